@@ -159,6 +159,8 @@ int sysdep_draw_node(uiGraphTop* graph, uiGraphNode* node) {
 
 const ui_graph_sysdep* graph_sysdep() { return _ui_graph_get_sysdep(_ui_sysdep_index()); }
 
+bool graph_painting() { return g_painting; }
+
 const ui_graph_sysdep* _ui_graph_get_sysdep(int mode) {
   return mode >= 0 && mode < GRAPH_DISPLAY_MODES ? g_sysdep[mode] : nullptr;
 }

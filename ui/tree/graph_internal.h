@@ -74,6 +74,8 @@ inline bool graph_shown(const uiGraphNode* node) {
 
 /// The graph's platform row of the display mode in use, null when none.
 const ui_graph_sysdep* graph_sysdep();
+/// Whether an expose is being painted: what is queued is drawn, not erased.
+bool graph_painting();
 /// The Tree's platform operation that scrolls the attribute window (kinds
 /// 9 and 18), of the display mode in use; 0 for an empty slot.
 int tree_scroll_attr(uiTreeData* data, int kind, int amount);

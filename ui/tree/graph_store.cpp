@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "graph_internal.h"
+#include "uitree/tree_window.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/strutil.h"
 #include "rtlcore/wstr.h"
@@ -381,9 +382,7 @@ uiGraphNodeType* _ui_graph_add_node_type(uiGraphTop* graph, const ui_tree_ntype_
   freemem(type->collapsed_image);
   type->collapsed_image = btk_strdup(request->collapsed_image);
   // Every node of the type shows its new prefix, append and images.
-  ++graph->hold;
-  for (uiGraphNode* n = type->first; n != nullptr; n = n->type_next) graph_remeasure(graph, n);
-  --graph->hold;
+  tree_node_type_changed(type);
   return type;
 }
 

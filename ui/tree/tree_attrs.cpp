@@ -23,6 +23,7 @@
 #include "uitree/tree_class.h"
 #include "uitree/tree_columns.h"
 #include "uitree/tree_select.h"
+#include "tree_window_internal.h"
 
 namespace tree_attr {
 
@@ -133,7 +134,7 @@ uiGraphNode* node_named_by(DBHandle c, uiTreeData* data, int id) {
 }
 
 int stored(DBHandle c, int id, const void* value, int count) {
-  const int result = _ui_genclass_modify(c, id, value, count, nullptr, nullptr, nullptr, tree_modify_notify);
+  const int result = _ui_genclass_modify(c, id, value, count, nullptr, nullptr, nullptr, tree_window_modify_notify);
   if (result == 0 && !realized(c)) return tree_modify_notify(c, id);
   return result;
 }

@@ -40,6 +40,8 @@
 #include "uitree/tree_panes.h"
 #include "uitree/tree_platform.h"
 #include "uitree/tree_select.h"
+#include "uitree/tree_window.h"
+#include "tree_window_internal.h"
 
 namespace tree_cls {
 
@@ -384,7 +386,11 @@ int tree_setup_instance(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
   return _uiTreeAlloc(c);
 }
 
+int tree_unrealize(DBHandle c);
+
 int tree_destroy(DBHandle c) {
+  // Its windows or views go first, with or without a graph.
+  tree_unrealize(c);
   _uiTreeFree(c);
   for (const char* name : array<const char*>(c, UI_symbol_images_Attr))
     if (named(name)) uigc_image_unload(c, name);
@@ -574,8 +580,10 @@ int tree_unrealize(DBHandle c) {
   for (int bar : {0, 2, 1})
     if (const DBHandle b = tree_scrollbar(c, bar); b != DB_HANDLE_ERROR) _ui_krn_unrealize(b);
   if (uiTreeData* data = _ui_tree_data_of(c); data != nullptr) {
-    if (const ui_graph_sysdep* row = graph_sysdep(); row != nullptr && row->destroy != nullptr) row->destroy(c);
-    data->graph->window_width = data->graph->window_height = 0;
+    _uiGraphUnrealize(data->graph);
+  } else if (const ui_graph_sysdep* row = graph_sysdep(); row != nullptr && row->destroy != nullptr) {
+    // A Tree without a graph has its frame's area alone.
+    row->destroy(c);
   }
   _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));
   return 0;
@@ -668,6 +676,7 @@ int _uiTreeAlloc(DBHandle c) {
   graph->flags |= UI_GRAPH_TREE | UI_GRAPH_KEY_NAVIGATION;
   graph->hold += 1;
   graph->node_data_destroy = _ui_tree_node_tree_free;
+  _ui_tree_install_graph_hooks(graph);
   _ui_attr_modify_value(c, UI_TREE_ATTR_TREE, static_cast<void*>(data));
   create_columns(c, data);
   return 0;
@@ -726,11 +735,14 @@ int _ui_tree_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b
   b->init_instance = tree_setup_instance;
   m->modify = tree_modify;
   m->inquire = tree_inquire;
-  m->modify_notify = tree_modify_notify;
+  m->modify_notify = tree_window_modify_notify;
   m->do_operation = tree_do_operation;
   m->pre_callback = tree_pre_callback;
   m->manage = tree_manage;
   m->unrealize = tree_unrealize;
+  m->resize = tree_resize;
+  m->get_nursery = tree_get_nursery;
+  m->set_focus = tree_focus;
   m->mousewheel = tree_mousewheel;
   m->refresh_colors = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(tree_refresh_colors));
   m->destroy = tree_destroy;

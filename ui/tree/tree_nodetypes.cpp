@@ -11,6 +11,7 @@
 #include "uikernel/uimsg.h"
 #include "uitree/graph.h"
 #include "uitree/tree_data.h"
+#include "uitree/tree_window.h"
 
 namespace {
 
@@ -139,6 +140,8 @@ int tree_nodetype_modify(uiTreeData* data, const ui_tree_ntype_t* request) {
     *n.slot = btk_strdup(n.value);
     replace_element(c, n.attribute, index, n.value);
   }
+  // The type's nodes show their new texts and images.
+  tree_node_type_changed(type);
   return result;
 }
 

@@ -1,0 +1,824 @@
+// Trees as a person sees them: the toolkit starts as a program starts it
+// (its start installs the layers' rows), dialogs made from resource text
+// show Trees on an Xvfb server of the suite's own, with windows or, in a
+// second run, windowless views, and each is judged from the server's own
+// pixels, kept as PNGs beside the test's output.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "plat/gdi.h"
+#include "plat/present.h"
+#include "plat/window.h"
+#include "testkit/capture.h"
+#include "testkit/ui_screen.h"
+#include "testkit/xserver.h"
+#include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/action_ids.h"
+#include "uikernel/action_list.h"
+#include "uikernel/actions.h"
+#include "uikernel/attrcore.h"
+#include "uikernel/device_hash.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/manage.h"
+#include "uikernel/platform_upcalls.h"
+#include "uikernel/relations.h"
+#include "uiplatform/colors.h"
+#include "uiplatform/fonts.h"
+#include "uiplatform/services.h"
+#include "uiplatform/view_tree.h"
+#include "uiplatform/winobj.h"
+#include "uiresources/instances.h"
+#include "uiresources/mgr_devices.h"
+#include "uistyles/styles.h"
+#include "uitree/graph.h"
+#include "uitree/tree_class.h"
+#include "uitree/tree_data.h"
+#include "uitree/tree_panes.h"
+#include "uitree/tree_platform.h"
+#include "uitree/tree_select.h"
+#include "uitree/tree_window.h"
+
+namespace {
+
+zvt::XServer g_x;
+bool g_views = false, g_shown = false, g_toolkit = false;
+
+const char* options(const char* name) {
+  if (std::string(name) == "UI_MSG_AUDIENCE") return "HOOKWORM";
+  return g_views && std::string(name) == "UI_WINDOWLESS" ? "T" : nullptr;
+}
+
+// Selected nodes and hot header buttons red, expand boxes blue squares
+// and links blue; nothing
+// else of the default look changes.
+const char* const kStyle =
+    "[TreeNode(Selected)]\nBGColor = Red\n[TreeCollapsedNode]\nSize = 9, 9\nBGColor = Blue\n"
+    "[TreeExpandedNode]\nSize = 9, 9\nBGColor = Blue\nTextColor = Blue\n[HeaderHorzButton(Hot)]\nBGColor = Red\n";
+constexpr uint32_t kBlue = 0x0000FF;
+
+// The toolkit's colours: the flag, then blue, green and red bytes.
+constexpr int kBackground = 0x01F0E0D0, kForeground = 0x01000000, kAlternate = 0x01C0FFC0;
+constexpr uint32_t kRed = 0xFF0000;
+
+uint32_t shown_colour(int index) {
+  const COLORREF c = _ui_color_to_rgb(index);
+  return (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8) | GetBValue(c);
+}
+
+// The window that shows a component: its own, or the one hosting its view.
+HWND window_of(DBHandle c) {
+  const void* parts = _ui_attr_retrieve_ptr(c, UI_class_parts_Attr);
+  if (parts == nullptr) return nullptr;
+  if (!g_views) return static_cast<HWND const*>(parts)[0];
+  ui_winobj_t* host = _ui_view_root_host(static_cast<ui_view_t* const*>(parts)[0]);
+  return host != nullptr ? host->window : nullptr;
+}
+
+// The top left corner of a component on the screen.
+POINT origin(DBHandle c) {
+  POINT p{0, 0};
+  void* first = *static_cast<void* const*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
+  if (g_views) {
+    auto* v = static_cast<ui_view_t*>(first);
+    _ui_view_translate(nullptr, v, &p.x, &p.y);
+    ClientToScreen(_ui_view_root_host(v)->window, &p);
+  } else {
+    ClientToScreen(static_cast<HWND>(first), &p);
+  }
+  return p;
+}
+
+int add(DBHandle t, const char* name, const char* parent, const char16_t* label, int selected = -1,
+        const char* type = nullptr) {
+  const char* parents[] = {parent, nullptr};
+  uiGraphNodeDesc d{};
+  d.name = name;
+  d.parents = parent != nullptr ? parents : nullptr;
+  d.label = label;
+  d.mask_a = UI_GDESC_LABEL | UI_GDESC_EXPANDED;
+  d.expanded = 1;
+  if (type != nullptr) {
+    d.type_name = type;
+    d.mask_a |= UI_GDESC_TYPE;
+  }
+  if (selected >= 0) {
+    d.selected = selected;
+    d.mask_a |= UI_GDESC_SELECTED;
+  }
+  return tree_node_request(t, &d, UI_TREE_REQ_ADD);
+}
+
+int select_node(DBHandle t, const char* name) {
+  uiGraphNodeDesc d{};
+  d.name = name;
+  d.selected = 1;
+  d.mask_a = UI_GDESC_SELECTED;
+  return tree_node_request(t, &d, UI_TREE_REQ_MODIFY);
+}
+
+// Two columns beside the nodes, a grid and alternate rows.
+const std::string kColumns = "(t.TreeAttributeWindow 1) (t.TreeColumnsNames \"size\" \"kind\") "
+                             "(t.TreeColumnsTitles \"Size\" \"Kind\") (t.TreeColumnsWidths 8 8) (t.ShowGrid 1) "
+                             "(t.AlternateColor " + std::to_string(kAlternate) + ")";
+
+int count(const zvt::ScreenShot& s, const RECT& r, uint32_t colour) {
+  int n = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) n += s.pixel(x, y) == colour ? 1 : 0;
+  return n;
+}
+
+class TreeOnScreen : public testing::Test {
+ public:
+  static void start(bool views) {
+    g_views = views;
+    ui_platform_upcalls p{};
+    p._ui_getenv_hidden = options;
+    ui_platform_upcalls_install(p);
+    g_shown = g_x.start("-screen 0 1280x1024x24 -br", ZV_XPROBE);
+    if (!g_shown) return;
+    static std::string name = "uitree_screen_tests";
+    static char* args[] = {name.data(), nullptr};
+    int count = 1;
+    ASSERT_EQ(_ui_initialize(&count, args, "ZvTrees", "zvtrees"), 0);
+    g_toolkit = true;
+    ASSERT_EQ(_ui_open_application("ZvTrees", "zvtrees"), 0);
+    ASSERT_EQ(_ui_sysdep_index(), views ? 4 : 2);
+    ASSERT_GE(_ui_style_load_file("treenodes.sdf", 0, -1, kStyle), 0);
+  }
+  static void TearDownTestSuite() {
+    if (g_toolkit) _ui_terminate();
+    g_x.stop();
+  }
+  // The toolkit starts once per process, in the mode the test's name says.
+  void SetUp() override {
+    static bool started = false;
+    if (!started) {
+      started = true;
+      const std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
+      ASSERT_NO_FATAL_FAILURE(start(test.rfind("Views", 0) == 0));
+    } else if (g_views != (std::string(testing::UnitTest::GetInstance()->current_test_info()->name()).rfind("Views", 0) == 0)) {
+      GTEST_SKIP() << "one display mode per process";
+    }
+    if (!g_shown) GTEST_SKIP() << "xvfb not installed (scripts/setup.sh installs it)";
+    ASSERT_EQ(g_x.probe("move 5 5"), "ok");
+  }
+  void TearDown() override {
+    if (!name_.empty()) {
+      _ui_mgr_unmanage(name_.c_str());
+      _ui_msg_destroy_dialog_resource(name_.c_str());
+    }
+    plat::present_flush();
+  }
+
+  // A dialog holding a Tree "t" with the resources given; the Tree, shown.
+  DBHandle show(const std::string& name, const std::string& resources) {
+    name_ = name;
+    const std::string text = "(Dialog " + name + " (Components (Tree t)) (Resources (.Label \"Trees\") (.X_Pos 100)"
+                             " (.Y_Pos 100) (t.Style \"treenodes.sdf\") (t.BackgroundColor " +
+                             std::to_string(kBackground) + ") (t.ForegroundColor " + std::to_string(kForeground) +
+                             ") (t.Columns 20) (t.Rows 6) " + resources + " (.Layout (Grid (Rows 1) (Cols 1) t))))";
+    dialog_ = _ui_mgr_create_device_from_string(name.c_str(), name.c_str(), text.c_str(), 0);
+    if (dialog_ == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
+    EXPECT_EQ(_ui_mgr_manage(name.c_str()), 0);
+    EXPECT_TRUE(zvt::run_until_drawn(window_of(dialog_)));
+    return _ui_krn_find_in_device(dialog_, "t");
+  }
+
+  // The node pane's rectangle on the screen.
+  RECT body(DBHandle t) {
+    int pane[4] = {}, header[4] = {}, attr[4] = {}, attr_header[4] = {};
+    uiTreeData* data = _ui_tree_data_of(t);
+    _ui_tree_pane_rects(t, nullptr, pane, header, attr, attr_header, data);
+    const POINT at = origin(t);
+    return RECT{at.x + pane[0], at.y + pane[1], at.x + pane[0] + pane[2], at.y + pane[1] + pane[3]};
+  }
+
+  zvt::ScreenShot shot(DBHandle t, const std::string& what) {
+    const POINT at = origin(t);
+    const std::string mode = g_views ? "views" : "windows";
+    return g_x.shot(at.x, at.y, _ui_attr_retrieve_int(t, UI_width_Attr), _ui_attr_retrieve_int(t, UI_height_Attr),
+                    std::string(ZV_SCREEN_DIR) + "/tree_" + mode + "_" + what + ".png");
+  }
+
+  // A node's row on the screen: its label area, and the whole row.
+  RECT label(DBHandle t, const char* name) {
+    uiGraphTop* g = _ui_tree_data_of(t)->graph;
+    uiGraphNode* n = _ui_graph_find_node(g, name);
+    const RECT b = body(t);
+    const int x = b.left + n->x - g->scroll_x, y = b.top + n->y - g->scroll_y;
+    return RECT{x, y, x + n->width, y + n->height};
+  }
+
+  std::string name_;
+  DBHandle dialog_ = DB_HANDLE_ERROR;
+};
+
+// Three nodes in rows, labels in ink over the Tree's background; the
+// selected one red around its label only, or across its whole row with
+// HighlightStyle off; the default style's links and expand boxes.
+void rows_and_selection(TreeOnScreen& s, DBHandle t, bool whole_row) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  ASSERT_EQ(add(t, "a", "r", u"Alpha"), 0);
+  ASSERT_EQ(add(t, "b", "r", u"Beta"), 0);
+  ASSERT_EQ(add(t, "a1", "a", u"One"), 0);
+  ASSERT_EQ(select_node(t, "a"), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  const zvt::ScreenShot pic = s.shot(t, whole_row ? "whole_row" : "rows");
+  ASSERT_FALSE(pic.rgb.empty());
+  EXPECT_EQ(pic.translucent, 0);
+  const RECT b = s.body(t);
+  // Below the rows the background shows.
+  EXPECT_EQ(pic.pixel(b.right - 3, b.bottom - 3), shown_colour(kBackground));
+  // Each label is ink on its row.
+  for (const char* n : {"r", "a", "b", "a1"}) {
+    const RECT r = s.label(t, n);
+    EXPECT_GT(zvt::look_of(pic, r).ink, 0) << n;
+  }
+  // Rows follow one another downwards, each child indented.
+  EXPECT_LT(s.label(t, "r").top, s.label(t, "a").top);
+  EXPECT_LT(s.label(t, "a").top, s.label(t, "b").top);
+  EXPECT_GT(s.label(t, "a").left, s.label(t, "r").left);
+  // The selection: red beside the label's text, and at the row's right
+  // edge only across the whole row.
+  const RECT a = s.label(t, "a");
+  EXPECT_EQ(pic.pixel(a.left + 1, a.top + 1), kRed);
+  EXPECT_EQ(pic.pixel(b.right - 3, (a.top + a.bottom) / 2), whole_row ? kRed : shown_colour(kBackground));
+  EXPECT_EQ(pic.pixel(b.right - 3, (s.label(t, "b").top + s.label(t, "b").bottom) / 2), shown_colour(kBackground));
+  // The default links, dotted in the expanded node's text colour: a
+  // vertical stroke down the root's box column, a horizontal one along
+  // each child's middle, the gap of the expand box between them.
+  uiGraphTop* g = _ui_tree_data_of(t)->graph;
+  const uint32_t ink = kBlue;
+  const uiGraphNode* root = _ui_graph_find_node(g, "r");
+  const uiGraphNode* alpha = _ui_graph_find_node(g, "a");
+  const uiGraphNode* beta = _ui_graph_find_node(g, "b");
+  const int x = b.left + root->x + _ui_scale(8) - g->scroll_x;
+  const int ya = b.top + alpha->y + alpha->height / 2 - g->scroll_y;
+  const int yb = b.top + beta->y + beta->height / 2 - g->scroll_y;
+  EXPECT_GE(count(pic, RECT{x, ya + _ui_scale(4), x + 1, yb - _ui_scale(4)}, ink), 2);
+  EXPECT_GE(count(pic, RECT{x + _ui_scale(4), yb, b.left + beta->x - g->scroll_x, yb + 1}, ink), 2);
+  EXPECT_EQ(count(pic, RECT{x - 3, ya + _ui_scale(6), x, yb - 2}, ink), 0);
+  // The stroke crosses the selected row, even drawn across the whole row.
+  EXPECT_GT(count(pic, RECT{x, b.top + alpha->y - g->scroll_y, x + 1, ya - _ui_scale(4)}, ink), 0);
+  // Alpha's child gives it an expand box where its stroke leaves a gap.
+  int box[4] = {};
+  _ui_tree_expand_box_rect(g, const_cast<uiGraphNode*>(alpha), &box[0], &box[1], &box[2], &box[3]);
+  ASSERT_GT(box[2], 0);
+  EXPECT_EQ(box[2], 9);
+  EXPECT_EQ(count(pic, RECT{b.left + box[0], b.top + box[1], b.left + box[0] + 9, b.top + box[1] + 9}, kBlue), 81);
+  EXPECT_EQ(box[0] + 4, root->x + _ui_scale(8) - g->scroll_x);
+}
+
+// Every window of a Tree carries its record; none is left when the Tree
+// goes while a paint is pending.
+void windows_carry_the_record(DBHandle t, HWND top) {
+  HWND container = window_of(t);
+  ASSERT_NE(container, nullptr);
+  EXPECT_NE(GetPropW(container, reinterpret_cast<LPCWSTR>(UI_TREE_WINDOW_PROPERTY)), nullptr);
+  std::vector<HWND> carrying;
+  const auto collect = [](HWND w, LPARAM list) -> BOOL {
+    if (GetPropW(w, reinterpret_cast<LPCWSTR>(UI_TREE_WINDOW_PROPERTY)) != nullptr)
+      reinterpret_cast<std::vector<HWND>*>(list)->push_back(w);
+    return TRUE;
+  };
+  EnumChildWindows(top, collect, reinterpret_cast<LPARAM>(&carrying));
+  EXPECT_GE(carrying.size(), 2u);  // the container and the body
+  InvalidateRect(container, nullptr, FALSE);
+  _ui_krn_destroy_tree(t);
+  carrying.clear();
+  EnumChildWindows(top, collect, reinterpret_cast<LPARAM>(&carrying));
+  EXPECT_TRUE(carrying.empty());
+  EXPECT_TRUE(zvt::run_until([] { return true; }));
+}
+
+// A Tree whose graph cannot be made shows its background alone and
+// refuses node requests.
+uiGraphTop* no_graph(int) { return nullptr; }
+void without_a_graph(TreeOnScreen& s) {
+  const ui_tree_graph_alloc_fn saved = _ui_tree_set_graph_alloc(no_graph);
+  DBHandle t = DB_HANDLE_ERROR;
+  {
+    zvt::CaptureStd capture(2);
+    t = s.show(g_views ? "nograph_views" : "nograph_windows", "");
+  }
+  _ui_tree_set_graph_alloc(saved);
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  std::string said;
+  {
+    zvt::CaptureStd capture(2);
+    EXPECT_EQ(add(t, "r", nullptr, u"Root"), -1);
+    said = capture.text();
+  }
+  EXPECT_NE(said.find("_ui_attr_retrieve of UI_tree_Attr failed"), std::string::npos) << said;
+  const zvt::ScreenShot pic = s.shot(t, "no_graph");
+  ASSERT_FALSE(pic.rgb.empty());
+  const POINT at = origin(t);
+  const RECT whole{at.x, at.y, at.x + _ui_attr_retrieve_int(t, UI_width_Attr), at.y + _ui_attr_retrieve_int(t, UI_height_Attr)};
+  const zvt::Look look = zvt::look_of(pic, RECT{whole.left + 4, whole.top + 4, whole.right - 4, whole.bottom - 4});
+  EXPECT_EQ(look.face, shown_colour(kBackground));
+  EXPECT_EQ(look.ink, 0);
+}
+
+// A click on a node's label, through the server's pointer, makes it the
+// active node and selects it under the browse policy.
+void a_click_selects(TreeOnScreen& s, DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  ASSERT_EQ(add(t, "a", "r", u"Alpha"), 0);
+  ASSERT_EQ(add(t, "b", "r", u"Beta"), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  const RECT b = s.label(t, "b");
+  const POINT at{b.left + 3, (b.top + b.bottom) / 2};
+  ASSERT_EQ(g_x.probe("click " + std::to_string(at.x) + " " + std::to_string(at.y) + " 1"), "ok");
+  uiGraphTop* g = _ui_tree_data_of(t)->graph;
+  EXPECT_TRUE(zvt::run_until([g] { return g->active != nullptr && std::string(g->active->name) == "b"; }));
+  const zvt::ScreenShot pic = s.shot(t, "clicked");
+  ASSERT_FALSE(pic.rgb.empty());
+  EXPECT_EQ(pic.pixel(b.left + 1, b.top + 1), kRed);
+  const RECT a = s.label(t, "a");
+  EXPECT_EQ(pic.pixel(a.left + 1, a.top + 1), shown_colour(kBackground));
+}
+
+// Scrolled by copying pixels (a background of its own) or by repainting
+// (the parent's background), the body shows what a full repaint shows.
+void scrolling_repaints_what_it_uncovers(TreeOnScreen& s, DBHandle t, const char* what) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  static const char16_t* const kLabels[] = {u"Alpha", u"Beta", u"Gamma", u"Delta", u"Epsilon", u"Zeta",
+                                            u"Eta", u"Theta", u"Iota", u"Kappa", u"Lambda", u"Mu"};
+  for (int i = 0; i < 12; ++i) ASSERT_EQ(add(t, ("n" + std::to_string(i)).c_str(), "r", kLabels[i]), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  uiGraphTop* g = _ui_tree_data_of(t)->graph;
+  ASSERT_GT(g->canvas_height, g->window_height);
+  _ui_graph_process_v_scroll(g, 3, 3 * g->row_height);
+  _ui_graph_process_h_scroll(g, 7);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  const zvt::ScreenShot scrolled = s.shot(t, std::string(what) + "_scrolled");
+  ASSERT_FALSE(scrolled.rgb.empty());
+  // The node three rows down now shows at the top.
+  EXPECT_EQ(g->scroll_y, 3 * g->row_height);
+  const RECT top = s.label(t, "n2");
+  EXPECT_EQ(top.top, s.body(t).top);
+  const RECT b = s.body(t);
+  _ui_tree_sysdep()->attrs_modified(t, 1);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  const zvt::ScreenShot fresh = s.shot(t, std::string(what) + "_repainted");
+  ASSERT_FALSE(fresh.rgb.empty());
+  int differ = 0;
+  for (int y = b.top; y < b.bottom; ++y)
+    for (int x = b.left; x < b.right; ++x) differ += scrolled.pixel(x, y) != fresh.pixel(x, y) ? 1 : 0;
+  EXPECT_EQ(differ, 0);
+}
+
+// An attribute window: a header strip with the titles, the cells' texts,
+// grid lines and alternate rows.
+void an_attribute_window(TreeOnScreen& s, DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  uiTreeData* data = _ui_tree_data_of(t);
+  ASSERT_NE(data, nullptr);
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  ASSERT_EQ(add(t, "a", "r", u"Alpha"), 0);
+  ASSERT_EQ(add(t, "b", "r", u"Beta"), 0);
+  for (const char* n : {"r", "a", "b"}) {
+    ASSERT_EQ(tree_node_set_cell_attr(data, data->graph, n, "size", UI_TCELL_LABEL, u"12345"), 0) << n;
+  }
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  ASSERT_NE(_ui_tree_attr_shown(data), 0);
+  const zvt::ScreenShot pic = s.shot(t, "attribute_window");
+  ASSERT_FALSE(pic.rgb.empty());
+  int pane[4] = {}, header[4] = {}, attr[4] = {}, attr_header[4] = {};
+  _ui_tree_pane_rects(t, nullptr, pane, header, attr, attr_header, data);
+  const POINT at = origin(t);
+  // The header's titles are ink on its buttons, the cells' texts ink on
+  // their rows.
+  const zvt::Look titles = zvt::look_of(pic, RECT{at.x + attr_header[0] + 2, at.y + attr_header[1] + 1,
+                                                  at.x + attr_header[0] + attr_header[2] - 2,
+                                                  at.y + attr_header[1] + attr_header[3] - 1});
+  EXPECT_GT(titles.ink, 0);
+  EXPECT_GT(zvt::brightness(titles.face), 3 * 0x80);
+  uiGraphTop* g = data->graph;
+  for (const char* n : {"r", "a", "b"}) {
+    const uiGraphNode* node = _ui_graph_find_node(g, n);
+    const RECT row{at.x + attr[0] + 2, at.y + attr[1] + node->y - g->scroll_y, at.x + attr[0] + 40,
+                   at.y + attr[1] + node->y - g->scroll_y + node->height - 1};
+    EXPECT_GT(zvt::look_of(pic, row).ink, 0) << n;
+  }
+  // The second row's stripe is the alternate colour, the first and third
+  // the background; each row ends in a grid line.
+  const uiGraphNode* a = _ui_graph_find_node(g, "a");
+  const int gx = at.x + attr[0] + attr[2] - 3;
+  EXPECT_EQ(pic.pixel(gx, at.y + attr[1] + a->y - g->scroll_y + 2), shown_colour(kAlternate));
+  EXPECT_EQ(pic.pixel(gx, at.y + attr[1] + a->y - g->scroll_y - 3), shown_colour(kBackground));
+  const uint32_t grid = pic.pixel(gx, at.y + attr[1] + a->y - g->scroll_y + a->height - 1);
+  EXPECT_NE(grid, shown_colour(kAlternate));
+  EXPECT_NE(grid, shown_colour(kBackground));
+}
+
+// What a realized Tree repaints when its attributes or its node types
+// change.
+void changes_repaint(TreeOnScreen& s, DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  uiTreeData* data = _ui_tree_data_of(t);
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  ASSERT_EQ(add(t, "a", "r", u"Alpha", -1, "file"), 0);
+  ASSERT_EQ(add(t, "b", "r", u"Beta"), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  const RECT a = s.label(t, "a");
+  const RECT beyond{a.right + 2, a.top + 1, a.right + 40, a.bottom - 1};
+  const zvt::ScreenShot before = s.shot(t, "before_changes");
+  ASSERT_FALSE(before.rgb.empty());
+  EXPECT_EQ(zvt::look_of(before, beyond).ink, 0);
+  // A longer append of the node's type shows at once.
+  ui_tree_ntype_t type{};
+  type.name = "file";
+  type.append = u" appended";
+  type.flags = UI_NTYPE_APPEND;
+  ASSERT_EQ(tree_nodetype_modify(data, &type), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  const zvt::ScreenShot appended = s.shot(t, "appended");
+  ASSERT_FALSE(appended.rgb.empty());
+  EXPECT_GT(zvt::look_of(appended, beyond).ink, 0);
+  // A new background, and the whole row highlighted once HighlightStyle
+  // goes off.
+  ASSERT_EQ(select_node(t, "a"), 0);
+  ASSERT_EQ(_ui_krn_class_modify(t, UI_background_color_Attr, kAlternate, 0), 0);
+  ASSERT_EQ(_ui_krn_class_modify(t, UI_highlight_style_Attr, 0, 0), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  const RECT b = s.body(t);
+  const zvt::ScreenShot modified = s.shot(t, "modified");
+  ASSERT_FALSE(modified.rgb.empty());
+  EXPECT_EQ(modified.pixel(b.right - 3, b.bottom - 3), shown_colour(kAlternate));
+  EXPECT_EQ(modified.pixel(b.right - 3, (a.top + a.bottom) / 2), kRed);
+  // Hidden, its rows are gone; shown again, they are back.
+  ASSERT_EQ(_ui_krn_class_modify(t, UI_visible_Attr, 0, 0), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  const zvt::ScreenShot hidden = s.shot(t, "hidden");
+  ASSERT_FALSE(hidden.rgb.empty());
+  EXPECT_NE(hidden.pixel(a.left + 1, a.top + 1), kRed);
+  EXPECT_NE(hidden.pixel(b.right - 3, b.bottom - 3), shown_colour(kAlternate));
+  ASSERT_EQ(_ui_krn_class_modify(t, UI_visible_Attr, 1, 0), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  const zvt::ScreenShot again = s.shot(t, "shown_again");
+  ASSERT_FALSE(again.rgb.empty());
+  EXPECT_EQ(again.pixel(a.left + 1, a.top + 1), kRed);
+}
+
+// TreeChildIndent 0 gives straight links and no indent; a value below -1
+// is reported and behaves as 3.
+void child_indents(TreeOnScreen& s) {
+  DBHandle t = s.show("flat_windows", "(t.TreeChildIndent 0)");
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  ASSERT_EQ(add(t, "a", "r", u"Alpha"), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  EXPECT_EQ(_ui_tree_data_of(t)->graph->link_style, 1);
+  EXPECT_EQ(s.label(t, "a").left, s.label(t, "r").left);
+  s.TearDown();
+  std::string said;
+  {
+    zvt::CaptureStd capture(2);
+    t = s.show("bad_indent_windows", "(t.TreeChildIndent -5)");
+    said = capture.text();
+  }
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  EXPECT_NE(said.find("Illegal ChildIndent value -5"), std::string::npos) << said;
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  ASSERT_EQ(add(t, "a", "r", u"Alpha"), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  EXPECT_EQ(s.label(t, "a").left - s.label(t, "r").left, _ui_scale(12) + _ui_scale(8));
+}
+
+// Typed letters move the active node to the next label that starts with
+// them; the same letter again moves on; two letters typed quickly look at
+// the active node first.
+void type_ahead(DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  const struct {
+    const char* name;
+    const char16_t* label;
+  } nodes[] = {{"a", u"Alpha"}, {"b1", u"beta"}, {"c", u"Charlie"}, {"b2", u"Bravo"}, {"b3", u"Box"}};
+  for (const auto& n : nodes) ASSERT_EQ(add(t, n.name, "r", n.label), 0);
+  uiGraphTop* g = _ui_tree_data_of(t)->graph;
+  _ui_graph_set_active_node(g, _ui_graph_find_node(g, "r"), 0, 0);
+  const auto active = [g] { return std::string(g->active->name); };
+  const int blink = _ui_get_caret_blink_time();
+  EXPECT_EQ(_ui_tree_event(t, UI_Key_Action, 0, 1000, 'b'), 1);
+  EXPECT_EQ(active(), "b1");
+  EXPECT_EQ(_ui_tree_event(t, UI_Key_Action, 0, 1001, 'b'), 1);
+  EXPECT_EQ(active(), "b2");
+  // With Ctrl the key is not typed.
+  EXPECT_EQ(_ui_tree_event(t, UI_Key_Action, 0, 1002, 'b' | 0x2000000), 0);
+  EXPECT_EQ(active(), "b2");
+  EXPECT_EQ(_ui_tree_event(t, UI_Key_Action, 0, 1003 + blink + 1, 'b'), 1);
+  EXPECT_EQ(active(), "b3");
+  _ui_graph_set_active_node(g, _ui_graph_find_node(g, "b2"), 0, 0);
+  EXPECT_EQ(_ui_tree_event(t, UI_Key_Action, 0, 3 * blink + 4000, 'b'), 1);
+  EXPECT_EQ(_ui_tree_event(t, UI_Key_Action, 0, 3 * blink + 4001, 'r'), 1);
+  EXPECT_EQ(active(), "b2");
+  EXPECT_EQ(_ui_tree_event(t, UI_Key_Action, 0, 3 * blink + 4002, 'x'), 1);
+  EXPECT_EQ(active(), "b2");
+}
+
+// A delayed Select still pending when another component's action comes
+// is delivered first: the Tree has the focus, a button is clicked.
+std::vector<std::string>& order() {
+  static std::vector<std::string> seen;
+  return seen;
+}
+void note(void* what, void*) { order().emplace_back(static_cast<const char*>(what)); }
+
+void a_delayed_select_comes_first(TreeOnScreen& s) {
+  s.name_ = "delayed_windows";
+  const std::string text =
+      "(Dialog delayed_windows (Components (Tree t) (PushButton p)) (Resources (.Label \"Trees\") (.X_Pos 100)"
+      " (.Y_Pos 100) (t.SelectionPolicy 2) (t.SelectDelay 5000) (p.Label \"Press\")"
+      " (.Layout (Grid (Rows 1 1) (Cols 1) t p))))";
+  s.dialog_ = _ui_mgr_create_device_from_string("delayed_windows", "delayed_windows", text.c_str(), 0);
+  ASSERT_NE(s.dialog_, DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_mgr_manage("delayed_windows"), 0);
+  ASSERT_TRUE(zvt::run_until_drawn(window_of(s.dialog_)));
+  const DBHandle t = _ui_krn_find_in_device(s.dialog_, "t");
+  const DBHandle p = _ui_krn_find_in_device(s.dialog_, "p");
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  static char select_name[] = "Select", activate_name[] = "Activate";
+  ASSERT_EQ(_ui_krn_add_action_callback(t, UI_Select_Action, note, select_name, nullptr), 0);
+  ASSERT_EQ(_ui_krn_add_action_callback(p, UI_Activate_Action, note, activate_name, nullptr), 0);
+  // The Tree takes the focus with a click on its node.
+  const RECT r = s.label(t, "r");
+  ASSERT_EQ(g_x.probe("click " + std::to_string(r.left + 3) + " " + std::to_string((r.top + r.bottom) / 2) + " 1"), "ok");
+  ASSERT_TRUE(zvt::run_until([t] { return _ui_tree_data_of(t)->graph->active != nullptr; }));
+  // The press left a delayed Select pending.
+  ASSERT_NE(_ui_attr_retrieve_ptr(t, UI_TREE_ATTR_SELECT_TIMER), nullptr);
+  order().clear();
+  const POINT at = zvt::origin_on_screen(p, s.dialog_);
+  const std::string where = std::to_string(at.x + _ui_attr_retrieve_int(p, UI_width_Attr) / 2) + " " +
+                            std::to_string(at.y + _ui_attr_retrieve_int(p, UI_height_Attr) / 2);
+  ASSERT_EQ(g_x.probe("click " + where + " 1"), "ok");
+  EXPECT_TRUE(zvt::run_until([] { return order().size() >= 2; }));
+  EXPECT_EQ(order(), (std::vector<std::string>{"Select", "Activate"}));
+  EXPECT_EQ(_ui_attr_retrieve_ptr(t, UI_TREE_ATTR_SELECT_TIMER), nullptr);
+}
+
+// The other link styles, chosen on a shown Tree: solid strokes in the
+// dark shadow colour from the parent's box column to each child, and for
+// the arrow style a head left of the child.
+void link_styles(TreeOnScreen& s, DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  ASSERT_EQ(add(t, "a", "r", u"Alpha"), 0);
+  ASSERT_EQ(add(t, "b", "r", u"Beta"), 0);
+  uiGraphTop* g = _ui_tree_data_of(t)->graph;
+  const uint32_t shadow = shown_colour(18);
+  for (int style : {2, 3, 4}) {
+    _ui_tree_set_link_style(g, 3, style);
+    _ui_tree_sysdep()->attrs_modified(t, 0);
+    ASSERT_TRUE(zvt::run_until([] { return true; }));
+    const zvt::ScreenShot pic = s.shot(t, "link_style_" + std::to_string(style));
+    ASSERT_FALSE(pic.rgb.empty());
+    const RECT b = s.body(t);
+    const uiGraphNode* root = _ui_graph_find_node(g, "r");
+    const uiGraphNode* beta = _ui_graph_find_node(g, "b");
+    const int x = b.left + root->x + _ui_scale(8) - g->scroll_x;
+    const int y = b.top + beta->y + beta->height / 2 - g->scroll_y;
+    const int cx = b.left + beta->x - g->scroll_x;
+    EXPECT_EQ(pic.pixel(x, y - 3), shadow) << style;
+    EXPECT_EQ(pic.pixel((x + cx) / 2, y), shadow) << style;
+    EXPECT_EQ(pic.pixel(x + 2, y - 3), shown_colour(kBackground)) << style;
+    if (style == 4) {
+      // The head: two strokes back from the child's left edge.
+      int cw = 0, ch = 0;
+      _ui_font_get_metrics(static_cast<DBHandle>(_ui_attr_retrieve_int(t, UI_font_Attr)), &cw, &ch);
+      const int a = std::max(1, ch / 5);
+      EXPECT_EQ(pic.pixel(cx - 1 - a, y - a), shadow);
+      EXPECT_EQ(pic.pixel(cx - 1 - a, y + a), shadow);
+    }
+  }
+}
+
+// Check boxes in their three states, each its own picture, and a hidden
+// root whose child with children keeps its horizontal stroke.
+void check_boxes_and_a_hidden_root(TreeOnScreen& s, DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  uiGraphTop* g = _ui_tree_data_of(t)->graph;
+  ASSERT_NE(g->check_mode, 0);
+  ASSERT_GT(g->check_width, 0);
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  const char* names[] = {"off", "on", "mixed"};
+  for (int i = 0; i < 3; ++i) {
+    const char* parents[] = {"r", nullptr};
+    uiGraphNodeDesc d{};
+    d.name = names[i];
+    d.parents = parents;
+    d.label = u"Box";
+    d.check_state = i;
+    d.expanded = 1;
+    d.mask_a = UI_GDESC_LABEL | UI_GDESC_CHECK_STATE | UI_GDESC_EXPANDED;
+    ASSERT_EQ(tree_node_request(t, &d, UI_TREE_REQ_ADD), 0) << names[i];
+  }
+  ASSERT_EQ(add(t, "inner", "on", u"Inner"), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  const zvt::ScreenShot pic = s.shot(t, "check_boxes");
+  ASSERT_FALSE(pic.rgb.empty());
+  std::vector<std::vector<uint32_t>> boxes;
+  for (const char* n : names) {
+    const RECT r = s.label(t, n);
+    std::vector<uint32_t> box;
+    const int top = r.top + (r.bottom - r.top - g->check_height) / 2;
+    for (int y = top; y < top + g->check_height; ++y)
+      for (int x = r.left; x < r.left + g->check_width; ++x) box.push_back(pic.pixel(x, y));
+    EXPECT_GT(zvt::look_of(pic, RECT{r.left, top, r.left + g->check_width, top + g->check_height}).ink, 0) << n;
+    boxes.push_back(box);
+  }
+  EXPECT_NE(boxes[0], boxes[1]);
+  EXPECT_NE(boxes[1], boxes[2]);
+  EXPECT_NE(boxes[0], boxes[2]);
+  // The root hidden: "on" shows children and keeps its horizontal stroke,
+  // "off" has none and loses it; no vertical stroke runs between them.
+  ASSERT_EQ(_ui_krn_class_modify(t, UI_tree_display_root_Attr, 0, 0), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  const zvt::ScreenShot hidden = s.shot(t, "hidden_root");
+  ASSERT_FALSE(hidden.rgb.empty());
+  const RECT b = s.body(t);
+  const uiGraphNode* root = _ui_graph_find_node(g, "r");
+  const int x = b.left + root->x + _ui_scale(8) - g->scroll_x;
+  const auto stroke = [&](const char* n) {
+    const uiGraphNode* node = _ui_graph_find_node(g, n);
+    const int y = b.top + node->y + node->height / 2 - g->scroll_y;
+    return count(hidden, RECT{x + _ui_scale(4), y, b.left + node->x - g->scroll_x, y + 1}, kBlue);
+  };
+  EXPECT_GT(stroke("on"), 0);
+  EXPECT_EQ(stroke("off"), 0);
+  const RECT on = s.label(t, "on"), off = s.label(t, "off");
+  EXPECT_EQ(count(hidden, RECT{x, off.bottom, x + 1, on.top}, kBlue), 0);
+}
+
+// The sash dragged through the attribute header by the server's pointer
+// stays within 5 and 95 % of the Tree's width, fires Move, and the panes
+// follow it.
+int g_moves = 0;
+void count_move(void*, void*) { ++g_moves; }
+
+void a_dragged_sash(TreeOnScreen& s, DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  uiTreeData* data = _ui_tree_data_of(t);
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  ASSERT_EQ(_ui_krn_add_action_callback(t, UI_Move_Action, count_move, nullptr, nullptr), 0);
+  const int width = _ui_attr_retrieve_int(t, UI_width_Attr);
+  int pane[4] = {}, header[4] = {}, attr[4] = {}, attr_header[4] = {};
+  const POINT at = origin(t);
+  const auto drag = [&](int to_x) {
+    _ui_tree_pane_rects(t, nullptr, pane, header, attr, attr_header, data);
+    const int y = at.y + attr_header[1] + attr_header[3] / 2;
+    const auto point = [](int x, int y2) { return std::to_string(x) + " " + std::to_string(y2); };
+    EXPECT_EQ(g_x.probe("move " + point(at.x + data->sash_position + 1, y)), "ok");
+    EXPECT_EQ(g_x.probe("button 1 down"), "ok");
+    EXPECT_EQ(g_x.probe("move " + point(to_x, y)), "ok");
+    EXPECT_EQ(g_x.probe("button 1 up"), "ok");
+  };
+  g_moves = 0;
+  drag(at.x + 1);
+  EXPECT_TRUE(zvt::run_until([] { return g_moves == 1; }));
+  EXPECT_EQ(data->sash_position, width * 5 / 100);
+  // Pressed again at once, the border is fitted rather than dragged (a
+  // double click); the press after that drags it again.
+  _ui_tree_pane_rects(t, nullptr, pane, header, attr, attr_header, data);
+  EXPECT_EQ(g_x.probe("click " + std::to_string(at.x + data->sash_position + 1) + " " +
+                      std::to_string(at.y + attr_header[1] + attr_header[3] / 2) + " 1"),
+            "ok");
+  EXPECT_TRUE(zvt::run_until([] { return true; }));
+  EXPECT_EQ(g_moves, 1);
+  drag(at.x + width - 2);
+  EXPECT_TRUE(zvt::run_until([] { return g_moves == 2; }));
+  EXPECT_EQ(data->sash_position, width * 95 / 100);
+  // The attribute window now starts at the sash.
+  _ui_tree_pane_rects(t, nullptr, pane, header, attr, attr_header, data);
+  EXPECT_EQ(attr[0], data->sash_position);
+  const zvt::ScreenShot pic = s.shot(t, "sash_dragged");
+  ASSERT_FALSE(pic.rgb.empty());
+  // The separator at the node pane's right edge moved with it.
+  const uiGraphNode* root = _ui_graph_find_node(data->graph, "r");
+  const int row_y = at.y + pane[1] + root->y + root->height / 2;
+  EXPECT_NE(pic.pixel(at.x + pane[0] + pane[2] - 1, row_y), shown_colour(kBackground));
+  EXPECT_EQ(pic.pixel(at.x + width / 2, row_y), shown_colour(kBackground));
+}
+
+// Under the server's pointer a column's header button shows hot while
+// columns can be selected, and goes back when the pointer leaves.
+void a_hot_header(TreeOnScreen& s, DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  uiTreeData* data = _ui_tree_data_of(t);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  int pane[4] = {}, header[4] = {}, attr[4] = {}, attr_header[4] = {};
+  _ui_tree_pane_rects(t, nullptr, pane, header, attr, attr_header, data);
+  const POINT at = origin(t);
+  const int x = at.x + attr_header[0] + 20, y = at.y + attr_header[1] + attr_header[3] / 2;
+  ASSERT_EQ(g_x.probe("move " + std::to_string(x) + " " + std::to_string(y)), "ok");
+  ASSERT_TRUE(zvt::run_until([data] { return data->hover_column != nullptr; }));
+  EXPECT_STREQ(data->hover_column->name, "size");
+  const zvt::ScreenShot hot = s.shot(t, "hot_header");
+  ASSERT_FALSE(hot.rgb.empty());
+  EXPECT_EQ(hot.pixel(x, at.y + attr_header[1] + 2), kRed);
+  ASSERT_EQ(g_x.probe("move 5 5"), "ok");
+  ASSERT_TRUE(zvt::run_until([data] { return data->hover_column == nullptr; }));
+  const zvt::ScreenShot cold = s.shot(t, "cold_header");
+  ASSERT_FALSE(cold.rgb.empty());
+  EXPECT_NE(cold.pixel(x, at.y + attr_header[1] + 2), kRed);
+}
+
+// A Tree whose windows cannot be made keeps no graph: node requests are
+// refused rather than reaching a graph that nothing shows.
+void without_windows(TreeOnScreen& s) {
+  ui_graph_sysdep refusing = *_ui_graph_get_sysdep(2);
+  refusing.create = [](DBHandle, void*, void**) { return -1; };
+  const ui_graph_sysdep* saved = _ui_graph_set_sysdep(2, &refusing);
+  std::string said;
+  DBHandle t = DB_HANDLE_ERROR;
+  {
+    zvt::CaptureStd capture(2);
+    t = s.show("nowindows_windows", "");
+    said = capture.text();
+  }
+  _ui_graph_set_sysdep(2, saved);
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  EXPECT_NE(said.find("_uiGraphCreate: sysdep_GraphCreate FAILED"), std::string::npos) << said;
+  EXPECT_EQ(_ui_tree_data_of(t), nullptr);
+  EXPECT_EQ(add(t, "r", nullptr, u"Root"), -1);
+}
+
+TEST_F(TreeOnScreen, WindowsShowRowsSelectionAndLinks) {
+  rows_and_selection(*this, show("rows_windows", "(t.SelectionPolicy 2)"), false);
+  TearDown();
+  rows_and_selection(*this, show("whole_windows", "(t.HighlightStyle 0)"), true);
+  TearDown();
+  const DBHandle t = show("record_windows", "");
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  windows_carry_the_record(t, window_of(dialog_));
+  TearDown();
+  without_a_graph(*this);
+  TearDown();
+  without_windows(*this);
+}
+
+TEST_F(TreeOnScreen, WindowsTakeClicksAndScroll) {
+  a_click_selects(*this, show("click_windows", "(t.SelectionPolicy 2)"));
+  TearDown();
+  scrolling_repaints_what_it_uncovers(*this, show("copy_windows", ""), "copied");
+  TearDown();
+  scrolling_repaints_what_it_uncovers(*this, show("repaint_windows", "(t.BackgroundColor 255)"), "repainted");
+  TearDown();
+  an_attribute_window(*this, show("attr_windows", kColumns));
+  TearDown();
+  a_dragged_sash(*this, show("sash_windows", kColumns));
+  TearDown();
+  a_hot_header(*this, show("hot_windows", kColumns + " (t.ColumnSelectionPolicy 1)"));
+  TearDown();
+  changes_repaint(*this, show("changes_windows", "(t.TreeNodeTypeNames \"file\")"));
+  TearDown();
+  child_indents(*this);
+  TearDown();
+  type_ahead(show("typing_windows", "(t.KeyboardAutoScroll 1)"));
+  TearDown();
+  a_delayed_select_comes_first(*this);
+  TearDown();
+  link_styles(*this, show("links_windows", ""));
+  TearDown();
+  check_boxes_and_a_hidden_root(*this, show("checks_windows", "(t.ListType 2)"));
+}
+
+TEST_F(TreeOnScreen, ViewsShowRowsSelectionAndLinks) {
+  rows_and_selection(*this, show("rows_views", "(t.SelectionPolicy 2)"), false);
+  TearDown();
+  rows_and_selection(*this, show("whole_views", "(t.HighlightStyle 0)"), true);
+  TearDown();
+  without_a_graph(*this);
+}
+
+TEST_F(TreeOnScreen, ViewsTakeClicksAndScroll) {
+  a_click_selects(*this, show("click_views", "(t.SelectionPolicy 2)"));
+  TearDown();
+  scrolling_repaints_what_it_uncovers(*this, show("copy_views", ""), "copied");
+  TearDown();
+  scrolling_repaints_what_it_uncovers(*this, show("repaint_views", "(t.BackgroundColor 255)"), "repainted");
+  TearDown();
+  an_attribute_window(*this, show("attr_views", kColumns));
+  TearDown();
+  a_dragged_sash(*this, show("sash_views", kColumns));
+  TearDown();
+  a_hot_header(*this, show("hot_views", kColumns + " (t.ColumnSelectionPolicy 1)"));
+  TearDown();
+  changes_repaint(*this, show("changes_views", "(t.TreeNodeTypeNames \"file\")"));
+  TearDown();
+  check_boxes_and_a_hidden_root(*this, show("checks_views", "(t.ListType 2)"));
+}
+
+}  // namespace

@@ -1,0 +1,287 @@
+// A Tree's windows: the window class "Tree" (registered once), its
+// container with the body inside it and, with an attribute window, that
+// window and its header strip; every one carries the Tree's record in its
+// "UINT Tree Data" property and the component in its user data. Their
+// procedures paint and hand the pointer, keys and focus to the Tree.
+#include <cstdint>
+
+#include "plat/gdi.h"
+#include "plat/metrics.h"
+#include "plat/nonclient.h"
+#include "plat/window.h"
+#include "plat/wm_input.h"
+#include "tree_window_internal.h"
+#include "uicomponents/comp_window.h"
+#include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/relations.h"
+#include "uikernel/styles_upcalls.h"
+#include "uiplatform/graphics.h"
+#include "uiplatform/keys.h"
+#include "uiplatform/uint.h"
+#include "uiplatform/vwin.h"
+#include "uitree/tree_window.h"
+
+namespace {
+
+ATOM g_atom = 0;
+
+LPCWSTR property() { return reinterpret_cast<LPCWSTR>(UI_TREE_WINDOW_PROPERTY); }
+
+// The container, the body and the attribute window are real windows; the
+// header strips may be virtual ones.
+bool real(HWND w) { return w != nullptr && IsWindow(w) != FALSE; }
+HWND hwnd(void* area) { return static_cast<HWND>(area); }
+
+uiTreeWinData* record_of(HWND w) {
+  if (w == nullptr) return nullptr;
+  return static_cast<uiTreeWinData*>(real(w) ? GetPropW(w, property()) : _uint_vwin_get_prop(w, property()));
+}
+
+bool live(const uiTreeWinData* win) {
+  return win != nullptr && win->component != DB_HANDLE_ERROR && db_key_is_valid(win->component) != 0;
+}
+
+int modifiers_of(WPARAM wparam) {
+  return ((wparam & MK_SHIFT) != 0 ? 1 : 0) | ((wparam & MK_CONTROL) != 0 ? 2 : 0) |
+         ((GetKeyState(VK_MENU) & 0x8000) != 0 ? 4 : 0);
+}
+
+LRESULT print(HWND w, HDC dc) {
+  uiTreeWinData* win = record_of(w);
+  if (!live(win)) return 0;
+  ui_gc_t gc{};
+  if (_ui_gr_open_dc_gc(w, dc, &gc) != 0) return 0;
+  tree_area_paint(win, w, &gc);
+  _ui_gr_close_gc(&gc);
+  return 0;
+}
+
+LRESULT paint(HWND w) {
+  if (!real(w)) return _uint_vwin_paint_by_print(w);
+  PAINTSTRUCT ps{};
+  HDC dc = BeginPaint(w, &ps);
+  print(w, dc);
+  EndPaint(w, &ps);
+  return 0;
+}
+
+LRESULT default_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  return real(w) ? DefWindowProcW(w, message, wparam, lparam) : _uint_vwin_default_proc(w, message, wparam, lparam);
+}
+
+LRESULT header_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam);
+
+LRESULT container_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  // A virtual header strip may reach its class's procedure.
+  if (const uiTreeWinData* win = record_of(w); win != nullptr && (w == win->body_header || w == win->attr_header))
+    return header_proc(w, message, wparam, lparam);
+  LRESULT result = 0;
+  if (_uint_vwin_parent_proc(w, message, wparam, lparam, &result) != 0) return result;
+  switch (message) {
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: return paint(w);
+    case WM_PRINTCLIENT: return print(w, reinterpret_cast<HDC>(wparam));
+    default: break;
+  }
+  return default_proc(w, message, wparam, lparam);
+}
+
+bool has_capture(HWND w) { return real(w) ? GetCapture() == w : _uint_vwin_get_capture() == w; }
+
+LRESULT header_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  uiTreeWinData* win = record_of(w);
+  const bool ok = live(win);
+  const int side = ok && w == win->attr_header ? 1 : 0;
+  switch (message) {
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: return paint(w);
+    case WM_PRINTCLIENT: return print(w, reinterpret_cast<HDC>(wparam));
+    case WM_MOUSEMOVE:
+      if (ok) tree_header_motion(win, side, GET_X_LPARAM(lparam), has_capture(w));
+      return 0;
+    case WM_LBUTTONDOWN:
+      if (ok && tree_header_press(win, side, GET_X_LPARAM(lparam), static_cast<int>(GetMessageTime())) != 0) {
+        if (real(w)) _uint_set_capture(w); else _uint_vwin_set_capture(w);
+      }
+      return 0;
+    case WM_LBUTTONUP:
+      if (ok && has_capture(w)) {
+        if (real(w)) _uint_release_capture(); else _uint_vwin_release_capture();
+        tree_header_release(win, side, GET_X_LPARAM(lparam));
+      }
+      return 0;
+    case WM_CAPTURECHANGED:
+      if (ok) _ui_tree_event(win->component, UI_TREE_EV_SIZING_CANCEL);
+      return 0;
+    case UINT_POINTER_LEAVE:
+      if (ok) _ui_tree_event(win->component, UI_TREE_EV_HEADER_HOVER, side, -1);
+      break;
+    default: break;
+  }
+  return default_proc(w, message, wparam, lparam);
+}
+
+// The body and the attribute window.
+LRESULT pane_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  uiTreeWinData* win = record_of(w);
+  if (!live(win)) return default_proc(w, message, wparam, lparam);
+  const int side = w == win->attr_window ? 1 : 0;
+  const int x = GET_X_LPARAM(lparam), y = GET_Y_LPARAM(lparam);
+  switch (message) {
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: return paint(w);
+    case WM_PRINTCLIENT: return print(w, reinterpret_cast<HDC>(wparam));
+    case WM_SETCURSOR:
+      SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(win->component))));
+      return 1;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+      tree_area_press(win, w, side, message == WM_LBUTTONDOWN ? 1 : 3, x, y, static_cast<int>(GetMessageTime()),
+                      modifiers_of(wparam));
+      return 0;
+    case WM_LBUTTONUP:
+      if (GetCapture() == w) _uint_release_capture();
+      tree_area_release(win, side, x, y, modifiers_of(wparam));
+      return 0;
+    case WM_MOUSEMOVE:
+      tree_area_motion(win, side, x, y, modifiers_of(wparam), (wparam & MK_LBUTTON) != 0);
+      return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      tree_area_focus(win, w, message == WM_SETFOCUS);
+      return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+      MSG m{};
+      m.hwnd = w, m.message = message, m.wParam = wparam, m.lParam = lparam;
+      _ui_key_translate(win->component, &m);
+      return 0;
+    }
+    default: break;
+  }
+  return default_proc(w, message, wparam, lparam);
+}
+
+ATOM register_class() {
+  if (g_atom != 0) return g_atom;
+  const ATOM atom = comp::register_class(&g_atom, u"Tree", container_proc, COLOR_BTNFACE, "_uint_tree_register",
+                                         "%s - failed to register Tree class");
+  if (atom != 0) {
+    _uint_register_wnd_proc(pane_proc, atom);
+    _uint_register_wnd_proc(header_proc, atom);
+  }
+  return atom;
+}
+
+void* make(uiTreeWinData* win, void* parent, TreeArea kind) {
+  const ATOM atom = register_class();
+  if (atom == 0) return nullptr;
+  const LPCWSTR cls = MAKEINTATOM(atom);
+  DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+  HWND w = nullptr;
+  if (kind == TreeArea::body_header || kind == TreeArea::attr_header) {
+    w = _uint_vwin_create_window(cls, nullptr, style | WS_VISIBLE, 0, 0, 0, 0, hwnd(parent), nullptr,
+                                 _uint_get_instance(), nullptr);
+    if (w == nullptr) return nullptr;
+    if (real(w)) {
+      _uint_set_window_proc(w, header_proc);
+      SetPropW(w, property(), win);
+    } else {
+      _uint_vwin_set_window_long(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(header_proc));
+      _uint_vwin_set_prop(w, property(), win);
+    }
+    _uint_vwin_set_window_long(w, GWLP_USERDATA, static_cast<LONG_PTR>(win->component));
+    return w;
+  }
+  if (kind == TreeArea::body) style |= WS_VISIBLE;
+  w = CreateWindowExW(0, cls, nullptr, style, 0, 0, 0, 0, hwnd(parent), nullptr, _uint_get_instance(), nullptr);
+  if (w == nullptr) return nullptr;
+  if (kind != TreeArea::container) _uint_set_window_proc(w, pane_proc);
+  SetWindowLongPtrW(w, GWLP_USERDATA, static_cast<LONG_PTR>(win->component));
+  SetPropW(w, property(), win);
+  return w;
+}
+
+void destroy(void* area) {
+  HWND w = hwnd(area);
+  if (real(w)) {
+    RemovePropW(w, property());
+    DestroyWindow(w);
+  } else if (w != nullptr) {
+    _uint_vwin_destroy_window(w);
+  }
+}
+
+void place(void* area, const int* r) {
+  HWND w = hwnd(area);
+  if (w == nullptr) return;
+  const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+  if (real(w))
+    _uint_set_window_pos(w, nullptr, r[0], r[1], r[2], r[3], flags);
+  else
+    _uint_vwin_set_window_pos(w, nullptr, r[0], r[1], r[2], r[3], flags);
+}
+
+void show(void* area, bool on) {
+  HWND w = hwnd(area);
+  if (real(w))
+    ShowWindow(w, on ? SW_SHOW : SW_HIDE);
+  else if (w != nullptr)
+    _uint_vwin_show_window(w, on ? SW_SHOW : SW_HIDE);
+}
+
+bool shown(void* area) {
+  HWND w = hwnd(area);
+  return (real(w) ? IsWindowVisible(w) : _uint_vwin_is_visible(w)) != FALSE;
+}
+
+void invalidate(void* area, const ui_rect_t* r) {
+  HWND w = hwnd(area);
+  RECT rect{};
+  if (r != nullptr) rect = RECT{r->x, r->y, r->x + r->width, r->y + r->height};
+  if (real(w))
+    InvalidateRect(w, r != nullptr ? &rect : nullptr, FALSE);
+  else if (w != nullptr)
+    _uint_vwin_invalidate_rect(w, r != nullptr ? &rect : nullptr, FALSE);
+}
+
+void scroll(void* area, int dx, int dy, const ui_rect_t* r) {
+  const RECT rect{r->x, r->y, r->x + r->width, r->y + r->height};
+  _uint_vwin_scroll_window(hwnd(area), dx, dy, &rect, &rect);
+}
+
+int open_gc(void* area, ui_gc_t* gc) {
+  HWND w = hwnd(area);
+  HDC dc = real(w) ? GetDC(w) : _uint_vwin_get_dc(w);
+  if (dc == nullptr) return -1;
+  if (_ui_gr_open_dc_gc(w, dc, gc) != 0) {
+    if (real(w)) ReleaseDC(w, dc); else _uint_vwin_release_dc(w, dc);
+    return -1;
+  }
+  return 0;
+}
+
+void close_gc(void* area, ui_gc_t* gc) {
+  HWND w = hwnd(area);
+  HDC dc = gc->dc;
+  _ui_gr_close_gc(gc);
+  if (real(w)) ReleaseDC(w, dc); else _uint_vwin_release_dc(w, dc);
+}
+
+void set_focus(void* area) { _uint_set_focus_if_active(hwnd(area)); }
+
+// The cursor shows when the pointer is next over a pane.
+void update_cursor(uiTreeWinData*) {}
+
+const TreeAreaOps kWindows = {make, destroy, place, show, shown, invalidate, scroll, open_gc, close_gc,
+                              set_focus, update_cursor};
+
+}  // namespace
+
+const TreeAreaOps& tree_window_areas() { return kWindows; }
+
+uiTreeWinData* tree_win_of_window(HWND window) {
+  uiTreeWinData* win = record_of(window);
+  return win != nullptr && win->container == window ? win : nullptr;
+}
