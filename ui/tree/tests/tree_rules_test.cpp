@@ -294,7 +294,7 @@ TEST_P(TreeRules, TheWholeTreeAndItsRectanglesAnswerFromTheGraph) {
   const int top = _ui_attr_retrieve_int(t_, UI_list_item_height_Attr);
   EXPECT_EQ(rect[0], left + node("b")->x - g_->scroll_x);
   EXPECT_EQ(rect[1], top + node("b")->y - g_->scroll_y);
-  EXPECT_EQ(rect[3], kRulesRow);
+  EXPECT_EQ(rect[3], node("b")->height);
   ASSERT_EQ(op(UI_row_inquire_Op, "b", UI_rectangle_Attr, rect, 0), 0) << said_;
   EXPECT_EQ(rect[0], left - g_->scroll_x);
 }
@@ -476,7 +476,8 @@ TEST_P(TreeRules, PointerQueriesAnswerTheItemUnderThePoint) {
   g_->window_width = 200;
   const int left = _ui_attr_retrieve_int(t_, UI_left_decor_dim_Attr);
   const int top = _ui_attr_retrieve_int(t_, UI_list_item_height_Attr);
-  const ui_arg_point over_b{left + 50, top + row_y("b")};
+  // A point on the label: a row's blank end answers only for full-row styles.
+  const ui_arg_point over_b{left + node("b")->x + 2 - g_->scroll_x, top + row_y("b")};
   char* name = nullptr;
   EXPECT_EQ(op(UI_get_item_from_position_Op, over_b, &name), 0);
   EXPECT_STREQ(name, "b");
@@ -489,7 +490,7 @@ TEST_P(TreeRules, PointerQueriesAnswerTheItemUnderThePoint) {
   ASSERT_NE(help, nullptr);
   EXPECT_EQ(std::u16string(label), u"Bee");
   EXPECT_EQ(std::u16string(help), u"about");
-  EXPECT_EQ(rect[3], kRulesRow);
+  EXPECT_EQ(rect[3], node("b")->height);
   freemem(label);
   freemem(help);
   // Only the label asked for; nothing under a point beyond the pane.
