@@ -362,6 +362,20 @@ void unexpected_child(const char* fn, const char* what, DBHandle child) {
   if (valid(child)) _ui_msg_error(UI_MSG_SEVERE, "%s: Unexpected child resize from component '%s'", fn, path(child));
 }
 
+// The command palette the dialog's Palette names; 0 when it names none,
+// reported when the name is set but no palette has it.
+int named_palette(DBHandle d) {
+  const char* name = text_of(d, UI_palette_Attr);
+  if (*name == 0) return 0;
+  const int palette = _uicmd_palette_find(name);
+  if (palette == 0) {
+    const char* attribute = _ui_krn_attr_name(d, UI_palette_Attr);
+    _ui_msg_error(UI_MSG_APPLICATION, "Failed to find palette '%s' on component: %s, attribute: %s", name, path(d),
+                  attribute != nullptr ? attribute : "");
+  }
+  return palette;
+}
+
 int dialog_manage(DBHandle d) {
   static const char* const fn = "dialog_manage";
   put(d, UI_display_flags_Attr, 5);
@@ -432,7 +446,7 @@ int dialog_manage(DBHandle d) {
       }
     }
   }
-  if (get(d, UI_palette_Attr) != 0) _uicmd_palette_register_device(get(d, UI_palette_Attr), d);
+  if (const int palette = named_palette(d); palette != 0) _uicmd_palette_register_device(palette, d);
   return result;
 }
 
@@ -501,9 +515,10 @@ int unmanage_dialog(DBHandle d) {
     }
   }
   put(d, UI_managed_Attr, 0);
-  if (get(d, UI_palette_Attr) != 0 &&
-      _uicmd_palette_unregister_device(get(d, UI_palette_Attr)) != 0) {
-    put(d, UI_palette_Attr, 0);
+  // A name without palette was reported when the dialog was managed.
+  if (const char* name = text_of(d, UI_palette_Attr); *name != 0) {
+    const int palette = _uicmd_palette_find(name);
+    if (palette == 0 || _uicmd_palette_unregister_device(palette) != 0) put(d, UI_palette_Attr, text_arg(""));
   }
   put(d, UI_parent_Attr, kNoKey);
   return result;

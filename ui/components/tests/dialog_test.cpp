@@ -27,6 +27,7 @@
 #include "uikernel/menus.h"
 #include "uikernel/operations.h"
 #include "uikernel/tools_upcalls.h"
+#include "uiresources/commands.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/keys.h"
 #include "uiplatform/services.h"
@@ -199,6 +200,62 @@ TEST_P(DialogTest, ManagingSizesAndPlacesUnmanagingRemembersThePlace) {
       EXPECT_EQ(get(d, kXPos), UI_POS_UNSET);
       EXPECT_EQ(get(d, kYPos), UI_POS_UNSET);
       EXPECT_EQ(get(d, kLeftOffset), -1);
+    }
+    ASSERT_EQ(_ui_krn_destroy_tree(d), 0);
+  }
+}
+
+// A command palette written into the tables as the application's
+// registration layer writes it; the tables are emptied when it goes.
+struct TablePalette {
+  uiCmdPalette palette{};
+  uiCmdPaletteSlot slots[2]{};
+  explicit TablePalette(const char* name) {
+    palette.name = const_cast<char*>(name);
+    palette.device = DB_HANDLE_ERROR;
+    palette.handle = uicmd_palette_handle(1, 1);
+    palette.active = 1;
+    slots[1] = {&palette, 1};
+    uiCmdTables& tables = _uicmd_tables();
+    tables.slots = slots;
+    tables.count = 2;
+    tables.palette_hash[_uicmd_name_bucket(name, 8)] = &palette;
+  }
+  ~TablePalette() { _uicmd_tables() = uiCmdTables{}; }
+};
+
+TEST_P(DialogTest, ManagingRegistersTheDialogWithItsNamedPalette) {
+  TablePalette tools("tools");
+  struct Case {
+    const char* palette;
+    bool taken;  // the application unregistered the device before the unmanage
+    bool registered;
+    const char* kept;  // Palette after the unmanage
+    const char* message;
+  };
+  const Case cases[] = {
+      {"tools", false, true, "tools", nullptr},
+      {"tools", true, true, "", "no device registered with palette \"tools\""},
+      {"nowhere", false, false, "", "Failed to find palette 'nowhere' on component: p@p, attribute: Palette"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.palette) + (c.taken ? " taken" : ""));
+    DBHandle d = DB_HANDLE_ERROR;
+    stderr_of([&] { d = dialog("p", {UI_palette_Attr, reinterpret_cast<intptr_t>(c.palette)}); });
+    stderr_of([&] { _ui_krn_create_instance(d); });
+    std::string err = stderr_of([&] { EXPECT_EQ(_ui_krn_manage_sub_tree(d), 0); });
+    EXPECT_EQ(err.find("NULL palette id"), std::string::npos) << err;
+    EXPECT_EQ(_uicmd_palette_get_device(tools.palette.handle), c.registered ? d : DB_HANDLE_ERROR);
+    if (c.taken) {
+      ASSERT_EQ(_uicmd_palette_unregister_device(tools.palette.handle), 0);
+    }
+    err += stderr_of([&] { EXPECT_EQ(_ui_krn_unmanage_sub_tree(d), 0); });
+    EXPECT_EQ(_uicmd_palette_get_device(tools.palette.handle), DB_HANDLE_ERROR);
+    EXPECT_STREQ(static_cast<const char*>(_ui_attr_retrieve_ptr(d, UI_palette_Attr)), c.kept);
+    if (c.message != nullptr) {
+      EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    } else {
+      EXPECT_EQ(err.find("palette"), std::string::npos) << err;
     }
     ASSERT_EQ(_ui_krn_destroy_tree(d), 0);
   }

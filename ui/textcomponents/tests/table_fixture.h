@@ -71,8 +71,7 @@ inline std::string said_lines(const std::string& messages) {
     size_t end = messages.find('\n', at);
     if (end == std::string::npos) end = messages.size();
     const std::string line = messages.substr(at, end - at);
-    if (line.find("-INFO, ") == std::string::npos &&
-        line.find("_uicmd_palette_register_device") == std::string::npos)
+    if (line.find("-INFO, ") == std::string::npos)
       out += plain_path(line) + "\n";
     at = end + 1;
   }

@@ -28,6 +28,8 @@
 #include "uikernel/device_hash.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/manage.h"
+#include "uikernel/op_ids.h"
+#include "uikernel/operations.h"
 #include "uiresources/instances.h"
 #include "uiresources/mgr_devices.h"
 
@@ -425,6 +427,48 @@ TEST_F(DialogOnScreen, WhatAnApplicationDrawsIntoANakedWindowShows) {
   EXPECT_EQ(after.pixel(area.left + 69, area.top + 39), 0xDC0000u);
   EXPECT_EQ(after.pixel(area.left + 70, area.top + 20), background) << "only where it drew";
   EXPECT_EQ(after.pixel(area.left + 9, area.top + 39), background);
+}
+
+// A child of a DrawingArea shows in a holder window of its own. Deleted, it
+// takes the holder along: where it was, the drawing shows on the server.
+TEST_F(DialogOnScreen, ADeletedDrawingAreaChildLeavesNoPixelsBehind) {
+  const std::string text =
+      "(Dialog sketch (Components (DrawingArea da))\n"
+      " (Resources (.Label \"Sketch\") (.X_Pos 700) (.Y_Pos 500) (.Layout (Grid (Rows 1) (Cols 1) da))\n"
+      "  (da.Decorated 0) (da.DrawingWidth 120) (da.DrawingHeight 80)))\n";
+  const DBHandle d = from_text("sketch", text);
+  ASSERT_NE(d, DB_HANDLE_ERROR);
+  HWND w = show("sketch");
+  ASSERT_NE(w, nullptr);
+  const DBHandle da = db_subkey_by_name(d, "da");
+  ASSERT_NE(da, DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_krn_do_operation(da, UI_add_component_Op, "b", "PushButton", UI_label_Attr, u"B", 0), 0);
+  const DBHandle child = _ui_krn_find_in_device(d, "b");
+  ASSERT_NE(child, DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_krn_do_operation(child, UI_set_component_size_Op, 40, 30), 0);
+  ASSERT_EQ(_ui_krn_do_operation(child, UI_set_component_pos_Op, 30, 20), 0);
+  // The whole drawing red (a flagged RGB), the child kept off it.
+  ASSERT_EQ(_ui_krn_modify(da, UI_fg_color_Attr, 0x010000FF, 0), 0);
+  ASSERT_EQ(_ui_krn_do_operation(da, UI_fill_rect_Op, ui_arg_rect{0, 0, 120, 80}), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  const RECT at = on_screen(child, d);
+  const RECT drawing = on_screen(da, d);
+  const auto red_pixels = [](const Shot& s, const RECT& r) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += s.pixel(x, y) == 0xFF0000u ? 1 : 0;
+    return n;
+  };
+  const Shot before = screen(drawing, "drawing_child");
+  ASSERT_FALSE(before.rgb.empty());
+  EXPECT_EQ(red_pixels(before, RECT{drawing.left, drawing.top, drawing.right, at.top}), 120 * 20)
+      << "the drawing above the child";
+  EXPECT_EQ(red_pixels(before, at), 0) << "the child's button at " << rect_text(at);
+  ASSERT_EQ(_ui_krn_do_operation(da, UI_delete_component_Op, "b"), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  const Shot after = screen(drawing, "drawing_child_deleted");
+  ASSERT_FALSE(after.rgb.empty());
+  EXPECT_EQ(red_pixels(after, at), 40 * 30) << "the drawing where the child was, " << rect_text(at);
 }
 
 }  // namespace
