@@ -2,6 +2,7 @@
 // set-up functions (the desktop's among them) become the kernel's providers.
 #include "uicontainers/desktop.h"
 #include "uicontainers/dock.h"
+#include "uicontainers/gifwindow.h"
 #include "uicontainers/optionmenu.h"
 #include "uicontainers/pholder.h"
 #include "uicontainers/progressbar.h"
@@ -34,6 +35,7 @@ void containers_install() {
   _ui_krn_set_class_provider(UI_Shadow_Class, _ui_shadow_get_methods);
   _ui_krn_set_class_provider(UI_Sash_Class, _ui_sash_get_methods);
   _ui_krn_set_class_provider(UI_Dock_Class, _ui_dock_get_methods);
+  _ui_krn_set_class_provider(UI_GifWindow_Class, _ui_gifwin_get_methods);
 }
 
 }  // namespace
