@@ -26,6 +26,7 @@
 #include "uistyles/images.h"
 #include "uistyles/styles.h"
 #include "value_common.h"
+#include "viewwin_common.h"
 
 namespace gifw {
 
@@ -38,8 +39,6 @@ namespace {
 constexpr int kShortestDelay = 10;
 
 const char* image_name(DBHandle c) { return vals::text(c, UI_gif_image_Attr); }
-int style_of(DBHandle c) { return get(c, UI_style_id_Attr); }
-int border_part() { return _ui_style_part_by_name("Border"); }
 
 // The frame's own image key: frame 0 is the picture itself.
 DBHandle frame_image(DBHandle image, int frame) {
@@ -52,18 +51,10 @@ DBHandle frame_image(DBHandle image, int frame) {
 }  // namespace
 
 void draw(DBHandle c, ui_gc_t* gc, const int* rect, bool border) {
-  const int left = get(c, UI_left_decor_dim_Attr), top = get(c, UI_top_decor_dim_Attr);
-  const int right = get(c, UI_right_decor_dim_Attr), bottom = get(c, UI_bottom_decor_dim_Attr);
-  const ui_rect_t inner{rect[0] + left, rect[1] + top, rect[2] - left - right, rect[3] - top - bottom};
   // The frame goes first and the picture is kept inside it: a frame part
   // may paint its middle too.
-  if (border && std::max({left, top, right, bottom}) > 0) {
-    if (_ui_style_part_flag(style_of(c), border_part(), 0) == 0) {
-      const int origin[2] = {rect[0], rect[1]};
-      _ui_krn_parent_draw_background(c, rect, nullptr, origin, gc);
-    }
-    _ui_style_draw_part(gc, style_of(c), border_part(), 0, rect, nullptr, nullptr);
-  }
+  if (border) vwin::draw_border(c, gc, rect, true);
+  const ui_rect_t inner = vwin::inner_of(c, rect);
   if (inner.width <= 0 || inner.height <= 0) return;
   _ui_gr_set_clip_rects(gc, &inner, 1);
   const int colour = get(c, UI_background_color_Attr);
@@ -152,16 +143,6 @@ static_assert(std::size(kApplAttrs) == 21);
 const int kOperations[] = {UI_take_focus_on_action_Op};
 const int kTrailActions[] = {UI_DragEnter_Action, UI_DragOver_Action, UI_DragLeave_Action, UI_Drop_Action};
 
-// The frame's widths: the style's "Border" margins, or none undecorated.
-void set_border(DBHandle c) {
-  int m[4] = {};
-  if (get(c, UI_decorated_Attr) != 0) _ui_style_get_margins(style_of(c), border_part(), m);
-  put(c, UI_left_decor_dim_Attr, m[0]);
-  put(c, UI_top_decor_dim_Attr, m[1]);
-  put(c, UI_right_decor_dim_Attr, m[2]);
-  put(c, UI_bottom_decor_dim_Attr, m[3]);
-}
-
 int modified_op(DBHandle c, int id) {
   const vals::ops* o = platform();
   return o != nullptr && vals::realized(c) ? o->modified(c, id) : 0;
@@ -172,7 +153,7 @@ int gw_create(DBHandle /*device*/, DBHandle c, const char* /*name*/) {
   vals::load_cursor(c);
   if (const char* name = image_name(c); name != nullptr && *name != 0)
     _ui_image_load(name, _ui_krn_get_res_search_id(c));
-  set_border(c);
+  vwin::set_border(c);
   return 0;
 }
 
@@ -191,7 +172,7 @@ int gw_post_modify(DBHandle c, int id) {
       if (vals::managed(c) && get(c, UI_visible_Attr) == 0) _ui_krn_child_changed(c);
       return 0;
     case UI_decorated_Attr:
-      if (vals::managed(c)) set_border(c);
+      if (vals::managed(c)) vwin::set_border(c);
       return 0;
     case UI_gif_image_Attr:
       if (!vals::realized(c)) return 0;

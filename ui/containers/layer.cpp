@@ -1,5 +1,6 @@
 // The containers' registration as a layer of the toolkit: their classes'
 // set-up functions (the desktop's among them) become the kernel's providers.
+#include "uicontainers/browserwindow.h"
 #include "uicontainers/desktop.h"
 #include "uicontainers/dock.h"
 #include "uicontainers/gifwindow.h"
@@ -36,6 +37,7 @@ void containers_install() {
   _ui_krn_set_class_provider(UI_Sash_Class, _ui_sash_get_methods);
   _ui_krn_set_class_provider(UI_Dock_Class, _ui_dock_get_methods);
   _ui_krn_set_class_provider(UI_GifWindow_Class, _ui_gifwin_get_methods);
+  _ui_krn_set_class_provider(UI_BrowserWindow_Class, _ui_browserwin_get_methods);
 }
 
 }  // namespace

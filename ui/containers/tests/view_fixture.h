@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "browser_host.h"
 #include "uikernel/action_ids.h"
 #include "value_fixture.h"
 
@@ -28,6 +29,9 @@ inline void note(void* /*data*/, void* action) { fired().push_back(static_cast<i
 class ViewWindowTest : public value_tests::ValueTest {
  public:
   void SetUp() override {
+    // The browser is the test's own: bound before any BrowserWindow asks.
+    browser_host::bind_all();
+    browser_host::host().calls.clear();
     ValueTest::SetUp();
     fired().clear();
   }
