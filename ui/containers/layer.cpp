@@ -15,6 +15,7 @@
 #include "uicontainers/tab.h"
 #include "uicontainers/thumbwheel.h"
 #include "uicontainers/userdefined.h"
+#include "uicontainers/zglwindow.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/layers.h"
@@ -38,6 +39,7 @@ void containers_install() {
   _ui_krn_set_class_provider(UI_Dock_Class, _ui_dock_get_methods);
   _ui_krn_set_class_provider(UI_GifWindow_Class, _ui_gifwin_get_methods);
   _ui_krn_set_class_provider(UI_BrowserWindow_Class, _ui_browserwin_get_methods);
+  _ui_krn_set_class_provider(UI_ZGLWindow_Class, _ui_zglwin_get_methods);
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "browser_host.h"
+#include "graphics_host.h"
+#include "coreservices/dllaq.h"
 #include "uikernel/action_ids.h"
+#include "uikernel/actions.h"
 #include "value_fixture.h"
 
 namespace view_tests {
@@ -26,12 +29,28 @@ inline std::vector<int>& fired() {
 }
 inline void note(void* /*data*/, void* action) { fired().push_back(static_cast<int>(reinterpret_cast<intptr_t>(action))); }
 
+/// pump, then every queued action of any type, as the event loop runs them
+/// (one held back ends the round).
+inline void settle() {
+  pump();
+  while (_ui_queued_action_count() > 0) {
+    void* head = nullptr;
+    int type = 0;
+    aq_peek_action(&type, &head);
+    _ui_process_queued_action();
+    void* now = nullptr;
+    if (aq_peek_action(&type, &now) != 0 && now == head) break;
+  }
+}
+
 class ViewWindowTest : public value_tests::ValueTest {
  public:
   void SetUp() override {
     // The browser is the test's own: bound before any BrowserWindow asks.
     browser_host::bind_all();
     browser_host::host().calls.clear();
+    graphics_host::bind_all();
+    graphics_host::host() = graphics_host::state{};
     ValueTest::SetUp();
     fired().clear();
   }
