@@ -21,6 +21,7 @@ struct state {
   DBHandle component = 0;
   void* parent = nullptr;  // the native window it was given
   int handles = 0;
+  bool fail = false;  // browser_create fails
 };
 inline state& host() {
   static state s;
@@ -40,6 +41,7 @@ inline int create(void** handle, void* /*display*/, void* parent, int x, int y, 
   note("create " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) + " " +
        std::to_string(height) + " context " + std::to_string(reinterpret_cast<uintptr_t>(context)) + " scale " +
        std::to_string(static_cast<int>(scale * 100)) + (parent != nullptr ? " parent" : " no parent"));
+  if (host().fail) return -1;
   host().popup = popup;
   host().component = component;
   host().parent = parent;

@@ -10,6 +10,7 @@
 #include "browserwindow_internal.h"
 #include "plat/sizemove.h"
 #include "rtlcore/memmgr.h"
+#include "testkit/capture.h"
 #include "uikernel/arglist.h"
 #include "uiresources/trail.h"
 #include "view_fixture.h"
@@ -81,6 +82,26 @@ TEST_P(ViewWindowTest, BrowserWindowMakesItsBrowserAndLoadsWhatValueNames) {
   host().calls.clear();
   close_dialogs();
   EXPECT_EQ(host().calls, (Calls{"no trail callback", "destroy"}));
+}
+
+TEST_P(ViewWindowTest, BrowserWindowWithoutItsBrowserKeepsValueAndRefusesBrowserActions) {
+  host().fail = true;
+  const DBHandle c = browser(*this);
+  ASSERT_NE(c, DB_HANDLE_ERROR);
+  host().calls.clear();
+  EXPECT_EQ(modify(c, UI_value_Attr, reinterpret_cast<intptr_t>(u"https://example.org/")), "");
+  EXPECT_TRUE(host().calls.empty());
+  EXPECT_EQ(inquired_value(c), "https://example.org/");
+  const std::string line = "~ Trail `" + std::string(db_key_name(_ui_krn_get_device(c))) + "` `v` `click`\n";
+  const std::u16string wide(line.begin(), line.end());
+  zvt::CaptureStd capture(2);
+  _ui_trail_replay_line(wide.c_str());
+  pump();
+  const std::string said = capture.text();
+  EXPECT_NE(said.find("BrowserWindow: Cannot replay trail file as no browser has been created for "),
+            std::string::npos)
+      << said;
+  EXPECT_TRUE(host().calls.empty());
 }
 
 TEST_P(ViewWindowTest, BrowserWindowRefusesAnotherNativeWindowOnceManaged) {

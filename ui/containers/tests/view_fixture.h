@@ -49,6 +49,7 @@ class ViewWindowTest : public value_tests::ValueTest {
     // The browser is the test's own: bound before any BrowserWindow asks.
     browser_host::bind_all();
     browser_host::host().calls.clear();
+    browser_host::host().fail = false;
     graphics_host::bind_all();
     graphics_host::host() = graphics_host::state{};
     ValueTest::SetUp();
