@@ -279,3 +279,57 @@ TEST_P(ViewWindowTest, ZGLWindowRefusesAPointerTrailLineOfEightValues) {
 
 }  // namespace
 }  // namespace view_tests
+
+namespace view_tests {
+namespace {
+
+// A Key callback that takes every key by changing _KeyPressed.
+void take_key(void* data, void*) {
+  const auto c = static_cast<DBHandle>(reinterpret_cast<uintptr_t>(data));
+  _ui_attr_modify_int(c, UI_key_pressed_Attr, reinterpret_cast<const void*>(intptr_t{0}));
+}
+void leave_key(void*, void*) {}
+
+TEST_P(ViewWindowTest, ZGLWindowMovesTheFocusOnTabUnlessAKeyCallbackTookIt) {
+  if (!windowed()) GTEST_SKIP() << "no focus without graphics";
+  struct TabCase {
+    const char* what;
+    void (*callback)(void*, void*);
+    bool moves;
+  } const cases[] = {{"left to the default", leave_key, true}, {"taken by the callback", take_key, false}};
+  for (const TabCase& t : cases) {
+    SCOPED_TRACE(t.what);
+    static int n = 0;
+    const std::string name = "zt" + std::to_string(++n);
+    const DBHandle d = dialog(name, "(Dialog " + name + " (Components (ZGLWindow v) (PushButton b)) (Resources "
+                                        "(v.KeyboardInput 1) (.Layout (Grid (Rows 1 1) (Cols 1) v b))))");
+    ASSERT_NE(d, DB_HANDLE_ERROR);
+    const DBHandle c = find(d, "v"), b = find(d, "b");
+    _ui_krn_add_action_callback(c, UI_Key_Action, t.callback, reinterpret_cast<void*>(static_cast<uintptr_t>(c)),
+                                nullptr);
+    ASSERT_EQ(_ui_krn_set_focus(c), 0);
+    settle();
+    ASSERT_EQ(_ui_krn_get_focus(c), c);
+    const int tab = (9 << 16) | 9;
+    EXPECT_EQ(_ui_krn_do_operation(c, UI_insert_key_Op, tab), 0);
+    settle();
+    EXPECT_EQ(_ui_krn_get_focus(c), t.moves ? b : c);
+    close_dialogs();
+  }
+}
+
+TEST_P(ViewWindowTest, ZGLWindowHasNoPointerPositionBeforeThePointerCame) {
+  const DBHandle c = zglwindow(*this);
+  ASSERT_NE(c, DB_HANDLE_ERROR);
+  int at[2] = {7, 7};
+  EXPECT_EQ(_ui_krn_do_operation(c, UI_get_cursor_pos_Op, at), 0);
+  EXPECT_EQ(at[0], -1);
+  EXPECT_EQ(at[1], -1);
+  int size[2] = {};
+  EXPECT_EQ(_ui_krn_do_operation(c, UI_get_naked_size_Op, &size[0], &size[1]), 0);
+  EXPECT_EQ(size[0], 160);
+  EXPECT_EQ(size[1], 100);
+}
+
+}  // namespace
+}  // namespace view_tests
