@@ -13,7 +13,11 @@
 // 'z' plays any line of a ZGLWindow's pointer, key or drag actions (the
 // second byte picks which): its pointer record stays whole, ten values or
 // none. 'b' plays a BrowserWindow's Trail line of any length: a browser of
-// its own, bound by name, is handed exactly the data the line held.
+// its own, bound by name, is handed exactly the data the line held. 'h'
+// finds any pattern in any document text from any selection with any flags
+// (found only where it lies whole inside the text), and replaces any range
+// of it (the result's length is what the range and the text make).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -40,6 +44,7 @@
 #include "uikernel/relations.h"
 #include "coreservices/zelfunc.h"
 #include "uicontainers/browserwindow.h"
+#include "htmlwindow_text.h"
 #include "uikernel/platform_upcalls.h"
 #include "uiresources/mgr_devices.h"
 #include "uiresources/trail.h"
@@ -264,10 +269,35 @@ int browser_input(const uint8_t* data, size_t size) {
   return 0;
 }
 
+// After 'h': flags, then the selection's ends and a replaced range as
+// signed bytes, then the document and the pattern (parted by byte 1), each
+// byte a character.
+int html_text_input(const uint8_t* data, size_t size) {
+  if (size < 6) return 0;
+  const int flags = data[1];
+  const int anchor = static_cast<int8_t>(data[2]), caret = static_cast<int8_t>(data[3]);
+  const int start = static_cast<int8_t>(data[4]), end = static_cast<int8_t>(data[5]);
+  std::u16string text, pattern;
+  size_t i = 6;
+  for (; i < size && data[i] != 1; ++i) text += static_cast<char16_t>(data[i]);
+  for (++i; i < size; ++i) pattern += static_cast<char16_t>(data[i]);
+  for (bool forward : {true, false}) {
+    const int at = htmlw::find(htmlw::find_request{text, pattern, anchor, caret, forward, flags});
+    check(at == -1 || (!pattern.empty() && at >= 0 && static_cast<size_t>(at) + pattern.size() <= text.size()));
+    if (at >= 0 && (flags & htmlw::kFindMatchCase) != 0) check(text.compare(at, pattern.size(), pattern) == 0);
+  }
+  const auto length = static_cast<long long>(text.size());
+  const long long a = std::clamp<long long>(start, 0, length), b = end < 0 ? length : std::clamp<long long>(end, 0, length);
+  const std::u16string out = htmlw::replaced(text, start, end, pattern);
+  check(static_cast<long long>(out.size()) == length - std::llabs(a - b) + static_cast<long long>(pattern.size()));
+  return 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
+  if (data[0] == 'h') return html_text_input(data, size);
   if (data[0] == 'z') return zgl_input(data, size);
   if (data[0] == 'b') return browser_input(data, size);
   if (data[0] == 's') {
