@@ -532,8 +532,14 @@ int write_trail(DBHandle c, int action) {
 }
 
 int read_trail(DBHandle c, int action, const WCHAR** cursor) {
+  // A line without data gives no text to read.
+  const bool data = cursor != nullptr && *cursor != nullptr;
   if (pointer_action(action)) {
     int* values = nullptr;
+    if (!data) {
+      _ui_msg_error(UI_MSG_USER, "Invalid data for ZGLWindow action");
+      return -1;
+    }
     const int n = _ui_trail_read_value_by_type(cursor, UI_KIND_ARRAY | UI_KIND_INT32, &values);
     if (n != 9 || values == nullptr) {
       if (values != nullptr) _ui_trail_free_value(UI_KIND_ARRAY | UI_KIND_INT32, values, n);
@@ -547,8 +553,11 @@ int read_trail(DBHandle c, int action, const WCHAR** cursor) {
     store_record(c, v);
     return queue_event(c, action) == 0 ? -2 : 0;
   }
-  if (action == UI_Drag_Action) return _ui_trail_read_drag_item(c, action, cursor);
-  if (action == UI_Key_Action) return _ui_trail_read_key_pressed(c, action, cursor);
+  if (action == UI_Drag_Action || action == UI_Key_Action) {
+    if (!data) return -1;
+    return action == UI_Drag_Action ? _ui_trail_read_drag_item(c, action, cursor)
+                                    : _ui_trail_read_key_pressed(c, action, cursor);
+  }
   ui_method super = read_trail_super();
   return super != nullptr ? reinterpret_cast<reader_fn>(reinterpret_cast<void (*)()>(super))(c, action, cursor) : -1;
 }

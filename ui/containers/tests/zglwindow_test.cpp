@@ -253,6 +253,7 @@ TEST_P(ViewWindowTest, ZGLWindowRefusesAPointerTrailLineOfEightValues) {
     size_t records;       // handed to the engine
   } const lines[] = {
       {"8 1 2 3 4 5 6 7 8", "Invalid data for ZGLWindow action", 0},
+      {"", "Invalid data for ZGLWindow action", 0},
       {"9 11 12 0 0 160 100 1280 1024 5", "", 1},
   };
   for (const LineCase& t : lines) {
@@ -329,6 +330,44 @@ TEST_P(ViewWindowTest, ZGLWindowHasNoPointerPositionBeforeThePointerCame) {
   EXPECT_EQ(_ui_krn_do_operation(c, UI_get_naked_size_Op, &size[0], &size[1]), 0);
   EXPECT_EQ(size[0], 160);
   EXPECT_EQ(size[1], 100);
+}
+
+}  // namespace
+}  // namespace view_tests
+
+namespace view_tests {
+namespace {
+
+TEST_P(ViewWindowTest, ZGLWindowFiresClicksAndDoubleClicksAsItsOwnActions) {
+  if (!windowed()) GTEST_SKIP() << "no pointer without graphics";
+  engine().page = GetParam() == Mode::windows;
+  const DBHandle c = zglwindow(*this, "(v.ZGLCallbacks 0)");
+  ASSERT_NE(c, DB_HANDLE_ERROR);
+  listen(c, {UI_LButtonArm_Action, UI_LButtonDisarm_Action, UI_LButtonActivate_Action, UI_LButtonDblClk_Action});
+  click_at(c, 30, 30);
+  wait_ms(50);
+  click_at(c, 31, 30);
+  settle();
+  EXPECT_EQ(fired(), (std::vector<int>{UI_LButtonArm_Action, UI_LButtonDisarm_Action, UI_LButtonActivate_Action,
+                                       UI_LButtonArm_Action, UI_LButtonDisarm_Action, UI_LButtonDblClk_Action}));
+  EXPECT_TRUE(engine().records.empty());
+}
+
+TEST_P(ViewWindowTest, ZGLWindowHandsTheEngineItsUnnamedAction) {
+  const DBHandle c = zglwindow(*this);
+  ASSERT_NE(c, DB_HANDLE_ERROR);
+  const int record[10] = {5, 6, 0, 0, 160, 100, 1280, 1024, 77, 77};
+  ASSERT_EQ(_ui_attr_modify(c, UI_cursor_pos_Attr, record, 10), 0);
+  engine().records.clear();
+  _ui_krn_call_action(c, zgl::kAction45);
+  settle();
+  ASSERT_EQ(engine().records.size(), 1u);
+  const Record& r = engine().records[0];
+  EXPECT_EQ(graphics_host::u32(r, 0), 8u);
+  EXPECT_EQ(graphics_host::u32(r, 32), 0u);
+  EXPECT_EQ(graphics_host::u32(r, 40), 0u);
+  EXPECT_EQ(graphics_host::u32(r, 72) & 1u, 0u);
+  EXPECT_EQ(graphics_host::f64(r, 16), 5.0);
 }
 
 }  // namespace
