@@ -351,6 +351,18 @@ TEST_P(ViewWindowTest, ZGLWindowFiresClicksAndDoubleClicksAsItsOwnActions) {
   EXPECT_EQ(fired(), (std::vector<int>{UI_LButtonArm_Action, UI_LButtonDisarm_Action, UI_LButtonActivate_Action,
                                        UI_LButtonArm_Action, UI_LButtonDisarm_Action, UI_LButtonDblClk_Action}));
   EXPECT_TRUE(engine().records.empty());
+  // Released outside the area: the release, no click (a third press is a
+  // single one).
+  fired().clear();
+  const POINT in = area_point(c, 30, 30), out = area_point(c, 170, 30);
+  plat::inject_mouse_move(in.x, in.y);
+  plat::inject_button(VK_LBUTTON, true);
+  settle();
+  plat::inject_mouse_move(out.x, out.y);
+  settle();
+  plat::inject_button(VK_LBUTTON, false);
+  settle();
+  EXPECT_EQ(fired(), (std::vector<int>{UI_LButtonArm_Action, UI_LButtonDisarm_Action}));
 }
 
 TEST_P(ViewWindowTest, ZGLWindowHandsTheEngineItsUnnamedAction) {
