@@ -75,9 +75,14 @@ TEST_P(ViewWindowTest, BrowserWindowMakesItsBrowserAndLoadsWhatValueNames) {
   EXPECT_EQ(inquired_value(c), "https://example.org/a");
   host().url = u"https://example.org/b";
   EXPECT_EQ(inquired_value(c), "https://example.org/b");
-  // The navigation the browser reported comes as one Update.
+  // The navigation the browser reported comes as one Update; a right
+  // press in the page, as Popup at once.
   pump();
   EXPECT_EQ(count(UI_Update_Action), 1);
+  listen(c, {UI_Popup_Action});
+  ASSERT_NE(host().popup, nullptr);
+  host().popup(browser_host::handle_of(host().handles), c);
+  EXPECT_EQ(count(UI_Popup_Action), 1);
   // The browser goes before the component: its trail callback first.
   host().calls.clear();
   close_dialogs();
