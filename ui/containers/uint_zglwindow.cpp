@@ -14,6 +14,7 @@
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/event_loop.h"
 #include "uikernel/geometry.h"
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"

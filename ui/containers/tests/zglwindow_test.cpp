@@ -9,6 +9,8 @@
 #include "plat/wm_input.h"
 #include "testkit/capture.h"
 #include "uikernel/arglist.h"
+#include "uikernel/op_ids.h"
+#include "uikernel/operations.h"
 #include "uiresources/trail.h"
 #include "view_fixture.h"
 #include "zglwindow_internal.h"
