@@ -386,3 +386,32 @@ TEST_P(ViewWindowTest, ZGLWindowHandsTheEngineItsUnnamedAction) {
 
 }  // namespace
 }  // namespace view_tests
+
+namespace view_tests {
+namespace {
+
+TEST_P(ViewWindowTest, ZGLWindowLetsTheEngineLookAtTheNextQueuedRecord) {
+  const DBHandle c = zglwindow(*this);
+  ASSERT_NE(c, DB_HANDLE_ERROR);
+  const auto type = reinterpret_cast<ui_zgl_action_type_fn>(zel_call("get_zgl_action_type"));
+  const auto look = reinterpret_cast<ui_zgl_action_data_fn>(zel_call("get_zgl_action_data"));
+  ASSERT_GE(type(), 0);
+  uint8_t bytes[UI_ZGL_EVENT_SIZE] = {};
+  void* window = reinterpret_cast<void*>(1);
+  EXPECT_EQ(look(&window, bytes), 0);
+  const int record[10] = {21, 22, 0, 0, 160, 100, 1280, 1024, 9, 9};
+  ASSERT_EQ(_ui_attr_modify(c, UI_cursor_pos_Attr, record, 10), 0);
+  _ui_krn_call_action(c, zgl::kAction45);
+  ASSERT_EQ(look(&window, bytes), 1);
+  EXPECT_EQ(window, nullptr);  // the component's _ZelvoWindow
+  ui_zgl_event_t e;
+  ASSERT_TRUE(ui_zgl_event_read(bytes, sizeof bytes, &e));
+  EXPECT_EQ(e.kind, 8);
+  EXPECT_EQ(e.x, 21.0);
+  EXPECT_EQ(e.y, 22.0);
+  settle();
+  EXPECT_EQ(look(&window, bytes), 0);
+}
+
+}  // namespace
+}  // namespace view_tests
