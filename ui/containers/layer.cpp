@@ -1,7 +1,9 @@
 // The containers' registration as a layer of the toolkit: their classes'
 // set-up functions (the desktop's among them) become the kernel's providers.
+#include "uicontainers/browserwindow.h"
 #include "uicontainers/desktop.h"
 #include "uicontainers/dock.h"
+#include "uicontainers/gifwindow.h"
 #include "uicontainers/optionmenu.h"
 #include "uicontainers/pholder.h"
 #include "uicontainers/progressbar.h"
@@ -13,6 +15,7 @@
 #include "uicontainers/tab.h"
 #include "uicontainers/thumbwheel.h"
 #include "uicontainers/userdefined.h"
+#include "uicontainers/zglwindow.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/layers.h"
@@ -34,6 +37,9 @@ void containers_install() {
   _ui_krn_set_class_provider(UI_Shadow_Class, _ui_shadow_get_methods);
   _ui_krn_set_class_provider(UI_Sash_Class, _ui_sash_get_methods);
   _ui_krn_set_class_provider(UI_Dock_Class, _ui_dock_get_methods);
+  _ui_krn_set_class_provider(UI_GifWindow_Class, _ui_gifwin_get_methods);
+  _ui_krn_set_class_provider(UI_BrowserWindow_Class, _ui_browserwin_get_methods);
+  _ui_krn_set_class_provider(UI_ZGLWindow_Class, _ui_zglwin_get_methods);
 }
 
 }  // namespace

@@ -38,3 +38,7 @@ inline constexpr char kOptInvisiblePick[] = "UI_INVISIBLE_PICK";
 // Timers and tweens.
 inline constexpr char kOptTimerTrace[] = "UI_TIMER_TRACE";
 inline constexpr char kOptResizeAnimation[] = "UI_RESIZE_ANIMATION";
+
+// The ZGLWindow turns the wheel's direction round when this starts with
+// "T" or "t" (read by the containers, which keep the name themselves).
+inline constexpr char kOptZglReverseWheel[] = "UI_ZGL_REVERSE_WHEEL";

@@ -10,6 +10,14 @@
 // desktop's and the shadow's target is a component of the dialog (or the
 // dialog) with an offset its size bounds, or none with no offset, and the
 // format an OptionMenu or SpinBox keeps formats every number to a text.
+// 'z' plays any line of a ZGLWindow's pointer, key or drag actions (the
+// second byte picks which): its pointer record stays whole, ten values or
+// none. 'b' plays a BrowserWindow's Trail line of any length: a browser of
+// its own, bound by name, is handed exactly the data the line held. 'h'
+// finds any pattern in any document text from any selection with any flags
+// (found only where it lies whole inside the text), and replaces any range
+// of it (the result's length is what the range and the text make).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -34,6 +42,9 @@
 #include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
 #include "uikernel/relations.h"
+#include "coreservices/zelfunc.h"
+#include "uicontainers/browserwindow.h"
+#include "htmlwindow_text.h"
 #include "uikernel/platform_upcalls.h"
 #include "uiresources/mgr_devices.h"
 #include "uiresources/trail.h"
@@ -70,6 +81,35 @@ DBHandle g_shadow = DB_HANDLE_ERROR;
 const char* const kButtonLines[] = {"LButtonArm", "LButtonDisarm", "LButtonActivate", "LButtonDblClk",
                                     "MButtonArm", "MButtonDisarm", "MButtonActivate", "MButtonDblClk",
                                     "RButtonArm", "RButtonDisarm", "RButtonActivate", "RButtonDblClk"};
+DBHandle g_zgl = DB_HANDLE_ERROR;
+DBHandle g_browser = DB_HANDLE_ERROR;
+const char* const kZglLines[] = {"Move",          "Enter",        "Exit",           "Wheel",         "Key",
+                                 "Drag",          "LButtonArm",   "LButtonDisarm",  "LButtonActivate",
+                                 "LButtonDblClk", "MButtonArm",   "MButtonDisarm",  "RButtonArm",
+                                 "RButtonDisarm", "RButtonDblClk"};
+// What the browser was handed last, and its one handle.
+std::u16string g_replayed;
+bool g_was_replayed = false;
+int browser_create(void** handle, void*, void*, int, int, int, int, void*, double, ui_browser_popup_cb, DBHandle) {
+  static int one = 0;
+  *handle = &one;
+  return 0;
+}
+int browser_nothing(void*) { return 0; }
+int browser_callback(void*, void*, DBHandle, int) { return 0; }
+int browser_resize(void*, int, int, int, int, int) { return 0; }
+int browser_load(void*, const WCHAR*, int) { return 0; }
+const WCHAR* browser_url(void*) { return u"about:blank"; }
+int browser_trail(void*, const WCHAR* data) {
+  g_replayed = data != nullptr ? data : u"";
+  g_was_replayed = true;
+  return 0;
+}
+template <typename Fn>
+void bind(const char* name, Fn fn) {
+  zel_bind(name, reinterpret_cast<zel_function>(fn));
+}
+
 // The desktop's target and its offset.
 constexpr int kTargetAttr = 576, kTargetXAttr = 577, kTargetYAttr = 578;
 
@@ -104,14 +144,23 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char* argv[] = {args[0].data(), args[1].data(), nullptr};
   int argc = 2;
   _ui_parse_options(&argc, argv);
+  bind("browser_create", browser_create);
+  bind("browser_add_url_cb", browser_callback);
+  bind("browser_set_trail_cb", browser_callback);
+  bind("browser_destroy", browser_nothing);
+  bind("browser_resize", browser_resize);
+  bind("browser_trail", browser_trail);
+  bind("browser_load", browser_load);
+  bind("browser_get_url", browser_url);
   check(_ui_initialize(&argc, argv, "Fuzz", "sbarfuzz") == 0);
   // An inverted range whose step is not a whole number, and a button of
   // a known width as the desktop's target.
   const DBHandle d = _ui_mgr_create_device_from_string(
       "fz", "fz.res",
       "(Dialog fz (Components (ScrollBar sb) (PushButton pb) (ProgressBar pg) (Slider sl) "
-      "(ThumbWheel tw) (SpinBox sp) (SpinBox sd) (OptionMenu oi) (OptionMenu od)) (Resources (.Layout "
-      "(Grid (Rows 1) (Cols 1 1 1 1 1 1 1 1 1) sb pb pg sl tw sp sd oi od)) (sb.MinInteger 100) "
+      "(ThumbWheel tw) (SpinBox sp) (SpinBox sd) (OptionMenu oi) (OptionMenu od) (ZGLWindow zg) (BrowserWindow bw)) (Resources (.Layout "
+      "(Grid (Rows 1) (Cols 1 1 1 1 1 1 1 1 1 1 1) sb pb pg sl tw sp sd oi od zg bw)) (sb.MinInteger 100) "
+      "(zg.ZGLCallbacks 0) (zg.KeyboardInput 1) "
       "(sb.MaxInteger -7) (sb.Intervals 13) "
       "(sb.PageIntervals 4) (sb.Integer 50) (pg.MinInteger 100) (pg.MaxInteger -7) (pg.Integer 50) "
       "(sl.MinInteger 100) (sl.MaxInteger -7) (sl.Intervals 13) (sl.Integer 50) "
@@ -128,6 +177,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_option_ints = find(d, "oi");
   g_option_doubles = find(d, "od");
   g_doubles = find(d, "sd");
+  g_zgl = find(d, "zg");
+  g_browser = find(d, "bw");
+  check(g_zgl != DB_HANDLE_ERROR && g_browser != DB_HANDLE_ERROR);
   check(g_doubles != DB_HANDLE_ERROR);
   for (value_class& v : g_values) {
     v.c = find(d, v.name);
@@ -185,8 +237,69 @@ void check_target(DBHandle c) {
 
 }  // namespace
 
+namespace {
+
+void play(std::u16string line) {
+  line += u"\n";
+  _ui_trail_replay_line(line.c_str());
+  while (_ui_process_queued_action() != 0) {}
+}
+
+int zgl_input(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  std::u16string line = u"~ ";
+  for (const char* p = kZglLines[data[1] % std::size(kZglLines)]; *p != 0; ++p) line += static_cast<char16_t>(*p);
+  line += u" `fz` `zg` ";
+  for (size_t i = 2; i < size && data[i] != 0; ++i) line += static_cast<char16_t>(data[i]);
+  play(line);
+  const int count = _ui_attr_count(g_zgl, UI_cursor_pos_Attr);
+  check(count == 0 || count == 10);
+  return 0;
+}
+
+// The data of a Trail line: its bytes as one quoted text.
+int browser_input(const uint8_t* data, size_t size) {
+  std::u16string line = u"~ Trail `fz` `bw` ";
+  for (size_t i = 1; i < size && data[i] != 0; ++i) line += static_cast<char16_t>(data[i]);
+  g_was_replayed = false;
+  play(line);
+  if (!g_was_replayed) return 0;
+  const auto* kept = static_cast<const WCHAR*>(_ui_attr_retrieve_ptr(g_browser, UI_trail_data_Attr));
+  check(kept != nullptr && g_replayed == kept);
+  return 0;
+}
+
+// After 'h': flags, then the selection's ends and a replaced range as
+// signed bytes, then the document and the pattern (parted by byte 1), each
+// byte a character.
+int html_text_input(const uint8_t* data, size_t size) {
+  if (size < 6) return 0;
+  const int flags = data[1];
+  const int anchor = static_cast<int8_t>(data[2]), caret = static_cast<int8_t>(data[3]);
+  const int start = static_cast<int8_t>(data[4]), end = static_cast<int8_t>(data[5]);
+  std::u16string text, pattern;
+  size_t i = 6;
+  for (; i < size && data[i] != 1; ++i) text += static_cast<char16_t>(data[i]);
+  for (++i; i < size; ++i) pattern += static_cast<char16_t>(data[i]);
+  for (bool forward : {true, false}) {
+    const int at = htmlw::find(htmlw::find_request{text, pattern, anchor, caret, forward, flags});
+    check(at == -1 || (!pattern.empty() && at >= 0 && static_cast<size_t>(at) + pattern.size() <= text.size()));
+    if (at >= 0 && (flags & htmlw::kFindMatchCase) != 0) check(text.compare(at, pattern.size(), pattern) == 0);
+  }
+  const auto length = static_cast<long long>(text.size());
+  const long long a = std::clamp<long long>(start, 0, length), b = end < 0 ? length : std::clamp<long long>(end, 0, length);
+  const std::u16string out = htmlw::replaced(text, start, end, pattern);
+  check(static_cast<long long>(out.size()) == length - std::llabs(a - b) + static_cast<long long>(pattern.size()));
+  return 0;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
+  if (data[0] == 'h') return html_text_input(data, size);
+  if (data[0] == 'z') return zgl_input(data, size);
+  if (data[0] == 'b') return browser_input(data, size);
   if (data[0] == 's') {
     if (size < 2) return 0;
     std::u16string shadow_line = u"~ ";

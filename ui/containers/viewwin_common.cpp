@@ -1,0 +1,50 @@
+#include "viewwin_common.h"
+
+#include <algorithm>
+
+#include "container_common.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/styles_upcalls.h"
+#include "uiresources/genclass_methods.h"
+
+namespace vwin {
+
+namespace {
+int border_part() { return _ui_style_part_by_name("Border"); }
+int style_of(DBHandle c) { return ctnr::get(c, UI_style_id_Attr); }
+}  // namespace
+
+void set_border(DBHandle c) {
+  int m[4] = {};
+  if (ctnr::get(c, UI_decorated_Attr) != 0) _ui_style_get_margins(style_of(c), border_part(), m);
+  ctnr::put(c, UI_left_decor_dim_Attr, m[0]);
+  ctnr::put(c, UI_top_decor_dim_Attr, m[1]);
+  ctnr::put(c, UI_right_decor_dim_Attr, m[2]);
+  ctnr::put(c, UI_bottom_decor_dim_Attr, m[3]);
+}
+
+void border_of(DBHandle c, int* d) {
+  d[0] = ctnr::get(c, UI_left_decor_dim_Attr);
+  d[1] = ctnr::get(c, UI_top_decor_dim_Attr);
+  d[2] = ctnr::get(c, UI_right_decor_dim_Attr);
+  d[3] = ctnr::get(c, UI_bottom_decor_dim_Attr);
+}
+
+void draw_border(DBHandle c, ui_gc_t* gc, const int* rect, bool background) {
+  int d[4];
+  border_of(c, d);
+  if (std::max({d[0], d[1], d[2], d[3]}) <= 0) return;
+  if (background && _ui_style_part_flag(style_of(c), border_part(), 0) == 0) {
+    const int origin[2] = {rect[0], rect[1]};
+    _ui_krn_parent_draw_background(c, rect, nullptr, origin, gc);
+  }
+  _ui_style_draw_part(gc, style_of(c), border_part(), 0, rect, nullptr, nullptr);
+}
+
+ui_rect_t inner_of(DBHandle c, const int* rect) {
+  int d[4];
+  border_of(c, d);
+  return ui_rect_t{rect[0] + d[0], rect[1] + d[1], rect[2] - d[0] - d[2], rect[3] - d[1] - d[3]};
+}
+
+}  // namespace vwin

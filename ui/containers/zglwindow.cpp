@@ -1,0 +1,490 @@
+// The ZGLWindow's class: its records, the host's functions bound and its
+// window made, sized and destroyed, the frame and the background painted,
+// the checks of changes and the operations.
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+
+#include "container_common.h"
+#include "coreservices/zelfunc.h"
+#include "uikernel/action_ids.h"
+#include "uikernel/actions.h"
+#include "uikernel/arglist.h"
+#include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/attrcore.h"
+#include "uikernel/class_ids.h"
+#include "uikernel/classes.h"
+#include "uikernel/geometry.h"
+#include "uikernel/op_ids.h"
+#include "uikernel/relations.h"
+#include "uikernel/styles_upcalls.h"
+#include "uikernel/uimsg.h"
+#include "uiplatform/env_helpers.h"
+#include "uiplatform/services.h"
+#include "uiresources/genclass_methods.h"
+#include "uiresources/genclass_upcalls.h"
+#include "uistyles/styles.h"
+#include "viewwin_common.h"
+#include "zglwindow_internal.h"
+
+namespace zgl {
+
+int get(DBHandle c, int attribute, int fallback) { return ctnr::get(c, attribute, fallback); }
+int put(DBHandle c, int attribute, intptr_t value) { return ctnr::put(c, attribute, value); }
+
+namespace {
+
+template <typename Fn>
+Fn fetch(const char* name) {
+  return zel_is_bound(name) != 0 ? reinterpret_cast<Fn>(zel_call(name)) : nullptr;
+}
+
+bool high_dpi(DBHandle c) { return get(c, UI_high_dpi_enabled_Attr) != 0; }
+int scaled(DBHandle c, int v) { return high_dpi(c) || v < 0 ? v : _ui_scale(v); }
+int unscaled(DBHandle c, int v) { return high_dpi(c) || v < 0 ? v : _ui_unscale(v); }
+
+// The toolkit's colour of a host colour (0x..RRGGBB).
+int colour_of(uint32_t host) {
+  return static_cast<int>(0x01000000u | ((host & 0xFF) << 16) | (host & 0xFF00) | ((host >> 16) & 0xFF));
+}
+
+// The host's background colours, or the defaults.
+void colours(DBHandle c, uint32_t* top, uint32_t* bottom) {
+  *top = kDefaultTop, *bottom = kDefaultBottom;
+  const host& h = bound();
+  uint32_t t = 0, b = 0;
+  if (h.in_use && h.colors != nullptr && handle_of(c) != nullptr && h.colors(handle_of(c), &t, &b) == 0)
+    *top = t, *bottom = b;
+}
+
+int redraw_cb(void* /*handle*/, DBHandle c) {
+  if (!alive(c) || !ctnr::realized(c)) return 1;
+  uint32_t top = 0, bottom = 0;
+  colours(c, &top, &bottom);
+  if (get(c, UI_double_buffered_Attr) == 0 && top == static_cast<uint32_t>(get(c, kTopColorAttr)) &&
+      bottom == static_cast<uint32_t>(get(c, kBottomColorAttr)))
+    return 1;
+  put(c, kTopColorAttr, static_cast<intptr_t>(top));
+  put(c, kBottomColorAttr, static_cast<intptr_t>(bottom));
+  _ui_comp_redraw(c, nullptr, 0);
+  return 1;
+}
+
+}  // namespace
+
+const host& bound() {
+  static const host h = [] {
+    host b;
+    const bool mandatory = zel_is_bound("ZGLWindowUICreate") != 0 && zel_is_bound("ZGLWindowUIDestroy") != 0 &&
+                           zel_is_bound("ZGLWindowUIResize") != 0;
+    if (mandatory) {
+      b.in_use = true;
+      b.create = fetch<ui_zgl_create_fn>("ZGLWindowUICreate");
+      b.destroy = fetch<ui_zgl_destroy_fn>("ZGLWindowUIDestroy");
+      b.resize = fetch<ui_zgl_resize_fn>("ZGLWindowUIResize");
+      if (auto set = fetch<ui_zgl_set_redraw_cb_fn>("ZGLWindowUISetRedrawCB"); set != nullptr) set(redraw_cb);
+      b.colors = fetch<ui_zgl_get_bg_colors_fn>("ZGLWindowUIGetBGColors");
+      b.record_motion = fetch<ui_zgl_record_motion_fn>("ZGLWindowUIRecordMouseMotion");
+      b.mouse = fetch<ui_zgl_mouse_cb_fn>("ZGLWindowUIMouseCB");
+    }
+    _ui_msg_info(UI_MSG_INTERNAL, "%ssing embedded ZGLWindow API", b.in_use ? "U" : "Not u");
+    return b;
+  }();
+  return h;
+}
+
+void* handle_of(DBHandle c) { return bound().in_use ? ctnr::get_ptr(c, UI_zgl_window_Attr) : nullptr; }
+
+// ---- Painting ---------------------------------------------------------------------------------
+
+void paint_frame(DBHandle c, ui_gc_t* gc, const int* rect, bool background) {
+  if (get(c, UI_decorated_Attr) == 0) {
+    if (background) {
+      const int origin[2] = {rect[0], rect[1]};
+      _ui_krn_parent_draw_background(c, rect, nullptr, origin, gc);
+    }
+    return;
+  }
+  vwin::draw_border(c, gc, rect, background);
+}
+
+void paint_frame_full(DBHandle c, ui_gc_t* gc, const int* rect) { paint_frame(c, gc, rect, true); }
+
+void paint_background(DBHandle c, ui_gc_t* gc, const int* rect) {
+  uint32_t top = 0, bottom = 0;
+  colours(c, &top, &bottom);
+  const ui_rect_t r{rect[0], rect[1], rect[2], rect[3]};
+  _ui_gr_fill_gradient(gc, &r, nullptr, 1, colour_of(top), colour_of(bottom));
+}
+
+namespace {
+
+int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
+
+// ---- Records ----------------------------------------------------------------------------------
+
+const ui_class_attr_name kPrivate[] = {{kKeyInsertedAttr, "_ZGLKeyInserted"},
+                                       {kTopColorAttr, "_ZGLTopColor"},
+                                       {kBottomColorAttr, "_ZGLBottomColor"},
+                                       {kLastKeyAttr, "_ZGLLastKey"},
+                                       {kLastModifiersAttr, "_ZGLLastModifiers"},
+                                       {kWidthAttr, "_ZGLWidth"},
+                                       {kHeightAttr, "_ZGLHeight"},
+                                       {kTouchHighlightAttr, "_ZGLTouchHighlight"},
+                                       {kDependentDataAttr, "_DependentData"},
+                                       {kKeysAttr, "_ZGLKeysPressed"},
+                                       {kImePositionAttr, "_ZGLIMEPosition"},
+                                       {UI_ATTR_LIST_END, nullptr}};
+
+constexpr intptr_t kNoKey = static_cast<intptr_t>(DB_HANDLE_ERROR);
+const double kNoFontSize = 0.0;
+
+// clang-format off
+const ui_attr_default kDefaults[] = {
+    {UI_attach_left_Attr, 1}, {UI_attach_right_Attr, 1}, {UI_attach_top_Attr, 1}, {UI_attach_bottom_Attr, 1},
+    {UI_horz_offset_Attr, -1}, {UI_vert_offset_Attr, -1}, {UI_top_offset_Attr, -1}, {UI_bottom_offset_Attr, -1},
+    {UI_left_offset_Attr, -1}, {UI_right_offset_Attr, -1}, {UI_width_Attr, -1}, {UI_height_Attr, -1},
+    {UI_width_group_Attr, 0}, {UI_height_group_Attr, 0}, {UI_class_parts_Attr, 0}, {kDependentDataAttr, 0},
+    {UI_container_Attr, 0}, {UI_help_type_Attr, 2}, {UI_help_text_Attr, 0}, {UI_visible_Attr, 1},
+    {UI_mapped_Attr, 0}, {UI_sensitive_Attr, 1}, {UI_cursor_Attr, 0}, {UI_comp_style_Attr, 0},
+    {UI_style_aware_Attr, 0}, {UI_style_id_Attr, 0}, {UI_font_class_Attr, 0}, {UI_font_Attr, kNoKey},
+    {UI_font_name_Attr, 0}, {UI_font_style_Attr, 0}, {UI_font_size_Attr, reinterpret_cast<intptr_t>(&kNoFontSize)},
+    {UI_user_data_Attr, 0}, {UI_foreground_color_Attr, 21}, {UI_background_color_Attr, 20},
+    {UI_allow_mouse_wheel_Attr, 1}, {UI_default_button_action_Attr, 1}, {UI_modal_overide_Attr, 0},
+    {UI_always_allow_events_Attr, 0}, {UI_zgl_window_Attr, 0}, {UI_zgl_callbacks_Attr, 1}, {UI_tracking_Attr, 0},
+    {UI_allow_chording_Attr, 0}, {UI_allow_key_chording_Attr, 0}, {UI_allow_gestures_Attr, 1},
+    {UI_allow_touch_drag_Attr, 0}, {UI_naked_width_Attr, 100}, {UI_naked_height_Attr, 100}, {kWidthAttr, 100},
+    {kHeightAttr, 100}, {UI_naked_min_width_Attr, -1}, {UI_naked_min_height_Attr, -1},
+    {UI_valid_drag_site_Attr, 0}, {UI_valid_drop_site_Attr, 1}, {UI_valid_drop_types_Attr, 0},
+    {UI_drag_cursor_Attr, reinterpret_cast<intptr_t>("UI drag move cursor image")},
+    {UI_illegal_drag_cursor_Attr, reinterpret_cast<intptr_t>("UI illegal cursor image")},
+    {UI_drag_item_Attr, 0}, {UI_rectangle_Attr, 0}, {UI_decorated_Attr, 1}, {UI_left_decor_dim_Attr, 0}, {UI_top_decor_dim_Attr, 0},
+    {UI_right_decor_dim_Attr, 0}, {UI_bottom_decor_dim_Attr, 0}, {UI_keyboard_input_Attr, 0},
+    {UI_key_pressed_Attr, 0}, {UI_cursor_pos_Attr, 0}, {kLastKeyAttr, 0}, {kLastModifiersAttr, 0}, {kKeysAttr, 0},
+    {kKeyInsertedAttr, 0}, {kTouchHighlightAttr, -1}, {UI_item_states_Attr, 0}, {UI_highlight_Attr, 0},
+    {UI_double_buffered_Attr, 0}, {kTopColorAttr, static_cast<intptr_t>(kDefaultTop)},
+    {kBottomColorAttr, static_cast<intptr_t>(kDefaultBottom)}, {UI_high_dpi_enabled_Attr, 1},
+    {kImePositionAttr, 0}, {UI_zelvo_window_Attr, 0}, {UI_ATTR_LIST_END, 0}};
+const int kApplAttrs[] = {
+    UI_width_group_Attr, UI_height_group_Attr, UI_help_type_Attr, UI_help_text_Attr, UI_visible_Attr,
+    UI_mapped_Attr, UI_sensitive_Attr, UI_cursor_Attr, UI_comp_style_Attr, UI_style_aware_Attr,
+    UI_font_class_Attr, UI_font_name_Attr, UI_font_style_Attr, UI_font_size_Attr, UI_user_data_Attr,
+    UI_foreground_color_Attr, UI_background_color_Attr, UI_zgl_callbacks_Attr, UI_tracking_Attr,
+    UI_allow_chording_Attr, UI_allow_key_chording_Attr, UI_allow_gestures_Attr, UI_allow_touch_drag_Attr,
+    UI_zelvo_window_Attr, UI_naked_width_Attr, UI_naked_height_Attr, UI_naked_min_width_Attr,
+    UI_naked_min_height_Attr, UI_valid_drag_site_Attr, UI_valid_drop_site_Attr, UI_valid_drop_types_Attr,
+    UI_drag_cursor_Attr, UI_illegal_drag_cursor_Attr, UI_drag_item_Attr, UI_rectangle_Attr, UI_decorated_Attr,
+    UI_allow_mouse_wheel_Attr, UI_default_button_action_Attr, UI_keyboard_input_Attr, UI_modal_overide_Attr,
+    UI_always_allow_events_Attr, UI_key_pressed_Attr, UI_zgl_window_Attr, UI_high_dpi_enabled_Attr,
+    UI_double_buffered_Attr};
+// clang-format on
+static_assert(std::size(kApplAttrs) == 45);
+const int kOperations[] = {UI_get_cursor_pos_Op,  UI_get_key_pressed_Op, UI_insert_key_Op,
+                           UI_get_naked_size_Op,  UI_get_naked_min_size_Op, UI_take_focus_on_action_Op};
+const int kTrailActions[] = {
+    UI_FocusIn_Action,       UI_FocusOut_Action,      UI_Key_Action,           UI_Move_Action,
+    UI_Enter_Action,         UI_Exit_Action,          UI_LButtonArm_Action,    UI_LButtonDisarm_Action,
+    UI_LButtonActivate_Action, UI_LButtonDblClk_Action, UI_MButtonArm_Action,  UI_MButtonDisarm_Action,
+    UI_MButtonActivate_Action, UI_MButtonDblClk_Action, UI_RButtonArm_Action,  UI_RButtonDisarm_Action,
+    UI_RButtonActivate_Action, UI_RButtonDblClk_Action, UI_Wheel_Action,       UI_Drag_Action,
+    UI_DragEnter_Action,     UI_DragOver_Action,      UI_DragLeave_Action,     UI_DragOverNothing_Action,
+    UI_DragFinished_Action,  UI_Drop_Action,          UI_DropOverNothing_Action};
+static_assert(std::size(kTrailActions) == 27);
+
+int modified_op(DBHandle c, int id) {
+  const ops* o = platform();
+  return o != nullptr && ctnr::realized(c) ? o->modified(c, id) : 0;
+}
+
+// The frame's widths, none undecorated.
+void border(DBHandle c, int* d) {
+  vwin::set_border(c);
+  vwin::border_of(c, d);
+}
+
+// ---- Set-up -----------------------------------------------------------------------------------
+
+int zw_init(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
+  put(c, UI_allow_gestures_Attr, 0);
+  _ui_comp_load_style(c);
+  const DBHandle popup = _ui_krn_get_popup_ancestor(c);
+  _ui_krn_class_modify(popup != DB_HANDLE_ERROR ? popup : _ui_krn_get_device(c), UI_overlay_plane_Attr, 0, 0);
+  return 0;
+}
+
+int zw_create(DBHandle /*device*/, DBHandle c, const char* name) {
+  for (int id : {UI_cursor_Attr, UI_drag_cursor_Attr, UI_illegal_drag_cursor_Attr}) {
+    const char* image = static_cast<const char*>(ctnr::get_ptr(c, id));
+    if (image != nullptr && *image != 0) uigc_image_load(c, image, 1);
+  }
+  const ops* o = platform();
+  if (o != nullptr && !ctnr::realized(c) && o->create(_ui_krn_get_parent(c), c, name) != 0) return -1;
+  const host& h = bound();
+  if (!h.in_use) return 0;
+  void* instance = ctnr::get_ptr(c, UI_container_Attr);
+  // Without graphics the host is told 1 for its window.
+  void* window = o != nullptr ? ctnr::get_ptr(c, UI_zgl_window_Attr) : reinterpret_cast<void*>(1);
+  const int w = scaled(c, get(c, UI_naked_width_Attr)), ht = scaled(c, get(c, UI_naked_height_Attr));
+  put(c, kWidthAttr, w);
+  put(c, kHeightAttr, ht);
+  bind_action_45(c);
+  int buffered = get(c, UI_double_buffered_Attr);
+  void* handle = nullptr;
+  if (h.create(&handle, instance, window, 0, 0, w, ht, db_key_name(c), c, &buffered, _ui_scale(256) / 256.0) != 0)
+    handle = nullptr;
+  put(c, UI_double_buffered_Attr, buffered != 0 ? 1 : 0);
+  _ui_attr_modify_value(c, UI_zgl_window_Attr, handle);
+  if (handle != nullptr && o != nullptr && ctnr::realized(c) && o->hook != nullptr) o->hook(c, true);
+  return 0;
+}
+
+void destroy_host(DBHandle c) {
+  const ops* o = platform();
+  if (o != nullptr && ctnr::realized(c) && o->hook != nullptr) o->hook(c, false);
+  if (void* handle = handle_of(c); handle != nullptr) {
+    _ui_attr_modify_value(c, UI_zgl_window_Attr, static_cast<void*>(nullptr));
+    bound().destroy(handle);
+  }
+}
+
+int zw_unrealize(DBHandle c) {
+  if (!ctnr::realized(c)) return 0;
+  destroy_host(c);
+  if (const ops* o = platform(); o != nullptr) o->destroy(c);
+  _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));
+  return 0;
+}
+
+int zw_destroy(DBHandle c) {
+  zw_unrealize(c);
+  destroy_host(c);
+  for (int id : {UI_cursor_Attr, UI_drag_cursor_Attr, UI_illegal_drag_cursor_Attr}) {
+    const char* image = static_cast<const char*>(ctnr::get_ptr(c, id));
+    if (image != nullptr && *image != 0) uigc_image_unload(c, image);
+  }
+  return _ui_genclass_destroy(c);
+}
+
+// ---- Geometry ---------------------------------------------------------------------------------
+
+int zw_get_size(DBHandle c, int* size, const void* minimum_out) {
+  int d[4];
+  border(c, d);
+  size[0] = scaled(c, get(c, UI_naked_width_Attr)) + d[0] + d[2];
+  size[1] = scaled(c, get(c, UI_naked_height_Attr)) + d[1] + d[3];
+  if (auto* m = static_cast<int*>(const_cast<void*>(minimum_out)); m != nullptr) {
+    m[0] = std::max(scaled(c, get(c, UI_naked_min_width_Attr)), 0) + d[0] + d[2];
+    m[1] = std::max(scaled(c, get(c, UI_naked_min_height_Attr)), 0) + d[1] + d[3];
+  }
+  return 0;
+}
+
+int zw_resize(DBHandle c) {
+  int d[4];
+  vwin::border_of(c, d);
+  const int x = get(c, UI_x_Attr), y = get(c, UI_y_Attr), w = get(c, UI_width_Attr), h = get(c, UI_height_Attr);
+  const int frame[4] = {x, y, w, h};
+  const int drawing[4] = {d[0], d[1], std::max(w - d[0] - d[2], 0), std::max(h - d[1] - d[3], 0)};
+  const int before_w = get(c, UI_naked_width_Attr), before_h = get(c, UI_naked_height_Attr);
+  const int natural_w = unscaled(c, drawing[2]), natural_h = unscaled(c, drawing[3]);
+  put(c, UI_naked_width_Attr, natural_w);
+  put(c, UI_naked_height_Attr, natural_h);
+  put(c, kWidthAttr, drawing[2]);
+  put(c, kHeightAttr, drawing[3]);
+  int result = 0;
+  if (const ops* o = platform(); o != nullptr && ctnr::realized(c)) result = o->set_geometry(c, frame, drawing);
+  if (void* handle = handle_of(c); handle != nullptr) bound().resize(handle, 0, 0, drawing[2], drawing[3]);
+  if (natural_w >= 0 && natural_h >= 0 && (natural_w != before_w || natural_h != before_h))
+    _ui_krn_call_action(c, UI_Resize_Action);
+  return result;
+}
+
+void request_size(DBHandle c, int width, int height) {
+  if (width >= 0) put(c, UI_width_Attr, width);
+  if (height >= 0) put(c, UI_height_Attr, height);
+  _ui_krn_child_changed(c);
+  const int size[2] = {get(c, UI_width_Attr), get(c, UI_height_Attr)};
+  if ((width < 0 || size[0] == width) && (height < 0 || size[1] == height)) _ui_krn_child_resize(c, size);
+}
+
+// NakedWidth or NakedHeight (along 0 or 1) changed.
+void wanted_changed(DBHandle c, int along) {
+  int d[4];
+  vwin::border_of(c, d);
+  const int want = along == 0 ? UI_naked_width_Attr : UI_naked_height_Attr;
+  const int least = along == 0 ? UI_naked_min_width_Attr : UI_naked_min_height_Attr;
+  const int size = scaled(c, std::max(get(c, want), get(c, least))) + (along == 0 ? d[0] + d[2] : d[1] + d[3]);
+  if (size != get(c, along == 0 ? UI_width_Attr : UI_height_Attr))
+    request_size(c, along == 0 ? size : -1, along == 0 ? -1 : size);
+}
+
+// The minimum along 0 or 1 recomputed; whether it changed.
+void least_changed(DBHandle c, int along) {
+  int d[4];
+  vwin::border_of(c, d);
+  const int least = along == 0 ? UI_naked_min_width_Attr : UI_naked_min_height_Attr;
+  const int min_attr = along == 0 ? UI_min_width_Attr : UI_min_height_Attr;
+  const int m = std::max(scaled(c, get(c, least)), 0) + (along == 0 ? d[0] + d[2] : d[1] + d[3]);
+  if (m == get(c, min_attr)) return;
+  put(c, min_attr, m);
+  if (get(c, along == 0 ? UI_width_Attr : UI_height_Attr) >= m) {
+    _ui_krn_child_min_resized(c);
+    return;
+  }
+  put(c, along == 0 ? UI_naked_width_Attr : UI_naked_height_Attr, get(c, least));
+  put(c, along == 0 ? kWidthAttr : kHeightAttr, scaled(c, get(c, least)));
+  request_size(c, along == 0 ? m : -1, along == 0 ? -1 : m);
+}
+
+// ---- Changes ----------------------------------------------------------------------------------
+
+int zw_validate(DBHandle c, int id, const void* /*value*/, int /*count*/) {
+  if (id == UI_zgl_window_Attr || (id == UI_double_buffered_Attr && ctnr::managed(c))) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s for ZGLWindow %s", _ui_krn_attr_name(c, id), ctnr::path(c));
+    return -1;
+  }
+  return 0;
+}
+
+int zw_attr_changed(DBHandle c, int id) {
+  const bool managed = ctnr::managed(c);
+  switch (id) {
+    case UI_visible_Attr:
+      if (managed && get(c, UI_mapped_Attr) == 0) _ui_krn_child_changed(c);
+      return 0;
+    case UI_mapped_Attr:
+      if (managed && get(c, UI_visible_Attr) == 0) _ui_krn_child_changed(c);
+      return 0;
+    case UI_naked_width_Attr:
+    case UI_naked_height_Attr:
+      if (managed) wanted_changed(c, id == UI_naked_width_Attr ? 0 : 1);
+      return 0;
+    case UI_naked_min_width_Attr:
+    case UI_naked_min_height_Attr:
+      if (managed) least_changed(c, id == UI_naked_min_width_Attr ? 0 : 1);
+      return 0;
+    case UI_decorated_Attr:
+      if (!managed) return 0;
+      vwin::set_border(c);
+      least_changed(c, 0);
+      least_changed(c, 1);
+      return 0;
+    case UI_comp_style_Attr:
+    case UI_style_aware_Attr: {
+      const int size[2] = {get(c, UI_width_Attr), get(c, UI_height_Attr)};
+      if (managed) _ui_krn_child_resize(c, size);
+      return 0;
+    }
+    case UI_highlight_Attr:
+      if (ctnr::realized(c)) _ui_comp_redraw(c, nullptr, 1);
+      return 0;
+    default: return 0;
+  }
+}
+
+int zw_modify(DBHandle c, int id, const void* value, int count) {
+  return _ui_genclass_modify(c, id, value, count, zw_validate, nullptr, zw_attr_changed, modified_op);
+}
+
+// ---- Operations -------------------------------------------------------------------------------
+
+void answer(ui_arg_cursor* args, int value) {
+  if (auto* out = static_cast<int*>(args->next_ptr()); out != nullptr) *out = value;
+}
+
+int zw_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
+  switch (operation) {
+    case UI_get_cursor_pos_Op: {
+      if (!ctnr::managed(c)) return 0;
+      auto* out = static_cast<int*>(args->next_ptr());
+      const int* pos = static_cast<const int*>(ctnr::get_ptr(c, UI_cursor_pos_Attr));
+      const bool known = pos != nullptr && _ui_attr_count(c, UI_cursor_pos_Attr) >= 2;
+      if (out != nullptr) {
+        out[0] = known ? unscaled(c, pos[0]) : -1;
+        out[1] = known ? unscaled(c, pos[1]) : -1;
+      }
+      return 0;
+    }
+    case UI_get_key_pressed_Op:
+      if (ctnr::managed(c)) answer(args, get(c, UI_key_pressed_Attr));
+      return 0;
+    case UI_insert_key_Op: {
+      const int k = args->next_int();
+      put(c, kKeyInsertedAttr, 1);
+      key(c, k);
+      if (alive(c)) put(c, kKeyInsertedAttr, 0);
+      return 0;
+    }
+    case UI_get_naked_size_Op:
+      answer(args, get(c, UI_naked_width_Attr));
+      answer(args, get(c, UI_naked_height_Attr));
+      return 0;
+    case UI_get_naked_min_size_Op:
+      answer(args, get(c, UI_naked_min_width_Attr));
+      answer(args, get(c, UI_naked_min_height_Attr));
+      return 0;
+    case UI_take_focus_on_action_Op: {
+      ui_arg_cursor copy = *args;
+      if (copy.next_int() == UI_Key_Action && get(c, kKeyInsertedAttr) != 0) {
+        answer(&copy, 0);
+        return 0;
+      }
+      break;
+    }
+    default: break;
+  }
+  return g_super_do_operation != nullptr ? g_super_do_operation(c, operation, args) : -1;
+}
+
+int zw_focus(DBHandle c) {
+  const ops* o = platform();
+  return o != nullptr && o->focus != nullptr && ctnr::realized(c) ? o->focus(c) : 0;
+}
+
+int zw_allow_event(DBHandle c, const void* /*event*/) { return get(c, UI_always_allow_events_Attr); }
+
+int zw_draw_foreground(DBHandle c, void* target, const void* area) {
+  auto* gc = static_cast<ui_gc_t*>(target);
+  const int* r = static_cast<const int*>(area);
+  paint_frame(c, gc, r, false);
+  const ui_rect_t inner = vwin::inner_of(c, r);
+  const int drawing[4] = {inner.x, inner.y, inner.width, inner.height};
+  if (inner.width > 0 && inner.height > 0) paint_background(c, gc, drawing);
+  return 0;
+}
+
+}  // namespace
+
+int get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_class_part_b* b, ui_instance_methods* m) {
+  static const char* const fn = "_ui_zglwin_get_methods";
+  if (ctnr::add_class_records(class_key, {fn, UI_ZGLWindow_Class, kPrivate, kDefaults, kApplAttrs, kOperations, {},
+                                          {}, kTrailActions}) != 0)
+    return -1;
+  g_super_do_operation = m->do_operation;
+  write_trail_super() = m->write_trail_data;
+  read_trail_super() = m->read_trail_data;
+  b->init_instance = zw_init;
+  b->create_instance = zw_create;
+  m->modify = zw_modify;
+  m->do_operation = zw_do_operation;
+  m->post_callback = post_callback;
+  m->destroy = zw_destroy;
+  m->resize = zw_resize;
+  m->set_focus = zw_focus;
+  m->allow_event = zw_allow_event;
+  m->get_size = zw_get_size;
+  m->mousewheel = mousewheel;
+  m->unrealize = zw_unrealize;
+  m->write_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(write_trail));
+  m->read_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(read_trail));
+  m->draw_foreground = zw_draw_foreground;
+  bind_for_host();
+  return 0;
+}
+
+}  // namespace zgl
+
+int _ui_zglwin_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui_instance_methods* m) {
+  return zgl::get_methods(class_key, a, b, m);
+}
