@@ -254,6 +254,7 @@ DBHandle field_of(DBHandle c) { return _ui_krn_get_sub_component(c, 0); }
 void arm(DBHandle c, int button) {
   if (blocked(c) || get(c, kArmedAttr) != 0) return;
   put(c, kArmedAttr, 1);
+  modify_field(c, UI_caret_visible_Attr, 0);
   parse_text(c, true);
   _ui_value_kill_timer(c, kRepeatTimerAttr);
   _ui_value_kill_timer(c, kDelayTimerAttr);
@@ -268,6 +269,7 @@ void disarm(DBHandle c) {
   put(c, kArmedAttr, 0);
   _ui_value_kill_timer(c, kRepeatTimerAttr);
   _ui_value_kill_timer(c, kDelayTimerAttr);
+  modify_field(c, UI_caret_visible_Attr, 1);
   if (!mixed(c)) fire(c, kUpdate);
   if (vals::alive(c) && bound(c, kDisarm)) fire(c, kDisarm);
 }
@@ -372,6 +374,7 @@ const double kNoFontSize = 0.0, kZero = 0.0, kOne = 1.0, kTen = 10.0, kLowest = 
              kHighest = kDoubleLimit;
 
 int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
+ui_method g_super_write_trail = nullptr, g_super_read_trail = nullptr;
 // The superclass's destroy takes the text field with it.
 int (*g_super_destroy)(DBHandle) = nullptr;
 
@@ -618,6 +621,23 @@ void field_action(void* data, void* action_word) {
   if (!mixed(c)) fire(c, action);
 }
 
+// Up and Down held in the field press the buttons; their release lets go.
+// The panel hands no key presses on: they are its text area's.
+void field_key(void* data, void* action_word) {
+  const auto c = static_cast<DBHandle>(reinterpret_cast<uintptr_t>(data));
+  if (!vals::alive(c) || get(c, UI_user_input_Attr) != 0) return;
+  const DBHandle f = field_of(c);
+  const DBHandle text = f != DB_HANDLE_ERROR ? _ui_krn_get_sub_component(f, 0) : DB_HANDLE_ERROR;
+  if (text == DB_HANDLE_ERROR) return;
+  const int id = ui_key_id(static_cast<ui_keycode_t>(get(text, UI_key_pressed_Attr)));
+  if (id != UI_KEY_ID_UP && id != UI_KEY_ID_DOWN) return;
+  if (reinterpret_cast<intptr_t>(action_word) == UI_KeyDown_Action) {
+    arm(c, id == UI_KEY_ID_UP ? kUp : kDown);
+  } else {
+    disarm(c);
+  }
+}
+
 // The text field made once: an InputPanel of the box's type and bounds.
 DBHandle make_field(DBHandle c) {
   if (const DBHandle f = field_of(c); f != DB_HANDLE_ERROR) return f;
@@ -656,6 +676,12 @@ DBHandle make_field(DBHandle c) {
   for (int action : {kActivate, kUpdate}) {
     _ui_krn_set_action_callback(f, action, field_action, reinterpret_cast<void*>(static_cast<uintptr_t>(c)),
                                 reinterpret_cast<void*>(static_cast<intptr_t>(action)));
+  }
+  if (const DBHandle text = _ui_krn_get_sub_component(f, 0); text != DB_HANDLE_ERROR) {
+    for (int action : {UI_KeyDown_Action, UI_KeyUp_Action}) {
+      _ui_krn_set_action_callback(text, action, field_key, reinterpret_cast<void*>(static_cast<uintptr_t>(c)),
+                                  reinterpret_cast<void*>(static_cast<intptr_t>(action)));
+    }
   }
   _ui_krn_manage(f);
   return f;
@@ -775,6 +801,44 @@ int spin_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
   return g_super_do_operation != nullptr ? g_super_do_operation(c, operation, args) : -1;
 }
 
+// ---- Trail ----------------------------------------------------------------------------------
+
+// Activate, Update and Input carry the value of the box's type: its
+// Integer, or its Double.
+bool carries_value(int action) { return action == kActivate || action == kUpdate || action == UI_Input_Action; }
+int value_attr(DBHandle c) { return doubles(c) ? UI_double_Attr : UI_integer_Attr; }
+
+int spin_write_trail(DBHandle c, int action) {
+  if (carries_value(action)) return _ui_trail_write_attr(c, value_attr(c), 1, UI_TRAIL_END_LINE) == 0 ? 1 : -1;
+  return g_super_write_trail != nullptr
+             ? reinterpret_cast<ui_trail_writer>(reinterpret_cast<void (*)()>(g_super_write_trail))(c, action)
+             : -1;
+}
+
+// The value read goes through the class's checks, as the application's.
+int spin_read_trail(DBHandle c, int action, const char16_t** cursor) {
+  if (!carries_value(action)) {
+    return g_super_read_trail != nullptr
+               ? reinterpret_cast<ui_trail_reader>(reinterpret_cast<void (*)()>(g_super_read_trail))(c, action,
+                                                                                                 cursor)
+               : -1;
+  }
+  if (doubles(c)) {
+    double v = 0;
+    if (_ui_trail_read_attr(UI_double_Attr, &v, cursor) < 0) return -1;
+    return spin_modify(c, UI_double_Attr, &v, 1);
+  }
+  int v = 0;
+  if (_ui_trail_read_attr(UI_integer_Attr, &v, cursor) < 0) return -1;
+  return spin_modify(c, UI_integer_Attr, reinterpret_cast<const void*>(static_cast<intptr_t>(v)), 1);
+}
+
+int spin_action_attrs(DBHandle c, int action, int* first, int* second) {
+  *first = action == kActivate || action == kUpdate ? value_attr(c) : 0;
+  *second = 0;
+  return 0;
+}
+
 int spin_draw_foreground(DBHandle c, void* gc, const void* area) {
   const auto* a = static_cast<const int*>(area);
   auto* g = static_cast<ui_gc_t*>(gc);
@@ -803,6 +867,8 @@ int get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui_i
     return -1;
   g_super_do_operation = m->do_operation;
   g_super_destroy = m->destroy;
+  g_super_write_trail = m->write_trail_data;
+  g_super_read_trail = m->read_trail_data;
   a->init_component = spin_instance_created;
   b->init_instance = vals::setup;
   b->create_instance = spin_create;
@@ -818,6 +884,9 @@ int get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui_i
   m->action_notify = spin_action_notify;
   m->unrealize = spin_unrealize;
   m->draw_foreground = spin_draw_foreground;
+  m->get_action_attrs = spin_action_attrs;
+  m->write_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(spin_write_trail));
+  m->read_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(spin_read_trail));
   return 0;
 }
 

@@ -22,6 +22,11 @@ DBHandle spinbox(ValueTest& t, const std::string& resources, std::string* messag
   return t.make("SpinBox", resources, messages);
 }
 
+std::string& written_text() {
+  static std::string s;
+  return s;
+}
+
 // The text the field shows.
 std::string shown(DBHandle c) {
   const DBHandle f = spin::field_of(c);
@@ -322,6 +327,86 @@ TEST_P(ValueTest, SpinBoxTrailLinesCarryTheValueThroughTheClassesChecks) {
     EXPECT_EQ(said.find("is outside of the current range for component") != std::string::npos, t.refused)
         << said;
   }
+}
+
+// Up and Down held in the field are the buttons held: a step at once, the
+// repeat after the double-click time, the caret hidden meanwhile, and
+// the interaction's actions; other keys leave the value.
+TEST_P(ValueTest, SpinBoxUpAndDownKeysInItsFieldHoldTheButtons) {
+  if (!windowed()) GTEST_SKIP() << "no keyboard without graphics";
+  const DBHandle s = spinbox(*this, "(v.MinInteger 0) (v.MaxInteger 100) (v.Integer 50)");
+  ASSERT_NE(s, DB_HANDLE_ERROR);
+  bind(s, {UI_Arm_Action, UI_Disarm_Action, UI_Update_Action});
+  ASSERT_EQ(_ui_krn_set_focus(s), 0);
+  pump();
+  const DBHandle text = _ui_krn_get_sub_component(spin::field_of(s), 0);
+  ASSERT_NE(text, DB_HANDLE_ERROR);
+  plat::inject_key(VK_UP, true);
+  pump();
+  EXPECT_EQ(get(s, UI_integer_Attr), 51);
+  EXPECT_EQ(get(text, UI_caret_visible_Attr), 0);
+  wait_ms(_ui_get_double_click_time());
+  EXPECT_EQ(get(s, UI_integer_Attr), 52);
+  plat::inject_key(VK_UP, false);
+  pump();
+  EXPECT_EQ(get(text, UI_caret_visible_Attr), 1);
+  EXPECT_EQ(seen(), (std::vector<std::string>{"Arm=51", "Update=52", "Disarm=52"}));
+  for (auto [vk, integer] : {std::pair{VK_DOWN, 51}, {VK_LEFT, 51}, {VK_NEXT, 51}}) {
+    SCOPED_TRACE(vk);
+    plat::inject_key(vk, true);
+    pump();
+    plat::inject_key(vk, false);
+    pump();
+    EXPECT_EQ(get(s, UI_integer_Attr), integer);
+    EXPECT_EQ(shown(s), std::to_string(integer));
+  }
+}
+
+int keep_written(const WCHAR* text) {
+  written_text() += std::string(text, text + std::char_traits<char16_t>::length(text));
+  return 0;
+}
+
+// A double box's lines carry its Double: written as the value, read back
+// through the class's checks.
+TEST_P(ValueTest, SpinBoxDoubleTrailLinesCarryTheDouble) {
+  const DBHandle s = spinbox(*this, "(v.InputType 3) (v.MinDouble 0) (v.MaxDouble 10) (v.Double 2.5) "
+                                    "(v.DoubleFormat \"%.2f\")");
+  ASSERT_NE(s, DB_HANDLE_ERROR);
+  const std::string device = db_key_name(_ui_krn_get_device(s));
+  int first = 0, second = 0;
+  EXPECT_EQ(_ui_krn_get_action_attrs(s, UI_Update_Action, &first, &second), 0);
+  EXPECT_EQ(first, UI_double_Attr);
+  struct DoubleTrailCase {
+    const char* action;
+    const char* value;
+    const char* shown;
+    bool refused;
+  };
+  const DoubleTrailCase cases[] = {{"Update", "7.25", "7.25", false},
+                                   {"Activate", "0.5", "0.50", false},
+                                   {"Input", "10.5", "0.50", true}};
+  for (const DoubleTrailCase& t : cases) {
+    SCOPED_TRACE(std::string(t.action) + " " + t.value);
+    const std::string line = std::string("~ ") + t.action + " `" + device + "` `v` " + t.value + "\n";
+    const std::u16string text(line.begin(), line.end());
+    zvt::CaptureStd capture(2);
+    _ui_trail_replay_line(text.c_str());
+    pump();
+    const std::string said = capture.text();
+    EXPECT_EQ(shown(s), t.shown);
+    EXPECT_EQ(said.find("is outside of the current range for component") != std::string::npos, t.refused)
+        << said;
+  }
+  // Without graphics the trail's output stage is not started.
+  if (!windowed()) return;
+  written_text().clear();
+  const ui_trail_writer_fn writer = _ui_trail_set_output_writer(keep_written);
+  const int was = _ui_trail_set_output(1);
+  _ui_trail_write_action(s, UI_Update_Action);
+  _ui_trail_set_output(was);
+  _ui_trail_set_output_writer(writer);
+  EXPECT_EQ(written_text(), "~ Update `" + device + "` `v` 0.500000\n");
 }
 
 struct SpinWheelCase {
