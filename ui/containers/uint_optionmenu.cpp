@@ -318,19 +318,20 @@ LRESULT drop_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       if (child == w) child = nullptr;
       window_parts* p = parts_of(c);
       if (p == nullptr) return 0;
+      // Sent, they would come back here: the drop-down holds the capture.
       if (child != p->entered) {
         if (p->entered != nullptr) {
           put(c, UI_last_entered_item_id_Attr, -1);
-          _uint_vwin_send_message(p->entered, UINT_VWIN_LEAVE, 0, 0);
+          _uint_vwin_call_proc(p->entered, UINT_VWIN_LEAVE, 0, 0);
         }
         p->entered = child;
-        if (child != nullptr) _uint_vwin_send_message(child, UINT_VWIN_ENTER, 0, 0);
+        if (child != nullptr) _uint_vwin_call_proc(child, UINT_VWIN_ENTER, 0, 0);
       }
-      if (child == nullptr) return 0;
+      if (child == nullptr || !alive(c)) return 0;
       POINT pt{x, y};
       ClientToScreen(w, &pt);
       _uint_vwin_screen_to_client(child, &pt);
-      _uint_vwin_send_message(child, WM_MOUSEMOVE, wparam, MAKELPARAM(pt.x, pt.y));
+      _uint_vwin_call_proc(child, WM_MOUSEMOVE, wparam, MAKELPARAM(pt.x, pt.y));
       if ((wparam & MK_LBUTTON) != 0 && alive(c) && get(c, UI_shown_Attr) != 0)
         _uint_vwin_send_message(child, WM_LBUTTONDOWN, wparam, MAKELPARAM(pt.x, pt.y));
       return 0;
@@ -609,6 +610,58 @@ void drop_down(ui_view_t* v, ui_winobj_event_t* e) {
   moved.target = v->host;
   _ui_view_call_method(hit, &moved);
 }
+// The item view under the pointer, in the drop-down view's extra word.
+ui_view_t*& entered_view(ui_view_t* drop) {
+  return *reinterpret_cast<ui_view_t**>(reinterpret_cast<char*>(drop) + sizeof(ui_view_t));
+}
+
+// The drop-down holds the grab: the list's views hear the pointer as if it
+// had none. The entered one is told of the crossings and the moves, and
+// while dragging it is pressed, so that dragging chooses.
+void drop_track(ui_view_t* v, ui_winobj_event_t* e) {
+  const DBHandle c = view_owner(v);
+  if (!alive(c)) return;
+  int x = e->x, y = e->y;
+  if (v->host != nullptr) _ui_winobj_map_points(v->host, e->target, &x, &y);
+  const bool inside = x >= 0 && y >= 0 && x < v->base.width && y < v->base.height;
+  ui_view_t* hit = inside ? _ui_view_at_point(v, x, y) : nullptr;
+  if (hit == v) hit = nullptr;
+  ui_winobj_event_t moved = *e;
+  moved.x = x;
+  moved.y = y;
+  moved.target = v->host;
+  ui_view_t*& entered = entered_view(v);
+  if (hit != entered) {
+    if (entered != nullptr) {
+      put(c, UI_last_entered_item_id_Attr, -1);
+      moved.type = UI_WINOBJ_EXIT;
+      _ui_view_call_method(entered, &moved);
+    }
+    entered = hit;
+    if (hit != nullptr && alive(c)) {
+      moved.type = UI_WINOBJ_ENTER;
+      _ui_view_call_method(hit, &moved);
+    }
+  }
+  if (hit == nullptr || !alive(c)) return;
+  moved.type = UI_WINOBJ_MOVE;
+  _ui_view_call_method(hit, &moved);
+  if (e->type != UI_WINOBJ_LEFT_DRAG || !alive(c) || get(c, UI_shown_Attr) == 0) return;
+  moved.type = UI_WINOBJ_LEFT_DOWN;
+  _ui_view_call_method(hit, &moved);
+}
+// A release over an item, the press begun elsewhere: the item has it.
+void drop_up(ui_view_t* v, ui_winobj_event_t* e) {
+  const DBHandle c = view_owner(v);
+  if (!alive(c)) return;
+  put(c, UI_highlight_Attr, 0);
+  ui_view_t* entered = entered_view(v);
+  if (entered == nullptr) return;
+  ui_winobj_event_t moved = *e;
+  if (v->host != nullptr) _ui_winobj_map_points(v->host, e->target, &moved.x, &moved.y);
+  moved.target = v->host;
+  _ui_view_call_method(entered, &moved);
+}
 void drop_resign(ui_view_t* v, ui_winobj_event_t*) {
   const DBHandle c = view_owner(v);
   if (alive(c) && get(c, UI_shown_Attr) != 0 && _ui_view_get_grab() == nullptr) press_outside(c);
@@ -696,6 +749,9 @@ int view_set_geometry(DBHandle c, const int* outer, const int* button, const int
       dm.Paint = drop_paint;
       dm.LeftDown = drop_down;
       dm.MiddleDown = drop_down;
+      dm.Move = drop_track;
+      dm.LeftDrag = drop_track;
+      dm.LeftUp = drop_up;
       dm.ResignGrab = drop_resign;
       // One extra word for the entered item.
       p->drop = _ui_view_create(sizeof(ui_view_t) + sizeof(intptr_t), &dm);

@@ -221,6 +221,36 @@ TEST_P(OptionMenuLook, ThePointerOpensTheListAndChoosesAnItem) {
   EXPECT_EQ(seen(), (std::vector<std::string>{"Open=q", "Close=q"}));
 }
 
+// The pointer over a row of the open list, no button held: the row is
+// highlighted and told as Trigger; the choice waits for a press.
+TEST_P(OptionMenuLook, HoveringARowOfTheOpenListTriggersIt) {
+  const DBHandle om = option(kItems);
+  ASSERT_NE(om, DB_HANDLE_ERROR);
+  bind(om, {UI_Trigger_Action, UI_Select_Action});
+  const RECT r = screen_rect(om);
+  plat::inject_mouse_move(r.right - 6, (r.top + r.bottom) / 2);
+  pump();
+  plat::inject_button(VK_LBUTTON, true);
+  pump();
+  plat::inject_button(VK_LBUTTON, false);
+  pump();
+  ASSERT_EQ(get(om, UI_shown_Attr), 1);
+  const HWND drop = drop_window(om);
+  ASSERT_NE(drop, nullptr);
+  RECT list{};
+  GetWindowRect(drop, &list);
+  const int rows = list.bottom - list.top;
+  for (const int sixth : {5, 3}) {
+    plat::inject_mouse_move((list.left + list.right) / 2, list.top + rows * sixth / 6);
+    pump();
+  }
+  EXPECT_EQ(seen(), (std::vector<std::string>{"Trigger=p", "Trigger=p"}));
+  EXPECT_EQ(get(om, UI_last_entered_item_id_Attr), 1);
+  EXPECT_EQ(get(om, UI_shown_Attr), 1);
+  _ui_krn_class_do_operation(om, UI_menu_close_Op);
+  pump();
+}
+
 // Keys pressed on the keyboard reach the component through the choice
 // list that holds the focus.
 TEST_P(OptionMenuLook, KeysOnTheKeyboardChooseItems) {
