@@ -1081,6 +1081,7 @@ int option_create_instance(DBHandle device, DBHandle c, const char* /*name*/) {
   }
   const std::string bitmap = narrow(c, UI_bitmap_Attr);
   if (!bitmap.empty()) uigc_image_load(c, bitmap.c_str(), 0);
+  store_decoration(c);
   return 0;
 }
 
@@ -1179,6 +1180,7 @@ int option_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       if (realized(c)) show_drop_down(c, operation == UI_show_drop_down_Op ? 1 : 0, true);
       return 0;
     case UI_set_font_Op: return _ui_krn_class_do_voperation(sub(c, kInput), operation, args);
+    case UI_get_display_text_Op: return display_text(c, args);
     case UI_take_focus_on_action_Op: {
       // Other actions go to the superclass with the arguments untouched.
       ui_arg_cursor peek = *args;
@@ -1552,6 +1554,8 @@ int _ui_option_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part
   m->get_nursery = option_get_nursery;
   m->unrealize = option_unrealize;
   m->draw_foreground = optm::draw_foreground;
+  m->refresh_colors = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(optm::refresh_colors));
+  m->child_resized = optm::child_resized;
   m->parent_draw_background = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(optm::draw_background));
   m->read_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(option_read_trail));
   m->write_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(option_write_trail));

@@ -181,6 +181,95 @@ int resize(DBHandle c) {
   return 0;
 }
 
+bool store_decoration(DBHandle c) {
+  int now[4] = {};
+  if (get(c, UI_decorated_Attr) != 0) {
+    margins_of(c, editable(c) ? "ComboBox" : "OptionMenu", now);
+    for (int& m : now) m = std::max(m, 1);
+  }
+  const int ids[4] = {UI_left_decor_dim_Attr, UI_top_decor_dim_Attr, UI_right_decor_dim_Attr,
+                      UI_bottom_decor_dim_Attr};
+  bool changed = false;
+  for (int i = 0; i < 4; ++i) {
+    if (get(c, ids[i]) == now[i]) continue;
+    changed = true;
+    put(c, ids[i], now[i]);
+  }
+  return changed;
+}
+
+// A new style: the frame's widths again, the component grown by their
+// change and its parent told.
+int refresh_colors(DBHandle c, int flags) {
+  if ((flags & 4) != 0 || !realized(c)) return 0;
+  if (const ops* o = platform(); o != nullptr && o->refresh != nullptr) o->refresh(c, flags);
+  if ((flags & 2) == 0) return 0;
+  const int before[4] = {get(c, UI_left_decor_dim_Attr), get(c, UI_top_decor_dim_Attr),
+                         get(c, UI_right_decor_dim_Attr), get(c, UI_bottom_decor_dim_Attr)};
+  if (!store_decoration(c)) return 0;
+  const int w = get(c, UI_width_Attr) + get(c, UI_left_decor_dim_Attr) + get(c, UI_right_decor_dim_Attr) -
+                before[0] - before[2];
+  const int h = get(c, UI_height_Attr) + get(c, UI_top_decor_dim_Attr) + get(c, UI_bottom_decor_dim_Attr) -
+                before[1] - before[3];
+  const int was[2] = {get(c, UI_width_Attr), get(c, UI_height_Attr)};
+  put(c, UI_width_Attr, w);
+  put(c, UI_height_Attr, h);
+  _ui_krn_child_changed(c);
+  if (db_key_is_valid(c) != 0 && get(c, UI_width_Attr) == was[0] && get(c, UI_height_Attr) == was[1])
+    _ui_krn_resize(c, get(c, UI_x_Attr), get(c, UI_y_Attr), was[0], was[1]);
+  return 0;
+}
+
+// The text field grown or shrunk: the component by as much. A parent that
+// places it again marks it resized; one that does not leaves the component
+// to take its new size itself.
+int child_resized(DBHandle c, DBHandle child) {
+  if (!managed(c)) return 0;
+  int text[4], list[4];
+  if (layout(c, get(c, UI_width_Attr), get(c, UI_height_Attr), text, list, nullptr, nullptr) != 0) return 0;
+  if (child == sub(c, kInput)) {
+    const int change = get(child, UI_width_Attr) - (text[2] - get(c, UI_left_pos_Attr));
+    if (change == 0) return 0;
+    put(c, UI_width_Attr, get(c, UI_width_Attr) + change);
+    put(c, UI_resized_Attr, 0);
+    _ui_krn_child_changed(c);
+    if (db_key_is_valid(c) == 0 || get(c, UI_resized_Attr) != 0) return 0;
+    _ui_krn_resize(c, get(c, UI_x_Attr), get(c, UI_y_Attr), get(c, UI_width_Attr), get(c, UI_height_Attr));
+    return 0;
+  }
+  if (child == sub(c, kChoice) && realized(c) && get(child, UI_width_Attr) != list[2] - 2 * _ui_scale(1))
+    resize(c);
+  return 0;
+}
+
+int display_text(DBHandle c, ui_arg_cursor* args) {
+  const auto* point = static_cast<const POINT*>(args->next_ptr());
+  auto* rect = static_cast<int*>(args->next_ptr());
+  void* text = args->next_ptr();
+  void* help = args->next_ptr();
+  const bool open = get(c, UI_shown_Attr) != 0;
+  const DBHandle part = sub(c, open ? kPopup : editable(c) ? kInput : kChoice);
+  if (part == DB_HANDLE_ERROR || point == nullptr) return -1;
+  // The part's corner in the component's coordinates: the open list's from
+  // the screen, the others' from their place inside.
+  int dx = get(part, UI_x_Attr), dy = get(part, UI_y_Attr);
+  if (open) {
+    int cx = 0, cy = 0, px = 0, py = 0;
+    _ui_get_screen_pos(c, &cx, &cy);
+    _ui_get_screen_pos(part, &px, &py);
+    dx = px - cx;
+    dy = py - cy;
+  }
+  const POINT inside{point->x - dx, point->y - dy};
+  const int result =
+      _ui_krn_class_do_operation(part, UI_get_display_text_Op, &inside, rect, text, help);
+  if (rect != nullptr && rect[2] > 0 && rect[3] > 0) {
+    rect[0] += dx;
+    rect[1] += dy;
+  }
+  return result;
+}
+
 // ---- The drop-down -----------------------------------------------------------------------------
 
 int show_drop_down(DBHandle c, int show, bool animate) {

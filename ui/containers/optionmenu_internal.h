@@ -7,6 +7,7 @@
 #include <string>
 
 #include "uikernel/action_ids.h"
+#include "uikernel/arglist.h"
 #include "uikernel/db.h"
 #include "uikernel/styles_upcalls.h"
 
@@ -82,6 +83,13 @@ void release(DBHandle c, bool on_button);
 void bind_sub_actions(DBHandle c, DBHandle child, int index);
 int get_size(DBHandle c, int* size, const void* minimum_out);
 int resize(DBHandle c);
+/// The frame's widths measured again and stored; whether they changed.
+bool store_decoration(DBHandle c);
+int refresh_colors(DBHandle c, int flags);
+int child_resized(DBHandle c, DBHandle child);
+/// The text shown under a point of the component (POINT*, then the
+/// rectangle, text and help outputs): asked of the part showing it.
+int display_text(DBHandle c, ui_arg_cursor* args);
 
 /// The style part of the drop-down button.
 int button_part(DBHandle c);
