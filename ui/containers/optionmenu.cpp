@@ -37,6 +37,7 @@
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/tools_upcalls.h"
 #include "uikernel/uimsg.h"
+#include "uiplatform/dragdrop.h"
 #include "uiplatform/env_helpers.h"
 #include "uiplatform/services.h"
 #include "uiresources/genclass_methods.h"
@@ -1244,6 +1245,22 @@ int option_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       if (action == UI_Close_Action) return 0;
       if (action == UI_Open_Action) {
         replay_open(c);
+        return 0;
+      }
+      if (action == UI_Drop_Action || action == UI_DragEnter_Action || action == UI_DragOver_Action ||
+          action == UI_DragLeave_Action) {
+        // Over an item the list opens under the drag; over none the pointer
+        // goes back to where the drag began.
+        const int index = args->next_int();
+        put(c, UI_drop_item_index_Attr, index);
+        if (index >= 0 && index < item_count(c)) {
+          replay_open(c);
+          if (db_key_is_valid(c) != 0 && get(c, UI_shown_Attr) != 0)
+            _ui_krn_class_do_operation(sub(c, kPopup), UI_replay_action_Op, UI_DragOver_Action, index);
+        } else if (ui_arg_point start{}; _ui_dnd_get_start(&start) == 0) {
+          _ui_krn_class_do_operation(c, UI_move_cursor_Op, start.x, start.y,
+                               action == UI_Drop_Action || action == UI_DragEnter_Action ? 1 : 0);
+        }
         return 0;
       }
       if (action == UI_Trigger_Action) {
