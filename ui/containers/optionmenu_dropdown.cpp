@@ -25,6 +25,8 @@
 #include "uiresources/genclass_methods.h"
 #include "uiresources/instances.h"
 #include "uiresources/key_table.h"
+#include "uistyles/caption.h"
+#include "uistyles/images.h"
 
 namespace optm {
 
@@ -126,6 +128,28 @@ int layout(DBHandle c, int width, int height, int* text, int* list, int* button,
   return 0;
 }
 
+namespace {
+
+// A side of the image: ImageWidth or ImageHeight, or the Bitmap's own size
+// where unset or taken from it before (kept marked as taken), 0 without
+// a Bitmap.
+int image_side(DBHandle c, int attribute) {
+  const int v = get(c, attribute);
+  if (v != -32768 && (v & kTakenFromImage) == 0) return v;
+  const std::string bitmap = narrow(c, UI_bitmap_Attr);
+  if (bitmap.empty()) return 0;
+  const int own = attribute == UI_image_width_Attr ? _ui_image_width_by_name(bitmap.c_str())
+                                                   : _ui_image_height_by_name(bitmap.c_str());
+  if (own < 0) return 0;
+  put(c, attribute, own | kTakenFromImage);
+  return own;
+}
+
+}  // namespace
+
+int image_width(DBHandle c) { return image_side(c, UI_image_width_Attr); }
+int image_height(DBHandle c) { return image_side(c, UI_image_height_Attr); }
+
 int get_size(DBHandle c, int* size, const void* minimum_out) {
   const DBHandle input = sub(c, kInput), choice = sub(c, kChoice);
   int is[2] = {}, ip[2] = {}, cs[2] = {}, cp[2] = {};
@@ -135,10 +159,15 @@ int get_size(DBHandle c, int* size, const void* minimum_out) {
   int combo[4], menu[4];
   margins_of(c, "ComboBox", combo);
   margins_of(c, "OptionMenu", menu);
-  const int extra = std::max(combo[0], menu[0]) + std::max(combo[2], menu[2]) + button_width(c);
+  // The image's column, when the caption shows images and there is one.
+  const int iw = image_width(c), ih = image_height(c);
+  const bool shows = (_ui_caption_code_flags(get(c, UI_button_alignment_Attr), 0) & 2) != 0;
+  const int column = shows && iw > 0 ? one + iw : 0;
+  put(c, UI_left_pos_Attr, column);
+  const int extra = std::max(combo[0], menu[0]) + std::max(combo[2], menu[2]) + button_width(c) + column;
   int width = (get(c, UI_size_by_contents_Attr) != 0 && editable(c) ? is[0] : cs[0]) + extra;
   if (!(get(c, UI_size_by_contents_Attr) != 0 && editable(c))) width += 2 * one;
-  const int height = std::max(cs[1] + menu[1] + menu[3], is[1] + combo[1] + combo[3]);
+  const int height = std::max(cs[1] + menu[1] + menu[3], std::max(ih, is[1]) + combo[1] + combo[3]);
   size[0] = width;
   size[1] = height;
   if (auto* m = static_cast<int*>(const_cast<void*>(minimum_out)); m != nullptr) {
@@ -170,7 +199,8 @@ int resize(DBHandle c) {
   if (const DBHandle input = sub(c, kInput); input != DB_HANDLE_ERROR) {
     int s[2] = {}, p[2] = {};
     _ui_krn_get_size(input, s, p);
-    _ui_krn_resize(input, text[0], text[1] + (text[3] - s[1]) / 2, text[2], s[1]);
+    const int column = get(c, UI_left_pos_Attr);
+    _ui_krn_resize(input, text[0] + column, text[1] + (text[3] - s[1]) / 2, text[2] - column, s[1]);
   }
   if (const DBHandle choice = sub(c, kChoice); choice != DB_HANDLE_ERROR) {
     int s[2] = {}, p[2] = {};

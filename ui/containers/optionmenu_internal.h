@@ -81,6 +81,11 @@ void press(DBHandle c);
 void release(DBHandle c, bool on_button);
 /// The callbacks of the sub-components' actions.
 void bind_sub_actions(DBHandle c, DBHandle child, int index);
+/// ImageWidth and ImageHeight carry this mark when taken from the Bitmap.
+constexpr int kTakenFromImage = 0x10000;
+/// The combo box's image size: ImageWidth and ImageHeight, or the Bitmap's.
+int image_width(DBHandle c);
+int image_height(DBHandle c);
 int get_size(DBHandle c, int* size, const void* minimum_out);
 int resize(DBHandle c);
 /// The frame's widths measured again and stored; whether they changed.

@@ -33,6 +33,8 @@
 #include "uiplatform/winobj.h"
 #include "uikernel/event_loop.h"
 #include "uiresources/genclass_methods.h"
+#include "uistyles/image_draw.h"
+#include "uistyles/images.h"
 
 namespace optm {
 
@@ -92,6 +94,20 @@ int button_state(DBHandle c) {
   return get(c, UI_highlight_Attr) != 0 ? kHover : kNormal;
 }
 
+// A combo box's image in its column left of the text, centred; whole is
+// the component's rectangle in gc.
+void draw_image(DBHandle c, ui_gc_t* gc, const int* whole) {
+  if (!is_editable(c) || get(c, UI_left_pos_Attr) <= 0) return;
+  const std::string bitmap = narrow(c, UI_bitmap_Attr);
+  if (bitmap.empty()) return;
+  ui_image_ref_t ref = _ui_image_ref(bitmap.c_str());
+  if (_ui_image_resolve(&ref) != 0) return;
+  ref.x = whole[0] + _ui_scale(1) + get(c, UI_left_decor_dim_Attr);
+  ref.y = whole[1] + (whole[3] - ref.height) / 2;
+  ref.gc = gc;
+  _ui_image_draw(&ref, get(c, UI_sensitive_Attr) != 0 ? 0 : UI_DRAW_EMBOSS);
+}
+
 // The main part (or the button alone) over rect of gc, with the parent's
 // background behind what the part leaves open; corner is the outer part's
 // corner in gc.
@@ -104,7 +120,12 @@ void draw_face(DBHandle c, ui_gc_t* gc, bool button, const int* rect, const int*
   if (!decorated || _ui_style_part_flag(style, part, state) == 0)
     _ui_krn_parent_draw_background(c, rect, nullptr, corner, gc);
   if (decorated && !button) _ui_style_draw_part(gc, style, main, main_state(c), rect, nullptr, nullptr);
-  if (button) _ui_style_draw_part(gc, style, part, state, rect, nullptr, nullptr);
+  if (button) {
+    _ui_style_draw_part(gc, style, part, state, rect, nullptr, nullptr);
+    return;
+  }
+  const int whole[4] = {corner[0], corner[1], get(c, UI_width_Attr), get(c, UI_height_Attr)};
+  draw_image(c, gc, whole);
 }
 
 // Paints into the window's context through a buffer; origin is the outer
@@ -841,6 +862,7 @@ int draw_foreground(DBHandle c, void* gc, const void* area) {
     _ui_gr_set_foreground(static_cast<ui_gc_t*>(gc), colour);
     _ui_gr_fill_rectangle(static_cast<ui_gc_t*>(gc), 0, a[0], a[1], a[2], a[3]);
   }
+  draw_image(c, static_cast<ui_gc_t*>(gc), whole);
   if (button[2] > 0 && button[3] > 0) {
     const int at[4] = {a[0] + button[0], a[1] + button[1], button[2], button[3]};
     _ui_style_draw_part(gc, style, button_part(c), button_state(c), at, nullptr, nullptr);

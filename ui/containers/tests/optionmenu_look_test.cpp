@@ -14,6 +14,7 @@
 #include "uiplatform/graphics.h"
 #include "uiplatform/view_tree.h"
 #include "uiplatform/winobj.h"
+#include "uistyles/images.h"
 #include "uistyles/styles.h"
 
 namespace optm_tests {
@@ -345,6 +346,40 @@ TEST_P(OptionMenuLook, AFieldGrownByItsTextWidensTheComponent) {
   EXPECT_GT(grown, 0);
   EXPECT_EQ(get(om, UI_width_Attr), w + grown);
   EXPECT_EQ(get(field, UI_x_Attr), fx);
+}
+
+// A combo box's Bitmap stands in a column of its own left of the text:
+// the field moves right by it, the component widens by it, and the image
+// is drawn there.
+TEST_P(OptionMenuLook, AComboBoxShowsItsImageLeftOfItsText) {
+  const char* const image = "UI CheckButton sel image";
+  const int iw = _ui_image_width_by_name(image);
+  ASSERT_GT(iw, 0);
+  const std::string combo = std::string(kItems) + "(om.Editable 1) ";
+  const DBHandle plain = option(combo);
+  const DBHandle with = option(combo + "(om.Bitmap \"" + image + "\")");
+  ASSERT_NE(plain, DB_HANDLE_ERROR);
+  ASSERT_NE(with, DB_HANDLE_ERROR);
+  const int column = get(with, UI_left_pos_Attr);
+  EXPECT_EQ(column, _ui_scale(1) + iw);
+  EXPECT_EQ(get(plain, UI_left_pos_Attr), 0);
+  int inquired = 0;
+  EXPECT_EQ(_ui_krn_class_inquire(with, UI_image_width_Attr, &inquired, 0), 0);
+  EXPECT_EQ(inquired, iw) << "the image's own width";
+  EXPECT_EQ(get(with, UI_image_width_Attr), iw | 0x10000) << "kept marked as taken from the image";
+  EXPECT_EQ(get(with, UI_width_Attr), get(plain, UI_width_Attr) + column);
+  const DBHandle field = _ui_krn_get_sub_component(with, 0), other = _ui_krn_get_sub_component(plain, 0);
+  EXPECT_EQ(get(field, UI_x_Attr), get(other, UI_x_Attr) + column);
+  EXPECT_EQ(get(field, UI_width_Attr), get(other, UI_width_Attr));
+  const HWND top = top_window(with);
+  const RECT r = screen_rect(with);
+  POINT corner{r.left, r.top};
+  ScreenToClient(top, &corner);
+  const plat::Pixels px = snap(top, "combo_image");
+  const int left = corner.x + _ui_scale(1) + get(with, UI_left_decor_dim_Attr);
+  const RECT cell{left, corner.y + get(with, UI_top_decor_dim_Attr), left + iw,
+                  corner.y + (r.bottom - r.top) - get(with, UI_bottom_decor_dim_Attr)};
+  EXPECT_GT(colours(px, cell).size(), 1u) << "the image is drawn in its column";
 }
 
 // Keys pressed on the keyboard reach the component through the choice
