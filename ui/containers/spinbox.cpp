@@ -330,23 +330,53 @@ bool layout(DBHandle c, int width, int height, layout_t* out) {
   return true;
 }
 
-void draw_button(DBHandle c, ui_gc_t* gc, const int* rect, int button, int marks) {
-  int state = 0;
-  if (get(c, UI_sensitive_Attr, 1) == 0) {
-    state = 4;
-  } else if (marks < 0) {
+namespace {
+
+// The button's state: Disabled, or from the marks (Pressed when over and
+// pressed, Hot when either), or the recorded one for marks of -1.
+int button_state(DBHandle c, int button, int marks) {
+  if (get(c, UI_sensitive_Attr, 1) == 0) return 4;
+  if (marks < 0) {
     const int* known = states(c);
-    state = known != nullptr && known[button] >= 0 ? known[button] : 0;
-  } else {
-    state = (marks & 3) == 3 ? 2 : (marks & 3) != 0 ? 1 : 0;
+    return known != nullptr && known[button] >= 0 ? known[button] : 0;
   }
-  _ui_style_draw_part(gc, get(c, UI_style_id_Attr), part_of(button), state, rect, nullptr, nullptr);
-  if (marks < 0) return;
+  return (marks & 3) == 3 ? 2 : (marks & 3) != 0 ? 1 : 0;
+}
+
+void record_state(DBHandle c, int button, int state) {
   int now[2] = {-1, -1};
   if (const int* known = states(c); known != nullptr) std::copy(known, known + 2, now);
   if (now[button] == state) return;
   now[button] = state;
   _ui_attr_modify(c, UI_style_states_Attr, now, 2);
+}
+
+}  // namespace
+
+void draw_button(DBHandle c, ui_gc_t* gc, const int* rect, int button, int marks) {
+  const int state = button_state(c, button, marks);
+  _ui_style_draw_part(gc, get(c, UI_style_id_Attr), part_of(button), state, rect, nullptr, nullptr);
+  if (marks >= 0) record_state(c, button, state);
+}
+
+bool animate_button(DBHandle c, ui_gc_t* window_gc, const int* rect, int button, int marks) {
+  if (marks < 0) return false;
+  const int* known = states(c);
+  const int before = known != nullptr ? known[button] : -1;
+  const int state = button_state(c, button, marks);
+  if (before < 0 || before == state) return false;
+  const int style = get(c, UI_style_id_Attr), part = part_of(button);
+  const int ms = _ui_style_transition_duration(style, part, before, part, state);
+  if (ms <= 0) return false;
+  const ui_rect_t area{rect[0], rect[1], rect[2], rect[3]};
+  ui_gc_t* old_picture = nullptr;
+  ui_gc_t* new_picture = nullptr;
+  if (_ui_gr_begin_animation(window_gc, &area, nullptr, ms, &old_picture, &new_picture) != 0) return false;
+  if (old_picture != nullptr) _ui_style_draw_part(old_picture, style, part, before, rect, nullptr, nullptr);
+  _ui_style_draw_part(new_picture, style, part, state, rect, nullptr, nullptr);
+  _ui_gr_end_animation(&old_picture, &new_picture);
+  record_state(c, button, state);
+  return true;
 }
 
 void draw_frame(DBHandle c, ui_gc_t* gc, const int* rect, bool background) {

@@ -300,6 +300,40 @@ TEST_P(ValueTest, SpinBoxButtonsShowTheirPressAndInsensitivity) {
   EXPECT_TRUE(only(off, down, argb(11)));
 }
 
+// A button's change into a state the style gives a transition time fades
+// over that time on the window system's clock; views change at once.
+TEST_P(ValueTest, SpinBoxButtonFadesIntoItsHotState) {
+  if (!windowed()) GTEST_SKIP() << "nothing shows without graphics";
+  ASSERT_GE(_ui_style_load_file("spfade.sdf", 0, -1,
+                                "[SpinBoxUpButton]\nBGColor = Blue\n"
+                                "[SpinBoxUpButton(Hot)]\nBGColor = Red\nTransitionDuration = 200\n"),
+            0);
+  const DBHandle s = spinbox(*this, "(v.MinInteger 0) (v.MaxInteger 100) (v.Integer 5) (v.Style \"spfade.sdf\")");
+  ASSERT_NE(s, DB_HANDLE_ERROR);
+  plat::inject_mouse_move(1900, 1000);
+  pump();
+  const RECT up = button_rect(s, spin::kUp);
+  const POINT m = middle(up);
+  const auto shown = [&](const std::string& name) { return snap(s, name).at(m.x, m.y); };
+  EXPECT_EQ(shown("spinbox_fade_rest"), argb(12));
+  point_at(s, m.x, m.y);
+  if (started_mode() == Mode::views) {
+    EXPECT_EQ(shown("spinbox_fade_hot"), argb(9)) << "no transitions without windows";
+    return;
+  }
+  EXPECT_EQ(shown("spinbox_fade_start"), argb(12)) << "the old look first";
+  wait_ms(100);
+  const uint32_t half = shown("spinbox_fade_half");
+  EXPECT_NE(half, argb(12));
+  EXPECT_NE(half, argb(9));
+  EXPECT_GT((half >> 16) & 0xFF, 0u) << "part red";
+  EXPECT_GT(half & 0xFF, 0u) << "part blue";
+  wait_ms(100);
+  EXPECT_EQ(shown("spinbox_fade_hot"), argb(9));
+  plat::inject_mouse_move(1900, 1000);
+  pump();
+}
+
 TEST_P(ValueTest, SpinBoxTrailLinesCarryTheValueThroughTheClassesChecks) {
   const DBHandle s = spinbox(*this, "(v.MinInteger 0) (v.MaxInteger 100) (v.Integer 5)");
   ASSERT_NE(s, DB_HANDLE_ERROR);
