@@ -245,8 +245,11 @@ int refresh_colors(DBHandle c, int flags) {
   put(c, UI_width_Attr, w);
   put(c, UI_height_Attr, h);
   _ui_krn_child_changed(c);
-  if (db_key_is_valid(c) != 0 && get(c, UI_width_Attr) == was[0] && get(c, UI_height_Attr) == was[1])
+  // Kept at its size, it lays its parts out again inside the new frame.
+  if (db_key_is_valid(c) != 0 && get(c, UI_width_Attr) == was[0] && get(c, UI_height_Attr) == was[1]) {
+    put(c, UI_resized_Attr, 0);
     _ui_krn_resize(c, get(c, UI_x_Attr), get(c, UI_y_Attr), was[0], was[1]);
+  }
   return 0;
 }
 
