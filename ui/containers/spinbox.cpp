@@ -645,9 +645,13 @@ void field_action(void* data, void* action_word) {
   const auto c = static_cast<DBHandle>(reinterpret_cast<uintptr_t>(data));
   const int action = static_cast<int>(reinterpret_cast<intptr_t>(action_word));
   if (!vals::alive(c) || blocked(c)) return;
-  // The typed text confirmed: its value (evaluated), then the action.
+  // The typed text confirmed: its value (evaluated) shown whole selected,
+  // ready to be typed over, then the action.
   parse_text(c, true);
   show_value(c);
+  if (!vals::alive(c)) return;
+  if (const DBHandle f = field_of(c); f != DB_HANDLE_ERROR)
+    _ui_krn_class_do_operation(f, UI_set_selection_position_Op, 0, -1);
   if (!mixed(c)) fire(c, action);
 }
 

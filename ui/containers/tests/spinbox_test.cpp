@@ -258,6 +258,11 @@ TEST_P(ValueTest, SpinBoxTypedExpressionBecomesItsValue) {
     EXPECT_EQ(shown(s), std::to_string(t.integer));
     EXPECT_EQ(plat::beeps().size() > before, t.beeps);
     EXPECT_EQ(seen(), (std::vector<std::string>{"Activate=" + std::to_string(t.integer)}));
+    // The value shown whole selected, ready to be typed over.
+    int start = -1, end = -1;
+    ASSERT_EQ(_ui_krn_class_do_operation(f, UI_get_selection_position_Op, &start, &end), 0);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, static_cast<int>(std::to_string(t.integer).size()));
   }
 }
 
