@@ -586,6 +586,8 @@ int post_modify_impl(DBHandle c, int id) {
       return 0;
     }
     case UI_sensitive_Attr: modify_field(c, UI_sensitive_Attr, get(c, UI_sensitive_Attr)); return 0;
+    case UI_comp_style_Attr:
+    case UI_style_aware_Attr: _ui_krn_refresh_colors(c, 2); return 0;
     case UI_input_type_Attr:
       modify_field(c, UI_input_type_Attr, get(c, UI_input_type_Attr));
       parse_text(c, true);
@@ -629,15 +631,46 @@ int spin_instance_created(DBHandle c, DBHandle /*source*/) {
   return 0;
 }
 
-int spin_create(DBHandle /*device*/, DBHandle c, const char* /*name*/) {
+constexpr int kDecorDims[4] = {UI_left_decor_dim_Attr, UI_top_decor_dim_Attr, UI_right_decor_dim_Attr,
+                                UI_bottom_decor_dim_Attr};
+
+// The frame's widths: the "SpinBox" part's margins when decorated; whether
+// they changed.
+bool store_decoration(DBHandle c) {
   int m[4] = {};
-  const int part = vals::part("SpinBox");
-  if (get(c, UI_decorated_Attr) != 0) _ui_style_get_margins(get(c, UI_style_id_Attr), part, m);
-  put(c, UI_left_decor_dim_Attr, m[0]);
-  put(c, UI_top_decor_dim_Attr, m[1]);
-  put(c, UI_right_decor_dim_Attr, m[2]);
-  put(c, UI_bottom_decor_dim_Attr, m[3]);
+  if (get(c, UI_decorated_Attr) != 0) _ui_style_get_margins(get(c, UI_style_id_Attr), vals::part("SpinBox"), m);
+  bool changed = false;
+  for (int i = 0; i < 4; ++i) {
+    changed = changed || get(c, kDecorDims[i]) != m[i];
+    put(c, kDecorDims[i], m[i]);
+  }
   put(c, kFramedAttr, m[0] != 0 || m[1] != 0 || m[2] != 0 || m[3] != 0 ? 1 : 0);
+  return changed;
+}
+
+int spin_create(DBHandle /*device*/, DBHandle c, const char* /*name*/) {
+  store_decoration(c);
+  return 0;
+}
+
+// A new style: redrawn, and a frame of other widths grows or shrinks the
+// box by the change, its parent told.
+int spin_refresh_colors(DBHandle c, int flags) {
+  if ((flags & (4 | 8)) != 0 || !vals::realized(c)) return 0;
+  modified_op(c, UI_comp_style_Attr);
+  if ((flags & 2) == 0) return 0;
+  int before[4];
+  for (int i = 0; i < 4; ++i) before[i] = get(c, kDecorDims[i]);
+  if (!store_decoration(c)) return 0;
+  const int was[2] = {get(c, UI_width_Attr), get(c, UI_height_Attr)};
+  put(c, UI_width_Attr, was[0] + get(c, kDecorDims[0]) + get(c, kDecorDims[2]) - before[0] - before[2]);
+  put(c, UI_height_Attr, was[1] + get(c, kDecorDims[1]) + get(c, kDecorDims[3]) - before[1] - before[3]);
+  _ui_krn_child_changed(c);
+  // Kept at its size, it lays its parts out again inside the new frame.
+  if (vals::alive(c) && get(c, UI_width_Attr) == was[0] && get(c, UI_height_Attr) == was[1]) {
+    put(c, UI_resized_Attr, 0);
+    _ui_krn_resize(c, get(c, UI_x_Attr), get(c, UI_y_Attr), was[0], was[1]);
+  }
   return 0;
 }
 
@@ -919,6 +952,7 @@ int get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui_i
   m->unrealize = spin_unrealize;
   m->draw_foreground = spin_draw_foreground;
   m->get_action_attrs = spin_action_attrs;
+  m->refresh_colors = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(spin_refresh_colors));
   m->write_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(spin_write_trail));
   m->read_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(spin_read_trail));
   return 0;

@@ -339,6 +339,28 @@ TEST_P(ValueTest, SpinBoxButtonFadesIntoItsHotState) {
   pump();
 }
 
+// A new style with other frame margins: the frame's widths are measured
+// again, the box grows by their change and the field moves inside.
+TEST_P(ValueTest, SpinBoxFrameFromANewStyleGrowsTheBox) {
+  if (!windowed()) GTEST_SKIP() << "only a realized SpinBox refreshes";
+  ASSERT_GE(_ui_style_load_file("spwideframe.sdf", 0, -1, "[SpinBox]\nContentMargins = 6, 5, 7, 4\n"), 0);
+  const DBHandle s = spinbox(*this, "(v.MinInteger 0) (v.MaxInteger 100) (v.Integer 5)");
+  ASSERT_NE(s, DB_HANDLE_ERROR);
+  const auto dims = [&] {
+    return std::vector<int>{get(s, UI_left_decor_dim_Attr), get(s, UI_top_decor_dim_Attr),
+                            get(s, UI_right_decor_dim_Attr), get(s, UI_bottom_decor_dim_Attr)};
+  };
+  const std::vector<int> before = dims();
+  ASSERT_NE(before, (std::vector<int>{6, 5, 7, 4})) << "the default style's frame";
+  const int w = get(s, UI_width_Attr), h = get(s, UI_height_Attr);
+  EXPECT_EQ(modify(s, UI_comp_style_Attr, reinterpret_cast<intptr_t>("spwideframe.sdf")), "");
+  pump();
+  EXPECT_EQ(dims(), (std::vector<int>{6, 5, 7, 4}));
+  EXPECT_EQ(get(s, UI_width_Attr), w + 13 - before[0] - before[2]);
+  EXPECT_EQ(get(s, UI_height_Attr), h + 9 - before[1] - before[3]);
+  EXPECT_EQ(get(spin::field_of(s), UI_x_Attr), 6) << "the field inside the new frame";
+}
+
 TEST_P(ValueTest, SpinBoxTrailLinesCarryTheValueThroughTheClassesChecks) {
   const DBHandle s = spinbox(*this, "(v.MinInteger 0) (v.MaxInteger 100) (v.Integer 5)");
   ASSERT_NE(s, DB_HANDLE_ERROR);
