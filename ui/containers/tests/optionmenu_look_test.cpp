@@ -12,6 +12,7 @@
 #include "uikernel/geometry.h"
 #include "uikernel/op_ids.h"
 #include "uiplatform/graphics.h"
+#include "uiplatform/services.h"
 #include "uiplatform/view_tree.h"
 #include "uiplatform/winobj.h"
 #include "uistyles/images.h"

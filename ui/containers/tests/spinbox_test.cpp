@@ -11,6 +11,7 @@
 #include "uikernel/operations.h"
 #include "uiplatform/services.h"
 #include "uikernel/platform_upcalls.h"
+#include "uiresources/instances.h"
 #include "uiresources/trail.h"
 #include "uistyles/styles.h"
 #include "value_fixture.h"

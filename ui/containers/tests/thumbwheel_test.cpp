@@ -3,6 +3,7 @@
 // with every change of the value, its refused changes and trail lines.
 #include <cstring>
 
+#include "plat/metrics.h"
 #include "thumbwheel_internal.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/op_ids.h"
