@@ -37,6 +37,7 @@
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/tools_upcalls.h"
 #include "uikernel/uimsg.h"
+#include "uiplatform/dragdrop.h"
 #include "uiplatform/env_helpers.h"
 #include "uiplatform/services.h"
 #include "uiresources/genclass_methods.h"
@@ -1081,6 +1082,7 @@ int option_create_instance(DBHandle device, DBHandle c, const char* /*name*/) {
   }
   const std::string bitmap = narrow(c, UI_bitmap_Attr);
   if (!bitmap.empty()) uigc_image_load(c, bitmap.c_str(), 0);
+  store_decoration(c);
   return 0;
 }
 
@@ -1179,6 +1181,7 @@ int option_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       if (realized(c)) show_drop_down(c, operation == UI_show_drop_down_Op ? 1 : 0, true);
       return 0;
     case UI_set_font_Op: return _ui_krn_class_do_voperation(sub(c, kInput), operation, args);
+    case UI_get_display_text_Op: return display_text(c, args);
     case UI_take_focus_on_action_Op: {
       // Other actions go to the superclass with the arguments untouched.
       ui_arg_cursor peek = *args;
@@ -1242,6 +1245,22 @@ int option_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       if (action == UI_Close_Action) return 0;
       if (action == UI_Open_Action) {
         replay_open(c);
+        return 0;
+      }
+      if (action == UI_Drop_Action || action == UI_DragEnter_Action || action == UI_DragOver_Action ||
+          action == UI_DragLeave_Action) {
+        // Over an item the list opens under the drag; over none the pointer
+        // goes back to where the drag began.
+        const int index = args->next_int();
+        put(c, UI_drop_item_index_Attr, index);
+        if (index >= 0 && index < item_count(c)) {
+          replay_open(c);
+          if (db_key_is_valid(c) != 0 && get(c, UI_shown_Attr) != 0)
+            _ui_krn_class_do_operation(sub(c, kPopup), UI_replay_action_Op, UI_DragOver_Action, index);
+        } else if (ui_arg_point start{}; _ui_dnd_get_start(&start) == 0) {
+          _ui_krn_class_do_operation(c, UI_move_cursor_Op, start.x, start.y,
+                               action == UI_Drop_Action || action == UI_DragEnter_Action ? 1 : 0);
+        }
         return 0;
       }
       if (action == UI_Trigger_Action) {
@@ -1552,6 +1571,8 @@ int _ui_option_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part
   m->get_nursery = option_get_nursery;
   m->unrealize = option_unrealize;
   m->draw_foreground = optm::draw_foreground;
+  m->refresh_colors = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(optm::refresh_colors));
+  m->child_resized = optm::child_resized;
   m->parent_draw_background = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(optm::draw_background));
   m->read_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(option_read_trail));
   m->write_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(option_write_trail));

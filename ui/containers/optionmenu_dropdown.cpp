@@ -25,6 +25,8 @@
 #include "uiresources/genclass_methods.h"
 #include "uiresources/instances.h"
 #include "uiresources/key_table.h"
+#include "uistyles/caption.h"
+#include "uistyles/images.h"
 
 namespace optm {
 
@@ -126,6 +128,28 @@ int layout(DBHandle c, int width, int height, int* text, int* list, int* button,
   return 0;
 }
 
+namespace {
+
+// A side of the image: ImageWidth or ImageHeight, or the Bitmap's own size
+// where unset or taken from it before (kept marked as taken), 0 without
+// a Bitmap.
+int image_side(DBHandle c, int attribute) {
+  const int v = get(c, attribute);
+  if (v != -32768 && (v & kTakenFromImage) == 0) return v;
+  const std::string bitmap = narrow(c, UI_bitmap_Attr);
+  if (bitmap.empty()) return 0;
+  const int own = attribute == UI_image_width_Attr ? _ui_image_width_by_name(bitmap.c_str())
+                                                   : _ui_image_height_by_name(bitmap.c_str());
+  if (own < 0) return 0;
+  put(c, attribute, own | kTakenFromImage);
+  return own;
+}
+
+}  // namespace
+
+int image_width(DBHandle c) { return image_side(c, UI_image_width_Attr); }
+int image_height(DBHandle c) { return image_side(c, UI_image_height_Attr); }
+
 int get_size(DBHandle c, int* size, const void* minimum_out) {
   const DBHandle input = sub(c, kInput), choice = sub(c, kChoice);
   int is[2] = {}, ip[2] = {}, cs[2] = {}, cp[2] = {};
@@ -135,10 +159,15 @@ int get_size(DBHandle c, int* size, const void* minimum_out) {
   int combo[4], menu[4];
   margins_of(c, "ComboBox", combo);
   margins_of(c, "OptionMenu", menu);
-  const int extra = std::max(combo[0], menu[0]) + std::max(combo[2], menu[2]) + button_width(c);
+  // The image's column, when the caption shows images and there is one.
+  const int iw = image_width(c), ih = image_height(c);
+  const bool shows = (_ui_caption_code_flags(get(c, UI_button_alignment_Attr), 0) & 2) != 0;
+  const int column = shows && iw > 0 ? one + iw : 0;
+  put(c, UI_left_pos_Attr, column);
+  const int extra = std::max(combo[0], menu[0]) + std::max(combo[2], menu[2]) + button_width(c) + column;
   int width = (get(c, UI_size_by_contents_Attr) != 0 && editable(c) ? is[0] : cs[0]) + extra;
   if (!(get(c, UI_size_by_contents_Attr) != 0 && editable(c))) width += 2 * one;
-  const int height = std::max(cs[1] + menu[1] + menu[3], is[1] + combo[1] + combo[3]);
+  const int height = std::max(cs[1] + menu[1] + menu[3], std::max(ih, is[1]) + combo[1] + combo[3]);
   size[0] = width;
   size[1] = height;
   if (auto* m = static_cast<int*>(const_cast<void*>(minimum_out)); m != nullptr) {
@@ -170,7 +199,8 @@ int resize(DBHandle c) {
   if (const DBHandle input = sub(c, kInput); input != DB_HANDLE_ERROR) {
     int s[2] = {}, p[2] = {};
     _ui_krn_get_size(input, s, p);
-    _ui_krn_resize(input, text[0], text[1] + (text[3] - s[1]) / 2, text[2], s[1]);
+    const int column = get(c, UI_left_pos_Attr);
+    _ui_krn_resize(input, text[0] + column, text[1] + (text[3] - s[1]) / 2, text[2] - column, s[1]);
   }
   if (const DBHandle choice = sub(c, kChoice); choice != DB_HANDLE_ERROR) {
     int s[2] = {}, p[2] = {};
@@ -179,6 +209,98 @@ int resize(DBHandle c) {
     _ui_krn_resize(choice, list[0] + one, list[1] + (list[3] - s[1]) / 2, list[2] - 2 * one, s[1]);
   }
   return 0;
+}
+
+bool store_decoration(DBHandle c) {
+  int now[4] = {};
+  if (get(c, UI_decorated_Attr) != 0) {
+    margins_of(c, editable(c) ? "ComboBox" : "OptionMenu", now);
+    for (int& m : now) m = std::max(m, 1);
+  }
+  const int ids[4] = {UI_left_decor_dim_Attr, UI_top_decor_dim_Attr, UI_right_decor_dim_Attr,
+                      UI_bottom_decor_dim_Attr};
+  bool changed = false;
+  for (int i = 0; i < 4; ++i) {
+    if (get(c, ids[i]) == now[i]) continue;
+    changed = true;
+    put(c, ids[i], now[i]);
+  }
+  return changed;
+}
+
+// A new style: the frame's widths again, the component grown by their
+// change and its parent told.
+int refresh_colors(DBHandle c, int flags) {
+  if ((flags & 4) != 0 || !realized(c)) return 0;
+  if (const ops* o = platform(); o != nullptr && o->refresh != nullptr) o->refresh(c, flags);
+  if ((flags & 2) == 0) return 0;
+  const int before[4] = {get(c, UI_left_decor_dim_Attr), get(c, UI_top_decor_dim_Attr),
+                         get(c, UI_right_decor_dim_Attr), get(c, UI_bottom_decor_dim_Attr)};
+  if (!store_decoration(c)) return 0;
+  const int w = get(c, UI_width_Attr) + get(c, UI_left_decor_dim_Attr) + get(c, UI_right_decor_dim_Attr) -
+                before[0] - before[2];
+  const int h = get(c, UI_height_Attr) + get(c, UI_top_decor_dim_Attr) + get(c, UI_bottom_decor_dim_Attr) -
+                before[1] - before[3];
+  const int was[2] = {get(c, UI_width_Attr), get(c, UI_height_Attr)};
+  put(c, UI_width_Attr, w);
+  put(c, UI_height_Attr, h);
+  _ui_krn_child_changed(c);
+  // Kept at its size, it lays its parts out again inside the new frame.
+  if (db_key_is_valid(c) != 0 && get(c, UI_width_Attr) == was[0] && get(c, UI_height_Attr) == was[1]) {
+    put(c, UI_resized_Attr, 0);
+    _ui_krn_resize(c, get(c, UI_x_Attr), get(c, UI_y_Attr), was[0], was[1]);
+  }
+  return 0;
+}
+
+// The text field grown or shrunk: the component by as much. A parent that
+// places it again marks it resized; one that does not leaves the component
+// to take its new size itself.
+int child_resized(DBHandle c, DBHandle child) {
+  if (!managed(c)) return 0;
+  int text[4], list[4];
+  if (layout(c, get(c, UI_width_Attr), get(c, UI_height_Attr), text, list, nullptr, nullptr) != 0) return 0;
+  if (child == sub(c, kInput)) {
+    const int change = get(child, UI_width_Attr) - (text[2] - get(c, UI_left_pos_Attr));
+    if (change == 0) return 0;
+    put(c, UI_width_Attr, get(c, UI_width_Attr) + change);
+    put(c, UI_resized_Attr, 0);
+    _ui_krn_child_changed(c);
+    if (db_key_is_valid(c) == 0 || get(c, UI_resized_Attr) != 0) return 0;
+    _ui_krn_resize(c, get(c, UI_x_Attr), get(c, UI_y_Attr), get(c, UI_width_Attr), get(c, UI_height_Attr));
+    return 0;
+  }
+  if (child == sub(c, kChoice) && realized(c) && get(child, UI_width_Attr) != list[2] - 2 * _ui_scale(1))
+    resize(c);
+  return 0;
+}
+
+int display_text(DBHandle c, ui_arg_cursor* args) {
+  const auto* point = static_cast<const POINT*>(args->next_ptr());
+  auto* rect = static_cast<int*>(args->next_ptr());
+  void* text = args->next_ptr();
+  void* help = args->next_ptr();
+  const bool open = get(c, UI_shown_Attr) != 0;
+  const DBHandle part = sub(c, open ? kPopup : editable(c) ? kInput : kChoice);
+  if (part == DB_HANDLE_ERROR || point == nullptr) return -1;
+  // The part's corner in the component's coordinates: the open list's from
+  // the screen, the others' from their place inside.
+  int dx = get(part, UI_x_Attr), dy = get(part, UI_y_Attr);
+  if (open) {
+    int cx = 0, cy = 0, px = 0, py = 0;
+    _ui_get_screen_pos(c, &cx, &cy);
+    _ui_get_screen_pos(part, &px, &py);
+    dx = px - cx;
+    dy = py - cy;
+  }
+  const POINT inside{point->x - dx, point->y - dy};
+  const int result =
+      _ui_krn_class_do_operation(part, UI_get_display_text_Op, &inside, rect, text, help);
+  if (rect != nullptr && rect[2] > 0 && rect[3] > 0) {
+    rect[0] += dx;
+    rect[1] += dy;
+  }
+  return result;
 }
 
 // ---- The drop-down -----------------------------------------------------------------------------

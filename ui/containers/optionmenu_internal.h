@@ -7,6 +7,7 @@
 #include <string>
 
 #include "uikernel/action_ids.h"
+#include "uikernel/arglist.h"
 #include "uikernel/db.h"
 #include "uikernel/styles_upcalls.h"
 
@@ -80,8 +81,20 @@ void press(DBHandle c);
 void release(DBHandle c, bool on_button);
 /// The callbacks of the sub-components' actions.
 void bind_sub_actions(DBHandle c, DBHandle child, int index);
+/// ImageWidth and ImageHeight carry this mark when taken from the Bitmap.
+constexpr int kTakenFromImage = 0x10000;
+/// The combo box's image size: ImageWidth and ImageHeight, or the Bitmap's.
+int image_width(DBHandle c);
+int image_height(DBHandle c);
 int get_size(DBHandle c, int* size, const void* minimum_out);
 int resize(DBHandle c);
+/// The frame's widths measured again and stored; whether they changed.
+bool store_decoration(DBHandle c);
+int refresh_colors(DBHandle c, int flags);
+int child_resized(DBHandle c, DBHandle child);
+/// The text shown under a point of the component (POINT*, then the
+/// rectangle, text and help outputs): asked of the part showing it.
+int display_text(DBHandle c, ui_arg_cursor* args);
 
 /// The style part of the drop-down button.
 int button_part(DBHandle c);

@@ -141,6 +141,9 @@ std::map<DBHandle, std::string>& drawn_texts() {
 
 namespace {
 
+// The label layout's flag for text centred in its box.
+constexpr int kCentred = 0x1000000;
+
 void draw_text(DBHandle c, ui_gc_t* gc, int bar, const int* inner, bool full) {
   const std::string t = text_of(c);
   if (full) drawn_texts()[c] = t;
@@ -152,9 +155,11 @@ void draw_text(DBHandle c, ui_gc_t* gc, int bar, const int* inner, bool full) {
   const POINT at{inner[0] + (inner[2] - size.cx) / 2, inner[1] + (inner[3] - size.cy) / 2};
   _ui_gr_set_foreground(gc, _ui_style_get_text_color(style_of(c), bar, 0));
   _ui_gr_set_background(gc, _ui_style_get_background_color(style_of(c), bar, 0));
-  // Exclusive or: the text shows inverted over the fill.
+  // Exclusive or: the text shows inverted over the fill. The bar part's
+  // label layout adds what the style gives its text (a shadow, a font).
   _ui_gr_set_function(gc, 4);
-  _ui_text_draw(w, 0, vals::font_of(c), at, size, 2, gc);
+  const ui_rect_t box{at.x, at.y, size.cx, size.cy};
+  _ui_style_draw_label(gc, style_of(c), bar, 0, vals::font_of(c), w, kCentred, &box);
   _ui_gr_set_function(gc, 0);
 }
 

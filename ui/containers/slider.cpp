@@ -282,6 +282,25 @@ void draw(DBHandle c, ui_gc_t* gc, const int* origin, int state, bool background
   _ui_attr_modify(c, UI_style_states_Attr, states, 1);
 }
 
+bool animate_thumb(DBHandle c, ui_gc_t* window_gc, const int* origin, int state) {
+  void* words = nullptr;
+  if (_ui_attr_retrieve(c, UI_style_states_Attr, &words) != 1 || words == nullptr) return false;
+  const int before = static_cast<const int*>(words)[0];
+  if (before < 0 || before == state) return false;
+  const int style = get(c, UI_style_id_Attr), part = thumb_part(c);
+  const int ms = _ui_style_transition_duration(style, part, before, part, state);
+  if (ms <= 0) return false;
+  const geometry g = layout(c);
+  const ui_rect_t area{g.thumb[0] + origin[0], g.thumb[1] + origin[1], g.thumb[2], g.thumb[3]};
+  ui_gc_t* old_picture = nullptr;
+  ui_gc_t* new_picture = nullptr;
+  if (_ui_gr_begin_animation(window_gc, &area, nullptr, ms, &old_picture, &new_picture) != 0) return false;
+  if (old_picture != nullptr) draw(c, old_picture, origin, before, true);
+  draw(c, new_picture, origin, state, true);
+  _ui_gr_end_animation(&old_picture, &new_picture);
+  return true;
+}
+
 }  // namespace sldr
 
 namespace sldr {

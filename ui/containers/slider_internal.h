@@ -49,6 +49,12 @@ int mousewheel(DBHandle c, int x, int y, int key, int notches);
 /// Draws the bar and, with thumb_state >= 0, the thumb in that state;
 /// with background the parent's goes first.
 void draw(DBHandle c, ui_gc_t* gc, const int* origin, int thumb_state, bool background);
+/// A change of the thumb's recorded state to state that the style gives a
+/// transition time: begun as an animated transition over the thumb in the
+/// window's context (the slider's corner at origin), each picture with
+/// the bar behind the thumb, and recorded; false (nothing drawn) when
+/// there is none to animate.
+bool animate_thumb(DBHandle c, ui_gc_t* window_gc, const int* origin, int state);
 /// The thumb's state from its hover and press marks (bits 1 and 2).
 int thumb_state(DBHandle c, int marks);
 

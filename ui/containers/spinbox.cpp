@@ -254,6 +254,7 @@ DBHandle field_of(DBHandle c) { return _ui_krn_get_sub_component(c, 0); }
 void arm(DBHandle c, int button) {
   if (blocked(c) || get(c, kArmedAttr) != 0) return;
   put(c, kArmedAttr, 1);
+  modify_field(c, UI_caret_visible_Attr, 0);
   parse_text(c, true);
   _ui_value_kill_timer(c, kRepeatTimerAttr);
   _ui_value_kill_timer(c, kDelayTimerAttr);
@@ -268,6 +269,7 @@ void disarm(DBHandle c) {
   put(c, kArmedAttr, 0);
   _ui_value_kill_timer(c, kRepeatTimerAttr);
   _ui_value_kill_timer(c, kDelayTimerAttr);
+  modify_field(c, UI_caret_visible_Attr, 1);
   if (!mixed(c)) fire(c, kUpdate);
   if (vals::alive(c) && bound(c, kDisarm)) fire(c, kDisarm);
 }
@@ -328,23 +330,53 @@ bool layout(DBHandle c, int width, int height, layout_t* out) {
   return true;
 }
 
-void draw_button(DBHandle c, ui_gc_t* gc, const int* rect, int button, int marks) {
-  int state = 0;
-  if (get(c, UI_sensitive_Attr, 1) == 0) {
-    state = 4;
-  } else if (marks < 0) {
+namespace {
+
+// The button's state: Disabled, or from the marks (Pressed when over and
+// pressed, Hot when either), or the recorded one for marks of -1.
+int button_state(DBHandle c, int button, int marks) {
+  if (get(c, UI_sensitive_Attr, 1) == 0) return 4;
+  if (marks < 0) {
     const int* known = states(c);
-    state = known != nullptr && known[button] >= 0 ? known[button] : 0;
-  } else {
-    state = (marks & 3) == 3 ? 2 : (marks & 3) != 0 ? 1 : 0;
+    return known != nullptr && known[button] >= 0 ? known[button] : 0;
   }
-  _ui_style_draw_part(gc, get(c, UI_style_id_Attr), part_of(button), state, rect, nullptr, nullptr);
-  if (marks < 0) return;
+  return (marks & 3) == 3 ? 2 : (marks & 3) != 0 ? 1 : 0;
+}
+
+void record_state(DBHandle c, int button, int state) {
   int now[2] = {-1, -1};
   if (const int* known = states(c); known != nullptr) std::copy(known, known + 2, now);
   if (now[button] == state) return;
   now[button] = state;
   _ui_attr_modify(c, UI_style_states_Attr, now, 2);
+}
+
+}  // namespace
+
+void draw_button(DBHandle c, ui_gc_t* gc, const int* rect, int button, int marks) {
+  const int state = button_state(c, button, marks);
+  _ui_style_draw_part(gc, get(c, UI_style_id_Attr), part_of(button), state, rect, nullptr, nullptr);
+  if (marks >= 0) record_state(c, button, state);
+}
+
+bool animate_button(DBHandle c, ui_gc_t* window_gc, const int* rect, int button, int marks) {
+  if (marks < 0) return false;
+  const int* known = states(c);
+  const int before = known != nullptr ? known[button] : -1;
+  const int state = button_state(c, button, marks);
+  if (before < 0 || before == state) return false;
+  const int style = get(c, UI_style_id_Attr), part = part_of(button);
+  const int ms = _ui_style_transition_duration(style, part, before, part, state);
+  if (ms <= 0) return false;
+  const ui_rect_t area{rect[0], rect[1], rect[2], rect[3]};
+  ui_gc_t* old_picture = nullptr;
+  ui_gc_t* new_picture = nullptr;
+  if (_ui_gr_begin_animation(window_gc, &area, nullptr, ms, &old_picture, &new_picture) != 0) return false;
+  if (old_picture != nullptr) _ui_style_draw_part(old_picture, style, part, before, rect, nullptr, nullptr);
+  _ui_style_draw_part(new_picture, style, part, state, rect, nullptr, nullptr);
+  _ui_gr_end_animation(&old_picture, &new_picture);
+  record_state(c, button, state);
+  return true;
 }
 
 void draw_frame(DBHandle c, ui_gc_t* gc, const int* rect, bool background) {
@@ -372,6 +404,7 @@ const double kNoFontSize = 0.0, kZero = 0.0, kOne = 1.0, kTen = 10.0, kLowest = 
              kHighest = kDoubleLimit;
 
 int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
+ui_method g_super_write_trail = nullptr, g_super_read_trail = nullptr;
 // The superclass's destroy takes the text field with it.
 int (*g_super_destroy)(DBHandle) = nullptr;
 
@@ -553,6 +586,8 @@ int post_modify_impl(DBHandle c, int id) {
       return 0;
     }
     case UI_sensitive_Attr: modify_field(c, UI_sensitive_Attr, get(c, UI_sensitive_Attr)); return 0;
+    case UI_comp_style_Attr:
+    case UI_style_aware_Attr: _ui_krn_refresh_colors(c, 2); return 0;
     case UI_input_type_Attr:
       modify_field(c, UI_input_type_Attr, get(c, UI_input_type_Attr));
       parse_text(c, true);
@@ -596,15 +631,46 @@ int spin_instance_created(DBHandle c, DBHandle /*source*/) {
   return 0;
 }
 
-int spin_create(DBHandle /*device*/, DBHandle c, const char* /*name*/) {
+constexpr int kDecorDims[4] = {UI_left_decor_dim_Attr, UI_top_decor_dim_Attr, UI_right_decor_dim_Attr,
+                                UI_bottom_decor_dim_Attr};
+
+// The frame's widths: the "SpinBox" part's margins when decorated; whether
+// they changed.
+bool store_decoration(DBHandle c) {
   int m[4] = {};
-  const int part = vals::part("SpinBox");
-  if (get(c, UI_decorated_Attr) != 0) _ui_style_get_margins(get(c, UI_style_id_Attr), part, m);
-  put(c, UI_left_decor_dim_Attr, m[0]);
-  put(c, UI_top_decor_dim_Attr, m[1]);
-  put(c, UI_right_decor_dim_Attr, m[2]);
-  put(c, UI_bottom_decor_dim_Attr, m[3]);
+  if (get(c, UI_decorated_Attr) != 0) _ui_style_get_margins(get(c, UI_style_id_Attr), vals::part("SpinBox"), m);
+  bool changed = false;
+  for (int i = 0; i < 4; ++i) {
+    changed = changed || get(c, kDecorDims[i]) != m[i];
+    put(c, kDecorDims[i], m[i]);
+  }
   put(c, kFramedAttr, m[0] != 0 || m[1] != 0 || m[2] != 0 || m[3] != 0 ? 1 : 0);
+  return changed;
+}
+
+int spin_create(DBHandle /*device*/, DBHandle c, const char* /*name*/) {
+  store_decoration(c);
+  return 0;
+}
+
+// A new style: redrawn, and a frame of other widths grows or shrinks the
+// box by the change, its parent told.
+int spin_refresh_colors(DBHandle c, int flags) {
+  if ((flags & (4 | 8)) != 0 || !vals::realized(c)) return 0;
+  modified_op(c, UI_comp_style_Attr);
+  if ((flags & 2) == 0) return 0;
+  int before[4];
+  for (int i = 0; i < 4; ++i) before[i] = get(c, kDecorDims[i]);
+  if (!store_decoration(c)) return 0;
+  const int was[2] = {get(c, UI_width_Attr), get(c, UI_height_Attr)};
+  put(c, UI_width_Attr, was[0] + get(c, kDecorDims[0]) + get(c, kDecorDims[2]) - before[0] - before[2]);
+  put(c, UI_height_Attr, was[1] + get(c, kDecorDims[1]) + get(c, kDecorDims[3]) - before[1] - before[3]);
+  _ui_krn_child_changed(c);
+  // Kept at its size, it lays its parts out again inside the new frame.
+  if (vals::alive(c) && get(c, UI_width_Attr) == was[0] && get(c, UI_height_Attr) == was[1]) {
+    put(c, UI_resized_Attr, 0);
+    _ui_krn_resize(c, get(c, UI_x_Attr), get(c, UI_y_Attr), was[0], was[1]);
+  }
   return 0;
 }
 
@@ -612,10 +678,31 @@ void field_action(void* data, void* action_word) {
   const auto c = static_cast<DBHandle>(reinterpret_cast<uintptr_t>(data));
   const int action = static_cast<int>(reinterpret_cast<intptr_t>(action_word));
   if (!vals::alive(c) || blocked(c)) return;
-  // The typed text confirmed: its value (evaluated), then the action.
+  // The typed text confirmed: its value (evaluated) shown whole selected,
+  // ready to be typed over, then the action.
   parse_text(c, true);
   show_value(c);
+  if (!vals::alive(c)) return;
+  if (const DBHandle f = field_of(c); f != DB_HANDLE_ERROR)
+    _ui_krn_class_do_operation(f, UI_set_selection_position_Op, 0, -1);
   if (!mixed(c)) fire(c, action);
+}
+
+// Up and Down held in the field press the buttons; their release lets go.
+// The panel hands no key presses on: they are its text area's.
+void field_key(void* data, void* action_word) {
+  const auto c = static_cast<DBHandle>(reinterpret_cast<uintptr_t>(data));
+  if (!vals::alive(c) || get(c, UI_user_input_Attr) != 0) return;
+  const DBHandle f = field_of(c);
+  const DBHandle text = f != DB_HANDLE_ERROR ? _ui_krn_get_sub_component(f, 0) : DB_HANDLE_ERROR;
+  if (text == DB_HANDLE_ERROR) return;
+  const int id = ui_key_id(static_cast<ui_keycode_t>(get(text, UI_key_pressed_Attr)));
+  if (id != UI_KEY_ID_UP && id != UI_KEY_ID_DOWN) return;
+  if (reinterpret_cast<intptr_t>(action_word) == UI_KeyDown_Action) {
+    arm(c, id == UI_KEY_ID_UP ? kUp : kDown);
+  } else {
+    disarm(c);
+  }
 }
 
 // The text field made once: an InputPanel of the box's type and bounds.
@@ -656,6 +743,12 @@ DBHandle make_field(DBHandle c) {
   for (int action : {kActivate, kUpdate}) {
     _ui_krn_set_action_callback(f, action, field_action, reinterpret_cast<void*>(static_cast<uintptr_t>(c)),
                                 reinterpret_cast<void*>(static_cast<intptr_t>(action)));
+  }
+  if (const DBHandle text = _ui_krn_get_sub_component(f, 0); text != DB_HANDLE_ERROR) {
+    for (int action : {UI_KeyDown_Action, UI_KeyUp_Action}) {
+      _ui_krn_set_action_callback(text, action, field_key, reinterpret_cast<void*>(static_cast<uintptr_t>(c)),
+                                  reinterpret_cast<void*>(static_cast<intptr_t>(action)));
+    }
   }
   _ui_krn_manage(f);
   return f;
@@ -775,6 +868,44 @@ int spin_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
   return g_super_do_operation != nullptr ? g_super_do_operation(c, operation, args) : -1;
 }
 
+// ---- Trail ----------------------------------------------------------------------------------
+
+// Activate, Update and Input carry the value of the box's type: its
+// Integer, or its Double.
+bool carries_value(int action) { return action == kActivate || action == kUpdate || action == UI_Input_Action; }
+int value_attr(DBHandle c) { return doubles(c) ? UI_double_Attr : UI_integer_Attr; }
+
+int spin_write_trail(DBHandle c, int action) {
+  if (carries_value(action)) return _ui_trail_write_attr(c, value_attr(c), 1, UI_TRAIL_END_LINE) == 0 ? 1 : -1;
+  return g_super_write_trail != nullptr
+             ? reinterpret_cast<ui_trail_writer>(reinterpret_cast<void (*)()>(g_super_write_trail))(c, action)
+             : -1;
+}
+
+// The value read goes through the class's checks, as the application's.
+int spin_read_trail(DBHandle c, int action, const char16_t** cursor) {
+  if (!carries_value(action)) {
+    return g_super_read_trail != nullptr
+               ? reinterpret_cast<ui_trail_reader>(reinterpret_cast<void (*)()>(g_super_read_trail))(c, action,
+                                                                                                 cursor)
+               : -1;
+  }
+  if (doubles(c)) {
+    double v = 0;
+    if (_ui_trail_read_attr(UI_double_Attr, &v, cursor) < 0) return -1;
+    return spin_modify(c, UI_double_Attr, &v, 1);
+  }
+  int v = 0;
+  if (_ui_trail_read_attr(UI_integer_Attr, &v, cursor) < 0) return -1;
+  return spin_modify(c, UI_integer_Attr, reinterpret_cast<const void*>(static_cast<intptr_t>(v)), 1);
+}
+
+int spin_action_attrs(DBHandle c, int action, int* first, int* second) {
+  *first = action == kActivate || action == kUpdate ? value_attr(c) : 0;
+  *second = 0;
+  return 0;
+}
+
 int spin_draw_foreground(DBHandle c, void* gc, const void* area) {
   const auto* a = static_cast<const int*>(area);
   auto* g = static_cast<ui_gc_t*>(gc);
@@ -803,6 +934,8 @@ int get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui_i
     return -1;
   g_super_do_operation = m->do_operation;
   g_super_destroy = m->destroy;
+  g_super_write_trail = m->write_trail_data;
+  g_super_read_trail = m->read_trail_data;
   a->init_component = spin_instance_created;
   b->init_instance = vals::setup;
   b->create_instance = spin_create;
@@ -818,6 +951,10 @@ int get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui_i
   m->action_notify = spin_action_notify;
   m->unrealize = spin_unrealize;
   m->draw_foreground = spin_draw_foreground;
+  m->get_action_attrs = spin_action_attrs;
+  m->refresh_colors = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(spin_refresh_colors));
+  m->write_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(spin_write_trail));
+  m->read_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(spin_read_trail));
   return 0;
 }
 

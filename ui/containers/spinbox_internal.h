@@ -33,6 +33,11 @@ bool layout(DBHandle c, int width, int height, layout_t* out);
 /// Draws a button into gc over rect in its state from the marks (bits:
 /// 1 over, 2 pressed; -1 its recorded state).
 void draw_button(DBHandle c, ui_gc_t* gc, const int* rect, int button, int marks);
+/// A change of the button's recorded state to the one of the marks that
+/// the style gives a transition time: begun as an animated transition over
+/// rect of the window's context, and recorded; false (nothing drawn) when
+/// there is none to animate.
+bool animate_button(DBHandle c, ui_gc_t* window_gc, const int* rect, int button, int marks);
 /// Draws the frame over rect {x, y, width, height} (with background the
 /// parent's behind its edges).
 void draw_frame(DBHandle c, ui_gc_t* gc, const int* rect, bool background);

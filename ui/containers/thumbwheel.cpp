@@ -200,24 +200,18 @@ void stroke(ui_gc_t* gc, const line& l, int pen, int dx, int dy) {
   _ui_gr_draw_line(gc, 0, l.from[0] + dx, l.from[1] + dy, l.to[0] + dx, l.to[1] + dy);
 }
 
-// A sunken frame of the width around the rectangle.
-void frame_of(ui_gc_t* gc, const int* r, int width) {
-  for (int i = 0; i < width; ++i) {
-    const int x0 = r[0] + i, y0 = r[1] + i, x1 = r[0] + r[2] - 1 - i, y1 = r[1] + r[3] - 1 - i;
-    _ui_gr_set_foreground(gc, i == 0 ? 18 : 19);
-    _ui_gr_draw_line(gc, 0, x0, y0, x1, y0);
-    _ui_gr_draw_line(gc, 0, x0, y0, x0, y1);
-    _ui_gr_set_foreground(gc, i == 0 ? 16 : 17);
-    _ui_gr_draw_line(gc, 0, x0, y1, x1 + 1, y1);
-    _ui_gr_draw_line(gc, 0, x1, y0, x1, y1);
-  }
+// The frame of the width around the rectangle, in the DecoratedStyle's
+// kind of 3-D edge.
+void frame_of(DBHandle c, ui_gc_t* gc, const int* r, int width) {
+  const RECT edge{r[0], r[1], r[0] + r[2], r[1] + r[3]};
+  _ui_draw_edge(gc->window, gc->dc, &edge, width, get(c, UI_decorated_style_Attr));
 }
 
 }  // namespace
 
 void draw(DBHandle c, ui_gc_t* gc, const int* rect, bool frame) {
   const int shadow = get(c, kShadowAttr);
-  if (frame && shadow > 0) frame_of(gc, rect, shadow);
+  if (frame && shadow > 0) frame_of(c, gc, rect, shadow);
   const int inset = get(c, UI_decorated_Attr) != 0 ? 2 : 0;
   const int box[4] = {rect[0] + inset, rect[1] + inset, rect[2] - 2 * inset, rect[3] - 2 * inset};
   if (box[2] <= 0 || box[3] <= 0) return;

@@ -33,6 +33,8 @@
 #include "uiplatform/winobj.h"
 #include "uikernel/event_loop.h"
 #include "uiresources/genclass_methods.h"
+#include "uistyles/image_draw.h"
+#include "uistyles/images.h"
 
 namespace optm {
 
@@ -92,6 +94,20 @@ int button_state(DBHandle c) {
   return get(c, UI_highlight_Attr) != 0 ? kHover : kNormal;
 }
 
+// A combo box's image in its column left of the text, centred; whole is
+// the component's rectangle in gc.
+void draw_image(DBHandle c, ui_gc_t* gc, const int* whole) {
+  if (!is_editable(c) || get(c, UI_left_pos_Attr) <= 0) return;
+  const std::string bitmap = narrow(c, UI_bitmap_Attr);
+  if (bitmap.empty()) return;
+  ui_image_ref_t ref = _ui_image_ref(bitmap.c_str());
+  if (_ui_image_resolve(&ref) != 0) return;
+  ref.x = whole[0] + _ui_scale(1) + get(c, UI_left_decor_dim_Attr);
+  ref.y = whole[1] + (whole[3] - ref.height) / 2;
+  ref.gc = gc;
+  _ui_image_draw(&ref, get(c, UI_sensitive_Attr) != 0 ? 0 : UI_DRAW_EMBOSS);
+}
+
 // The main part (or the button alone) over rect of gc, with the parent's
 // background behind what the part leaves open; corner is the outer part's
 // corner in gc.
@@ -104,7 +120,12 @@ void draw_face(DBHandle c, ui_gc_t* gc, bool button, const int* rect, const int*
   if (!decorated || _ui_style_part_flag(style, part, state) == 0)
     _ui_krn_parent_draw_background(c, rect, nullptr, corner, gc);
   if (decorated && !button) _ui_style_draw_part(gc, style, main, main_state(c), rect, nullptr, nullptr);
-  if (button) _ui_style_draw_part(gc, style, part, state, rect, nullptr, nullptr);
+  if (button) {
+    _ui_style_draw_part(gc, style, part, state, rect, nullptr, nullptr);
+    return;
+  }
+  const int whole[4] = {corner[0], corner[1], get(c, UI_width_Attr), get(c, UI_height_Attr)};
+  draw_image(c, gc, whole);
 }
 
 // Paints into the window's context through a buffer; origin is the outer
@@ -318,19 +339,20 @@ LRESULT drop_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       if (child == w) child = nullptr;
       window_parts* p = parts_of(c);
       if (p == nullptr) return 0;
+      // Sent, they would come back here: the drop-down holds the capture.
       if (child != p->entered) {
         if (p->entered != nullptr) {
           put(c, UI_last_entered_item_id_Attr, -1);
-          _uint_vwin_send_message(p->entered, UINT_VWIN_LEAVE, 0, 0);
+          _uint_vwin_call_proc(p->entered, UINT_VWIN_LEAVE, 0, 0);
         }
         p->entered = child;
-        if (child != nullptr) _uint_vwin_send_message(child, UINT_VWIN_ENTER, 0, 0);
+        if (child != nullptr) _uint_vwin_call_proc(child, UINT_VWIN_ENTER, 0, 0);
       }
-      if (child == nullptr) return 0;
+      if (child == nullptr || !alive(c)) return 0;
       POINT pt{x, y};
       ClientToScreen(w, &pt);
       _uint_vwin_screen_to_client(child, &pt);
-      _uint_vwin_send_message(child, WM_MOUSEMOVE, wparam, MAKELPARAM(pt.x, pt.y));
+      _uint_vwin_call_proc(child, WM_MOUSEMOVE, wparam, MAKELPARAM(pt.x, pt.y));
       if ((wparam & MK_LBUTTON) != 0 && alive(c) && get(c, UI_shown_Attr) != 0)
         _uint_vwin_send_message(child, WM_LBUTTONDOWN, wparam, MAKELPARAM(pt.x, pt.y));
       return 0;
@@ -609,6 +631,58 @@ void drop_down(ui_view_t* v, ui_winobj_event_t* e) {
   moved.target = v->host;
   _ui_view_call_method(hit, &moved);
 }
+// The item view under the pointer, in the drop-down view's extra word.
+ui_view_t*& entered_view(ui_view_t* drop) {
+  return *reinterpret_cast<ui_view_t**>(reinterpret_cast<char*>(drop) + sizeof(ui_view_t));
+}
+
+// The drop-down holds the grab: the list's views hear the pointer as if it
+// had none. The entered one is told of the crossings and the moves, and
+// while dragging it is pressed, so that dragging chooses.
+void drop_track(ui_view_t* v, ui_winobj_event_t* e) {
+  const DBHandle c = view_owner(v);
+  if (!alive(c)) return;
+  int x = e->x, y = e->y;
+  if (v->host != nullptr) _ui_winobj_map_points(v->host, e->target, &x, &y);
+  const bool inside = x >= 0 && y >= 0 && x < v->base.width && y < v->base.height;
+  ui_view_t* hit = inside ? _ui_view_at_point(v, x, y) : nullptr;
+  if (hit == v) hit = nullptr;
+  ui_winobj_event_t moved = *e;
+  moved.x = x;
+  moved.y = y;
+  moved.target = v->host;
+  ui_view_t*& entered = entered_view(v);
+  if (hit != entered) {
+    if (entered != nullptr) {
+      put(c, UI_last_entered_item_id_Attr, -1);
+      moved.type = UI_WINOBJ_EXIT;
+      _ui_view_call_method(entered, &moved);
+    }
+    entered = hit;
+    if (hit != nullptr && alive(c)) {
+      moved.type = UI_WINOBJ_ENTER;
+      _ui_view_call_method(hit, &moved);
+    }
+  }
+  if (hit == nullptr || !alive(c)) return;
+  moved.type = UI_WINOBJ_MOVE;
+  _ui_view_call_method(hit, &moved);
+  if (e->type != UI_WINOBJ_LEFT_DRAG || !alive(c) || get(c, UI_shown_Attr) == 0) return;
+  moved.type = UI_WINOBJ_LEFT_DOWN;
+  _ui_view_call_method(hit, &moved);
+}
+// A release over an item, the press begun elsewhere: the item has it.
+void drop_up(ui_view_t* v, ui_winobj_event_t* e) {
+  const DBHandle c = view_owner(v);
+  if (!alive(c)) return;
+  put(c, UI_highlight_Attr, 0);
+  ui_view_t* entered = entered_view(v);
+  if (entered == nullptr) return;
+  ui_winobj_event_t moved = *e;
+  if (v->host != nullptr) _ui_winobj_map_points(v->host, e->target, &moved.x, &moved.y);
+  moved.target = v->host;
+  _ui_view_call_method(entered, &moved);
+}
 void drop_resign(ui_view_t* v, ui_winobj_event_t*) {
   const DBHandle c = view_owner(v);
   if (alive(c) && get(c, UI_shown_Attr) != 0 && _ui_view_get_grab() == nullptr) press_outside(c);
@@ -696,6 +770,9 @@ int view_set_geometry(DBHandle c, const int* outer, const int* button, const int
       dm.Paint = drop_paint;
       dm.LeftDown = drop_down;
       dm.MiddleDown = drop_down;
+      dm.Move = drop_track;
+      dm.LeftDrag = drop_track;
+      dm.LeftUp = drop_up;
       dm.ResignGrab = drop_resign;
       // One extra word for the entered item.
       p->drop = _ui_view_create(sizeof(ui_view_t) + sizeof(intptr_t), &dm);
@@ -785,6 +862,7 @@ int draw_foreground(DBHandle c, void* gc, const void* area) {
     _ui_gr_set_foreground(static_cast<ui_gc_t*>(gc), colour);
     _ui_gr_fill_rectangle(static_cast<ui_gc_t*>(gc), 0, a[0], a[1], a[2], a[3]);
   }
+  draw_image(c, static_cast<ui_gc_t*>(gc), whole);
   if (button[2] > 0 && button[3] > 0) {
     const int at[4] = {a[0] + button[0], a[1] + button[1], button[2], button[3]};
     _ui_style_draw_part(gc, style, button_part(c), button_state(c), at, nullptr, nullptr);

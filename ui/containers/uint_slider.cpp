@@ -60,16 +60,33 @@ void paint_thumb(DBHandle c, HWND w, HDC dc) {
   window_parts* p = parts_of(c);
   ui_gc_t target{};
   if (p == nullptr || _ui_gr_open_dc_gc(w, dc, &target) != 0) return;
+  // A virtual child's context is its host's: the track's own.
+  const geometry g = layout(c);
+  const int origin[2] = {_uint_use_virtual_windows() != 0 ? 0 : -g.thumb[0],
+                         _uint_use_virtual_windows() != 0 ? 0 : -g.thumb[1]};
+  const int state = thumb_state(c, p->marks);
   ui_gc_t gc{};
-  if (_ui_gr_open_buffered_gc(w, &target, &gc) == 0) {
-    // A virtual child's context is its host's: the track's own.
-    const geometry g = layout(c);
-    const int origin[2] = {_uint_use_virtual_windows() != 0 ? 0 : -g.thumb[0],
-                           _uint_use_virtual_windows() != 0 ? 0 : -g.thumb[1]};
-    draw(c, &gc, origin, thumb_state(c, p->marks), true);
+  if (animate_thumb(c, &target, origin, state)) {
+    // The transition draws its frames.
+  } else if (_ui_gr_open_buffered_gc(w, &target, &gc) == 0) {
+    draw(c, &gc, origin, state, true);
     _ui_gr_close_gc(&gc);
   }
   _ui_gr_close_gc(&target);
+}
+
+// A running transition paints its frame; otherwise the thumb paints.
+LRESULT paint_animated(HWND w) {
+  PAINTSTRUCT ps{};
+  HDC dc = _uint_vwin_begin_paint(w, &ps);
+  ui_gc_t gc{};
+  if (_ui_gr_open_dc_gc(w, dc, &gc) == 0) {
+    if (_ui_gr_render_animation(&gc) != 1)
+      _uint_vwin_call_proc(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    _ui_gr_close_gc(&gc);
+  }
+  _uint_vwin_end_paint(w, &ps);
+  return 0;
 }
 
 void repaint(DBHandle c) {
@@ -113,7 +130,7 @@ LRESULT thumb_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   const int x = static_cast<short>(LOWORD(lparam)), y = static_cast<short>(HIWORD(lparam));
   const bool captured = _uint_vwin_has_capture(w) != FALSE;
   switch (message) {
-    case WM_PAINT: return _uint_vwin_paint_by_print(w);
+    case WM_PAINT: return paint_animated(w);
     case WM_PRINTCLIENT:
       if ((lparam & PRF_CHECKVISIBLE) == 0 || _uint_vwin_is_visible(w) != FALSE)
         paint_thumb(c, w, reinterpret_cast<HDC>(wparam));

@@ -56,6 +56,20 @@ void set_marks(DBHandle c, int button, int marks) {
   _uint_vwin_invalidate_rect(p->button[button], nullptr, FALSE);
 }
 
+// A running transition paints its frame; otherwise the button paints.
+LRESULT paint_button(HWND w) {
+  PAINTSTRUCT ps{};
+  HDC dc = _uint_vwin_begin_paint(w, &ps);
+  ui_gc_t gc{};
+  if (_ui_gr_open_dc_gc(w, dc, &gc) == 0) {
+    if (_ui_gr_render_animation(&gc) != 1)
+      _uint_vwin_call_proc(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    _ui_gr_close_gc(&gc);
+  }
+  _uint_vwin_end_paint(w, &ps);
+  return 0;
+}
+
 LRESULT button_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   const DBHandle c = comp::from_window(w);
   if (!vals::alive(c)) return _uint_vwin_default_proc(w, message, wparam, lparam);
@@ -66,13 +80,18 @@ LRESULT button_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   const RECT& at = p->place[button];
   const bool captured = _uint_vwin_has_capture(w) != FALSE;
   switch (message) {
-    case WM_PAINT: return _uint_vwin_paint_by_print(w);
+    case WM_PAINT: return paint_button(w);
     case WM_PRINTCLIENT: {
       if ((lparam & PRF_CHECKVISIBLE) != 0 && _uint_vwin_is_visible(w) == FALSE) return 0;
       ui_gc_t target{};
       if (_ui_gr_open_dc_gc(w, reinterpret_cast<HDC>(wparam), &target) != 0) return 0;
+      // A virtual child draws in its host's coordinates.
+      const bool hosted = _uint_vwin_record(w) != nullptr;
+      const int whole[4] = {hosted ? at.left : 0, hosted ? at.top : 0, at.right - at.left, at.bottom - at.top};
       ui_gc_t gc{};
-      if (_ui_gr_open_buffered_gc(w, &target, &gc) == 0) {
+      if (animate_button(c, &target, whole, button, p->marks[button])) {
+        // The transition draws its frames.
+      } else if (_ui_gr_open_buffered_gc(w, &target, &gc) == 0) {
         ui_rect_t b{};
         _ui_gr_get_bounds(&gc, &b);
         const int rect[4] = {b.x, b.y, b.width, b.height};
@@ -230,6 +249,7 @@ int window_place(DBHandle c, const int* outer, const int* up, const int* down) {
   for (int b : {kUp, kDown}) {
     const int* r = rects[b];
     p->place[b] = RECT{r[0], r[1], r[0] + r[2], r[1] + r[3]};
+    _ui_gr_stop_animations(p->button[b], 1);
     _uint_vwin_set_window_pos(p->button[b], nullptr, r[0], r[1], r[2], r[3],
                               SWP_NOACTIVATE | SWP_NOZORDER |
                                   (r[2] > 0 && r[3] > 0 ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));

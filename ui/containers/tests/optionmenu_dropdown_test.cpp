@@ -247,5 +247,35 @@ TEST_P(OptionMenuTest, ReplayedOpenAndTriggerOpenTheList) {
   _ui_attr_modify_int(desktop, UI_delay_Attr, reinterpret_cast<const void*>(static_cast<intptr_t>(delay)));
 }
 
+// A replayed drag over an item opens the list under it with that item as
+// the drop target; one over no item leaves the list closed.
+TEST_P(OptionMenuTest, ReplayedDragsOverAnItemOpenTheListAtIt) {
+  const DBHandle desktop = _ui_krn_get_desktop();
+  const int delay = get(desktop, UI_delay_Attr);
+  _ui_attr_modify_int(desktop, UI_delay_Attr, reinterpret_cast<const void*>(intptr_t{0}));
+  struct DragCase {
+    int action, index;
+    bool opens;
+  };
+  const DragCase cases[] = {{UI_DragEnter_Action, 1, true}, {UI_DragOver_Action, 2, true},
+                            {UI_Drop_Action, 0, true},      {UI_DragLeave_Action, 2, true},
+                            {UI_DragOver_Action, 4, false}, {UI_Drop_Action, -1, false}};
+  for (const DragCase& t : cases) {
+    SCOPED_TRACE(std::to_string(t.action) + " " + std::to_string(t.index));
+    const DBHandle om = option(kFruit);
+    ASSERT_NE(om, DB_HANDLE_ERROR);
+    ASSERT_EQ(_ui_krn_class_do_operation(om, UI_replay_action_Op, t.action, t.index), 0);
+    pump();
+    EXPECT_EQ(get(om, UI_drop_item_index_Attr), t.index);
+    EXPECT_EQ(get(om, UI_shown_Attr), t.opens ? 1 : 0);
+    if (t.opens) {
+      EXPECT_EQ(get(_ui_krn_get_sub_component(om, 2), UI_drop_item_index_Attr), t.index);
+    }
+    _ui_krn_class_do_operation(om, UI_menu_close_Op);
+    pump();
+  }
+  _ui_attr_modify_int(desktop, UI_delay_Attr, reinterpret_cast<const void*>(static_cast<intptr_t>(delay)));
+}
+
 }  // namespace
 }  // namespace optm_tests

@@ -12,8 +12,11 @@
 #include "uikernel/geometry.h"
 #include "uikernel/op_ids.h"
 #include "uiplatform/graphics.h"
+#include "uiplatform/services.h"
 #include "uiplatform/view_tree.h"
 #include "uiplatform/winobj.h"
+#include "uistyles/images.h"
+#include "uistyles/styles.h"
 
 namespace optm_tests {
 namespace {
@@ -219,6 +222,165 @@ TEST_P(OptionMenuLook, ThePointerOpensTheListAndChoosesAnItem) {
   EXPECT_EQ(get(om, UI_shown_Attr), 0);
   EXPECT_EQ(selected(om), "q");
   EXPECT_EQ(seen(), (std::vector<std::string>{"Open=q", "Close=q"}));
+}
+
+// The pointer over a row of the open list, no button held: the row is
+// highlighted and told as Trigger; the choice waits for a press.
+TEST_P(OptionMenuLook, HoveringARowOfTheOpenListTriggersIt) {
+  const DBHandle om = option(kItems);
+  ASSERT_NE(om, DB_HANDLE_ERROR);
+  bind(om, {UI_Trigger_Action, UI_Select_Action});
+  const RECT r = screen_rect(om);
+  plat::inject_mouse_move(r.right - 6, (r.top + r.bottom) / 2);
+  pump();
+  plat::inject_button(VK_LBUTTON, true);
+  pump();
+  plat::inject_button(VK_LBUTTON, false);
+  pump();
+  ASSERT_EQ(get(om, UI_shown_Attr), 1);
+  const HWND drop = drop_window(om);
+  ASSERT_NE(drop, nullptr);
+  RECT list{};
+  GetWindowRect(drop, &list);
+  const int rows = list.bottom - list.top;
+  for (const int sixth : {5, 3}) {
+    plat::inject_mouse_move((list.left + list.right) / 2, list.top + rows * sixth / 6);
+    pump();
+  }
+  EXPECT_EQ(seen(), (std::vector<std::string>{"Trigger=p", "Trigger=p"}));
+  EXPECT_EQ(get(om, UI_last_entered_item_id_Attr), 1);
+  EXPECT_EQ(get(om, UI_shown_Attr), 1);
+  _ui_krn_class_do_operation(om, UI_menu_close_Op);
+  pump();
+}
+
+std::string narrowed(const char16_t* text) {
+  std::string out;
+  for (const char16_t* p = text; p != nullptr && *p != 0; ++p) out += static_cast<char>(*p);
+  return out;
+}
+
+// What hover help shows at a point: the part showing text there answers,
+// its rectangle given back in the component's coordinates.
+TEST_P(OptionMenuLook, TheTextUnderAPointComesFromThePartShowingIt) {
+  const DBHandle om = option(kItems);
+  ASSERT_NE(om, DB_HANDLE_ERROR);
+  const char* q[] = {"q"};
+  ASSERT_EQ(_ui_attr_modify(om, UI_selected_names_Attr, q, 1), 0);
+  ASSERT_EQ(_ui_krn_modify_notify(om, UI_selected_names_Attr), 0);
+  pump();
+  ASSERT_EQ(selected(om), "q");
+  const int w = get(om, UI_width_Attr), h = get(om, UI_height_Attr);
+  const auto ask = [&](POINT at, int* rect) {
+    char16_t* label = nullptr;
+    char16_t* help = nullptr;
+    EXPECT_EQ(_ui_krn_class_do_operation(om, UI_get_display_text_Op, &at, rect, &label, &help), 0);
+    const std::string text = narrowed(label);
+    freemem(label);
+    freemem(help);
+    return text;
+  };
+  int rect[4] = {};
+  EXPECT_EQ(ask(POINT{w / 3, h / 2}, rect), "Banana");
+  EXPECT_GT(rect[0], 0) << "inside the frame";
+  EXPECT_LE(rect[0] + rect[2], w);
+  ASSERT_EQ(_ui_krn_class_do_operation(om, UI_show_drop_down_Op), 0);
+  pump();
+  RECT list{};
+  GetWindowRect(drop_window(om), &list);
+  const RECT whole = screen_rect(om);
+  // The third row, in the component's coordinates below it.
+  const int row = (list.bottom - list.top) / 3;
+  EXPECT_EQ(ask(POINT{w / 2, list.top - whole.top + row * 5 / 2}, rect), "Cherry");
+  EXPECT_GE(rect[1], list.top - whole.top + 2 * row - 2);
+  EXPECT_LE(rect[1] + rect[3], list.bottom - whole.top);
+  _ui_krn_class_do_operation(om, UI_menu_close_Op);
+  pump();
+  // A combo box's field answers with its text.
+  const DBHandle combo = option(std::string(kItems) + "(om.Editable 1)");
+  ASSERT_NE(combo, DB_HANDLE_ERROR);
+  EXPECT_EQ(modify(combo, UI_value_Attr, reinterpret_cast<intptr_t>(u"Kiwi")), "");
+  pump();
+  int field[4] = {};
+  char16_t* label = nullptr;
+  const POINT at{get(combo, UI_width_Attr) / 3, get(combo, UI_height_Attr) / 2};
+  EXPECT_EQ(_ui_krn_class_do_operation(combo, UI_get_display_text_Op, &at, field, &label, nullptr), 0);
+  EXPECT_EQ(narrowed(label), "Kiwi");
+  freemem(label);
+  EXPECT_EQ(field[0], get(_ui_krn_get_sub_component(combo, 0), UI_x_Attr));
+}
+
+// A new style with wider frame margins: the frame's widths are measured
+// again and the component grows to keep its content's room.
+TEST_P(OptionMenuLook, AWiderFrameFromANewStyleGrowsTheComponent) {
+  ASSERT_GE(_ui_style_load_file("omwideframe.sdf", 0, -1,
+                                "[OptionMenu]\nContentMargins = 6, 5, 7, 4\n"),
+            0);
+  const DBHandle om = option(kItems);
+  ASSERT_NE(om, DB_HANDLE_ERROR);
+  const auto dims = [&] {
+    return std::vector<int>{get(om, UI_left_decor_dim_Attr), get(om, UI_top_decor_dim_Attr),
+                            get(om, UI_right_decor_dim_Attr), get(om, UI_bottom_decor_dim_Attr)};
+  };
+  const std::vector<int> before = dims();
+  for (int d : before) EXPECT_GE(d, 1) << "each width counts at least 1";
+  const int w = get(om, UI_width_Attr), h = get(om, UI_height_Attr);
+  const std::string said = modify(om, UI_comp_style_Attr, reinterpret_cast<intptr_t>("omwideframe.sdf"));
+  EXPECT_EQ(said, "");
+  pump();
+  EXPECT_EQ(dims(), (std::vector<int>{6, 5, 7, 4}));
+  EXPECT_EQ(get(om, UI_width_Attr), w + 13 - before[0] - before[2]);
+  EXPECT_EQ(get(om, UI_height_Attr), h + 9 - before[1] - before[3]);
+}
+
+// A combo box's field sized by its text grows with a longer one: the
+// component widens by as much and the field keeps its place.
+TEST_P(OptionMenuLook, AFieldGrownByItsTextWidensTheComponent) {
+  const DBHandle om =
+      option(std::string(kItems) + "(om.Editable 1) (om.Columns 4) (om.FixedWidth 0) (om.SizeByContents 1)");
+  ASSERT_NE(om, DB_HANDLE_ERROR);
+  const DBHandle field = _ui_krn_get_sub_component(om, 0);
+  const int w = get(om, UI_width_Attr), fw = get(field, UI_width_Attr), fx = get(field, UI_x_Attr);
+  EXPECT_EQ(modify(om, UI_value_Attr, reinterpret_cast<intptr_t>(u"Far longer than four")), "");
+  pump();
+  const int grown = get(field, UI_width_Attr) - fw;
+  EXPECT_GT(grown, 0);
+  EXPECT_EQ(get(om, UI_width_Attr), w + grown);
+  EXPECT_EQ(get(field, UI_x_Attr), fx);
+}
+
+// A combo box's Bitmap stands in a column of its own left of the text:
+// the field moves right by it, the component widens by it, and the image
+// is drawn there.
+TEST_P(OptionMenuLook, AComboBoxShowsItsImageLeftOfItsText) {
+  const char* const image = "UI CheckButton sel image";
+  const int iw = _ui_image_width_by_name(image);
+  ASSERT_GT(iw, 0);
+  const std::string combo = std::string(kItems) + "(om.Editable 1) ";
+  const DBHandle plain = option(combo);
+  const DBHandle with = option(combo + "(om.Bitmap \"" + image + "\")");
+  ASSERT_NE(plain, DB_HANDLE_ERROR);
+  ASSERT_NE(with, DB_HANDLE_ERROR);
+  const int column = get(with, UI_left_pos_Attr);
+  EXPECT_EQ(column, _ui_scale(1) + iw);
+  EXPECT_EQ(get(plain, UI_left_pos_Attr), 0);
+  int inquired = 0;
+  EXPECT_EQ(_ui_krn_class_inquire(with, UI_image_width_Attr, &inquired, 0), 0);
+  EXPECT_EQ(inquired, iw) << "the image's own width";
+  EXPECT_EQ(get(with, UI_image_width_Attr), iw | 0x10000) << "kept marked as taken from the image";
+  EXPECT_EQ(get(with, UI_width_Attr), get(plain, UI_width_Attr) + column);
+  const DBHandle field = _ui_krn_get_sub_component(with, 0), other = _ui_krn_get_sub_component(plain, 0);
+  EXPECT_EQ(get(field, UI_x_Attr), get(other, UI_x_Attr) + column);
+  EXPECT_EQ(get(field, UI_width_Attr), get(other, UI_width_Attr));
+  const HWND top = top_window(with);
+  const RECT r = screen_rect(with);
+  POINT corner{r.left, r.top};
+  ScreenToClient(top, &corner);
+  const plat::Pixels px = snap(top, "combo_image");
+  const int left = corner.x + _ui_scale(1) + get(with, UI_left_decor_dim_Attr);
+  const RECT cell{left, corner.y + get(with, UI_top_decor_dim_Attr), left + iw,
+                  corner.y + (r.bottom - r.top) - get(with, UI_bottom_decor_dim_Attr)};
+  EXPECT_GT(colours(px, cell).size(), 1u) << "the image is drawn in its column";
 }
 
 // Keys pressed on the keyboard reach the component through the choice

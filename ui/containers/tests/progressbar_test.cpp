@@ -181,6 +181,34 @@ TEST_P(ValueTest, ProgressBarWritesItsTextCentredOverTheFill) {
   EXPECT_NE(p[1].area(RECT{0, 0, 202, 24}), p[2].area(RECT{0, 0, 202, 24}));
 }
 
+// The text goes through the bar part's label layout: a style giving that
+// part a text shadow shows it beside the text, and nowhere else.
+TEST_P(ValueTest, ProgressBarTextTakesTheBarsLabelLayout) {
+  if (!windowed()) GTEST_SKIP() << "nothing shows without graphics";
+  ASSERT_GE(_ui_style_load_file("pbblue.sdf", 0, -1, "[ProgressHorzBar]\nTextColor = Blue\n"), 0);
+  ASSERT_GE(_ui_style_load_file("pbshadow.sdf", 0, -1,
+                                "[ProgressHorzBar]\nTextColor = Blue\nTextShadowColor = Red\n"),
+            0);
+  const std::string range = "(v.MinInteger 0) (v.MaxInteger 100) (v.Integer 50) ";
+  const DBHandle plain = bar(*this, range + "(v.Style \"pbblue.sdf\")");
+  const DBHandle shadowed = bar(*this, range + "(v.Style \"pbshadow.sdf\")");
+  ASSERT_NE(shadowed, DB_HANDLE_ERROR);
+  place(plain, 202, 24);
+  const picture a = snap(plain, "progress_label_plain");
+  place(shadowed, 202, 24);
+  const picture b = snap(shadowed, "progress_label_shadow");
+  int changed = 0, outside = 0;
+  for (int y = 0; y < 24; ++y) {
+    for (int x = 0; x < 202; ++x) {
+      if (a.at(x, y) == b.at(x, y)) continue;
+      ++changed;
+      if (std::abs(x - 101) > 20 || std::abs(y - 12) > 10) ++outside;
+    }
+  }
+  EXPECT_GT(changed, 0) << "the shadow shows";
+  EXPECT_EQ(outside, 0) << "only about the centred text";
+}
+
 // Paints a red square over the bar straight into its window.
 void scribble(DBHandle c) {
   const HWND top = ValueTest::top_window(c);

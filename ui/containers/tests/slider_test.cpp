@@ -143,6 +143,40 @@ TEST_P(ValueTest, SliderThumbIsDrawnExactlyWhereItsValuePutsIt) {
   }
 }
 
+// The thumb's change into a state the style gives a transition time fades
+// over that time on the window system's clock; views change at once.
+TEST_P(ValueTest, SliderThumbFadesIntoItsHotState) {
+  if (!windowed()) GTEST_SKIP() << "nothing shows without graphics";
+  ASSERT_GE(_ui_style_load_file("slfade.sdf", 0, -1,
+                                "[SliderHorzButton]\nBGColor = Blue\nSize = 10, 0\n"
+                                "[SliderHorzButton(Hot)]\nBGColor = Red\nTransitionDuration = 200\n"),
+            0);
+  const DBHandle s = slider(*this, kQuarters + "(v.Integer 50) (v.Style \"slfade.sdf\")");
+  ASSERT_NE(s, DB_HANDLE_ERROR);
+  place(s, 124, 24);
+  plat::inject_mouse_move(1900, 1000);
+  pump();
+  // The thumb covers 57 to 67 across the middle row.
+  const auto shown = [&](const std::string& name) { return snap(s, name).at(62, 12); };
+  EXPECT_EQ(shown("slider_fade_rest"), argb(12));
+  point_at(s, 62, 12);
+  if (started_mode() == Mode::views) {
+    EXPECT_EQ(shown("slider_fade_hot"), argb(9)) << "no transitions without windows";
+    return;
+  }
+  EXPECT_EQ(shown("slider_fade_start"), argb(12)) << "the old look first";
+  wait_ms(100);
+  const uint32_t half = shown("slider_fade_half");
+  EXPECT_NE(half, argb(12));
+  EXPECT_NE(half, argb(9));
+  EXPECT_GT((half >> 16) & 0xFF, 0u) << "part red";
+  EXPECT_GT(half & 0xFF, 0u) << "part blue";
+  wait_ms(100);
+  EXPECT_EQ(shown("slider_fade_hot"), argb(9));
+  plat::inject_mouse_move(1900, 1000);
+  pump();
+}
+
 TEST_P(ValueTest, SliderClickInTheTrackJumpsThereAndDragsOn) {
   if (!windowed()) GTEST_SKIP() << "no pointer without graphics";
   load_colours();

@@ -11,6 +11,7 @@
 #include "uikernel/operations.h"
 #include "uiplatform/services.h"
 #include "uikernel/platform_upcalls.h"
+#include "uiresources/instances.h"
 #include "uiresources/trail.h"
 #include "uistyles/styles.h"
 #include "value_fixture.h"
@@ -20,6 +21,11 @@ namespace {
 
 DBHandle spinbox(ValueTest& t, const std::string& resources, std::string* messages = nullptr) {
   return t.make("SpinBox", resources, messages);
+}
+
+std::string& written_text() {
+  static std::string s;
+  return s;
 }
 
 // The text the field shows.
@@ -253,6 +259,11 @@ TEST_P(ValueTest, SpinBoxTypedExpressionBecomesItsValue) {
     EXPECT_EQ(shown(s), std::to_string(t.integer));
     EXPECT_EQ(plat::beeps().size() > before, t.beeps);
     EXPECT_EQ(seen(), (std::vector<std::string>{"Activate=" + std::to_string(t.integer)}));
+    // The value shown whole selected, ready to be typed over.
+    int start = -1, end = -1;
+    ASSERT_EQ(_ui_krn_class_do_operation(f, UI_get_selection_position_Op, &start, &end), 0);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, static_cast<int>(std::to_string(t.integer).size()));
   }
 }
 
@@ -295,6 +306,62 @@ TEST_P(ValueTest, SpinBoxButtonsShowTheirPressAndInsensitivity) {
   EXPECT_TRUE(only(off, down, argb(11)));
 }
 
+// A button's change into a state the style gives a transition time fades
+// over that time on the window system's clock; views change at once.
+TEST_P(ValueTest, SpinBoxButtonFadesIntoItsHotState) {
+  if (!windowed()) GTEST_SKIP() << "nothing shows without graphics";
+  ASSERT_GE(_ui_style_load_file("spfade.sdf", 0, -1,
+                                "[SpinBoxUpButton]\nBGColor = Blue\n"
+                                "[SpinBoxUpButton(Hot)]\nBGColor = Red\nTransitionDuration = 200\n"),
+            0);
+  const DBHandle s = spinbox(*this, "(v.MinInteger 0) (v.MaxInteger 100) (v.Integer 5) (v.Style \"spfade.sdf\")");
+  ASSERT_NE(s, DB_HANDLE_ERROR);
+  plat::inject_mouse_move(1900, 1000);
+  pump();
+  const RECT up = button_rect(s, spin::kUp);
+  const POINT m = middle(up);
+  const auto shown = [&](const std::string& name) { return snap(s, name).at(m.x, m.y); };
+  EXPECT_EQ(shown("spinbox_fade_rest"), argb(12));
+  point_at(s, m.x, m.y);
+  if (started_mode() == Mode::views) {
+    EXPECT_EQ(shown("spinbox_fade_hot"), argb(9)) << "no transitions without windows";
+    return;
+  }
+  EXPECT_EQ(shown("spinbox_fade_start"), argb(12)) << "the old look first";
+  wait_ms(100);
+  const uint32_t half = shown("spinbox_fade_half");
+  EXPECT_NE(half, argb(12));
+  EXPECT_NE(half, argb(9));
+  EXPECT_GT((half >> 16) & 0xFF, 0u) << "part red";
+  EXPECT_GT(half & 0xFF, 0u) << "part blue";
+  wait_ms(100);
+  EXPECT_EQ(shown("spinbox_fade_hot"), argb(9));
+  plat::inject_mouse_move(1900, 1000);
+  pump();
+}
+
+// A new style with other frame margins: the frame's widths are measured
+// again, the box grows by their change and the field moves inside.
+TEST_P(ValueTest, SpinBoxFrameFromANewStyleGrowsTheBox) {
+  if (!windowed()) GTEST_SKIP() << "only a realized SpinBox refreshes";
+  ASSERT_GE(_ui_style_load_file("spwideframe.sdf", 0, -1, "[SpinBox]\nContentMargins = 6, 5, 7, 4\n"), 0);
+  const DBHandle s = spinbox(*this, "(v.MinInteger 0) (v.MaxInteger 100) (v.Integer 5)");
+  ASSERT_NE(s, DB_HANDLE_ERROR);
+  const auto dims = [&] {
+    return std::vector<int>{get(s, UI_left_decor_dim_Attr), get(s, UI_top_decor_dim_Attr),
+                            get(s, UI_right_decor_dim_Attr), get(s, UI_bottom_decor_dim_Attr)};
+  };
+  const std::vector<int> before = dims();
+  ASSERT_NE(before, (std::vector<int>{6, 5, 7, 4})) << "the default style's frame";
+  const int w = get(s, UI_width_Attr), h = get(s, UI_height_Attr);
+  EXPECT_EQ(modify(s, UI_comp_style_Attr, reinterpret_cast<intptr_t>("spwideframe.sdf")), "");
+  pump();
+  EXPECT_EQ(dims(), (std::vector<int>{6, 5, 7, 4}));
+  EXPECT_EQ(get(s, UI_width_Attr), w + 13 - before[0] - before[2]);
+  EXPECT_EQ(get(s, UI_height_Attr), h + 9 - before[1] - before[3]);
+  EXPECT_EQ(get(spin::field_of(s), UI_x_Attr), 6) << "the field inside the new frame";
+}
+
 TEST_P(ValueTest, SpinBoxTrailLinesCarryTheValueThroughTheClassesChecks) {
   const DBHandle s = spinbox(*this, "(v.MinInteger 0) (v.MaxInteger 100) (v.Integer 5)");
   ASSERT_NE(s, DB_HANDLE_ERROR);
@@ -322,6 +389,86 @@ TEST_P(ValueTest, SpinBoxTrailLinesCarryTheValueThroughTheClassesChecks) {
     EXPECT_EQ(said.find("is outside of the current range for component") != std::string::npos, t.refused)
         << said;
   }
+}
+
+// Up and Down held in the field are the buttons held: a step at once, the
+// repeat after the double-click time, the caret hidden meanwhile, and
+// the interaction's actions; other keys leave the value.
+TEST_P(ValueTest, SpinBoxUpAndDownKeysInItsFieldHoldTheButtons) {
+  if (!windowed()) GTEST_SKIP() << "no keyboard without graphics";
+  const DBHandle s = spinbox(*this, "(v.MinInteger 0) (v.MaxInteger 100) (v.Integer 50)");
+  ASSERT_NE(s, DB_HANDLE_ERROR);
+  bind(s, {UI_Arm_Action, UI_Disarm_Action, UI_Update_Action});
+  ASSERT_EQ(_ui_krn_set_focus(s), 0);
+  pump();
+  const DBHandle text = _ui_krn_get_sub_component(spin::field_of(s), 0);
+  ASSERT_NE(text, DB_HANDLE_ERROR);
+  plat::inject_key(VK_UP, true);
+  pump();
+  EXPECT_EQ(get(s, UI_integer_Attr), 51);
+  EXPECT_EQ(get(text, UI_caret_visible_Attr), 0);
+  wait_ms(_ui_get_double_click_time());
+  EXPECT_EQ(get(s, UI_integer_Attr), 52);
+  plat::inject_key(VK_UP, false);
+  pump();
+  EXPECT_EQ(get(text, UI_caret_visible_Attr), 1);
+  EXPECT_EQ(seen(), (std::vector<std::string>{"Arm=51", "Update=52", "Disarm=52"}));
+  for (auto [vk, integer] : {std::pair{VK_DOWN, 51}, {VK_LEFT, 51}, {VK_NEXT, 51}}) {
+    SCOPED_TRACE(vk);
+    plat::inject_key(vk, true);
+    pump();
+    plat::inject_key(vk, false);
+    pump();
+    EXPECT_EQ(get(s, UI_integer_Attr), integer);
+    EXPECT_EQ(shown(s), std::to_string(integer));
+  }
+}
+
+int keep_written(const WCHAR* text) {
+  written_text() += std::string(text, text + std::char_traits<char16_t>::length(text));
+  return 0;
+}
+
+// A double box's lines carry its Double: written as the value, read back
+// through the class's checks.
+TEST_P(ValueTest, SpinBoxDoubleTrailLinesCarryTheDouble) {
+  const DBHandle s = spinbox(*this, "(v.InputType 3) (v.MinDouble 0) (v.MaxDouble 10) (v.Double 2.5) "
+                                    "(v.DoubleFormat \"%.2f\")");
+  ASSERT_NE(s, DB_HANDLE_ERROR);
+  const std::string device = db_key_name(_ui_krn_get_device(s));
+  int first = 0, second = 0;
+  EXPECT_EQ(_ui_krn_get_action_attrs(s, UI_Update_Action, &first, &second), 0);
+  EXPECT_EQ(first, UI_double_Attr);
+  struct DoubleTrailCase {
+    const char* action;
+    const char* value;
+    const char* shown;
+    bool refused;
+  };
+  const DoubleTrailCase cases[] = {{"Update", "7.25", "7.25", false},
+                                   {"Activate", "0.5", "0.50", false},
+                                   {"Input", "10.5", "0.50", true}};
+  for (const DoubleTrailCase& t : cases) {
+    SCOPED_TRACE(std::string(t.action) + " " + t.value);
+    const std::string line = std::string("~ ") + t.action + " `" + device + "` `v` " + t.value + "\n";
+    const std::u16string text(line.begin(), line.end());
+    zvt::CaptureStd capture(2);
+    _ui_trail_replay_line(text.c_str());
+    pump();
+    const std::string said = capture.text();
+    EXPECT_EQ(shown(s), t.shown);
+    EXPECT_EQ(said.find("is outside of the current range for component") != std::string::npos, t.refused)
+        << said;
+  }
+  // Without graphics the trail's output stage is not started.
+  if (!windowed()) return;
+  written_text().clear();
+  const ui_trail_writer_fn writer = _ui_trail_set_output_writer(keep_written);
+  const int was = _ui_trail_set_output(1);
+  _ui_trail_write_action(s, UI_Update_Action);
+  _ui_trail_set_output(was);
+  _ui_trail_set_output_writer(writer);
+  EXPECT_EQ(written_text(), "~ Update `" + device + "` `v` 0.500000\n");
 }
 
 struct SpinWheelCase {

@@ -3,6 +3,7 @@
 // with every change of the value, its refused changes and trail lines.
 #include <cstring>
 
+#include "plat/metrics.h"
 #include "thumbwheel_internal.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/op_ids.h"
@@ -180,6 +181,37 @@ TEST_P(ValueTest, ThumbWheelTrailLinesCarryTheValueThroughTheClassesChecks) {
     EXPECT_EQ(said.find("outside of the current range for thumbwheel") != std::string::npos,
               t.refused)
         << said;
+  }
+}
+
+struct EdgeCase {
+  int kind;
+  int left[2], right[2];  // the system colours of the outer and inner rings
+};
+
+uint32_t system_argb(int index) {
+  const COLORREF c = GetSysColor(index);
+  return 0xFF000000u | (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8) |
+         GetBValue(c);
+}
+
+// The frame is a 3-D edge of the DecoratedStyle's kind: sunken, raised.
+TEST_P(ValueTest, ThumbWheelFrameIsTheDecoratedStylesEdge) {
+  if (!windowed()) GTEST_SKIP() << "nothing shows without graphics";
+  const EdgeCase cases[] = {{0, {COLOR_BTNSHADOW, COLOR_3DDKSHADOW}, {COLOR_BTNHIGHLIGHT, COLOR_3DLIGHT}},
+                            {1, {COLOR_3DLIGHT, COLOR_BTNHIGHLIGHT}, {COLOR_3DDKSHADOW, COLOR_BTNSHADOW}}};
+  for (const EdgeCase& t : cases) {
+    SCOPED_TRACE(t.kind);
+    const DBHandle w = wheel(*this, "(v.DecoratedStyle " + std::to_string(t.kind) + ")");
+    ASSERT_NE(w, DB_HANDLE_ERROR);
+    place(w, kWide, kHigh);
+    const picture p = snap(w, "wheel_edge_" + std::to_string(t.kind));
+    for (int ring : {0, 1}) {
+      EXPECT_EQ(p.at(ring, kHigh / 2), system_argb(t.left[ring])) << ring;
+      EXPECT_EQ(p.at(kWide / 2, ring), system_argb(t.left[ring])) << ring;
+      EXPECT_EQ(p.at(kWide - 1 - ring, kHigh / 2), system_argb(t.right[ring])) << ring;
+      EXPECT_EQ(p.at(kWide / 2, kHigh - 1 - ring), system_argb(t.right[ring])) << ring;
+    }
   }
 }
 

@@ -17,7 +17,11 @@
 #include "testkit/ui_screen.h"
 #include "testkit/xserver.h"
 #include "uikernel/attr.h"
+#include "uikernel/action_ids.h"
+#include "uikernel/action_list.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/op_ids.h"
+#include "uikernel/attrcore.h"
 #include "uikernel/device_hash.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/manage.h"
@@ -43,13 +47,15 @@ class ValuesOnScreen : public DialogOnScreen {
 
   // The dialog with the four classes one below the other; shown and drawn.
   DBHandle show(const std::string& name) {
-    const std::string text =
-        "(Dialog " + name +
-        " (Components (ProgressBar p) (Slider s) (SpinBox b) (ThumbWheel w))\n (Resources (.Label "
-        "\"Values\") (.X_Pos 100) (.Y_Pos 100) (p.MinInteger 0) (p.MaxInteger 100) (p.Integer 30) "
-        "(p.ProgressStyle 0) (p.Length 30) (s.MinInteger 0) (s.MaxInteger 100) (s.Intervals 4) "
-        "(s.Integer 50) (s.Length 30) (b.MinInteger 0) (b.MaxInteger 100) (b.Integer 5) "
-        "(w.Length 30) (.Layout (Grid (Rows 1 1 1 1) (Cols 1) p s b w))))\n";
+    return show_text(name,
+                     "(Dialog " + name +
+                         " (Components (ProgressBar p) (Slider s) (SpinBox b) (ThumbWheel w))\n (Resources (.Label "
+                         "\"Values\") (.X_Pos 100) (.Y_Pos 100) (p.MinInteger 0) (p.MaxInteger 100) (p.Integer 30) "
+                         "(p.ProgressStyle 0) (p.Length 30) (s.MinInteger 0) (s.MaxInteger 100) (s.Intervals 4) "
+                         "(s.Integer 50) (s.Length 30) (b.MinInteger 0) (b.MaxInteger 100) (b.Integer 5) "
+                         "(w.Length 30) (.Layout (Grid (Rows 1 1 1 1) (Cols 1) p s b w))))\n");
+  }
+  DBHandle show_text(const std::string& name, const std::string& text) {
     name_ = name;
     const DBHandle d = _ui_mgr_create_device_from_string(name.c_str(), name.c_str(), text.c_str(), 0);
     if (d == DB_HANDLE_ERROR) return d;
@@ -74,11 +80,13 @@ class ValuesOnScreen : public DialogOnScreen {
   }
   // The toolkit's picture of the dialog, alpha included, against what the
   // X server shows: every pixel of the component opaque and in its colour.
-  testing::AssertionResult shown_as_drawn(const zvt::ScreenShot& s, const RECT& r) const {
+  // The window is the dialog's unless another is named.
+  testing::AssertionResult shown_as_drawn(const zvt::ScreenShot& s, const RECT& r, HWND window = nullptr) const {
+    const HWND w = window != nullptr ? window : dialog_;
     plat::Pixels px;
-    if (!plat::window_pixels(dialog_, false, px)) return testing::AssertionFailure() << "no picture";
+    if (!plat::window_pixels(w, false, px)) return testing::AssertionFailure() << "no picture";
     POINT origin{r.left, r.top};
-    ScreenToClient(dialog_, &origin);
+    ScreenToClient(w, &origin);
     int wrong = 0;
     for (int y = r.top; y < r.bottom; ++y)
       for (int x = r.left; x < r.right; ++x) {
@@ -136,6 +144,56 @@ TEST_F(ValuesOnScreen, ClicksMoveTheSliderAndStepTheSpinBox) {
   EXPECT_TRUE(run_until([&] { return attr(b.c, UI_integer_Attr) == 6; }));
   const zvt::ScreenShot stepped = shot(b.r, "values_spinbox_stepped");
   EXPECT_TRUE(shown_as_drawn(stepped, b.r));
+}
+
+// The OptionMenu's list as the hover left it: the last item entered.
+int g_triggered = -2;
+void note_trigger(void* data, void*) {
+  g_triggered = attr(static_cast<DBHandle>(reinterpret_cast<uintptr_t>(data)), UI_last_entered_item_id_Attr);
+}
+
+TEST_F(ValuesOnScreen, TheOpenDropDownShowsAsDrawnAndTheHoverHighlights) {
+  ASSERT_NE(show_text("values_option",
+                      "(Dialog values_option (Components (OptionMenu o))\n (Resources (.Label \"Choice\") "
+                      "(.X_Pos 100) (.Y_Pos 100) (o.Names \"p\" \"q\" \"r\") "
+                      "(o.Labels \"Apple\" \"Banana\" \"Cherry\") (o.VisibleRows 3) "
+                      "(.Layout (Grid (Rows 1) (Cols 1) o))))\n"),
+            DB_HANDLE_ERROR);
+  const Shown o = shown("o");
+  ASSERT_NE(o.c, DB_HANDLE_ERROR);
+  g_triggered = -2;
+  _ui_krn_add_action_callback(o.c, UI_Trigger_Action, note_trigger,
+                              reinterpret_cast<void*>(static_cast<uintptr_t>(o.c)), nullptr);
+  // The button at the right end opens the list.
+  const int height = o.r.bottom - o.r.top;
+  ASSERT_EQ(g_x.probe("click " + point_text(o.at(o.r.right - o.r.left - 6, height / 2)) + " 1"), "ok");
+  ASSERT_TRUE(run_until([&] { return attr(o.c, UI_shown_Attr) == 1; }));
+  const auto* parts = static_cast<void**>(_ui_attr_retrieve_ptr(o.c, UI_class_parts_Attr));
+  ASSERT_NE(parts, nullptr);
+  const auto drop = static_cast<HWND>(parts[3]);
+  ASSERT_NE(drop, nullptr);
+  ASSERT_TRUE(run_until([&] { return IsWindowVisible(drop) != FALSE; }));
+  RECT list{};
+  GetWindowRect(drop, &list);
+  ASSERT_GT(list.bottom - list.top, 3 * 8);
+  EXPECT_GE(list.top, o.r.bottom - 1) << "below the component";
+  plat::present_flush();
+  const zvt::ScreenShot open = shot(list, "values_optionmenu_open");
+  ASSERT_FALSE(open.rgb.empty());
+  EXPECT_EQ(open.translucent, 0);
+  EXPECT_TRUE(shown_as_drawn(open, list, drop));
+  // The pointer over the third row, no button held: the row is entered and
+  // told, and the list shows it highlighted, as drawn.
+  const int rows = list.bottom - list.top;
+  const POINT third{(list.left + list.right) / 2, list.top + rows * 5 / 6};
+  ASSERT_EQ(g_x.probe("move " + point_text(third)), "ok");
+  EXPECT_TRUE(run_until([] { return g_triggered == 2; })) << g_triggered;
+  plat::present_flush();
+  const zvt::ScreenShot hovered = shot(list, "values_optionmenu_hover");
+  EXPECT_TRUE(shown_as_drawn(hovered, list, drop));
+  EXPECT_NE(hovered.rgb, open.rgb) << "the entered row is highlighted";
+  _ui_krn_class_do_operation(o.c, UI_menu_close_Op);
+  EXPECT_TRUE(run_until([&] { return attr(o.c, UI_shown_Attr) == 0; }));
 }
 
 }  // namespace
