@@ -228,7 +228,7 @@ class FakeToolkit : public qsvUiToolkit {
   int ui_set_trail_action(qsvUiFunction, void*, void*) override { return Unexpected("ui_set_trail_action"); }
   int ui_write_trail(const char16_t*) override { return Unexpected("ui_write_trail"); }
   int ui_read_trail(char16_t**) override { return Unexpected("ui_read_trail"); }
-  int ui_begin_point_help(const char*, qsvUiFunction, int, int) override { return Unexpected("ui_begin_point_help"); }
+  int ui_begin_point_help(const char*, qsvUiHelpFunction, int, int) override { return Unexpected("ui_begin_point_help"); }
   int ui_sub_loop() override { return Unexpected("ui_sub_loop"); }
   int ui_update() override { return Unexpected("ui_update"); }
   const char* ui_file_select_dialog(const char16_t*, int, const char**, const char16_t**, const char*, const char*,
@@ -280,7 +280,9 @@ class UiBinding : public testing::Test {
     qsvKept().loadPoint = btkFSEntry(dir_path(dir_).c_str());
     // The language table's extension file, looked for in the root's "text".
     write_file(dir_path(dir_) / "text" / "zel_i18n.res", "");
-    for (const char* v : {"QSV_ALT_ROOT", "QSV_UI_DIRECTORY", "ZEL_DIRECTORY", "VRQSRC", "P_CURR_PROJ", "P_PROJECT_PATH"})
+    // No display: a start without a double must not reach one.
+    for (const char* v :
+         {"QSV_ALT_ROOT", "QSV_UI_DIRECTORY", "ZEL_DIRECTORY", "VRQSRC", "P_CURR_PROJ", "P_PROJECT_PATH", "DISPLAY"})
       zvt::env_set(v, nullptr);
   }
   void TearDown() override {
@@ -321,12 +323,12 @@ TEST_F(UiBinding, WithoutAToolkitTheDirectoriesAndCatalogAreSetAndTheAnswerIsKep
   const std::string root = dir_path(dir_).string();
   testing::internal::CaptureStderr();
   EXPECT_FALSE(qsvInitialize());
-  EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("the widget toolkit is not part of this build"));
+  EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("Zelvo: no display: no dialog or message box can be shown"));
   EXPECT_EQ(captured(),
             "qsvInitialize: Set init_it to FALSE, and continue with func\n"
             "Failed to find qsv_ui.res\n"
             "set QSV_UI_DIRECTORY to: " + root + "\n"
-            "uiInitialize: the widget toolkit is not part of this build\n"
+            "uiInitialize: no display: no dialog or message box can be shown\n"
             "qsvInitialize: uiInitialize result = 0\n");
   // The root stays in ZEL_DIRECTORY, which had no value before.
   EXPECT_EQ(env("ZEL_DIRECTORY"), root);

@@ -4,10 +4,12 @@
 // toolkit only for the configuration chooser and its message boxes, and
 // starts it (qsvInitialize) only then.
 //
-// The toolkit itself is not part of this build, so no binding of it exists
-// and qsvInitialize answers that the toolkit cannot be started; the main
-// flow then ends with -2. Tests install a double of the interface with
-// qsvSetUiToolkit.
+// The toolkit lives in a module of its own beside the program
+// (zelvo_ui.so), which the program loads through the loader it installs
+// (qsvSetUiToolkitLoader) the first time a dialog is needed and only when
+// there is a display to show it on; otherwise qsvInitialize answers that the
+// toolkit cannot be started and the main flow ends with -2. Tests install a
+// double of the interface with qsvSetUiToolkit.
 //
 // The "list" operations take the toolkit's argument lists, ended by 0:
 //   modify and retrieve   (attribute id, value) pairs; an array attribute
@@ -28,6 +30,9 @@
 using qsvUiFunction = int (*)(void* data, void* extra);
 /// A timer of the toolkit.
 using qsvUiTimer = void*;
+/// The application's context-help function: called with the device and
+/// component pointed at and the two values given.
+using qsvUiHelpFunction = int (*)(const char* device, const char* component, int data, int extra);
 
 // Attribute ids and action numbers the launcher uses.
 constexpr int QSV_UI_LABEL = 2;             // Wchar
@@ -81,7 +86,7 @@ class qsvUiToolkit {
   virtual int ui_set_trail_action(qsvUiFunction function, void* data, void* extra) = 0;
   virtual int ui_write_trail(const char16_t* text) = 0;
   virtual int ui_read_trail(char16_t** line_out) = 0;
-  virtual int ui_begin_point_help(const char* device, qsvUiFunction function, int data, int extra) = 0;
+  virtual int ui_begin_point_help(const char* device, qsvUiHelpFunction function, int data, int extra) = 0;
   virtual int ui_sub_loop() = 0;
   virtual int ui_update() = 0;
   /// The code of the pressed button.
@@ -103,8 +108,13 @@ class qsvUiToolkit {
   int FreeArray(int id, int* count, char*** array);
 };
 
-/// The process-wide interface object; null while no toolkit binding exists.
+/// The process-wide interface object; null until the toolkit's module is
+/// loaded (or a test installs a double).
 qsvUiToolkit* qsvUi();
+/// The program's loader of the toolkit's module: binds the interface object
+/// with qsvSetUiToolkit and answers true, or logs why not and answers false.
+/// Run at most once, by the first toolkit start on a display.
+void qsvSetUiToolkitLoader(bool (*loader)());
 /// Installs toolkit (null removes it) and gives the previous object back;
 /// the caller keeps ownership. For tests.
 qsvUiToolkit* qsvSetUiToolkit(qsvUiToolkit* toolkit);
