@@ -54,7 +54,9 @@ int free_list(qsvUiToolkit* ui, ...) {
 
 }  // namespace
 
-int qsvUiToolkit::FreeArray(int id, int* count, char*** array) { return free_list(this, id, count, array, 0); }
+// The toolkit frees an array attribute given its count and the address of
+// the array.
+int qsvUiToolkit::FreeArray(int id, int* count, char*** array) { return free_list(this, id, *count, array, 0); }
 
 qsvUiToolkit* qsvUi() { return g_toolkit; }
 

@@ -128,9 +128,9 @@ class FakeToolkit : public qsvUiToolkit {
   int ui_vfree(va_list pairs) override {
     for (int id = va_arg(pairs, int); id != 0; id = va_arg(pairs, int)) {
       EXPECT_EQ(id, QSV_UI_SELECTED_NAMES);
-      int* count = va_arg(pairs, int*);
+      const int count = va_arg(pairs, int);
       char*** array = va_arg(pairs, char***);
-      for (int i = 0; i < *count; ++i) free((*array)[i]);
+      for (int i = 0; i < count; ++i) free((*array)[i]);
       delete[] *array;
       *array = nullptr;
       --inquired_arrays;

@@ -14,8 +14,10 @@
 // The "list" operations take the toolkit's argument lists, ended by 0:
 //   modify and retrieve   (attribute id, value) pairs; an array attribute
 //                         (Names, Labels, _SelectedNames ...) as (id, count, array)
-//   inquire and free      (attribute id, address) pairs; an array attribute
+//   inquire               (attribute id, address) pairs; an array attribute
 //                         as (id, address of the count, address of the array)
+//   free                  (attribute id, address) pairs; an array attribute
+//                         as (id, count, address of the array)
 // Ints of every width travel as int, wide texts as const char16_t*.
 #pragma once
 
