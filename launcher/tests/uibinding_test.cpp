@@ -21,7 +21,7 @@
 #include "ezutil.h"
 #include "intl/i18n.h"
 #include "launcher/qsvchoose.h"
-#include "launcher/qsvui.h"
+#include "launcher/qsvui_classes.h"
 #include "qsv_test_support.h"
 #include "testkit/env.h"
 
@@ -586,10 +586,14 @@ TEST_F(Chooser, StartWithAnIndex) {
               ElementsAre("Configuration a.kcf", "Configuration b.kcf", "Configuration c.kcf"));
   EXPECT_THAT(ui_.sensitive, ElementsAre(1));
   EXPECT_THAT(ui_.calls,
-              ElementsAre("ui_initialize", "ui_global_modify 4005 0", "ui_create_device qsv_ui qsv_ui", "ui_set_action qsv_ui 5",
-                          "ui_set_action Start 4", "ui_set_action Cancel 4", "ui_set_action List1 3",
-                          "ui_set_action List1 4", "ui_activate_device qsv_ui", "ui_exit_device qsv_ui 0",
-                          "ui_unmanage_device qsv_ui", "ui_destroy_device qsv_ui"));
+              ElementsAre("ui_initialize", "ui_global_modify 4005 0", "ui_create_device qsv_ui qsv_ui",
+                          // The dialog's actions: Close, Activate, PostManageNotify, help, Move,
+                          // Minimize, Restore; then its children's in the order of adding.
+                          "ui_set_action qsv_ui 5", "ui_set_action qsv_ui 4", "ui_set_action qsv_ui 64",
+                          "ui_set_action qsv_ui 45", "ui_set_action qsv_ui 12", "ui_set_action qsv_ui 25",
+                          "ui_set_action qsv_ui 26", "ui_set_action Start 4", "ui_set_action Cancel 4",
+                          "ui_set_action List1 3", "ui_set_action List1 4", "ui_activate_device qsv_ui",
+                          "ui_exit_device qsv_ui 0", "ui_unmanage_device qsv_ui", "ui_destroy_device qsv_ui"));
 }
 
 TEST_F(Chooser, StartWithoutTouchingTheListTakesTheFirstAndADoubleClickAccepts) {

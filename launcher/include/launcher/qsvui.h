@@ -154,39 +154,3 @@ void qsvSetChineseLocale();
 /// without a toolkit.
 int qsvMessageDialog(int flags, const char16_t* title, const char16_t* message, void* unused, int buttons,
                      int default_button);
-
-/// The configuration chooser: a modal dialog (device and resource
-/// "qsv_ui") that lists the configurations by description, preselects the
-/// first and ends with Start (one chosen) or Cancel. The list stays the
-/// caller's.
-class qsvConfigDialog {
- public:
-  explicit qsvConfigDialog(const ACF_FileList& list) : list_(list) {}
-  qsvConfigDialog(const qsvConfigDialog&) = delete;
-  qsvConfigDialog& operator=(const qsvConfigDialog&) = delete;
-  ~qsvConfigDialog() { Destroy(); }
-
-  /// product is the message argument of the title. True when the dialog
-  /// ended with status 0: after Start with ChosenIndex() set, or after its
-  /// window was closed with ChosenIndex() still -1. False for Cancel and
-  /// when the dialog cannot be shown.
-  bool Run(const btkString& product);
-  /// The list position of the accepted configuration, -1 until one is.
-  int ChosenIndex() const { return chosen_; }
-  /// Destroys the dialog's window when it exists.
-  void Destroy();
-
-  // The handlers bound to the toolkit's actions.
-  static int OnStart(void* dialog, void*);
-  static int OnCancel(void* dialog, void*);
-  static int OnClose(void* dialog, void*);
-  static int OnListSelect(void* dialog, void*);
-
- private:
-  bool Create();
-  void Accept();
-
-  const ACF_FileList& list_;
-  int chosen_ = -1;
-  bool created_ = false;
-};
