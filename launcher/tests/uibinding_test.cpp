@@ -554,6 +554,62 @@ TEST_F(UiBinding, TheWholeStartWithoutAConfigurationEndsWith253) {
   EXPECT_THAT(read_file(log), HasSubstr("\nqsvInitialize: uiInitialize result = 1\nExiting with exit code -3\n"));
 }
 
+// The component objects on their own, in a dialog of the test's own.
+class Components : public UiBinding {
+ protected:
+  void SetUp() override {
+    UiBinding::SetUp();
+    Use();
+  }
+};
+
+// Records the buttons its children's events name; Cancel ends it.
+class RecordingDialog : public qsvDialog {
+ public:
+  RecordingDialog() : qsvDialog("qsv_ui", "qsv_ui") {}
+  bool OnButtonActivated(qsvPushButton* button) override {
+    pressed.emplace_back(button->Name());
+    return pressed.back() != "Cancel" || Exit(true);
+  }
+  std::vector<std::string> pressed;
+};
+
+TEST_F(Components, AComponentWithoutANameIsNotAddedAndTakesNoActions) {
+  RecordingDialog dialog;
+  qsvPushButton unnamed("");
+  qsvPushButton start("Start");
+  EXPECT_FALSE(dialog.AddChild(&unnamed));
+  EXPECT_TRUE(dialog.AddChild(&start));
+  EXPECT_TRUE(dialog.AddChild(&start));  // held once
+  EXPECT_EQ(dialog.ChildCount(), 1);
+  EXPECT_EQ(unnamed.Parent(), nullptr);
+  EXPECT_TRUE(unnamed.SetAction(QSV_UI_ACTION_ACTIVATE, &unnamed, nullptr, nullptr));
+  EXPECT_TRUE(ui_.calls.empty());
+}
+
+TEST_F(Components, ATitleMakesTheDeviceOnce) {
+  RecordingDialog dialog;
+  EXPECT_TRUE(dialog.SetTitle("First"));
+  EXPECT_TRUE(dialog.SetTitle("Second"));
+  EXPECT_EQ(std::count(ui_.calls.begin(), ui_.calls.end(), "ui_create_device qsv_ui qsv_ui"), 1);
+  EXPECT_EQ(ui_.labels["qsv_ui"], "Second");
+}
+
+TEST_F(Components, ButtonsReachTheDialogAlsoThroughALayout) {
+  RecordingDialog dialog;
+  qsvLayout frame("Layout1");
+  qsvPushButton start("Start");
+  qsvPushButton cancel("Cancel");
+  dialog.AddChild(&frame);
+  frame.AddChild(&start);
+  dialog.AddChild(&cancel);
+  EXPECT_EQ(start.Parent(), &dialog);
+  ui_.script = {Press("Start"), Press("Cancel")};
+  EXPECT_TRUE(dialog.Run());
+  EXPECT_THAT(dialog.pressed, ElementsAre("Start", "Cancel"));
+  EXPECT_THAT(ui_.calls, testing::Contains("ui_set_action Start 4"));
+}
+
 class Chooser : public UiBinding {
  protected:
   void SetUp() override {
