@@ -6,7 +6,7 @@ judged from the server's pixels and answered through XTest (xprobe). The
 chooser's screenshot stays in the build directory. Then what a start without
 a display does, and that a start without a dialog loads no toolkit.
 
-    chooser_blackbox.py <build dir> <xprobe>
+    chooser_blackbox.py <build dir> <xprobe> <drawtext>
 """
 import os
 import shutil
@@ -21,6 +21,7 @@ import zlib
 
 BUILD = ""
 XPROBE = ""
+DRAWTEXT = ""
 
 # How long a wait for something that must happen may take before it counts
 # as a hang: only a hang comes near it, also on a busy machine.
@@ -201,6 +202,40 @@ class Chooser:
         return sum(1 for row in rows[self.list_bottom + 1:] for p in row[x0 + 2:x1 - 1] if dark(p))
 
 
+def drawn_text(text, where):
+    """The ink of a text as the platform's DrawTextW draws it (drawtext):
+    rows of coverage, 0 to 255, cut to the ink."""
+    picture = os.path.join(where, "text.png")
+    subprocess.run([DRAWTEXT, picture, text], check=True, env=dict(os.environ, FONTCONFIG_FILE=pinned_fonts(where)))
+    ink = [[255 - p[1] for p in row] for row in read_png(picture)]
+    ys = [y for y, row in enumerate(ink) if any(row)]
+    xs = [x for x in range(len(ink[0])) if any(row[x] for row in ink)]
+    return [row[xs[0]:xs[-1] + 1] for row in ink[ys[0]:ys[-1] + 1]]
+
+
+def shows_text(rows, ink, box):
+    """Whether the picture shows the ink with its top left corner inside box
+    (left, top, right, bottom): each pixel the blend of the text's colour
+    over the background by the ink's coverage (black on a light background,
+    white on a dark one), the background read right outside the text."""
+    height, width = len(ink), len(ink[0])
+    left, top, right, bottom = box
+    for y in range(max(top, 1), min(bottom, len(rows) - height)):
+        for x in range(max(left, 1), min(right, len(rows[0]) - width)):
+            back = rows[y - 1][x - 1][1]
+            fore = 255 if back < 128 else 0
+            if back == fore:
+                continue
+
+            def coverage(p):
+                return (p[1] - back) * 255 // (fore - back)
+
+            if all(abs(coverage(rows[y + j][x + i]) - ink[j][i]) <= 24
+                   for j in range(height) for i in range(width)):
+                return True
+    return False
+
+
 # ---- the installation and the launcher --------------------------------------------------
 
 
@@ -352,6 +387,14 @@ class OnDisplay(unittest.TestCase):
         self.assertEqual(len(seen.buttons), 2)
         self.assertGreater(seen.button_ink(START), 10)
         self.assertGreater(seen.button_ink(CANCEL), 10)
+        # Each text exactly as the pinned font draws it, where it belongs.
+        width = len(seen.rows[0])
+        row_box = lambda i: (0, seen.row_top + i * seen.row_height, width, seen.row_top + (i + 1) * seen.row_height)
+        button_box = lambda i: (seen.buttons[i][0], seen.list_bottom, seen.buttons[i][1], len(seen.rows))
+        for text, box in (("Alpha config", row_box(0)), ("Beta config", row_box(1)), ("Start", button_box(START)),
+                          ("Cancel", button_box(CANCEL)), ("Configuration Files", (0, 0, width, seen.row_top))):
+            with self.subTest(text=text):
+                self.assertTrue(shows_text(seen.rows, drawn_text(text, run.dir), box))
         # The toolkit is in the process now.
         self.assertIn("/zelvo_ui.so", run.maps())
         self.click(at, seen.button_point(START))
@@ -418,8 +461,12 @@ class OnDisplay(unittest.TestCase):
                   self.x.display).start()
         # The title holds PRODUCT as it is: no format, no mnemonic.
         at, seen = self.chooser(run, title="Select a configuration of " + product)
-        self.assertGreater(seen.row_ink(0), 30)
-        self.assertGreater(seen.row_ink(1), 30)
+        # The descriptions as they are: no mnemonic, no markup.
+        width = len(seen.rows[0])
+        for i, text in enumerate(("A&B %n", "<html><b>x</b>")):
+            with self.subTest(text=text):
+                box = (0, seen.row_top + i * seen.row_height, width, seen.row_top + (i + 1) * seen.row_height)
+                self.assertTrue(shows_text(seen.rows, drawn_text(text, run.dir), box))
         self.click(at, seen.button_point(CANCEL))
         self.assertEqual(run.end()[0], 1)
 
@@ -500,4 +547,5 @@ class WithoutDisplay(unittest.TestCase):
 if __name__ == "__main__":
     BUILD = os.path.abspath(sys.argv.pop(1))
     XPROBE = os.path.abspath(sys.argv.pop(1))
+    DRAWTEXT = os.path.abspath(sys.argv.pop(1))
     unittest.main()
