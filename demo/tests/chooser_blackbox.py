@@ -418,13 +418,15 @@ class OnDisplay(unittest.TestCase):
         self.assertIn("qrun: env CHOSEN = beta\n", run.read(run.report))
 
     def test_cancel_ends_with_one_and_starts_nothing(self):
-        run = Run(self, [ALPHA, BETA], self.x.display).start()
+        # "-uilog" turns the toolkit's trail output on: its file appears.
+        run = Run(self, [ALPHA, BETA], self.x.display, ["-uilog"]).start()
         at, seen = self.chooser(run)
         self.click(at, seen.button_point(CANCEL))
         code, out, err = run.end()
         self.assertEqual(code, 1, err)
         self.assertIn("\nExiting with exit code 1\n", run.read(run.log))
         self.assertEqual(run.read(run.report), "")
+        self.assertTrue(any(name.startswith("qsv_ui_trl.txt") for name in os.listdir(run.dir)))
 
     def test_the_close_box_starts_nothing_and_ends_with_zero(self):
         run = Run(self, [ALPHA, BETA], self.x.display).start()
@@ -433,6 +435,8 @@ class OnDisplay(unittest.TestCase):
         code, out, err = run.end()
         self.assertEqual(code, 0, err)
         self.assertEqual(run.read(run.report), "")
+        # Without "-uilog" the toolkit writes no trail.
+        self.assertFalse(any(name.startswith("qsv_ui_trl.txt") for name in os.listdir(run.dir)))
 
     def test_without_a_selection_start_is_grey_and_does_nothing(self):
         run = Run(self, [ALPHA, BETA], self.x.display).start()
