@@ -487,6 +487,14 @@ class OnDisplay(unittest.TestCase):
         self.assertEqual(code, 1, err)
         self.assertIn("Display of configuration dialog failed.\n", out)
 
+    def test_without_its_module_the_chooser_ends_with_254_and_says_why(self):
+        run = Run(self, [ALPHA, BETA], self.x.display)
+        os.remove(os.path.join(run.bin, "zelvo_ui.so"))
+        code, out, err = run.start().end()
+        self.assertEqual(code, 254, err)
+        self.assertIn("Zelvo: the widget toolkit cannot be loaded", err)
+        self.assertIn("\nToolkit module not loaded: ", run.read(run.log))
+
     def test_an_unknown_installation_shows_the_fatal_error_box(self):
         run = Run(self, [ALPHA], self.x.display)
         # Standard output full, so the launcher waits at its first line
