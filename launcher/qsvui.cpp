@@ -42,6 +42,14 @@ int qsvUiToolkit::Inquire(const char* device, const char* component, ...) {
   return result;
 }
 
+int qsvUiToolkit::Retrieve(const char* device, const char* component, ...) {
+  va_list pairs;
+  va_start(pairs, component);
+  const int result = ui_vretrieve(device, component, pairs);
+  va_end(pairs);
+  return result;
+}
+
 namespace {
 
 int free_list(qsvUiToolkit* ui, ...) {

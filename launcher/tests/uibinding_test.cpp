@@ -48,6 +48,9 @@ UserStep Select(std::vector<std::string> names) { return {UserStep::kSelect, std
 UserStep Press(const char* component) { return {UserStep::kAction, {}, component, QSV_UI_ACTION_ACTIVATE}; }
 UserStep CloseBox() { return {UserStep::kAction, {}, "qsv_ui", QSV_UI_ACTION_CLOSE}; }
 
+// The list's type and its items' states.
+constexpr int kListType = 88, kItemStates = 403;
+
 // A toolkit that records the calls the launcher makes and plays the user.
 class FakeToolkit : public qsvUiToolkit {
  public:
@@ -56,6 +59,7 @@ class FakeToolkit : public qsvUiToolkit {
   int create_result = 0;
   int set_action_result = 0;
   int global_modify_result = 0;
+  int list_type = 0;
   std::vector<UserStep> script;
 
   // What was seen.
@@ -65,6 +69,7 @@ class FakeToolkit : public qsvUiToolkit {
   std::vector<std::string> names, list_labels;
   std::vector<std::string> selected;
   std::vector<int> sensitive;  // Start's sensitivity changes
+  std::vector<int> item_states;  // sent with the items
   std::vector<int> exits;
   std::vector<std::vector<int>> message;  // flags, unused != 0, buttons, default
   std::vector<std::pair<std::string, std::string>> message_texts;
@@ -156,6 +161,12 @@ class FakeToolkit : public qsvUiToolkit {
           into.assign(texts, texts + n);
           break;
         }
+        case kItemStates: {
+          const int n = va_arg(pairs, int);
+          const int* states = va_arg(pairs, const int*);
+          item_states.assign(states, states + n);
+          break;
+        }
         case QSV_UI_LABELS: {
           const int n = va_arg(pairs, int);
           const char16_t** texts = va_arg(pairs, const char16_t**);
@@ -208,7 +219,15 @@ class FakeToolkit : public qsvUiToolkit {
     return Unexpected("ui_create_device_from_string");
   }
   int ui_manage_device(const char*) override { return Unexpected("ui_manage_device"); }
-  int ui_vretrieve(const char*, const char*, va_list) override { return Unexpected("ui_vretrieve"); }
+  // The list's ListType.
+  int ui_vretrieve(const char* device, const char* component, va_list pairs) override {
+    EXPECT_STREQ(device, "qsv_ui");
+    EXPECT_STREQ(component, "List1");
+    EXPECT_EQ(va_arg(pairs, int), kListType);
+    *va_arg(pairs, int*) = list_type;  // an int written into a word that was 0
+    EXPECT_EQ(va_arg(pairs, int), 0);
+    return 0;
+  }
   int ui_vdo_operation(const char*, const char*, int, va_list) override { return Unexpected("ui_vdo_operation"); }
   int ui_remove_action(const char*, const char*, int, qsvUiFunction) override { return Unexpected("ui_remove_action"); }
   int ui_push_action(const char*, const char*, int) override { return Unexpected("ui_push_action"); }
@@ -608,6 +627,23 @@ TEST_F(Components, ButtonsReachTheDialogAlsoThroughALayout) {
   EXPECT_TRUE(dialog.Run());
   EXPECT_THAT(dialog.pressed, ElementsAre("Start", "Cancel"));
   EXPECT_THAT(ui_.calls, testing::Contains("ui_set_action Start 4"));
+}
+
+TEST_F(Components, AListSendsItsStatesOnlyAsACheckList) {
+  RecordingDialog dialog;
+  qsvList list("List1");
+  dialog.AddChild(&list);
+  list.AddItem("a", "First", 1);
+  list.AddItem("b", "Second", 0);
+  for (const int type : {0, 2}) {
+    ui_.list_type = type;
+    ui_.item_states.clear();
+    EXPECT_TRUE(list.Update());
+    EXPECT_THAT(ui_.names, ElementsAre("a", "b"));
+    EXPECT_THAT(ui_.list_labels, ElementsAre("First", "Second"));
+    const std::vector<int> states = type == 2 ? std::vector<int>{1, 0} : std::vector<int>{};
+    EXPECT_EQ(ui_.item_states, states) << "ListType " << type;
+  }
 }
 
 class Chooser : public UiBinding {

@@ -106,6 +106,8 @@ class qsvUiToolkit {
   // The argument-list forms the launcher calls.
   int Modify(const char* device, const char* component, ...);
   int Inquire(const char* device, const char* component, ...);
+  /// (attribute id, address) pairs: the values as stored, no copies.
+  int Retrieve(const char* device, const char* component, ...);
   /// ui_vfree of one inquired array attribute.
   int FreeArray(int id, int* count, char*** array);
 };

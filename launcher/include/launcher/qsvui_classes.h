@@ -216,7 +216,7 @@ class qsvList : public qsvUiComponent {
   void AddItem(const char* name, const char* label, int state);
   void ClearItems();
   int ItemCount() const { return static_cast<int>(items_.size()); }
-  /// Sends the items' names and labels.
+  /// Sends the items' names and labels, and their states to a check list.
   bool Update();
   /// "_SelectedNames".
   bool SetSelection(const std::vector<const char*>& names);
