@@ -13,7 +13,7 @@
 #include "launcher/qsvlog.h"
 #include "launcher/qsvlogerr.h"
 #include "launcher/qsvprelaunch.h"
-#include "launcher/qsvui.h"
+#include "launcher/qsvui_classes.h"
 #include "rtlcore/print.h"
 #include "rtlcore/stdio_ops.h"
 

@@ -40,11 +40,12 @@ int qsvDecideRestartAwareness(qsvLaunch&) {
 
 int qsvLocateInstallation(qsvLaunch& run) {
   if (qsvParseCommandLine(run.argc, run.argv, run.cmd) != 0) return QSV_GO_ON;
-  // There is no message box before the widget toolkit: the message goes to
-  // standard error.
-  btk_fprintf(btk_stderr(), "%s\n%s\n", "Fatal Error",
-              "Unable to determine the installation directory.\nPlease start the application using the "
-              "shortcut(s)\nprovided in the Start menu");
+  // The system's own box, which needs no toolkit; without a display its
+  // caption and text go to standard error.
+  btk_MessageBox(nullptr,
+                 "Unable to determine the installation directory.\nPlease start the application using the "
+                 "shortcut(s)\nprovided in the Start menu",
+                 "Fatal Error", MB_ICONWARNING);
   return 1;
 }
 

@@ -2,7 +2,7 @@
 // initialisers make that belongs to a library not built yet, or that exists
 // only because of Windows, is named where it would stand:
 //
-//   toolkit interface object   qsvUi(): null until a toolkit binding exists
+//   toolkit interface object   qsvUi(): null until the toolkit module is loaded for a dialog
 //   storage-client maps, temporary-name registry and event   with the storage client (not built)
 //   base-library containers, mutexes, guards and events      made by their owners on first use
 //   poller threads, socket and message transports,

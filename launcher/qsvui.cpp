@@ -11,15 +11,18 @@
 #include "ctwcfun/lang.h"
 #include "launcher/qsvlog.h"
 #include "launcher/qsvmain.h"
+#include "plat/present.h"
 #include "rtlcore/print.h"
 #include "rtlcore/stdio_ops.h"
 #include "uikernel/global_names.h"
 
 namespace {
 
-// No binding of the widget toolkit exists in this build: the pointer stays
-// null unless a test installs a double.
+// Null until the program's loader binds the toolkit's module, or a test
+// installs a double.
 qsvUiToolkit* g_toolkit = nullptr;
+bool (*g_loader)() = nullptr;
+bool g_load_tried = false;
 
 }  // namespace
 
@@ -39,6 +42,14 @@ int qsvUiToolkit::Inquire(const char* device, const char* component, ...) {
   return result;
 }
 
+int qsvUiToolkit::Retrieve(const char* device, const char* component, ...) {
+  va_list pairs;
+  va_start(pairs, component);
+  const int result = ui_vretrieve(device, component, pairs);
+  va_end(pairs);
+  return result;
+}
+
 namespace {
 
 int free_list(qsvUiToolkit* ui, ...) {
@@ -51,9 +62,13 @@ int free_list(qsvUiToolkit* ui, ...) {
 
 }  // namespace
 
-int qsvUiToolkit::FreeArray(int id, int* count, char*** array) { return free_list(this, id, count, array, 0); }
+// The toolkit frees an array attribute given its count and the address of
+// the array.
+int qsvUiToolkit::FreeArray(int id, int* count, char*** array) { return free_list(this, id, *count, array, 0); }
 
 qsvUiToolkit* qsvUi() { return g_toolkit; }
+
+void qsvSetUiToolkitLoader(bool (*loader)()) { g_loader = loader; }
 
 qsvUiToolkit* qsvSetUiToolkit(qsvUiToolkit* toolkit) {
   qsvUiToolkit* previous = g_toolkit;
@@ -97,6 +112,16 @@ void put_search_component(const char* name, const btkString& value) {
   const btkWString wide_name{btkString(name)};
   const btkWString wide_value{value};
   zel_search_component_set_path(wide_name.Text(), wide_value.Text());
+}
+
+// The toolkit's interface, its module loaded on first need: only where
+// its windows can be seen, and tried once.
+qsvUiToolkit* load_toolkit() {
+  if (g_toolkit == nullptr && !g_load_tried && g_loader != nullptr && plat::interactive()) {
+    g_load_tried = true;
+    g_loader();
+  }
+  return g_toolkit;
 }
 
 // ui_global_vmodify with an argument list.
@@ -173,12 +198,13 @@ bool uiInitialize(int* argc, char** argv, const char* class_name, const char* ap
     btk_fprintf(btk_stderr(), "uiInitialize: -uilog & -uitrailout are not compatible!\n");
     return false;
   }
-  qsvUiToolkit* ui = qsvUi();
+  qsvUiToolkit* ui = load_toolkit();
   if (ui == nullptr) {
-    qsvLog() << "uiInitialize: the widget toolkit is not part of this build";
+    const char* reason = plat::interactive() ? "the widget toolkit cannot be loaded: no dialog or message box can be shown"
+                                             : "no display: no dialog or message box can be shown";
+    qsvLog() << "uiInitialize: " << reason;
     // Nobody would see a dialog or message box: say why on standard error.
-    btk_fprintf(btk_stderr(), "%s: %s\n", QSV_PROGRAM_TITLE,
-                "the widget toolkit is not part of this build: no dialog or message box can be shown");
+    btk_fprintf(btk_stderr(), "%s: %s\n", QSV_PROGRAM_TITLE, reason);
     return false;
   }
   if (ui->ui_initialize(argc, argv, class_name, application_name) == -1) return false;
@@ -255,8 +281,9 @@ bool qsvInitialize() {
   // The style file goes to the toolkit, when there is one; its answer does
   // not matter.
   btkFSEntry style("pimsetup.sdf");
-  qsvUiToolkit* ui = qsvUi();
-  if (ui != nullptr && qsvFindCompiledFile(style)) global_modify(ui, UI_style_Attr, style.NativeText(), 0);
+  if (qsvFindCompiledFile(style)) {
+    if (qsvUiToolkit* ui = load_toolkit()) global_modify(ui, UI_style_Attr, style.NativeText(), 0);
+  }
 
   saved = uiInitialize(&kept.argc, kept.argv, "qsv_ui", "qsv_ui");
   qsvLog() << "qsvInitialize: uiInitialize result = " << (saved ? 1 : 0);

@@ -287,10 +287,12 @@ TEST_F(ChooseRun, NoConfigurationOfTheTypeNeedsTheToolkit) {
   // The box's text from the demo's catalog, then where nothing was found.
   EXPECT_THAT(r.err, HasSubstr("Zelvo: No start-up configuration of Zelvo was found.\nZelvo: no start-up "
                                "configuration named \"zelvo\" in " + bin_.string()));
-  EXPECT_THAT(r.err, HasSubstr("the widget toolkit is not part of this build"));
+  EXPECT_THAT(r.err, HasSubstr("Zelvo: no display: no dialog or message box can be shown"));
   const std::string log = read_file(log_);
-  EXPECT_THAT(log, HasSubstr("\nqsvInitialize: Set init_it to FALSE, and continue with func\nFailed to find "
-                             "qsv_ui.res\nset QSV_UI_DIRECTORY to: " + (root_ / "inst").string() + "\n"));
+  // The installation carries the chooser's dialog.
+  EXPECT_THAT(log, HasSubstr("\nqsvInitialize: Set init_it to FALSE, and continue with func\nFound qsv_ui.res at " +
+                             (root_ / "inst").string() + "\nset QSV_UI_DIRECTORY to: " + (root_ / "inst").string() +
+                             "\n"));
   EXPECT_THAT(log, HasSubstr("\nqsvInitialize: uiInitialize result = 0\nExiting with exit code -2\n"));
 }
 

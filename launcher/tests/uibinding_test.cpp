@@ -21,7 +21,7 @@
 #include "ezutil.h"
 #include "intl/i18n.h"
 #include "launcher/qsvchoose.h"
-#include "launcher/qsvui.h"
+#include "launcher/qsvui_classes.h"
 #include "qsv_test_support.h"
 #include "testkit/env.h"
 
@@ -48,6 +48,9 @@ UserStep Select(std::vector<std::string> names) { return {UserStep::kSelect, std
 UserStep Press(const char* component) { return {UserStep::kAction, {}, component, QSV_UI_ACTION_ACTIVATE}; }
 UserStep CloseBox() { return {UserStep::kAction, {}, "qsv_ui", QSV_UI_ACTION_CLOSE}; }
 
+// The list's type and its items' states.
+constexpr int kListType = 88, kItemStates = 403;
+
 // A toolkit that records the calls the launcher makes and plays the user.
 class FakeToolkit : public qsvUiToolkit {
  public:
@@ -56,6 +59,7 @@ class FakeToolkit : public qsvUiToolkit {
   int create_result = 0;
   int set_action_result = 0;
   int global_modify_result = 0;
+  int list_type = 0;
   std::vector<UserStep> script;
 
   // What was seen.
@@ -65,6 +69,7 @@ class FakeToolkit : public qsvUiToolkit {
   std::vector<std::string> names, list_labels;
   std::vector<std::string> selected;
   std::vector<int> sensitive;  // Start's sensitivity changes
+  std::vector<int> item_states;  // sent with the items
   std::vector<int> exits;
   std::vector<std::vector<int>> message;  // flags, unused != 0, buttons, default
   std::vector<std::pair<std::string, std::string>> message_texts;
@@ -128,9 +133,9 @@ class FakeToolkit : public qsvUiToolkit {
   int ui_vfree(va_list pairs) override {
     for (int id = va_arg(pairs, int); id != 0; id = va_arg(pairs, int)) {
       EXPECT_EQ(id, QSV_UI_SELECTED_NAMES);
-      int* count = va_arg(pairs, int*);
+      const int count = va_arg(pairs, int);
       char*** array = va_arg(pairs, char***);
-      for (int i = 0; i < *count; ++i) free((*array)[i]);
+      for (int i = 0; i < count; ++i) free((*array)[i]);
       delete[] *array;
       *array = nullptr;
       --inquired_arrays;
@@ -154,6 +159,12 @@ class FakeToolkit : public qsvUiToolkit {
           const char** texts = va_arg(pairs, const char**);
           std::vector<std::string>& into = id == QSV_UI_NAMES ? names : selected;
           into.assign(texts, texts + n);
+          break;
+        }
+        case kItemStates: {
+          const int n = va_arg(pairs, int);
+          const int* states = va_arg(pairs, const int*);
+          item_states.assign(states, states + n);
           break;
         }
         case QSV_UI_LABELS: {
@@ -208,7 +219,15 @@ class FakeToolkit : public qsvUiToolkit {
     return Unexpected("ui_create_device_from_string");
   }
   int ui_manage_device(const char*) override { return Unexpected("ui_manage_device"); }
-  int ui_vretrieve(const char*, const char*, va_list) override { return Unexpected("ui_vretrieve"); }
+  // The list's ListType.
+  int ui_vretrieve(const char* device, const char* component, va_list pairs) override {
+    EXPECT_STREQ(device, "qsv_ui");
+    EXPECT_STREQ(component, "List1");
+    EXPECT_EQ(va_arg(pairs, int), kListType);
+    *va_arg(pairs, int*) = list_type;  // an int written into a word that was 0
+    EXPECT_EQ(va_arg(pairs, int), 0);
+    return 0;
+  }
   int ui_vdo_operation(const char*, const char*, int, va_list) override { return Unexpected("ui_vdo_operation"); }
   int ui_remove_action(const char*, const char*, int, qsvUiFunction) override { return Unexpected("ui_remove_action"); }
   int ui_push_action(const char*, const char*, int) override { return Unexpected("ui_push_action"); }
@@ -228,7 +247,7 @@ class FakeToolkit : public qsvUiToolkit {
   int ui_set_trail_action(qsvUiFunction, void*, void*) override { return Unexpected("ui_set_trail_action"); }
   int ui_write_trail(const char16_t*) override { return Unexpected("ui_write_trail"); }
   int ui_read_trail(char16_t**) override { return Unexpected("ui_read_trail"); }
-  int ui_begin_point_help(const char*, qsvUiFunction, int, int) override { return Unexpected("ui_begin_point_help"); }
+  int ui_begin_point_help(const char*, qsvUiHelpFunction, int, int) override { return Unexpected("ui_begin_point_help"); }
   int ui_sub_loop() override { return Unexpected("ui_sub_loop"); }
   int ui_update() override { return Unexpected("ui_update"); }
   const char* ui_file_select_dialog(const char16_t*, int, const char**, const char16_t**, const char*, const char*,
@@ -280,7 +299,9 @@ class UiBinding : public testing::Test {
     qsvKept().loadPoint = btkFSEntry(dir_path(dir_).c_str());
     // The language table's extension file, looked for in the root's "text".
     write_file(dir_path(dir_) / "text" / "zel_i18n.res", "");
-    for (const char* v : {"QSV_ALT_ROOT", "QSV_UI_DIRECTORY", "ZEL_DIRECTORY", "VRQSRC", "P_CURR_PROJ", "P_PROJECT_PATH"})
+    // No display: a start without a double must not reach one.
+    for (const char* v :
+         {"QSV_ALT_ROOT", "QSV_UI_DIRECTORY", "ZEL_DIRECTORY", "VRQSRC", "P_CURR_PROJ", "P_PROJECT_PATH", "DISPLAY"})
       zvt::env_set(v, nullptr);
   }
   void TearDown() override {
@@ -321,12 +342,12 @@ TEST_F(UiBinding, WithoutAToolkitTheDirectoriesAndCatalogAreSetAndTheAnswerIsKep
   const std::string root = dir_path(dir_).string();
   testing::internal::CaptureStderr();
   EXPECT_FALSE(qsvInitialize());
-  EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("the widget toolkit is not part of this build"));
+  EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("Zelvo: no display: no dialog or message box can be shown"));
   EXPECT_EQ(captured(),
             "qsvInitialize: Set init_it to FALSE, and continue with func\n"
             "Failed to find qsv_ui.res\n"
             "set QSV_UI_DIRECTORY to: " + root + "\n"
-            "uiInitialize: the widget toolkit is not part of this build\n"
+            "uiInitialize: no display: no dialog or message box can be shown\n"
             "qsvInitialize: uiInitialize result = 0\n");
   // The root stays in ZEL_DIRECTORY, which had no value before.
   EXPECT_EQ(env("ZEL_DIRECTORY"), root);
@@ -552,6 +573,79 @@ TEST_F(UiBinding, TheWholeStartWithoutAConfigurationEndsWith253) {
   EXPECT_THAT(read_file(log), HasSubstr("\nqsvInitialize: uiInitialize result = 1\nExiting with exit code -3\n"));
 }
 
+// The component objects on their own, in a dialog of the test's own.
+class Components : public UiBinding {
+ protected:
+  void SetUp() override {
+    UiBinding::SetUp();
+    Use();
+  }
+};
+
+// Records the buttons its children's events name; Cancel ends it.
+class RecordingDialog : public qsvDialog {
+ public:
+  RecordingDialog() : qsvDialog("qsv_ui", "qsv_ui") {}
+  bool OnButtonActivated(qsvPushButton* button) override {
+    pressed.emplace_back(button->Name());
+    return pressed.back() != "Cancel" || Exit(true);
+  }
+  std::vector<std::string> pressed;
+};
+
+TEST_F(Components, AComponentWithoutANameIsNotAddedAndTakesNoActions) {
+  RecordingDialog dialog;
+  qsvPushButton unnamed("");
+  qsvPushButton start("Start");
+  EXPECT_FALSE(dialog.AddChild(&unnamed));
+  EXPECT_TRUE(dialog.AddChild(&start));
+  EXPECT_TRUE(dialog.AddChild(&start));  // held once
+  EXPECT_EQ(dialog.ChildCount(), 1);
+  EXPECT_EQ(unnamed.Parent(), nullptr);
+  EXPECT_TRUE(unnamed.SetAction(QSV_UI_ACTION_ACTIVATE, &unnamed, nullptr, nullptr));
+  EXPECT_TRUE(ui_.calls.empty());
+}
+
+TEST_F(Components, ATitleMakesTheDeviceOnce) {
+  RecordingDialog dialog;
+  EXPECT_TRUE(dialog.SetTitle("First"));
+  EXPECT_TRUE(dialog.SetTitle("Second"));
+  EXPECT_EQ(std::count(ui_.calls.begin(), ui_.calls.end(), "ui_create_device qsv_ui qsv_ui"), 1);
+  EXPECT_EQ(ui_.labels["qsv_ui"], "Second");
+}
+
+TEST_F(Components, ButtonsReachTheDialogAlsoThroughALayout) {
+  RecordingDialog dialog;
+  qsvLayout frame("Layout1");
+  qsvPushButton start("Start");
+  qsvPushButton cancel("Cancel");
+  dialog.AddChild(&frame);
+  frame.AddChild(&start);
+  dialog.AddChild(&cancel);
+  EXPECT_EQ(start.Parent(), &dialog);
+  ui_.script = {Press("Start"), Press("Cancel")};
+  EXPECT_TRUE(dialog.Run());
+  EXPECT_THAT(dialog.pressed, ElementsAre("Start", "Cancel"));
+  EXPECT_THAT(ui_.calls, testing::Contains("ui_set_action Start 4"));
+}
+
+TEST_F(Components, AListSendsItsStatesOnlyAsACheckList) {
+  RecordingDialog dialog;
+  qsvList list("List1");
+  dialog.AddChild(&list);
+  list.AddItem("a", "First", 1);
+  list.AddItem("b", "Second", 0);
+  for (const int type : {0, 2}) {
+    ui_.list_type = type;
+    ui_.item_states.clear();
+    EXPECT_TRUE(list.Update());
+    EXPECT_THAT(ui_.names, ElementsAre("a", "b"));
+    EXPECT_THAT(ui_.list_labels, ElementsAre("First", "Second"));
+    const std::vector<int> states = type == 2 ? std::vector<int>{1, 0} : std::vector<int>{};
+    EXPECT_EQ(ui_.item_states, states) << "ListType " << type;
+  }
+}
+
 class Chooser : public UiBinding {
  protected:
   void SetUp() override {
@@ -584,10 +678,14 @@ TEST_F(Chooser, StartWithAnIndex) {
               ElementsAre("Configuration a.kcf", "Configuration b.kcf", "Configuration c.kcf"));
   EXPECT_THAT(ui_.sensitive, ElementsAre(1));
   EXPECT_THAT(ui_.calls,
-              ElementsAre("ui_initialize", "ui_global_modify 4005 0", "ui_create_device qsv_ui qsv_ui", "ui_set_action qsv_ui 5",
-                          "ui_set_action Start 4", "ui_set_action Cancel 4", "ui_set_action List1 3",
-                          "ui_set_action List1 4", "ui_activate_device qsv_ui", "ui_exit_device qsv_ui 0",
-                          "ui_unmanage_device qsv_ui", "ui_destroy_device qsv_ui"));
+              ElementsAre("ui_initialize", "ui_global_modify 4005 0", "ui_create_device qsv_ui qsv_ui",
+                          // The dialog's actions: Close, Activate, PostManageNotify, help, Move,
+                          // Minimize, Restore; then its children's in the order of adding.
+                          "ui_set_action qsv_ui 5", "ui_set_action qsv_ui 4", "ui_set_action qsv_ui 64",
+                          "ui_set_action qsv_ui 45", "ui_set_action qsv_ui 12", "ui_set_action qsv_ui 25",
+                          "ui_set_action qsv_ui 26", "ui_set_action Start 4", "ui_set_action Cancel 4",
+                          "ui_set_action List1 3", "ui_set_action List1 4", "ui_activate_device qsv_ui",
+                          "ui_exit_device qsv_ui 0", "ui_unmanage_device qsv_ui", "ui_destroy_device qsv_ui"));
 }
 
 TEST_F(Chooser, StartWithoutTouchingTheListTakesTheFirstAndADoubleClickAccepts) {

@@ -2,6 +2,7 @@
 #include "launcher/qsvmain.h"
 #include "launcher/qsvstatic.h"
 #include "launcher/qsv_api_binding.h"
+#include "launcher/qsv_ui_binding.h"
 #include "plat/module.h"
 
 #if defined(ZV_ASAN_RUNTIME)
@@ -16,5 +17,8 @@ int main(int argc, char** argv) {
   // The session module (ONC RPC and the API's tables) is loaded only when
   // the name server lists a session to hand off to.
   qsvSetSessionApiLoader(qsvLoadSessionModule, qsvSessionListed);
+  // The toolkit module only when a dialog or message box is shown on a
+  // display.
+  qsvSetUiToolkitLoader(qsvLoadUiModule);
   return qsvWinMain(GetModuleHandleW(nullptr), nullptr, argc, argv);
 }

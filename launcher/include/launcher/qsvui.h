@@ -4,16 +4,20 @@
 // toolkit only for the configuration chooser and its message boxes, and
 // starts it (qsvInitialize) only then.
 //
-// The toolkit itself is not part of this build, so no binding of it exists
-// and qsvInitialize answers that the toolkit cannot be started; the main
-// flow then ends with -2. Tests install a double of the interface with
-// qsvSetUiToolkit.
+// The toolkit lives in a module of its own beside the program
+// (zelvo_ui.so), which the program loads through the loader it installs
+// (qsvSetUiToolkitLoader) the first time a dialog is needed and only when
+// there is a display to show it on; otherwise qsvInitialize answers that the
+// toolkit cannot be started and the main flow ends with -2. Tests install a
+// double of the interface with qsvSetUiToolkit.
 //
 // The "list" operations take the toolkit's argument lists, ended by 0:
 //   modify and retrieve   (attribute id, value) pairs; an array attribute
 //                         (Names, Labels, _SelectedNames ...) as (id, count, array)
-//   inquire and free      (attribute id, address) pairs; an array attribute
+//   inquire               (attribute id, address) pairs; an array attribute
 //                         as (id, address of the count, address of the array)
+//   free                  (attribute id, address) pairs; an array attribute
+//                         as (id, count, address of the array)
 // Ints of every width travel as int, wide texts as const char16_t*.
 #pragma once
 
@@ -28,6 +32,9 @@
 using qsvUiFunction = int (*)(void* data, void* extra);
 /// A timer of the toolkit.
 using qsvUiTimer = void*;
+/// The application's context-help function: called with the device and
+/// component pointed at and the two values given.
+using qsvUiHelpFunction = int (*)(const char* device, const char* component, int data, int extra);
 
 // Attribute ids and action numbers the launcher uses.
 constexpr int QSV_UI_LABEL = 2;             // Wchar
@@ -81,7 +88,7 @@ class qsvUiToolkit {
   virtual int ui_set_trail_action(qsvUiFunction function, void* data, void* extra) = 0;
   virtual int ui_write_trail(const char16_t* text) = 0;
   virtual int ui_read_trail(char16_t** line_out) = 0;
-  virtual int ui_begin_point_help(const char* device, qsvUiFunction function, int data, int extra) = 0;
+  virtual int ui_begin_point_help(const char* device, qsvUiHelpFunction function, int data, int extra) = 0;
   virtual int ui_sub_loop() = 0;
   virtual int ui_update() = 0;
   /// The code of the pressed button.
@@ -99,12 +106,19 @@ class qsvUiToolkit {
   // The argument-list forms the launcher calls.
   int Modify(const char* device, const char* component, ...);
   int Inquire(const char* device, const char* component, ...);
+  /// (attribute id, address) pairs: the values as stored, no copies.
+  int Retrieve(const char* device, const char* component, ...);
   /// ui_vfree of one inquired array attribute.
   int FreeArray(int id, int* count, char*** array);
 };
 
-/// The process-wide interface object; null while no toolkit binding exists.
+/// The process-wide interface object; null until the toolkit's module is
+/// loaded (or a test installs a double).
 qsvUiToolkit* qsvUi();
+/// The program's loader of the toolkit's module: binds the interface object
+/// with qsvSetUiToolkit and answers true, or logs why not and answers false.
+/// Run at most once, by the first toolkit start on a display.
+void qsvSetUiToolkitLoader(bool (*loader)());
 /// Installs toolkit (null removes it) and gives the previous object back;
 /// the caller keeps ownership. For tests.
 qsvUiToolkit* qsvSetUiToolkit(qsvUiToolkit* toolkit);
@@ -142,39 +156,3 @@ void qsvSetChineseLocale();
 /// without a toolkit.
 int qsvMessageDialog(int flags, const char16_t* title, const char16_t* message, void* unused, int buttons,
                      int default_button);
-
-/// The configuration chooser: a modal dialog (device and resource
-/// "qsv_ui") that lists the configurations by description, preselects the
-/// first and ends with Start (one chosen) or Cancel. The list stays the
-/// caller's.
-class qsvConfigDialog {
- public:
-  explicit qsvConfigDialog(const ACF_FileList& list) : list_(list) {}
-  qsvConfigDialog(const qsvConfigDialog&) = delete;
-  qsvConfigDialog& operator=(const qsvConfigDialog&) = delete;
-  ~qsvConfigDialog() { Destroy(); }
-
-  /// product is the message argument of the title. True when the dialog
-  /// ended with status 0: after Start with ChosenIndex() set, or after its
-  /// window was closed with ChosenIndex() still -1. False for Cancel and
-  /// when the dialog cannot be shown.
-  bool Run(const btkString& product);
-  /// The list position of the accepted configuration, -1 until one is.
-  int ChosenIndex() const { return chosen_; }
-  /// Destroys the dialog's window when it exists.
-  void Destroy();
-
-  // The handlers bound to the toolkit's actions.
-  static int OnStart(void* dialog, void*);
-  static int OnCancel(void* dialog, void*);
-  static int OnClose(void* dialog, void*);
-  static int OnListSelect(void* dialog, void*);
-
- private:
-  bool Create();
-  void Accept();
-
-  const ACF_FileList& list_;
-  int chosen_ = -1;
-  bool created_ = false;
-};

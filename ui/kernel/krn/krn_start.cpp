@@ -6,6 +6,7 @@
 #include <string>
 
 #include "coreservices/buildinfo.h"
+#include "coreservices/names.h"
 #include "coreservices/runmode.h"
 #include "ctwcfun/lang.h"
 #include "ctwcfun/oldconv.h"
@@ -286,6 +287,9 @@ int _ui_initialize(int* argc, char** argv, const char* class_name, const char* a
   std::string variable = app_name != nullptr && *app_name != '\0' ? app_name : "ZEL";
   for (char& c : variable) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   variable += "_DIRECTORY";
+  // The application's directory variable names the system directory, where
+  // the resource search paths begin.
+  zel_system_directory_init(app_name != nullptr && *app_name != '\0' ? app_name : nullptr);
   if (_ui_getenv_hidden(variable.c_str()) == nullptr) {
     _ui_msg_error(UI_MSG_USER, "system resource directory variable %.259s not set", variable.c_str());
     return timers;
