@@ -349,10 +349,8 @@ bool qsvList::Update() {
   }
   const int n = static_cast<int>(items_.size());
   // A check list (ListType with 2) takes the items' states in the same call.
-  // The toolkit's retrieve reads the value's place as a word before it
-  // writes the int there.
-  intptr_t type = 0;
-  if (ui->Retrieve(Device(), Name(), UI_list_type_Attr, &type, 0) == 0 && (static_cast<int>(type) & 2) != 0) {
+  int type = 0;
+  if (ui->Retrieve(Device(), Name(), UI_list_type_Attr, &type, 0) == 0 && (type & 2) != 0) {
     std::vector<int> states;
     for (const Item& item : items_) states.push_back(item.state);
     return ui->Modify(Device(), Name(), UI_names_Attr, n, names.data(), UI_labels_Attr, n, labels.data(),

@@ -443,7 +443,9 @@ int _ui_krn_attr_inquire(DBHandle component, int id, ui_arg_cursor* args, ui_inq
                   _ui_msg_component_path(component));
     return -1;
   }
-  if (record != 0 && out != nullptr) {
+  // Only texts and arrays are handed out as copies to record; an int's
+  // place holds no pointer and may be narrower than one.
+  if (record != 0 && out != nullptr && (core_is_array(code) || core_is_text(code))) {
     void* value = nullptr;
     std::memcpy(&value, out, sizeof value);
     if (value != nullptr) {

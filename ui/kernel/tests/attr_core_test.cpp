@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -381,6 +382,15 @@ TEST_F(AttrCore, InquiriesCopyRetrievalsRecordAndFramesFree) {
   EXPECT_EQ(_ui_krn_inquire_frame_size(), 2);
   _ui_krn_pop_inquire_frame();
   EXPECT_EQ(_ui_krn_inquire_frame_size(), 0);
+  // An int is retrieved into a place of its own size, nothing read beyond.
+  {
+    auto exact = std::make_unique<int>(0);
+    _ui_krn_push_inquire_frame();
+    EXPECT_EQ(_ui_krn_retrieve(comp_, kInteger, exact.get(), 0), 0);
+    EXPECT_EQ(*exact, 7);
+    EXPECT_EQ(_ui_krn_inquire_frame_size(), 0);
+    _ui_krn_pop_inquire_frame();
+  }
 
   // A scan of an inquiry list records what it handed out.
   run({kLabel, w(&text), kInteger, w(&number)}, &result, [&](ui_arg_cursor* c) { return _ui_krn_vinquire(comp_, c); });
