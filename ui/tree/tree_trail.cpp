@@ -158,6 +158,28 @@ bool check_sash(const WCHAR** cursor) {
   return take(cursor, UI_KIND_INT32, &position);
 }
 
+// Drops: the drag's state (its numbers, the data kind last, then the data
+// of that kind) or its position (numbers only), the node under the pointer
+// (empty for none) and the pointer position.
+bool check_drop(DBHandle c, const WCHAR** cursor, bool state) {
+  value numbers;
+  if (!take(cursor, UI_KIND_ARRAY | UI_KIND_INT32, &numbers)) return false;
+  if (numbers.count < (state ? 3 : 2)) return refuse_value(UI_KIND_ARRAY | UI_KIND_INT32) == 0;
+  if (state) {
+    const int* v = static_cast<const int*>(numbers.pointer);
+    const int kind = numbers.count == 3 ? v[2] : v[numbers.count - 1];
+    // Dragged text, an image's name, file names, a pair of names.
+    constexpr int kText = 1, kImage = 2, kFiles = 4, kPair = 8;
+    const int data_kind = kind == kText ? UI_KIND_WCHAR : kind == kImage ? UI_KIND_ASCII : UI_KIND_ARRAY | UI_KIND_ASCII;
+    value data;
+    if ((kind == kText || kind == kImage || kind == kFiles || kind == kPair) && !take(cursor, data_kind, &data))
+      return false;
+  }
+  value node, position;
+  return take(cursor, UI_KIND_ASCII, &node) && item_or_none(c, node.text()) &&
+         take(cursor, UI_KIND_ARRAY | UI_KIND_INT32, &position);
+}
+
 bool check_key(const WCHAR** cursor) {
   value key;
   return take(cursor, UI_KIND_ARRAY | UI_KIND_INT32, &key);
@@ -276,14 +298,12 @@ int tree_read_trail_data(DBHandle c, int action, const WCHAR** cursor) {
       break;
     case UI_Drop_Action:
     case UI_DragEnter_Action:
-      // The drag's state comes first; the shared reader checks it and the
-      // node, which must be a name of this Tree or empty.
-      good = *cursor != nullptr || refuse_value(UI_KIND_INT32) == 0;
+      good = check_drop(c, &probe, true);
       reader = _ui_trail_read_tree_drop_shown;
       break;
     case UI_DragOver_Action:
     case UI_DragLeave_Action:
-      good = *cursor != nullptr || refuse_value(UI_KIND_INT32) == 0;
+      good = check_drop(c, &probe, false);
       reader = _ui_trail_read_tree_drop;
       break;
     case UI_Expand_Action:

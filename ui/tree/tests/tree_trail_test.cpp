@@ -178,6 +178,8 @@ TEST_P(TreeTrail, MalformedLinesAreRefusedAndChangeNothing) {
       {"Update", "`zz` 1", "does not contain an item named zz"},
       {"Move", "`wide`", "Error reading value of type <1>"},
       {"Drag", "`zz`", "does not contain an item named zz"},
+      {"DragOver", "2 500 500 `zz` 0", "does not contain an item named zz"},
+      {"Drop", "1 5 `a` 0", "Error reading value of type <257>"},
       {"RButtonArm", "`a` 1 `nocolumn`", "does not contain a column named nocolumn"},
       {"RButtonArm", "`zz`", "does not contain an item named zz"},
       {"Trigger", "`zz`", "does not contain an item named zz"},
