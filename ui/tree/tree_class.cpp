@@ -32,6 +32,7 @@
 #include "uiresources/genclass_upcalls.h"
 #include "uiresources/instances.h"
 #include "uiresources/trail.h"
+#include "tree_trail.h"
 #include "uistyles/images.h"
 #include "uistyles/styles.h"
 #include "tree_ops_internal.h"
@@ -747,5 +748,6 @@ int _ui_tree_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b
   m->refresh_colors = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(tree_refresh_colors));
   m->destroy = tree_destroy;
   m->action_notify = tree_action_notify;
+  tree_trail_install(m);
   return 0;
 }

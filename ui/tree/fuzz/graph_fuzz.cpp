@@ -1,20 +1,37 @@
 // libFuzzer target for the Tree's node graph. The first byte chooses the
-// reader: 0 (and every value not yet taken) reads the rest as graph
-// changes, one operation code and its operands at a time: add, delete,
-// link, unlink, rename, move, node types, node and link selections,
-// expanding and holds, each followed by the graph's invariants (counts
-// equal the queue entries, every node on one type queue and findable by
-// name).
+// reader: 't' reads a trail line of one of the Tree's actions (the second
+// byte picks the action, the third normal or tutorial playback, the rest is
+// the line's data) played on a populated Tree of the toolkit started
+// without graphics, followed by the invariants of the Tree's graph; every
+// other value reads the rest as graph changes, one operation code and its
+// operands at a time: add, delete, link, unlink, rename, move, node types,
+// node and link selections, expanding and holds, each followed by the
+// graph's invariants (counts equal the queue entries, every node on one
+// type queue and findable by name).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include <iterator>
+#include <string>
+
 #include "graph_internal.h"
 #include "rtlcore/memmgr.h"
+#include "uikernel/actions.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/attrcore.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/manage.h"
+#include "uikernel/op_ids.h"
+#include "uikernel/operations.h"
 #include "uikernel/platform_upcalls.h"
+#include "uiresources/mgr_devices.h"
+#include "uiresources/playback_upcalls.h"
+#include "uiresources/trail.h"
 #include "uitree/graph.h"
+#include "uitree/tree_class.h"
 #include "uitree/tree_data.h"
 
 namespace {
@@ -242,23 +259,119 @@ void run_graph(Reader& in) {
   _ui_tree_free_tree_data(&data);
 }
 
+// The Tree the trail lines are played on.
+DBHandle g_tree = DB_HANDLE_ERROR;
+bool g_tutorial = false;
+
 const char* quiet_options(const char* name) {
   // Only the toolkit's errors about bad input are expected here: keep them off the log.
-  return std::strcmp(name, "UI_MSG_TYPES") == 0 ? "(~ERROR)" : nullptr;
+  if (std::strcmp(name, "UI_MSG_TYPES") == 0) return "(~ERROR)";
+  if (std::strcmp(name, "UI_MSG_AUDIENCE") == 0) return "";
+  if (std::strcmp(name, "UI_TRAIL_TUTORIAL") == 0) return g_tutorial ? "1" : nullptr;
+  return nullptr;
+}
+
+// Tutorial playback shows what it replays, which asks for a display.
+int display_for_tutorial() { return g_tutorial ? 1 : 0; }
+
+DBHandle find(DBHandle root, const char* name) {
+  for (DBHandle k = db_first_subkey(root); k != DB_HANDLE_ERROR; k = db_next_subkey(root, k)) {
+    if (std::strcmp(db_key_name(k), name) == 0) return k;
+    if (const DBHandle found = find(k, name); found != DB_HANDLE_ERROR) return found;
+  }
+  return DB_HANDLE_ERROR;
+}
+
+void need(bool ok, const char* what) {
+  if (!ok) broken("set-up", what);
+}
+
+// r (open) with a, b (a check box) and c holding d and e; columns k and m.
+void start_tree() {
+  std::string args[] = {"fuzz", "-nographics"};
+  char* argv[] = {args[0].data(), args[1].data(), nullptr};
+  int argc = 2;
+  _ui_parse_options(&argc, argv);
+  need(_ui_initialize(&argc, argv, "Fuzz", "treefuzz") == 0, "toolkit");
+  const DBHandle d = _ui_mgr_create_device_from_string(
+      "tf", "tf.res",
+      "(Dialog tf (Components (Tree t)) (Resources (.Layout (Grid (Rows 1) (Cols 1) t)) (t.ListType 2) "
+      "(t.AutoOpen 1) (t.SelectionPolicy 3)))",
+      0);
+  need(d != DB_HANDLE_ERROR, "dialog");
+  _ui_mgr_manage("tf");
+  g_tree = find(d, "t");
+  need(g_tree != DB_HANDLE_ERROR, "tree");
+  const struct {
+    const char *name, *parent;
+  } items[] = {{"r", nullptr}, {"a", "r"}, {"b", "r"}, {"c", "r"}, {"d", "c"}, {"e", "c"}};
+  for (const auto& i : items)
+    need(_ui_krn_class_do_operation(g_tree, UI_insert_item_Op, nullptr, i.name, UI_parent_name_Attr, i.parent,
+                                    UI_relative_placement_Attr, 0, 0) == 0,
+         i.name);
+  need(_ui_krn_class_do_operation(g_tree, UI_item_modify_Op, "r", UI_expanded_Attr, 1, 0) == 0, "open r");
+  need(_ui_krn_class_do_operation(g_tree, UI_item_modify_Op, "b", UI_check_visible_Attr, 1,
+                                  UI_check_sensitive_Attr, 1, 0) == 0,
+       "check box");
+  const char* columns[] = {"k", "m"};
+  need(_ui_krn_class_do_operation(g_tree, UI_insert_columns_Op, nullptr, 2, columns, 0) == 0, "columns");
+}
+
+// The Tree's actions as trail lines name them.
+const char* const kTreeActions[] = {
+    "FocusIn",         "FocusOut",   "Select",       "Activate",       "Update",     "Trigger",      "Expand",
+    "Collapse",        "ColumnSelect", "CellSelect", "CellActivate",   "CellInput",  "CellDelete",   "Key",
+    "Move",            "RButtonArm", "Drag",         "DragEnter",      "DragOver",   "DragLeave",    "DragOverNothing",
+    "DragFinished",    "Drop",       "DropOverNothing", "HTMLEnter",   "HTMLExit",   "HTMLActivate", "HTMLRButtonArm"};
+static_assert(std::size(kTreeActions) == 28);
+
+void run_trail(Reader& in) {
+  const char* action = kTreeActions[in.next() % std::size(kTreeActions)];
+  const bool tutorial = (in.next() & 1) != 0;
+  if (tutorial != g_tutorial) {
+    // The player asks once whether it plays as a tutorial.
+    g_tutorial = tutorial;
+    _ui_trail_reset();
+  }
+  std::u16string line = u"~ ";
+  for (const char* p = action; *p != 0; ++p) line += static_cast<char16_t>(*p);
+  line += u" `tf` `t` ";
+  while (in.more()) {
+    const uint8_t b = in.next();
+    if (b == 0) break;
+    line += static_cast<char16_t>(b);
+  }
+  line += u"\n";
+  _ui_trail_replay_line(line.c_str());
+  while (_ui_process_queued_action() != 0) {
+  }
+  uiTreeData* data = _ui_tree_data_of(g_tree);
+  if (data == nullptr || data->graph == nullptr) broken("tree data lost", action);
+  check(data->graph);
+  if (data->graph->nodes_in_use != 6) broken("items added or lost", action);
 }
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  ui_platform_upcalls p{};
+  p._ui_getenv_hidden = quiet_options;
+  ui_platform_upcalls_install(p);
+  start_tree();
+  // After the start, whose layers install the rows of a process without
+  // graphics.
+  ui_playback_upcalls playback{};
+  playback.display_present = display_for_tutorial;
+  ui_playback_upcalls_install(playback);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = [] {
-    ui_platform_upcalls p{};
-    p._ui_getenv_hidden = quiet_options;
-    ui_platform_upcalls_install(p);
-    return true;
-  }();
-  (void)ready;
   Reader in{data, size};
   switch (in.next()) {
+    case 't':
+      run_trail(in);
+      break;
     default:
       run_graph(in);
       break;
