@@ -21,6 +21,7 @@
 #include "uicomponents/dialog_position.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/devices.h"
 #include "uikernel/global_upcalls.h"

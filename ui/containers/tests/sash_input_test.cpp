@@ -11,6 +11,7 @@
 #include "plat/nonclient.h"
 #include "plat/window.h"
 #include "plat/wm_input.h"
+#include "plat/wm_timer.h"
 #include "sash_fixture.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/op_ids.h"

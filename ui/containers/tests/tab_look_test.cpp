@@ -5,7 +5,10 @@
 #include <set>
 
 #include "plat/gdi.h"
+#include "uikernel/geometry.h"
+#include "uikernel/relations.h"
 #include "uiplatform/colors.h"
+#include "uiplatform/focus.h"
 #include "uiplatform/graphics.h"
 #include "uikernel/classes.h"
 #include "plat/window.h"

@@ -10,6 +10,7 @@
 #include "tree_ops_internal.h"
 #include "tree_ops_test.h"
 #include "uikernel/action_ids.h"
+#include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
