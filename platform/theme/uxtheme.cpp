@@ -647,7 +647,11 @@ HRESULT GetThemeEnumValue(HTHEME theme, int part, int state, int property, int* 
   if (const HRESULT hr = find_part(theme, part, state, p); hr != S_OK) return hr;
   if (value == nullptr) return E_INVALIDARG;
   if (property != TMT_FILLTYPE) return E_PROP_ID_UNSUPPORTED;
-  *value = (g_api->color(p.node, p.flags, 1) >> 24) == 255 ? FT_SOLID : FT_TILEIMAGE;
+  int border[4], radius[4];
+  outer(p, false, border);
+  g_api->box(p.node, p.flags, ZV_GTK_RADIUS, radius);
+  const bool plain = border[0] == 0 && border[1] == 0 && border[2] == 0 && border[3] == 0 && radius[0] == 0;
+  *value = plain && (g_api->color(p.node, p.flags, 1) >> 24) == 255 ? FT_SOLID : FT_TILEIMAGE;
   return S_OK;
 }
 
@@ -748,3 +752,4 @@ FARPROC plat::uxtheme_export(const char* name) {
   }
   return nullptr;
 }
+

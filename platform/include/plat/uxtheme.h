@@ -90,8 +90,8 @@ HRESULT GetThemeFont(HTHEME theme, HDC dc, int part, int state, int property, LO
 /// No integer property is kept by GTK's nodes: E_PROP_ID_UNSUPPORTED for a
 /// known part.
 HRESULT GetThemeInt(HTHEME theme, int part, int state, int property, int* value);
-/// TMT_FILLTYPE: FT_SOLID when the node's face is one opaque colour, else
-/// FT_TILEIMAGE.
+/// TMT_FILLTYPE: FT_SOLID when the node's face is one opaque colour with no
+/// border or rounding, else FT_TILEIMAGE.
 HRESULT GetThemeEnumValue(HTHEME theme, int part, int state, int property, int* value);
 /// TMT_SIZINGMARGINS (the border) and TMT_CONTENTMARGINS (border and
 /// padding).
