@@ -352,18 +352,18 @@ constexpr int8_t kStates[51][11] = {
     {6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
 };
 
+const HTHEME kUnopened = reinterpret_cast<HTHEME>(intptr_t{-1});
+
 // A row of the working table.
 struct ThemeRow {
   const char16_t* cls = nullptr;
   int part = 0, glyph = 0, use = -1, variant = 0, tint = -1;
   HWND window = nullptr;
-  HTHEME theme = nullptr;  // kUnopened until opened, null after a failed opening
+  HTHEME theme = kUnopened;  // null after a failed opening
   int8_t states[UI_STYLE_STATES] = {};
   int8_t glyph_states[UI_STYLE_STATES] = {};
   DBHandle font = 0;  // 0 not yet made, DB_HANDLE_ERROR none
 };
-
-const HTHEME kUnopened = reinterpret_cast<HTHEME>(intptr_t{-1});
 
 std::array<ThemeRow, UI_STYLE_PARTS> g_rows;
 ATOM g_themes_class = 0;
@@ -391,7 +391,6 @@ void build_table() {
     if (r.window != nullptr && IsWindow(r.window) != FALSE) DestroyWindow(r.window);
   }
   g_rows.fill(ThemeRow{});
-  for (ThemeRow& r : g_rows) r.theme = kUnopened;
   for (const Entry& e : kBase) put(e);
   if (_uint_get_os_version() >= 6.0) {
     for (const Entry& e : kLater) put(e);

@@ -98,6 +98,24 @@ TEST_F(ThemeOnScreen, TheStandardLookIsNamedAfterTheDesktopsTheme) {
   EXPECT_STREQ(_ui_style_record_name(0), "Adwaita Basic (light)");
 }
 
+TEST_F(ThemeOnScreen, RowsOfAClassShareAHandleThatAThemeChangeReplaces) {
+  constexpr int kPushButton = 0, kDefaultButton = 1, kHorzArrow = 50;
+  const HTHEME button = _ui_theme_open(kPushButton);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(_ui_theme_open(kDefaultButton), button) << "both rows are of the class BUTTON";
+  EXPECT_NE(_ui_theme_open(kHorzArrow), button);
+  EXPECT_TRUE(IsThemePartDefined(button, 1, 0));
+  ASSERT_TRUE(plat::select_desktop_theme("Numix", false));
+  EXPECT_FALSE(IsThemePartDefined(button, 1, 0)) << "the old handle is stale";
+  // The hidden window ends when it hears of the change: the rows open anew.
+  EXPECT_TRUE(run_until([&] { return _ui_theme_open(kPushButton) != button; }));
+  const HTHEME fresh = _ui_theme_open(kPushButton);
+  EXPECT_TRUE(IsThemePartDefined(fresh, 1, 0));
+  EXPECT_EQ(_ui_theme_open(kDefaultButton), fresh);
+  ASSERT_TRUE(plat::select_desktop_theme("Adwaita", false));
+  EXPECT_TRUE(run_until([&] { return _ui_theme_open(kPushButton) != fresh; }));
+}
+
 TEST_F(ThemeOnScreen, AButtonsFaceIsGtksInEachStateUnderBothThemes) {
   const DBHandle d = show("themed");
   ASSERT_NE(d, DB_HANDLE_ERROR);
