@@ -368,7 +368,9 @@ struct ThemeRow {
 std::array<ThemeRow, UI_STYLE_PARTS> g_rows;
 ATOM g_themes_class = 0;
 bool g_change_handler = false;
-std::string g_name;
+// The style's name; the record points here, so a theme change renames it
+// in place.
+char g_name[1100] = "";
 
 void put(const Entry& e) {
   ThemeRow r;
@@ -964,7 +966,22 @@ int draw_text(ui_gc_t* gc, ui_sdata data, ui_smap map, int part, int state, DBHa
   return hr == S_OK ? 0 : -1;
 }
 
+// "%s%s (%ws)": the theme's name without directory, the kind, the colour.
+bool name_style() {
+  WCHAR file[1024] = {}, colour[1024] = {}, size[1024] = {};
+  if (_uint_ux_get_current_theme_name(file, 1024, colour, 1024, size, 1024) != S_OK) return false;
+  std::string name = plat::to_utf8(file);
+  if (const size_t slash = name.find_last_of('/'); slash != std::string::npos) name.erase(0, slash + 1);
+  // No desktop composition here: never the glass kind.
+  const char* kind = _uint_get_os_version() >= 6.0 ? " Basic" : "";
+  std::snprintf(g_name, sizeof g_name, "%s%s (%s)", name.c_str(), kind, plat::to_utf8(colour).c_str());
+  return true;
+}
+
+// The desktop's theme changed: the style takes the new theme's name and
+// every look is drawn again.
 LRESULT theme_changed(HWND, UINT, WPARAM, LPARAM) {
+  if (g_name[0] != '\0') name_style();
   _ui_color_mark_changed();
   return 0;
 }
@@ -1037,13 +1054,7 @@ void _ui_style_theme_state(int* part, int state) {
 int uis_native_theme_builder(ui_style_t* record) {
   if (_uint_ux_is_theme_active() == FALSE) return -1;
   build_table();
-  WCHAR file[1024] = {}, colour[1024] = {}, size[1024] = {};
-  if (_uint_ux_get_current_theme_name(file, 1024, colour, 1024, size, 1024) != S_OK) return -1;
-  std::string name = plat::to_utf8(file);
-  if (const size_t slash = name.find_last_of('/'); slash != std::string::npos) name.erase(0, slash + 1);
-  // No desktop composition here: never the glass kind.
-  const char* kind = _uint_get_os_version() >= 6.0 ? " Basic" : "";
-  g_name = name + kind + " (" + plat::to_utf8(colour) + ")";
+  if (!name_style()) return -1;
   if (!g_change_handler) {
     g_change_handler = true;
     _uint_add_app_message_handler(WM_THEMECHANGED, theme_changed);
@@ -1066,7 +1077,7 @@ int uis_native_theme_builder(ui_style_t* record) {
   m.draw_part = draw_part;
   m.draw_image = draw_image;
   m.draw_text = draw_text;
-  r.name = g_name.c_str();
+  r.name = g_name;
   r.map = _ui_style_identity_map();
   r.user = 0;
   *record = r;

@@ -107,6 +107,8 @@ TEST_F(ThemeOnScreen, RowsOfAClassShareAHandleThatAThemeChangeReplaces) {
   EXPECT_TRUE(IsThemePartDefined(button, 1, 0));
   ASSERT_TRUE(plat::select_desktop_theme("Numix", false));
   EXPECT_FALSE(IsThemePartDefined(button, 1, 0)) << "the old handle is stale";
+  EXPECT_TRUE(run_until([] { return std::string(_ui_style_record_name(0)) == "Numix Basic (light)"; }))
+      << _ui_style_record_name(0);
   // The hidden window ends when it hears of the change: the rows open anew.
   EXPECT_TRUE(run_until([&] { return _ui_theme_open(kPushButton) != button; }));
   const HTHEME fresh = _ui_theme_open(kPushButton);
