@@ -32,8 +32,9 @@ struct States {
   unsigned flags[20];
 };
 // Push buttons, spin buttons: normal, hot, pressed, disabled, default
-// (shown as GTK shows the focused default button).
-constexpr States kPush{5, {N, PRE, ACT, INS, FOC}};
+// (GTK marks a default button by a style class, not by a state: its face
+// at rest is the normal one).
+constexpr States kPush{5, {N, PRE, ACT, INS, N}};
 // Check and radio boxes: four looks each of unchecked, checked and mixed;
 // the implicit and excluded looks of later themes show as unchecked.
 constexpr States kCheck{20, {N, PRE, ACT, INS, CHK, CHK | PRE, CHK | ACT, CHK | INS, MIX, MIX | PRE, MIX | ACT,
@@ -322,9 +323,12 @@ void theme_changed() {
     std::lock_guard<std::mutex> g(m.lock);
     tops = m.tops;
   }
+  // As on a desktop whose theme changes: every window hears of it and is
+  // drawn again, frame and children included.
   for (HWND top : tops) {
     SendNotifyMessageW(top, WM_THEMECHANGED, 0, 0);
     EnumChildWindows(top, tell_child, 0);
+    RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
   }
 }
 

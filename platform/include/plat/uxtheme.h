@@ -112,8 +112,9 @@ HRESULT GetCurrentThemeName(LPWSTR file, int file_chars, LPWSTR color, int color
 namespace plat {
 
 /// Makes a GTK theme (and its dark variant or not) the desktop's theme, as
-/// a settings daemon does: every handle opened before turns stale and every
-/// window gets WM_THEMECHANGED. False when themes are not active.
+/// a settings daemon does: every handle opened before turns stale, every
+/// window gets WM_THEMECHANGED and is drawn again. False when themes are
+/// not active.
 bool select_desktop_theme(const char* name, bool dark);
 
 /// The address of a theme function by name for GetProcAddress on

@@ -11,13 +11,14 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libdbus-1.so\n";
 }
 
-uint32_t gtk_button_pixel(bool pressed, int width, int height, int x, int y) {
+uint32_t gtk_button_pixel(bool pressed, int width, int height, int x, int y, uint32_t under) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWidget* button = gtk_button_new_with_label("OK");
   gtk_container_add(GTK_CONTAINER(window), button);
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   cairo_t* cr = cairo_create(s);
-  gtk_render_background(gtk_widget_get_style_context(window), cr, 0, 0, width, height);
+  cairo_set_source_rgb(cr, ((under >> 16) & 255) / 255.0, ((under >> 8) & 255) / 255.0, (under & 255) / 255.0);
+  cairo_paint(cr);
   GtkStyleContext* style = gtk_widget_get_style_context(button);
   gtk_style_context_set_state(style, pressed ? static_cast<GtkStateFlags>(GTK_STATE_FLAG_ACTIVE | GTK_STATE_FLAG_PRELIGHT)
                                              : GTK_STATE_FLAG_NORMAL);

@@ -5,6 +5,6 @@
 #include <cstdint>
 
 /// The colour a real GtkButton with a label shows at (x, y) of its face
-/// width x height, pressed (active and hot) or at rest, over its window's
-/// face: 0xRRGGBB.
-uint32_t gtk_button_pixel(bool pressed, int width, int height, int x, int y);
+/// width x height, pressed (active and hot) or at rest, drawn over the
+/// face colour under it (0xRRGGBB): 0xRRGGBB.
+uint32_t gtk_button_pixel(bool pressed, int width, int height, int x, int y, uint32_t under);

@@ -4,7 +4,8 @@
 // CheckButton and a ScrollBar shows under GTK's own Adwaita and then under
 // Numix, a theme the settings switch to while the dialog is up. The
 // server's pixels are judged against GTK itself: the test draws a real
-// GtkButton's face in the same state and size and reads the colour there.
+// GtkButton's face in the same state and size over the dialog's face and
+// reads the colour there.
 // The screenshots stay in this folder's build directory.
 #include <gtest/gtest.h>
 
@@ -141,8 +142,12 @@ TEST_F(ThemeOnScreen, AButtonsFaceIsGtksInEachStateUnderBothThemes) {
     ASSERT_GT(w, 20);
     // A point of the face left of the label, inside the frame.
     const int x = 6, y = h / 2;
-    const uint32_t normal = gtk_button_pixel(false, w, h, x, y);
-    const uint32_t pressed = gtk_button_pixel(true, w, h, x, y);
+    // The dialog's face beside the button, which shows through where the
+    // theme's button face is not opaque.
+    const int64_t under = shown_at(screen(all, "probe_face"), b.left - 3, b.top + y);
+    ASSERT_GE(under, 0);
+    const uint32_t normal = gtk_button_pixel(false, w, h, x, y, static_cast<uint32_t>(under));
+    const uint32_t pressed = gtk_button_pixel(true, w, h, x, y, static_cast<uint32_t>(under));
     ASSERT_NE(normal, pressed) << "the theme shows a pressed button differently";
     EXPECT_TRUE(run_until([&] { return near(shown_at(screen(b, "probe"), b.left + x, b.top + y), normal); }));
     const Shot at_rest = screen(all, std::string("theme_") + theme);
