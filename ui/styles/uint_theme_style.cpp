@@ -498,8 +498,9 @@ int border_widths(ui_sdata, ui_smap, int part, int* out) {
   int m[4];
   if (!sizing_margins(t, r.part, r.states[0], m)) return -1;
   arrange(r.variant, m, out);
-  // A split portion has no border on the side that meets the other one.
-  if (r.variant >= 10 && r.variant <= 13) out[r.variant - 10 == 0 ? 2 : r.variant - 10 == 2 ? 0 : r.variant - 10] = 0;
+  // A split portion has no border on the side that meets the other one:
+  // the right portion's left side, the bottom one's top, and so on.
+  if (r.variant >= 10 && r.variant <= 13) out[r.variant - 10] = 0;
   return 0;
 }
 
