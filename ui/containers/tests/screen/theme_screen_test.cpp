@@ -99,6 +99,26 @@ TEST_F(ThemeOnScreen, TheStandardLookIsNamedAfterTheDesktopsTheme) {
   EXPECT_STREQ(_ui_style_record_name(0), "Adwaita Basic (light)");
 }
 
+// The portions of a split button keep the button's borders but for the
+// side where they meet.
+TEST_F(ThemeOnScreen, SplitPortionsLoseTheBorderTheyShare) {
+  const ui_style_t* style = _ui_style_at(0);
+  ASSERT_NE(style, nullptr);
+  int whole[4] = {};
+  ASSERT_EQ(style->methods.border_widths(style->data, style->map, 0, whole), 0);
+  ASSERT_GT(whole[0] + whole[1] + whole[2] + whole[3], 0) << "the theme's button has a border";
+  // The right, bottom, left and top portions of split buttons.
+  const struct {
+    int part, hidden;
+  } cases[] = {{10, 0}, {14, 1}, {9, 2}, {13, 3}};
+  for (const auto& c : cases) {
+    int b[4] = {-1, -1, -1, -1};
+    ASSERT_EQ(style->methods.border_widths(style->data, style->map, c.part, b), 0) << c.part;
+    for (int side = 0; side < 4; ++side)
+      EXPECT_EQ(b[side], side == c.hidden ? 0 : whole[side]) << "part " << c.part << " side " << side;
+  }
+}
+
 TEST_F(ThemeOnScreen, RowsOfAClassShareAHandleThatAThemeChangeReplaces) {
   constexpr int kPushButton = 0, kDefaultButton = 1, kHorzArrow = 50;
   const HTHEME button = _ui_theme_open(kPushButton);
