@@ -18,6 +18,8 @@
 #   folder that lists none has no test program there.
 #   Every test runs with DISPLAY removed: nothing shows on a developer's
 #   desktop; the tests that show windows start an X server of their own.
+#   The desktop's theme is off too (UI_NO_THEME), so that those windows
+#   keep the toolkit's own look; the theme's tests turn it on.
 #   Each test carries the label of its program's name and a label
 #   "uses:<folder>" for its own folder and every folder whose library it
 #   links, so that `ctest -L '^uses:divaduz/baselib$'` reruns the tests of a
@@ -161,7 +163,7 @@ function(zv_tests name)
     list(APPEND apart ${suite}.*)
     add_test(NAME ${name}/${suite} COMMAND ${prog} --gtest_brief=1 --gtest_filter=${suite}.*)
     set_tests_properties(${name}/${suite} PROPERTIES TIMEOUT 300 LABELS "${name};alone;${uses}"
-      ENVIRONMENT_MODIFICATION DISPLAY=unset:)
+      ENVIRONMENT_MODIFICATION "DISPLAY=unset:;UI_NO_THEME=set:1")
   endforeach()
   if(apart)
     list(JOIN apart ":" apart)
@@ -174,7 +176,7 @@ function(zv_tests name)
       TEST_PREFIX "${name}/"
       EXTRA_ARGS --gtest_brief=1
       DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT 120 ENVIRONMENT_MODIFICATION DISPLAY=unset:)
+      PROPERTIES TIMEOUT 120 ENVIRONMENT_MODIFICATION "DISPLAY=unset:;UI_NO_THEME=set:1")
     # Discovery writes its properties out as single words, so a list of
     # labels is set once the discovered tests are known: CTest reads this
     # file after the discovery's own.
@@ -190,14 +192,14 @@ function(zv_tests name)
   endif()
   if(Z_SHARDS EQUAL 1)
     add_test(NAME ${name} COMMAND ${prog} ${run_args})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 900 LABELS "${name};${uses}" ENVIRONMENT_MODIFICATION DISPLAY=unset:)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900 LABELS "${name};${uses}" ENVIRONMENT_MODIFICATION "DISPLAY=unset:;UI_NO_THEME=set:1")
   else()
     math(EXPR last "${Z_SHARDS} - 1")
     foreach(i RANGE ${last})
       add_test(NAME ${name}-${i} COMMAND ${prog} ${run_args})
       set_tests_properties(${name}-${i} PROPERTIES TIMEOUT 900 LABELS "${name};${uses}"
         ENVIRONMENT "GTEST_TOTAL_SHARDS=${Z_SHARDS};GTEST_SHARD_INDEX=${i}"
-        ENVIRONMENT_MODIFICATION DISPLAY=unset:)
+        ENVIRONMENT_MODIFICATION "DISPLAY=unset:;UI_NO_THEME=set:1")
     endforeach()
   endif()
 endfunction()
@@ -222,7 +224,7 @@ function(zv_test_program_run name prog)
   zv_uses_labels(uses ${prog})
   add_test(NAME ${name} COMMAND ${prog} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS "${prog};${uses}"
-    ENVIRONMENT "${Z_ENVIRONMENT}" ENVIRONMENT_MODIFICATION DISPLAY=unset:)
+    ENVIRONMENT "${Z_ENVIRONMENT}" ENVIRONMENT_MODIFICATION "DISPLAY=unset:;UI_NO_THEME=set:1")
 endfunction()
 
 function(zv_bench name)
@@ -247,7 +249,7 @@ function(zv_fuzz_target name)
     add_dependencies(zv_all_tests ${name})
     zv_uses_labels(uses ${name})
     add_test(NAME fuzz/${name} COMMAND ${name} ${Z_CORPUS})
-    set_tests_properties(fuzz/${name} PROPERTIES TIMEOUT 300 LABELS "fuzz;${uses}" ENVIRONMENT_MODIFICATION DISPLAY=unset:)
+    set_tests_properties(fuzz/${name} PROPERTIES TIMEOUT 300 LABELS "fuzz;${uses}" ENVIRONMENT_MODIFICATION "DISPLAY=unset:;UI_NO_THEME=set:1")
     if(Z_ENVIRONMENT)
       set_tests_properties(fuzz/${name} PROPERTIES ENVIRONMENT "${Z_ENVIRONMENT}")
     endif()

@@ -56,7 +56,7 @@ LAYERS = {
 # kept in it; the kernel proper (actions, the loop, the start, managing,
 # messages) working on components through them; the upcall tables last.
 SUBFOLDER_ORDERS = {
-    "platform": ["kernel", "process", "fs", "console", "net", "gdi", "x11", "wm"],
+    "platform": ["kernel", "process", "fs", "console", "net", "gdi", "x11", "wm", "theme"],
     "ui/kernel": ["db", "attr", "krn", "upcalls"],
 }
 # Folders inside those libraries that are not sub-folders of the library.

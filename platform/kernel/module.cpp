@@ -22,6 +22,7 @@
 #include "plat/text.h"
 #include "plat/thread.h"
 #include "plat/time.h"
+#include "plat/uxtheme.h"
 
 namespace {
 
@@ -97,6 +98,19 @@ bool is_kernel32(std::string_view name) {
   return lower == "kernel32.dll" || lower == "kernel32";
 }
 
+// ---- "uxtheme.dll" ----------------------------------------------------------
+
+// The theme functions over the desktop's GTK theme (plat/uxtheme.h): a
+// module of platform/ too, with an HMODULE of its own static data.
+const char uxtheme_image[16] = "uxtheme.dll";
+HMODULE uxtheme() { return const_cast<char*>(uxtheme_image); }
+
+bool is_uxtheme(std::string_view name) {
+  std::string lower;
+  for (char c : base_name(name)) lower.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c));
+  return lower == "uxtheme.dll" || lower == "uxtheme";
+}
+
 // A function's address as a FARPROC, taken when called: reinterpret_cast
 // has no place in a constant expression, but the address of this getter
 // does, so the table below is constant-initialised and GetProcAddress works
@@ -150,6 +164,7 @@ std::map<uintptr_t, std::vector<void*>>& loads() {
 
 HMODULE load(const std::string& name) {
   if (is_kernel32(name)) return kernel32();
+  if (is_uxtheme(name)) return uxtheme();
   if (name.empty()) {
     last_load_error = "no module named";
     SetLastError(ERROR_MOD_NOT_FOUND);
@@ -179,7 +194,7 @@ HMODULE load(const std::string& name) {
 std::string module_path(HMODULE module, bool& found) {
   found = true;
   if (module == nullptr) return self_exe();
-  if (module == kernel32()) {
+  if (module == kernel32() || module == uxtheme()) {
     // Our own code's image stands for it.
     Module m;
     if (module_containing(reinterpret_cast<uintptr_t>(&kernel32_image), m))
@@ -220,7 +235,7 @@ HMODULE LoadLibraryW(LPCWSTR file_name) {
 HMODULE LoadLibraryA(LPCSTR file_name) { return load(file_name != nullptr ? file_name : ""); }
 
 BOOL FreeLibrary(HMODULE module) {
-  if (module == kernel32()) return TRUE;
+  if (module == kernel32() || module == uxtheme()) return TRUE;
   void* h = nullptr;
   {
     std::lock_guard<std::mutex> g(loads_lock);
@@ -256,6 +271,11 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
     SetLastError(ERROR_PROC_NOT_FOUND);
     return nullptr;
   }
+  if (module == uxtheme()) {
+    if (FARPROC f = plat::uxtheme_export(name); f != nullptr) return f;
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
   void* h = nullptr;
   bool own = false;
   {
@@ -285,10 +305,37 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
   return reinterpret_cast<FARPROC>(p);
 }
 
+HMODULE plat::load_program_library(const char* file_name) {
+  if (file_name == nullptr || file_name[0] == '\0' || std::strchr(file_name, '/') != nullptr) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  // The directories the program's own loads search, in their order.
+  std::vector<std::string> dirs;
+  if (void* self = dlopen(nullptr, RTLD_LAZY); self != nullptr) {
+    Dl_serinfo size{};
+    if (dlinfo(self, RTLD_DI_SERINFOSIZE, &size) == 0 && size.dls_size >= sizeof(Dl_serinfo)) {
+      std::vector<unsigned char> block(size.dls_size);
+      auto* info = reinterpret_cast<Dl_serinfo*>(block.data());
+      *info = size;
+      if (dlinfo(self, RTLD_DI_SERINFO, info) == 0) {
+        for (unsigned i = 0; i < info->dls_cnt; ++i) dirs.emplace_back(info->dls_serpath[i].dls_name);
+      }
+    }
+    dlclose(self);
+  }
+  for (const std::string& dir : dirs) {
+    const std::string path = dir + "/" + file_name;
+    if (access(path.c_str(), R_OK) == 0) return load(path);
+  }
+  return load(file_name);
+}
+
 HMODULE GetModuleHandleA(LPCSTR name) {
   std::vector<Module> all = modules();
   if (name == nullptr) return all.empty() ? nullptr : reinterpret_cast<HMODULE>(all.front().base);
   if (is_kernel32(name)) return kernel32();
+  if (is_uxtheme(name)) return uxtheme();
   std::string_view want(name);
   for (auto& m : all) {
     if (m.path.empty()) continue;

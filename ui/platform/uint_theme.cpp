@@ -10,13 +10,14 @@ namespace {
 
 // The functions by name, in the order they are resolved.
 enum fn : int {
-  kOpenThemeData, kCloseThemeData, kDrawThemeBackground, kDrawThemeEdge, kDrawThemeText,
-  kGetThemeBackgroundContentRect, kGetThemeBackgroundExtent, kGetThemeColor, kGetThemeSysColor, kGetThemeFont,
-  kGetThemeSysFont, kGetThemeInt, kGetThemeEnumValue, kGetThemeMargins, kGetThemePartSize, kGetThemeTextExtent,
+  kOpenThemeData, kCloseThemeData, kDrawThemeBackground, kDrawThemeText,
+  kGetThemeBackgroundContentRect, kGetThemeBackgroundExtent, kGetThemeColor, kGetThemeFont,
+  kGetThemeInt, kGetThemeEnumValue, kGetThemeMargins, kGetThemePartSize, kGetThemeTextExtent,
   kGetThemeBackgroundRegion, kHitTestThemeBackground, kIsAppThemed, kIsThemeActive, kIsThemePartDefined,
-  kIsThemeBackgroundPartiallyTransparent, kGetCurrentThemeName, kGetThemeDocumentationProperty,
-  kRequired,  // the ones above must all be present
-  kBufferedPaintInit = kRequired, kBufferedPaintUnInit, kBeginBufferedPaint, kEndBufferedPaint,
+  kIsThemeBackgroundPartiallyTransparent, kGetCurrentThemeName,
+  kRequired,  // the ones above must all be present; the wrappers call nothing else of the first set
+  kDrawThemeEdge = kRequired, kGetThemeSysColor, kGetThemeSysFont, kGetThemeDocumentationProperty,
+  kBufferedPaintInit, kBufferedPaintUnInit, kBeginBufferedPaint, kEndBufferedPaint,
   kGetBufferedPaintTargetRect, kGetBufferedPaintTargetDC, kGetBufferedPaintDC, kGetBufferedPaintBits,
   kBufferedPaintClear, kBufferedPaintSetAlpha, kBufferedPaintStopAllAnimations, kBeginBufferedAnimation,
   kEndBufferedAnimation, kBufferedPaintRenderAnimation, kDrawThemeTextEx, kGetThemeBitmap,
@@ -28,12 +29,12 @@ enum fn : int {
 };
 
 const char* const kNames[kCount] = {
-    "OpenThemeData", "CloseThemeData", "DrawThemeBackground", "DrawThemeEdge", "DrawThemeText",
-    "GetThemeBackgroundContentRect", "GetThemeBackgroundExtent", "GetThemeColor", "GetThemeSysColor",
-    "GetThemeFont", "GetThemeSysFont", "GetThemeInt", "GetThemeEnumValue", "GetThemeMargins", "GetThemePartSize",
+    "OpenThemeData", "CloseThemeData", "DrawThemeBackground", "DrawThemeText",
+    "GetThemeBackgroundContentRect", "GetThemeBackgroundExtent", "GetThemeColor",
+    "GetThemeFont", "GetThemeInt", "GetThemeEnumValue", "GetThemeMargins", "GetThemePartSize",
     "GetThemeTextExtent", "GetThemeBackgroundRegion", "HitTestThemeBackground", "IsAppThemed", "IsThemeActive",
     "IsThemePartDefined", "IsThemeBackgroundPartiallyTransparent", "GetCurrentThemeName",
-    "GetThemeDocumentationProperty", "BufferedPaintInit", "BufferedPaintUnInit", "BeginBufferedPaint",
+    "DrawThemeEdge", "GetThemeSysColor", "GetThemeSysFont", "GetThemeDocumentationProperty", "BufferedPaintInit", "BufferedPaintUnInit", "BeginBufferedPaint",
     "EndBufferedPaint", "GetBufferedPaintTargetRect", "GetBufferedPaintTargetDC", "GetBufferedPaintDC",
     "GetBufferedPaintBits", "BufferedPaintClear", "BufferedPaintSetAlpha", "BufferedPaintStopAllAnimations",
     "BeginBufferedAnimation", "EndBufferedAnimation", "BufferedPaintRenderAnimation", "DrawThemeTextEx",

@@ -67,6 +67,9 @@ int uis_transition_duration(int index, int part, int state, int new_part, int ne
 int uis_platform_region(const ui_image_ref_t* ref, HRGN* out);
 int uis_platform_shape(HWND window, const ui_rect_t* rect, HRGN region);
 int uis_platform_theme(ui_style_t* record);
+/// Fills the record with the native theme style; -1 while the desktop's
+/// theme does not draw.
+int uis_native_theme_builder(ui_style_t* record);
 int uis_platform_glass(ui_style_t* record);
 
 /// Whether data is the built-in default or the Windows Classic data, which

@@ -1,7 +1,7 @@
 // The platform style methods: per display mode, a region from an image's
 // pixels, a window's default shape, and the builders of the native theme
 // and glass styles. Only the Windows display mode (2) has them; there is
-// no theme library and no composition here, so both builders refuse.
+// no composition here, so the glass builder refuses.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -88,8 +88,7 @@ int default_window_shape(HWND window, const ui_rect_t* rect, HRGN region) {
   return 0;
 }
 
-// There is no native theme style to build on this platform.
-int theme_builder(ui_style_t*) { return -1; }
+int theme_builder(ui_style_t* record) { return uis_native_theme_builder(record); }
 int glass_builder(ui_style_t*) { return -1; }
 
 }  // namespace

@@ -87,6 +87,13 @@ namespace plat {
 /// words (the file and the cause); "" before any failure.
 std::string module_load_error();
 
+/// Loads a shared object by file name along the program's own search path
+/// (its run path, then the system's), as the dynamic linker does for the
+/// program itself, whichever library stands between the caller and dlopen
+/// (the sanitizers' runtime does, and it has no run path). Null with
+/// ERROR_MOD_NOT_FOUND when no directory holds it.
+HMODULE load_program_library(const char* file_name);
+
 /// For tests: makes GetProcAddress on "kernel32.dll" answer `name` with
 /// `function` (null takes it away again), so that code which looks up a
 /// function that Linux lacks (RegisterApplicationRestart) can be driven

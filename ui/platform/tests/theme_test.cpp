@@ -1,14 +1,19 @@
-// Without the theme and composition libraries every wrapper answers its
-// fallback, and the load is tried once.
+// With the desktop's theme off (UI_NO_THEME) the theme library loads but
+// the application is not themed, and there is no composition library:
+// after the first call every wrapper answers its fallback.
 #include <gtest/gtest.h>
 
+#include "plat/env.h"
 #include "uiplatform/theme.h"
 
 namespace {
 
-TEST(Theme, WithoutTheLibrariesEveryWrapperFallsBack) {
-  EXPECT_EQ(_uint_ux_load(), 0);
-  EXPECT_EQ(_uint_ux_load(), 0);
+TEST(Theme, UnthemedEveryWrapperFallsBack) {
+  SetEnvironmentVariableA("UI_NO_THEME", "1");
+  // The first call (which answers 1, the library loaded) may have come
+  // from an earlier test of this process.
+  _uint_ux_load();
+  EXPECT_EQ(_uint_ux_load(), 0) << "the platform's library says the application is not themed";
   RECT r{0, 0, 10, 10};
   int value = 7;
   COLORREF color = 0;

@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "plat/env.h"
 #include "plat/metrics.h"
 #include "plat/nonclient.h"
 #include "plat/window.h"
 #include "style_fixture.h"
+#include "style_internal.h"
 #include "testkit/child.h"
 #include "testkit/tempdir.h"
 #include "uikernel/layers.h"
@@ -238,3 +240,32 @@ print(' '.join(out))
 
 }  // namespace
 }  // namespace style_tests
+
+namespace {
+
+// Checked toggle and split buttons take the tool-bar buttons' theme rows;
+// every other part, and every other state, keeps its own.
+TEST(ThemeState, CheckedToggleAndSplitButtonsTakeTheToolButtonsRows) {
+  const struct {
+    int part, state, want;
+  } cases[] = {
+      {2, 5, 3},  {2, 6, 3},  {2, 8, 3},   {9, 5, 23}, {12, 6, 26}, {15, 8, 29},
+      {2, 4, 2},  {12, 2, 12}, {0, 5, 0},  {16, 5, 16}, {3, 6, 3},
+  };
+  for (const auto& c : cases) {
+    int part = c.part;
+    _ui_style_theme_state(&part, c.state);
+    EXPECT_EQ(part, c.want) << "part " << c.part << " in state " << c.state;
+  }
+}
+
+// Without the desktop's theme the native style is not built and a row's
+// handle stays unopened, so that the style manager falls back.
+TEST(ThemeState, WithTheThemeOffNothingOpens) {
+  SetEnvironmentVariableA("UI_NO_THEME", "1");
+  ui_style_t record{};
+  EXPECT_EQ(uis_native_theme_builder(&record), -1);
+  EXPECT_EQ(_ui_theme_open(0), reinterpret_cast<HTHEME>(intptr_t{-1}));
+}
+
+}  // namespace

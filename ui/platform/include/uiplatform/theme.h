@@ -1,35 +1,17 @@
-// The theme library (UXTHEME) and the desktop window manager's library
-// (DWMAPI), loaded on first use; each wrapper gives a fixed fallback when
-// its function is missing or the application is not themed. Neither
-// library exists here, so every wrapper falls back.
+// The theme library (UXTHEME, the platform's theme functions over the
+// desktop's GTK theme) and the desktop window manager's library (DWMAPI,
+// absent here), loaded on first use; each wrapper gives a fixed fallback
+// when its function is missing or the application is not themed.
 #pragma once
 
 #include "plat/error.h"
 #include "plat/gdi.h"
+#include "plat/uxtheme.h"
 #include "plat/window.h"
 
-using HTHEME = HANDLE;
 using HPAINTBUFFER = HANDLE;
 using HANIMATIONBUFFER = HANDLE;
 
-constexpr HRESULT E_HANDLE = static_cast<HRESULT>(0x80070006u);
-
-struct MARGINS {
-  int cxLeftWidth, cxRightWidth, cyTopHeight, cyBottomHeight;
-};
-/// DrawThemeTextEx's options: only dwFlags decides whether they are used.
-struct DTTOPTS {
-  DWORD dwSize;
-  DWORD dwFlags;
-  COLORREF crText, crBorder, crShadow;
-  int iTextShadowType;
-  POINT ptShadowOffset;
-  int iBorderSize, iFontPropId, iColorPropId, iStateId;
-  BOOL fApplyOverlay;
-  int iGlowSize;
-  void* pfnDrawTextCallback;
-  LPARAM lParam;
-};
 struct BP_ANIMATIONPARAMS {
   DWORD cbSize, dwFlags;
   int style;

@@ -18,6 +18,7 @@
 #include "uikernel/db.h"
 #include "uikernel/styles_upcalls.h"
 #include "uiplatform/graphics.h"
+#include "uiplatform/theme.h"
 
 constexpr int UI_STYLE_PARTS = 238;
 constexpr int UI_STYLE_STATES = 11;
@@ -142,6 +143,18 @@ double _ui_style_region_saturation(HDC dc, const RECT* rect);
 /// RGB value), keeping its lightness and saturation; a grey, -1 and 255
 /// change nothing.
 void _ui_style_tint_region(HDC dc, const RECT* rect, ui_color_t colour);
+
+/// The theme handle of a part's row of the native theme style, opened on
+/// first use on a hidden "Themes" window and shared by the rows of its
+/// class; null when it cannot be opened (not tried again), the unopened
+/// mark (-1) while themes are off.
+HTHEME _ui_theme_open(int part);
+/// The "Themes" windows' procedure: their end closes their rows' handles,
+/// a theme change ends them.
+LRESULT _uint_themes_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+/// The part whose theme row serves a toolkit part in a state: checked
+/// toggle and split buttons take the tool-bar buttons' rows.
+void _ui_style_theme_state(int* part, int state);
 
 // ---- Drawing -------------------------------------------------------------------------
 
