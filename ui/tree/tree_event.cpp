@@ -391,6 +391,8 @@ void tree_area_press(uiTreeWinData* win, void* area, int side, int button, int x
     }
     g_last = LastPress{area, time, x, y};
   } else {
+    // A right press between two left ones makes them no double click.
+    g_last = LastPress{};
     flags |= UI_GINPUT_RIGHT;
   }
   const ui_tree_sysdep* row = _ui_tree_sysdep();

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "plat/wm_input.h"
+#include "tree_ops_internal.h"
 #include "tree_window_internal.h"
 #include "uicomponents/view_rows.h"
 #include "uikernel/attr.h"
@@ -81,7 +82,10 @@ void on_focus_out(ui_view_t* v, ui_winobj_event_t*) {
 void on_key(ui_view_t* v, ui_winobj_event_t* e) {
   uiTreeWinData* win = live_record(v);
   if (win == nullptr || e == nullptr) return;
-  _ui_key_predispatch(win->component, static_cast<ui_keycode_t>(e->key));
+  // The Tree's own keys first; what it leaves goes to the toolkit.
+  if (tree_process_key(win->data, tv(v)->attribute, static_cast<int>(e->time), static_cast<int>(e->key)) == 0 &&
+      live_record(v) != nullptr)
+    _ui_key_predispatch(win->component, static_cast<ui_keycode_t>(e->key));
 }
 
 void on_header_move(ui_view_t* v, ui_winobj_event_t* e) {

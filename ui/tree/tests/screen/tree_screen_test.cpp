@@ -346,6 +346,46 @@ void a_click_selects(TreeOnScreen& s, DBHandle t) {
   EXPECT_EQ(pic.pixel(a.left + 1, a.top + 1), shown_colour(kBackground));
 }
 
+// Through the server's pointer: two presses 6 pixels apart are two
+// presses, 4 pixels apart within the double-click time an activation.
+// Through its keyboard, once a press gave the Tree the focus: Down moves
+// the active node, a letter types ahead to the label that starts with it.
+int g_activations = 0;
+void activated(void*, void*) { ++g_activations; }
+
+void presses_and_keys(TreeOnScreen& s, DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  ASSERT_EQ(add(t, "a", "r", u"Alpha"), 0);
+  ASSERT_EQ(add(t, "b", "r", u"Beta"), 0);
+  ASSERT_EQ(add(t, "c", "r", u"Charlie"), 0);
+  ASSERT_EQ(add(t, "d", "r", u"Delta"), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  g_activations = 0;
+  ASSERT_EQ(_ui_krn_add_action_callback(t, UI_Activate_Action, activated, nullptr, nullptr), 0);
+  uiGraphTop* g = _ui_tree_data_of(t)->graph;
+  const auto active_is = [g](const char* name) {
+    return [g, name] { return g->active != nullptr && std::string(g->active->name) == name; };
+  };
+  const auto click = [](int x, int y) { return g_x.probe("click " + std::to_string(x) + " " + std::to_string(y) + " 1"); };
+  const RECT b = s.label(t, "b"), c = s.label(t, "c");
+  const int yb = (b.top + b.bottom) / 2, yc = (c.top + c.bottom) / 2;
+  ASSERT_EQ(click(b.left + 3, yb), "ok");
+  ASSERT_EQ(click(b.left + 9, yb), "ok");
+  // A press on another row tells that both were taken.
+  ASSERT_EQ(click(c.left + 3, yc), "ok");
+  ASSERT_TRUE(zvt::run_until(active_is("c")));
+  EXPECT_EQ(g_activations, 0);
+  ASSERT_EQ(click(c.left + 7, yc), "ok");
+  EXPECT_TRUE(zvt::run_until([] { return g_activations > 0; }));
+  EXPECT_EQ(g_activations, 1);
+  ASSERT_EQ(g_x.probe("key Down tap"), "ok");
+  EXPECT_TRUE(zvt::run_until(active_is("d")));
+  ASSERT_EQ(g_x.probe("key b tap"), "ok");
+  EXPECT_TRUE(zvt::run_until(active_is("b")));
+  EXPECT_EQ(g_activations, 1);
+}
+
 // Scrolled by copying pixels (a background of its own) or by repainting
 // (the parent's background), the body shows what a full repaint shows.
 void scrolling_repaints_what_it_uncovers(TreeOnScreen& s, DBHandle t, const char* what) {
@@ -772,6 +812,8 @@ TEST_F(TreeOnScreen, WindowsShowRowsSelectionAndLinks) {
 TEST_F(TreeOnScreen, WindowsTakeClicksAndScroll) {
   a_click_selects(*this, show("click_windows", "(t.SelectionPolicy 2)"));
   TearDown();
+  presses_and_keys(*this, show("press_windows", "(t.SelectionPolicy 2) (t.KeyboardAutoScroll 1)"));
+  TearDown();
   scrolling_repaints_what_it_uncovers(*this, show("copy_windows", ""), "copied");
   TearDown();
   scrolling_repaints_what_it_uncovers(*this, show("repaint_windows", "(t.BackgroundColor 255)"), "repainted");
@@ -805,6 +847,8 @@ TEST_F(TreeOnScreen, ViewsShowRowsSelectionAndLinks) {
 
 TEST_F(TreeOnScreen, ViewsTakeClicksAndScroll) {
   a_click_selects(*this, show("click_views", "(t.SelectionPolicy 2)"));
+  TearDown();
+  presses_and_keys(*this, show("press_views", "(t.SelectionPolicy 2) (t.KeyboardAutoScroll 1)"));
   TearDown();
   scrolling_repaints_what_it_uncovers(*this, show("copy_views", ""), "copied");
   TearDown();
