@@ -112,7 +112,12 @@ LRESULT header_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
         tree_header_release(win, side, GET_X_LPARAM(lparam));
       }
       return 0;
+    case WM_RBUTTONDOWN:
+      if (ok && (wparam & (MK_LBUTTON | MK_MBUTTON)) == 0)
+        _ui_tree_event(win->component, UI_TREE_EV_HEADER_BUTTON3, side, GET_X_LPARAM(lparam), modifiers_of(wparam));
+      return 0;
     case WM_CAPTURECHANGED:
+    case WM_CANCELMODE:
       if (ok) _ui_tree_event(win->component, UI_TREE_EV_SIZING_CANCEL);
       return 0;
     case UINT_POINTER_LEAVE:

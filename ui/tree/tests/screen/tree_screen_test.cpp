@@ -823,6 +823,29 @@ void a_dragged_sash(TreeOnScreen& s, DBHandle t) {
   EXPECT_EQ(pic.pixel(at.x + width / 2, row_y), shown_colour(kBackground));
 }
 
+// Pressed on its left border inside the attribute window, the sash is
+// dragged as from the header strip: no node is selected.
+void a_sash_dragged_in_the_body(DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  uiTreeData* data = _ui_tree_data_of(t);
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  ASSERT_EQ(_ui_krn_add_action_callback(t, UI_Move_Action, count_move, nullptr, nullptr), 0);
+  g_moves = 0;
+  int pane[4] = {}, header[4] = {}, attr[4] = {}, attr_header[4] = {};
+  _ui_tree_pane_rects(t, nullptr, pane, header, attr, attr_header, data);
+  const POINT at = origin(t);
+  const uiGraphNode* root = _ui_graph_find_node(data->graph, "r");
+  const int y = at.y + attr[1] + root->y + root->height / 2;
+  ASSERT_EQ(g_x.probe("move " + std::to_string(at.x + attr[0] + 1) + " " + std::to_string(y)), "ok");
+  ASSERT_EQ(g_x.probe("button 1 down"), "ok");
+  ASSERT_EQ(g_x.probe("move " + std::to_string(at.x + 1) + " " + std::to_string(y)), "ok");
+  ASSERT_EQ(g_x.probe("button 1 up"), "ok");
+  EXPECT_TRUE(zvt::run_until([] { return g_moves == 1; }));
+  EXPECT_EQ(data->sash_position, _ui_attr_retrieve_int(t, UI_width_Attr) * 5 / 100);
+  EXPECT_EQ(data->graph->selected_head, nullptr);
+}
+
 // Under the server's pointer a column's header button shows hot while
 // columns can be selected, and goes back when the pointer leaves.
 void a_hot_header(TreeOnScreen& s, DBHandle t) {
@@ -897,6 +920,8 @@ TEST_F(TreeOnScreen, WindowsTakeClicksAndScroll) {
   TearDown();
   a_dragged_sash(*this, show("sash_windows", kColumns));
   TearDown();
+  a_sash_dragged_in_the_body(show("body_sash_windows", kColumns));
+  TearDown();
   a_hot_header(*this, show("hot_windows", kColumns + " (t.ColumnSelectionPolicy 1)"));
   TearDown();
   changes_repaint(*this, show("changes_windows", "(t.TreeNodeTypeNames \"file\")"));
@@ -936,6 +961,8 @@ TEST_F(TreeOnScreen, ViewsTakeClicksAndScroll) {
   no_link_colour_no_links(*this, show("nolinks_views", "", "nolinks.sdf"));
   TearDown();
   a_dragged_sash(*this, show("sash_views", kColumns));
+  TearDown();
+  a_sash_dragged_in_the_body(show("body_sash_views", kColumns));
   TearDown();
   a_hot_header(*this, show("hot_views", kColumns + " (t.ColumnSelectionPolicy 1)"));
   TearDown();
