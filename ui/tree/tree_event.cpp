@@ -24,6 +24,7 @@
 #include "uiplatform/services.h"
 #include "uiplatform/uint.h"
 #include "uiplatform/view_tree.h"
+#include "uiplatform/vwin.h"
 #include "uitree/tree_class.h"
 #include "uitree/tree_columns.h"
 #include "uikernel/actions.h"
@@ -359,6 +360,21 @@ int _ui_tree_event(DBHandle c, int code, intptr_t a, intptr_t b, intptr_t d, int
 
 namespace {
 
+// The pointer grab of a header strip, which may be a virtual window.
+void grab_header(uiTreeWinData* win, void* header) {
+  if (win->views) {
+    _ui_view_set_grab(static_cast<ui_view_t*>(header), 1);
+  } else if (IsWindow(static_cast<HWND>(header)) != FALSE) {
+    _uint_set_capture(static_cast<HWND>(header));
+  } else {
+    _uint_vwin_set_capture(static_cast<HWND>(header));
+  }
+}
+
+bool holds_grab(const uiTreeWinData* win, void* area) {
+  return win->views ? _ui_view_get_grab() == static_cast<ui_view_t*>(area) : GetCapture() == static_cast<HWND>(area);
+}
+
 void grab(uiTreeWinData* win, void* area, bool on) {
   if (win->views) {
     auto* v = static_cast<ui_view_t*>(area);
@@ -378,6 +394,15 @@ void tree_area_press(uiTreeWinData* win, void* area, int side, int button, int x
   uiTreeData* data = win->data;
   if (graph == nullptr || data == nullptr) return;
   const DBHandle c = win->component;
+  // A press on the border between the panes sizes them, as a press on
+  // the header strip above would.
+  if (!holds_grab(win, area) && _ui_tree_attr_shown(data) != 0 &&
+      _ui_tree_event(c, UI_TREE_EV_SASH_TEST, side, x) != 0) {
+    g_last = LastPress{};
+    void* header = side != 0 ? win->attr_header : win->body_header;
+    if (header != nullptr && tree_header_press(win, side, x, time) != 0) grab_header(win, header);
+    return;
+  }
   const int cx = x + (side != 0 ? data->attr_offset : graph->scroll_x), cy = y + graph->scroll_y;
   int flags = modifiers & 7;
   if (side != 0) flags |= UI_GINPUT_ATTR_WINDOW;
@@ -391,6 +416,8 @@ void tree_area_press(uiTreeWinData* win, void* area, int side, int button, int x
     }
     g_last = LastPress{area, time, x, y};
   } else {
+    // A right press between two left ones makes them no double click.
+    g_last = LastPress{};
     flags |= UI_GINPUT_RIGHT;
   }
   const ui_tree_sysdep* row = _ui_tree_sysdep();

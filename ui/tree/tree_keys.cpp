@@ -15,6 +15,7 @@
 #include "uiplatform/focus.h"
 #include "uiresources/genclass_methods.h"
 #include "uitree/tree_select.h"
+#include "uitree/tree_window.h"
 
 namespace tree_keys {
 
@@ -52,10 +53,11 @@ bool refused(DBHandle c, int key) {
   return m != 0 && _ui_key_is_command(key) != 0 && _ui_krn_has_accelerator(c, key) != 0;
 }
 
-// The Key action with what was pressed.
-int fire_key(DBHandle c, int key) {
-  graph_put_int(c, UI_key_pressed_Attr, key);
-  return tree_fire(c, UI_Key_Action) == 0 ? 1 : 0;
+// The Key action with what was pressed, through the event core, which
+// offers it to the popup menu and type-ahead; its answer is whether the
+// key was used.
+int fire_key(DBHandle c, int side, int time, int key) {
+  return _ui_tree_event(c, UI_Key_Action, side, time, key);
 }
 
 uiGraphNode* first_sensitive(uiGraphNode* n, bool forward) {
@@ -148,8 +150,8 @@ int tree_key_direction(uiGraphTop* graph, int direction, int select_mode) {
 }
 
 int tree_process_key(uiTreeData* data, int attr_window, int time, int key) {
-  (void)time;
-  uiGraphTop* graph = data->graph;
+  uiGraphTop* graph = data != nullptr ? data->graph : nullptr;
+  if (graph == nullptr) return 0;
   const DBHandle c = graph->component;
   const int id = key_id(key);
   if (id == kTab) {
@@ -159,10 +161,10 @@ int tree_process_key(uiTreeData* data, int attr_window, int time, int key) {
   if (attr_window != 0) {
     if (id >= 1 && id <= 31) {
       if (_ui_tree_cell_key(data, character(key), modifiers(key) * 32 + id) != 0) return 1;
-      return fire_key(c, key);
+      return fire_key(c, 1, time, key);
     }
     if (character(key) == 0) {
-      fire_key(c, key);
+      fire_key(c, 1, time, key);
       return 1;
     }
     if (character(key) >= 32 && _ui_attr_retrieve_int(c, UI_tree_keyboard_input_Attr) != 0) {
@@ -172,7 +174,7 @@ int tree_process_key(uiTreeData* data, int attr_window, int time, int key) {
       _ui_krn_do_action(c, UI_CellInput_Action);
       return 1;
     }
-    return fire_key(c, key);
+    return fire_key(c, 1, time, key);
   }
   static const struct {
     int key, direction;
@@ -209,5 +211,5 @@ int tree_process_key(uiTreeData* data, int attr_window, int time, int key) {
   if (plain && usable(graph) && (id == kMinus || character(key) == '-') && expanded(graph->active) &&
       opens(graph->active))
     return tree_process_key(data, 0, time, kLeft << 16);
-  return fire_key(c, key);
+  return fire_key(c, 0, time, key);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "plat/wm_input.h"
+#include "tree_ops_internal.h"
 #include "tree_window_internal.h"
 #include "uicomponents/view_rows.h"
 #include "uikernel/attr.h"
@@ -81,7 +82,10 @@ void on_focus_out(ui_view_t* v, ui_winobj_event_t*) {
 void on_key(ui_view_t* v, ui_winobj_event_t* e) {
   uiTreeWinData* win = live_record(v);
   if (win == nullptr || e == nullptr) return;
-  _ui_key_predispatch(win->component, static_cast<ui_keycode_t>(e->key));
+  // The Tree's own keys first; what it leaves goes to the toolkit.
+  if (tree_process_key(win->data, tv(v)->attribute, static_cast<int>(e->time), static_cast<int>(e->key)) == 0 &&
+      live_record(v) != nullptr)
+    _ui_key_predispatch(win->component, static_cast<ui_keycode_t>(e->key));
 }
 
 void on_header_move(ui_view_t* v, ui_winobj_event_t* e) {
@@ -109,6 +113,14 @@ void on_header_up(ui_view_t* v, ui_winobj_event_t* e) {
   tree_header_release(win, tv(v)->attribute, x);
 }
 
+void on_header_right_down(ui_view_t* v, ui_winobj_event_t* e) {
+  uiTreeWinData* win = live_record(v);
+  if (win == nullptr || e == nullptr) return;
+  int x = 0, y = 0;
+  point_of(v, e, &x, &y);
+  _ui_tree_event(win->component, UI_TREE_EV_HEADER_BUTTON3, tv(v)->attribute, x, held_modifiers());
+}
+
 void on_header_exit(ui_view_t* v, ui_winobj_event_t*) {
   if (uiTreeWinData* win = live_record(v); win != nullptr)
     _ui_tree_event(win->component, UI_TREE_EV_HEADER_HOVER, tv(v)->attribute, -1);
@@ -126,6 +138,7 @@ void* make(uiTreeWinData* win, void* parent, TreeArea kind) {
     m.LeftDrag = on_header_move;
     m.LeftDown = on_header_down;
     m.LeftUp = on_header_up;
+    m.RightDown = on_header_right_down;
     m.ResignGrab = on_header_resign;
     m.Exit = on_header_exit;
   }

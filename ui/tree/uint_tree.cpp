@@ -10,6 +10,7 @@
 #include "plat/nonclient.h"
 #include "plat/window.h"
 #include "plat/wm_input.h"
+#include "tree_ops_internal.h"
 #include "tree_window_internal.h"
 #include "uicomponents/comp_window.h"
 #include "uikernel/attr.h"
@@ -111,7 +112,12 @@ LRESULT header_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
         tree_header_release(win, side, GET_X_LPARAM(lparam));
       }
       return 0;
+    case WM_RBUTTONDOWN:
+      if (ok && (wparam & (MK_LBUTTON | MK_MBUTTON)) == 0)
+        _ui_tree_event(win->component, UI_TREE_EV_HEADER_BUTTON3, side, GET_X_LPARAM(lparam), modifiers_of(wparam));
+      return 0;
     case WM_CAPTURECHANGED:
+    case WM_CANCELMODE:
       if (ok) _ui_tree_event(win->component, UI_TREE_EV_SIZING_CANCEL);
       return 0;
     case UINT_POINTER_LEAVE:
@@ -153,10 +159,21 @@ LRESULT pane_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
+      // The Tree's own keys first; what it leaves goes to the toolkit.
       MSG m{};
       m.hwnd = w, m.message = message, m.wParam = wparam, m.lParam = lparam;
-      _ui_key_translate(win->component, &m);
-      return 0;
+      const int key = static_cast<int>(_ui_key_from_msg(&m));
+      if (tree_process_key(win->data, side, static_cast<int>(GetMessageTime()), key) == 0 && live(win))
+        _ui_key_translate(win->component, &m);
+      break;
+    }
+    case WM_SYSCHAR: {
+      // Alt with a character is a mnemonic of the dialog, not the Tree's.
+      MSG m{};
+      m.hwnd = w, m.message = message, m.wParam = wparam, m.lParam = lparam;
+      const ui_keycode_t key = _ui_key_from_msg(&m);
+      if (((key >> 24) & 7) == 4 && !(ui_key_id(key) <= 32 && (key & 0xFFFF) < 33)) return 0;
+      break;
     }
     default: break;
   }

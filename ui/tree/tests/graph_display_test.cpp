@@ -8,7 +8,7 @@
 
 #include "graph_build.h"
 #include "testkit/capture.h"
-#include "tree_fixture.h"
+#include "tree_ops_test.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/styles_upcalls.h"
 #include "uiplatform/services.h"
@@ -286,13 +286,15 @@ TEST_F(GraphDisplay, DrawingFailsOnlyWhereTheRowFails) {
   _ui_set_windowless(0);
 }
 
-using GraphRect = tree_fixture::TreeComponent;
+using GraphRect = tree_ops_tests::TreeOps;
 
 // A rectangle beside a node still paints it for its whole row, its colour
 // strip at the canvas's left edge or, without a grid, its expand box.
-TEST_F(GraphRect, ANodeMeetsARectangleBesideItOnlyThroughItsRow) {
+TEST_P(GraphRect, ANodeMeetsARectangleBesideItOnlyThroughItsRow) {
+  const DBHandle tree = tree_ops_tests::TreeOps::tree("");
+  ASSERT_NE(tree, DB_HANDLE_ERROR) << said_;
   uiGraphTop* g = _ui_graph_alloc_top(0);
-  g->component = tree_;
+  g->component = tree;
   uiGraphNode* n = graph_tests::add_node(g, "n", nullptr);
   n->x = 100;
   n->y = 40;
@@ -322,7 +324,7 @@ TEST_F(GraphRect, ANodeMeetsARectangleBesideItOnlyThroughItsRow) {
   for (const Case& c : cases) {
     n->colour_strip = c.strip;
     n->flags = (n->flags & ~UI_GNODE_FULL_ROW) | c.flags;
-    put(373, c.grid);
+    _ui_attr_modify_int(tree, UI_show_grid_Attr, reinterpret_cast<const void*>(static_cast<intptr_t>(c.grid)));
     g->expand_box = c.box ? +[](uiGraphTop*, uiGraphNode*, int* x, int* y, int* w, int* h) {
       *x = 80;
       *y = 46;
@@ -332,5 +334,7 @@ TEST_F(GraphRect, ANodeMeetsARectangleBesideItOnlyThroughItsRow) {
   }
   _ui_graph_destroy(g);
 }
+
+INSTANTIATE_TEST_SUITE_P(NoGraphics, GraphRect, ::testing::Values(zvt::UiMode::none));
 
 }  // namespace

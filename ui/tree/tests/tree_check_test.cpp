@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tree_fixture.h"
+#include "tree_ops_test.h"
 #include "uitree/graph.h"
 #include "uitree/tree_data.h"
 
@@ -15,32 +15,22 @@ namespace {
 
 std::vector<std::string> g_check_drawn;
 
-class TreeCheck : public tree_fixture::TreeComponent {
+class TreeCheck : public tree_ops_tests::TreeOps {
  protected:
   void SetUp() override {
-    TreeComponent::SetUp();
-    g = _ui_graph_alloc_top(0);
-    g->component = tree_;
-    g->node_redraw_hook = [](uiGraphTop*, uiGraphNode* n) { g_check_drawn.emplace_back(n->name); };
+    TreeOps::SetUp();
+    t_ = tree("(t.AutoCheck 1)");
+    ASSERT_NE(t_, DB_HANDLE_ERROR) << said_;
     // root - p - {x - x1, y}
-    add("root", nullptr);
-    add("p", "root");
-    add("x", "p");
-    add("x1", "x");
-    add("y", "p");
-    for (uiGraphNode* n = g->all.next; n != &g->all; n = n->next) n->flags |= UI_GNODE_VISIBLE | UI_GNODE_EXPANDED;
-    put(540, 1);  // AutoCheck
+    for (const auto& [name, parent] : {std::pair<const char*, const char*>{"root", nullptr}, {"p", "root"},
+                                       {"x", "p"}, {"x1", "x"}, {"y", "p"}})
+      ASSERT_EQ(insert(nullptr, name, parent), 0) << said_;
+    for (const char* name : {"root", "p", "x"}) ASSERT_EQ(op(UI_item_modify_Op, name, UI_expanded_Attr, 1, 0), 0) << said_;
+    g = data(t_)->graph;
+    // What the graph asks to be redrawn, instead of the rows.
+    g->node_redraw_hook = [](uiGraphTop*, uiGraphNode* n) { g_check_drawn.emplace_back(n->name); };
   }
-  void TearDown() override {
-    _ui_graph_destroy(g);
-    TreeComponent::TearDown();
-  }
-  void add(const char* name, const char* parent) {
-    uiGraphNodeDesc d{};
-    d.name = name;
-    uiGraphNode* n = _ui_graph_add_node(g, &d, nullptr);
-    if (parent != nullptr) _ui_graph_add_link(g, nullptr, nullptr, _ui_graph_find_node(g, parent), n, nullptr, 1);
-  }
+  void put(int id, int value) { _ui_attr_modify_int(t_, id, reinterpret_cast<const void*>(static_cast<intptr_t>(value))); }
   void check(const char* name, int state) {
     uiGraphNodeDesc d{};
     d.check_state = state;
@@ -59,7 +49,7 @@ class TreeCheck : public tree_fixture::TreeComponent {
   uiGraphTop* g = nullptr;
 };
 
-TEST_F(TreeCheck, AStateSpreadsDownAndUp) {
+TEST_P(TreeCheck, AStateSpreadsDownAndUp) {
   struct Step {
     const char* node;
     int state;
@@ -86,13 +76,13 @@ TEST_F(TreeCheck, AStateSpreadsDownAndUp) {
     EXPECT_EQ(drawn, expected) << s.node << " " << s.state << ": each once, after the hold";
   }
   // Without AutoCheck only the node changes.
-  put(540, 0);
+  put(UI_auto_check_Attr, 0);
   check("x", 1);
   EXPECT_EQ(states(), "mmc-m");
   EXPECT_EQ(g_check_drawn, std::vector<std::string>{"x"});
 }
 
-TEST_F(TreeCheck, ACycleEnds) {
+TEST_P(TreeCheck, ACycleEnds) {
   // x1 becomes p's parent too: p - x - x1 - p.
   _ui_graph_add_link(g, nullptr, nullptr, _ui_graph_find_node(g, "x1"), _ui_graph_find_node(g, "p"), nullptr, 1);
   check("p", 1);
@@ -100,5 +90,7 @@ TEST_F(TreeCheck, ACycleEnds) {
   check("x1", 0);
   SUCCEED() << "both walks ended";
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, TreeCheck, ::testing::Values(zvt::UiMode::windows));
 
 }  // namespace

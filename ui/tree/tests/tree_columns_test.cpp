@@ -11,9 +11,10 @@
 
 #include "rtlcore/memmgr.h"
 #include "testkit/capture.h"
-#include "tree_fixture.h"
+#include "tree_ops_test.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
+#include "uikernel/manage.h"
 #include "uikernel/arglist.h"
 #include "uitree/graph.h"
 #include "uitree/tree_columns.h"
@@ -25,10 +26,19 @@ constexpr int kLabel = 2, kVisible = 3, kHelpText = 25, kWidth = 70, kAlignment 
               kSelAnchor = 316, kColumnLabels = 351, kColumnWidths = 369, kSelectedColumns = 443, kIndex = 554,
               kRelativePlacement = 24, kName = 439;
 
-class TreeColumns : public tree_fixture::TreeComponent {
+// A Tree made from resource text lends its component to a graph and
+// data of the test's own.
+class TreeColumns : public tree_ops_tests::TreeOps {
  protected:
   void SetUp() override {
-    TreeComponent::SetUp();
+    TreeOps::SetUp();
+    static int count = 0;
+    dialog_ = "tc" + std::to_string(++count);
+    const DBHandle d = dialog(dialog_, "(Dialog " + dialog_ + " (Components (Tree t)) (Resources (.Layout (Grid (Rows 1) (Cols 1) t))))", &said_);
+    ASSERT_NE(d, DB_HANDLE_ERROR) << said_;
+    tree_ = t_ = find(d, "t");
+    // The colour tests count the class's refreshes; the class gets its own back.
+    refresh_ = _ui_krn_get_methods(tree_)->refresh_colors;
     data = _ui_tree_alloc_tree_data();
     g = _ui_graph_alloc_top(0);
     g->component = tree_;
@@ -39,7 +49,11 @@ class TreeColumns : public tree_fixture::TreeComponent {
   void TearDown() override {
     _ui_graph_destroy(g);
     _ui_tree_free_tree_data(&data);
-    TreeComponent::TearDown();
+    if (tree_ != DB_HANDLE_ERROR) _ui_krn_get_methods(tree_)->refresh_colors = refresh_;
+    TreeOps::TearDown();
+  }
+  void put(int id, int value) {
+    _ui_attr_modify_int(tree_, id, reinterpret_cast<const void*>(static_cast<intptr_t>(value)));
   }
   std::vector<std::string> order() {
     std::vector<std::string> out;
@@ -75,13 +89,16 @@ class TreeColumns : public tree_fixture::TreeComponent {
     const auto* v = static_cast<const int*>(_ui_attr_retrieve_ptr(tree_, kSelectedColumns));
     return v != nullptr ? std::vector<int>(v, v + n) : std::vector<int>{};
   }
+  std::string dialog_;
+  decltype(ui_instance_methods::refresh_colors) refresh_ = nullptr;
+  DBHandle tree_ = DB_HANDLE_ERROR;
   uiTreeData* data = nullptr;
   uiGraphTop* g = nullptr;
 };
 
 bool has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
-TEST_F(TreeColumns, CreatePlacesByTheRequestMask) {
+TEST_P(TreeColumns, CreatePlacesByTheRequestMask) {
   const struct {
     unsigned mask;
     const char* relative;
@@ -108,7 +125,7 @@ TEST_F(TreeColumns, CreatePlacesByTheRequestMask) {
   EXPECT_EQ(order(), (std::vector<std::string>{"Default"}));
 }
 
-TEST_F(TreeColumns, DefaultIsModifiedAndTwinsRefused) {
+TEST_P(TreeColumns, DefaultIsModifiedAndTwinsRefused) {
   TreeColumn* def = _ui_tree_col_find(data, "Default");
   def->width_chars = 4;
   def->justification = 3;
@@ -135,7 +152,7 @@ TEST_F(TreeColumns, DefaultIsModifiedAndTwinsRefused) {
 }
 
 // Widths, positions and neighbours follow visibility.
-TEST_F(TreeColumns, WidthsPositionsAndNeighbours) {
+TEST_P(TreeColumns, WidthsPositionsAndNeighbours) {
   data->flags |= UI_TREE_ATTR_WINDOW;
   data->attr_width = 300;
   for (const char* name : {"a", "b", "c", "d"}) ASSERT_EQ(create(name), 1);
@@ -185,7 +202,7 @@ TEST_F(TreeColumns, WidthsPositionsAndNeighbours) {
                   "_ui_tree_col_modify: Column <c> not found"));
 }
 
-TEST_F(TreeColumns, DeleteForgetsTheHoverOfItsColumn) {
+TEST_P(TreeColumns, DeleteForgetsTheHoverOfItsColumn) {
   for (const char* name : {"a", "b"}) ASSERT_EQ(create(name), 1);
   uiGraphNode* node = &g->all;  // any node will do: only its address is kept
   TreeColumn* a = _ui_tree_col_find(data, "a");
@@ -206,7 +223,7 @@ TEST_F(TreeColumns, DeleteForgetsTheHoverOfItsColumn) {
   EXPECT_EQ(g->hover_cell_column, nullptr);
 }
 
-TEST_F(TreeColumns, OrderMovesBehindTheRelativeColumnOrRefuses) {
+TEST_P(TreeColumns, OrderMovesBehindTheRelativeColumnOrRefuses) {
   for (const char* name : {"a", "b", "c", "d"}) ASSERT_EQ(create(name), 1);
   const std::vector<std::string> before = order();
   const struct {
@@ -239,7 +256,7 @@ TEST_F(TreeColumns, OrderMovesBehindTheRelativeColumnOrRefuses) {
 
 // Deleting a column lowers the later positions of the component's column
 // selection and drops its own.
-TEST_F(TreeColumns, DeleteMendsTheColumnSelection) {
+TEST_P(TreeColumns, DeleteMendsTheColumnSelection) {
   constexpr int kFocusColumn = 576, kInitSelected = 656;
   const struct {
     std::vector<int> selected;
@@ -279,7 +296,7 @@ TEST_F(TreeColumns, DeleteMendsTheColumnSelection) {
   }
 }
 
-TEST_F(TreeColumns, InsertColumnsKeepsTheGivenOrderEitherSide) {
+TEST_P(TreeColumns, InsertColumnsKeepsTheGivenOrderEitherSide) {
   ASSERT_EQ(create("x"), 1);
   const char* const ab[] = {"a", "b"};
   const intptr_t after[] = {kRelativePlacement, 1, 0};
@@ -308,7 +325,7 @@ TEST_F(TreeColumns, InsertColumnsKeepsTheGivenOrderEitherSide) {
   EXPECT_EQ(data->columns_width, width_sum());
 }
 
-TEST_F(TreeColumns, InsertColumnsRefusesBeforeMakingAnyColumn) {
+TEST_P(TreeColumns, InsertColumnsRefusesBeforeMakingAnyColumn) {
   ASSERT_EQ(create("x"), 1);
   const int widths[] = {3, 4, 5};
   const char* const ab[] = {"a", "b"};
@@ -340,7 +357,7 @@ TEST_F(TreeColumns, InsertColumnsRefusesBeforeMakingAnyColumn) {
   }
 }
 
-TEST_F(TreeColumns, InquireAnswersThroughTheList) {
+TEST_P(TreeColumns, InquireAnswersThroughTheList) {
   for (const char* name : {"a", "b"}) ASSERT_EQ(create(name), 1);
   _ui_tree_col_find(data, "b")->justification = 3;
   const int sel[] = {2};
@@ -374,6 +391,7 @@ TEST_F(TreeColumns, InquireAnswersThroughTheList) {
   }
   // Menus by name; a handle whose key went is forgotten. No header
   // rectangle on a Tree that is not managed.
+  _ui_mgr_unmanage(dialog_.c_str());
   const DBHandle menu = db_add_subkey(tree_, "pane", DB_STORAGE_PLAIN);
   const DBHandle gone = db_add_subkey(tree_, "gone", DB_STORAGE_PLAIN);
   TreeColumn* a = _ui_tree_col_find(data, "a");
@@ -416,7 +434,7 @@ TEST_F(TreeColumns, InquireAnswersThroughTheList) {
                   "Tree ColumnInquire: Cannot inquire ColumnLabels"));
 }
 
-TEST_F(TreeColumns, ModifyAppliesTheListAndRenamesAtOnce) {
+TEST_P(TreeColumns, ModifyAppliesTheListAndRenamesAtOnce) {
   for (const char* name : {"a", "b", "c"}) ASSERT_EQ(create(name), 1);
   const intptr_t first[] = {kName,      reinterpret_cast<intptr_t>("z"), kLabel, reinterpret_cast<intptr_t>(u"Zed"),
                             kWidth,     3,
@@ -458,7 +476,7 @@ TEST_F(TreeColumns, ModifyAppliesTheListAndRenamesAtOnce) {
 
 // _Selected keeps _SelectedColumns sorted; policy 2 keeps one column and
 // refuses to leave none.
-TEST_F(TreeColumns, SelectedKeepsTheColumnSelectionSorted) {
+TEST_P(TreeColumns, SelectedKeepsTheColumnSelectionSorted) {
   for (const char* name : {"a", "b", "c"}) ASSERT_EQ(create(name), 1);
   const struct {
     int policy;
@@ -482,7 +500,7 @@ TEST_F(TreeColumns, SelectedKeepsTheColumnSelectionSorted) {
 // A realized Tree's attribute window follows its columns at once: its bar
 // placed anew with the bars updated, and a repaint; a change of its width
 // relays it out at the next flush. Without windows nothing follows.
-TEST_F(TreeColumns, ARealizedTreesAttributeWindowFollowsItsColumns) {
+TEST_P(TreeColumns, ARealizedTreesAttributeWindowFollowsItsColumns) {
   static std::vector<std::string> calls;
   static uiTreePaneSteps panes{};
   panes.relayout_attr = [](uiTreeData*) {
@@ -552,13 +570,14 @@ TEST_F(TreeColumns, ARealizedTreesAttributeWindowFollowsItsColumns) {
 
 // A managed Tree's header buttons: the node pane's for the default column,
 // the others across the attribute window's header as it is scrolled.
-TEST_F(TreeColumns, HeaderButtonsOfAManagedTree) {
+TEST_P(TreeColumns, HeaderButtonsOfAManagedTree) {
   for (const char* name : {"a", "hidden", "c"}) ASSERT_EQ(create(name), 1);
   _ui_tree_col_find(data, "hidden")->flags &= ~UI_TCOL_VISIBLE;
   data->sash_position = 200;
   data->attr_offset = 30;
   g->window_width = 180;
-  for (const auto& [id, value] : {std::pair{313, 1}, std::pair{149, 4}, std::pair{151, 3}, std::pair{290, 24}}) {
+  for (const auto& [id, value] : {std::pair{UI_top_decor_dim_Attr, 4}, std::pair{UI_left_decor_dim_Attr, 3},
+                                  std::pair{UI_list_item_height_Attr, 24}}) {
     put(id, value);
   }
   const struct {
@@ -579,7 +598,7 @@ using TreeRows = TreeColumns;
 
 // The alternate row colour is looked at again only when set, and not
 // while the graph is held: the flush does it once.
-TEST_F(TreeRows, AlternateColourWaitsForTheFlush) {
+TEST_P(TreeRows, AlternateColourWaitsForTheFlush) {
   static int refreshed = 0;
   refreshed = 0;
   _ui_krn_get_methods(tree_)->refresh_colors = [](DBHandle) { return ++refreshed; };
@@ -590,7 +609,7 @@ TEST_F(TreeRows, AlternateColourWaitsForTheFlush) {
   } cases[] = {{-1, 0, 0, 0}, {255, 1, 0, 0}, {3, 0, 1, 1}, {3, 1, 0, 1}};
   for (const auto& k : cases) {
     refreshed = 0;
-    put(541, k.colour);
+    put(UI_alternate_color_Attr, k.colour);
     g->hold = k.hold;
     _ui_tree_alternate_color(data);
     EXPECT_EQ(refreshed, k.at_once) << k.colour << " held " << k.hold;
@@ -603,10 +622,10 @@ TEST_F(TreeRows, AlternateColourWaitsForTheFlush) {
 
 // Showing or hiding a top node looks at the alternate row colours again;
 // a child's visibility does not.
-TEST_F(TreeRows, TopNodesDecideTheAlternateColours) {
+TEST_P(TreeRows, TopNodesDecideTheAlternateColours) {
   static int refreshed = 0;
   _ui_krn_get_methods(tree_)->refresh_colors = [](DBHandle) { return ++refreshed; };
-  put(541, 3);
+  put(UI_alternate_color_Attr, 3);
   uiGraphNodeDesc d{};
   d.name = "top";
   uiGraphNode* top = _ui_graph_add_node(g, &d, nullptr);
@@ -626,7 +645,7 @@ TEST_F(TreeRows, TopNodesDecideTheAlternateColours) {
 }
 
 // The obsolete operations still work, and say so for each code they meet.
-TEST_F(TreeColumns, ObsoleteOperationsStillApplyAndWarn) {
+TEST_P(TreeColumns, ObsoleteOperationsStillApplyAndWarn) {
   put(366, 0);  // ResizableCols
   const intptr_t create_list[] = {UI_TREE_COLUMN_TITLE, reinterpret_cast<intptr_t>(u"Old"), 77, 5,
                                   UI_TREE_COLUMN_WIDTH, 6, 0};
@@ -666,5 +685,8 @@ TEST_F(TreeColumns, ObsoleteOperationsStillApplyAndWarn) {
   EXPECT_EQ(err_of([&] { EXPECT_EQ(tree_inquire_attr_col(data, "nothing", &none), -1); }).find("obsolete"),
             std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(NoGraphics, TreeColumns, ::testing::Values(zvt::UiMode::none));
+INSTANTIATE_TEST_SUITE_P(NoGraphics, TreeRows, ::testing::Values(zvt::UiMode::none));
 
 }  // namespace

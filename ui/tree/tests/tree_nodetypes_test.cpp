@@ -7,31 +7,28 @@
 
 #include "rtlcore/memmgr.h"
 #include "testkit/capture.h"
-#include "tree_fixture.h"
+#include "tree_ops_test.h"
 #include "uitree/graph.h"
 #include "uitree/tree_data.h"
 
 namespace {
 
-class TreeNodeTypes : public tree_fixture::TreeComponent {
+class TreeNodeTypes : public tree_ops_tests::TreeOps {
  protected:
   void SetUp() override {
-    TreeComponent::SetUp();
-    data = _ui_tree_alloc_tree_data();
-    g = _ui_graph_alloc_top(0);
-    g->component = tree_;
-    g->tree_data = data;
-    data->graph = g;
+    TreeOps::SetUp();
+    tree_ = t_ = tree("");
+    ASSERT_NE(t_, DB_HANDLE_ERROR) << said_;
+    data = TreeOps::data(t_);
+    g = data->graph;
   }
-  void TearDown() override {
-    _ui_graph_destroy(g);
-    _ui_tree_free_tree_data(&data);
-    TreeComponent::TearDown();
+  void put(int id, int value) {
+    _ui_attr_modify_int(tree_, id, reinterpret_cast<const void*>(static_cast<intptr_t>(value)));
   }
   std::vector<std::string> names() {
     std::vector<std::string> out;
-    const int n = _ui_attr_count(tree_, 109);
-    auto** v = static_cast<char**>(_ui_attr_retrieve_ptr(tree_, 109));
+    const int n = _ui_attr_count(tree_, UI_tree_node_type_names_Attr);
+    auto** v = static_cast<char**>(_ui_attr_retrieve_ptr(tree_, UI_tree_node_type_names_Attr));
     for (int i = 0; v != nullptr && i < n; ++i) out.emplace_back(v[i]);
     return out;
   }
@@ -45,11 +42,12 @@ class TreeNodeTypes : public tree_fixture::TreeComponent {
     body();
     return capture.text();
   }
+  DBHandle tree_ = DB_HANDLE_ERROR;
   uiTreeData* data = nullptr;
   uiGraphTop* g = nullptr;
 };
 
-TEST_F(TreeNodeTypes, AddKeepsTheArraysInStepAndRefusesTwins) {
+TEST_P(TreeNodeTypes, AddKeepsTheArraysInStepAndRefusesTwins) {
   ui_tree_ntype_t t{};
   t.name = "x";
   t.prefix = u"[";
@@ -57,17 +55,19 @@ TEST_F(TreeNodeTypes, AddKeepsTheArraysInStepAndRefusesTwins) {
   t.name = "y";
   ASSERT_EQ(tree_nodetype_add(data, &t), 0);
   EXPECT_EQ(names(), (std::vector<std::string>{"x", "y"}));
-  EXPECT_EQ(wide_at(110, 1), u"");  // a null help is an empty text
-  EXPECT_EQ(wide_at(111, 1), u"[");
+  EXPECT_EQ(wide_at(UI_tree_node_type_help_texts_Attr, 1), u"");  // a null help is an empty text
+  EXPECT_EQ(wide_at(UI_tree_node_type_prefixs_Attr, 1), u"[");
   t.name = "x";
   const std::string err = err_of([&] { EXPECT_EQ(tree_nodetype_add(data, &t), -1); });
   EXPECT_NE(err.find("NodeType \"x\" already exists"), std::string::npos);
-  for (int id : {109, 110, 111, 112, 164, 165}) EXPECT_EQ(_ui_attr_count(tree_, id), 2) << id;
+  for (int id : {UI_tree_node_type_names_Attr, UI_tree_node_type_help_texts_Attr, UI_tree_node_type_prefixs_Attr,
+                 UI_tree_node_type_appends_Attr, UI_tree_node_type_expanded_images_Attr,
+                 UI_tree_node_type_collapsed_images_Attr}) EXPECT_EQ(_ui_attr_count(tree_, id), 2) << id;
   EXPECT_NE(err_of([&] { EXPECT_EQ(tree_nodetype_add(data, nullptr), -1); }).find("Bad ui_tree_ntype_t"),
             std::string::npos);
 }
 
-TEST_F(TreeNodeTypes, ModifyAppliesWhatItCanAndReportsNulls) {
+TEST_P(TreeNodeTypes, ModifyAppliesWhatItCanAndReportsNulls) {
   ui_tree_ntype_t t{};
   t.name = "x";
   ASSERT_EQ(tree_nodetype_add(data, &t), 0);
@@ -76,7 +76,7 @@ TEST_F(TreeNodeTypes, ModifyAppliesWhatItCanAndReportsNulls) {
   t.append = u"]";
   const std::string err = err_of([&] { EXPECT_EQ(tree_nodetype_modify(data, &t), -1); });
   EXPECT_NE(err.find("_ui_tree_modify_nodetype_op: Prefix string is NULL"), std::string::npos);
-  EXPECT_EQ(wide_at(112, 0), u"]");
+  EXPECT_EQ(wide_at(UI_tree_node_type_appends_Attr, 0), u"]");
   ui_tree_ntype_t q{};
   q.name = "x";
   q.flags = UI_NTYPE_APPEND | UI_NTYPE_PREFIX;
@@ -89,7 +89,7 @@ TEST_F(TreeNodeTypes, ModifyAppliesWhatItCanAndReportsNulls) {
             std::string::npos);
 }
 
-TEST_F(TreeNodeTypes, DeleteRefusesATypeWithNodes) {
+TEST_P(TreeNodeTypes, DeleteRefusesATypeWithNodes) {
   ui_tree_ntype_t t{};
   for (const char* name : {"a", "b", "c"}) {
     t.name = name;
@@ -103,12 +103,13 @@ TEST_F(TreeNodeTypes, DeleteRefusesATypeWithNodes) {
   _ui_graph_delete_node(g, n);
   EXPECT_EQ(tree_nodetype_delete(data, &t), 0);
   EXPECT_EQ(names(), (std::vector<std::string>{"a", "c"}));
-  for (int id : {110, 111, 112, 164, 165}) EXPECT_EQ(_ui_attr_count(tree_, id), 2) << id;
+  for (int id : {UI_tree_node_type_help_texts_Attr, UI_tree_node_type_prefixs_Attr, UI_tree_node_type_appends_Attr,
+                 UI_tree_node_type_expanded_images_Attr, UI_tree_node_type_collapsed_images_Attr}) EXPECT_EQ(_ui_attr_count(tree_, id), 2) << id;
   EXPECT_EQ(_ui_graph_find_node_type(g, "b"), nullptr);
 }
 
-TEST_F(TreeNodeTypes, RichTextKeepsTheHtmlMarkFirst) {
-  put(505, 2);
+TEST_P(TreeNodeTypes, RichTextKeepsTheHtmlMarkFirst) {
+  put(UI_rich_text_Attr, 2);
   ui_tree_ntype_t def{};
   def.name = "Default";
   def.prefix = u"P";
@@ -121,7 +122,7 @@ TEST_F(TreeNodeTypes, RichTextKeepsTheHtmlMarkFirst) {
   _ui_graph_get_node_text(g, n, &text);
   EXPECT_EQ(std::u16string(text), u"<HTML>P<HTML><b>x</b>");
   _ui_graph_release_text(_ui_graph_text_pool(), &text);
-  put(505, 0);
+  put(UI_rich_text_Attr, 0);
   _ui_graph_get_node_text(g, n, &text);
   EXPECT_EQ(std::u16string(text), u"P<HTML><b>x</b>");
   _ui_graph_release_text(nullptr, &text);
@@ -135,7 +136,7 @@ using TreeCellSelection = TreeNodeTypes;
 
 // Deleting a node drops the selected cell when its item is that node or no
 // node at all; any other selected cell stays.
-TEST_F(TreeCellSelection, DeletingANodeDropsAGoneCellItem) {
+TEST_P(TreeCellSelection, DeletingANodeDropsAGoneCellItem) {
   struct Case {
     const char* item;
     const char* deleted;
@@ -151,8 +152,8 @@ TEST_F(TreeCellSelection, DeletingANodeDropsAGoneCellItem) {
   for (const Case& c : cases) {
     uiGraphNode* a = _ui_graph_alloc_node(g, "a", nullptr, nullptr);
     uiGraphNode* b = _ui_graph_alloc_node(g, "b", nullptr, nullptr);
-    ASSERT_EQ(_ui_attr_modify_int(tree_, 232, c.item), 0);
-    ASSERT_EQ(_ui_attr_modify_int(tree_, 233, "col"), 0);
+    ASSERT_EQ(_ui_attr_modify_int(tree_, UI_tree_cell_sel_node_Attr, c.item), 0);
+    ASSERT_EQ(_ui_attr_modify_int(tree_, UI_tree_cell_sel_col_Attr, "col"), 0);
     _ui_graph_delete_node(g, std::string(c.deleted) == "a" ? a : b);
     const auto* item = static_cast<const char*>(_ui_attr_retrieve_ptr(tree_, 232));
     const auto* column = static_cast<const char*>(_ui_attr_retrieve_ptr(tree_, 233));
@@ -161,5 +162,8 @@ TEST_F(TreeCellSelection, DeletingANodeDropsAGoneCellItem) {
     while (g->all.next != &g->all) _ui_graph_delete_node(g, g->all.next);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(NoGraphics, TreeNodeTypes, ::testing::Values(zvt::UiMode::none));
+INSTANTIATE_TEST_SUITE_P(NoGraphics, TreeCellSelection, ::testing::Values(zvt::UiMode::none));
 
 }  // namespace

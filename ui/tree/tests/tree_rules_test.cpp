@@ -190,7 +190,7 @@ TEST_P(TreeRules, AMixedCheckBoxBecomesCheckedAndFiresUpdate) {
   EXPECT_TRUE(selected().empty());
 }
 
-TEST_P(TreeRules, KeysMoveExpandAndFallBackToTheKeyAction) {
+TEST_P(TreeRules, KeysMoveExpandAndLeaveOtherKeysToTheEventCore) {
   build(2);
   _ui_graph_set_active_node(g_, node("c"), 0, 0);
   // With AutoOpen Left collapses an open node and Right opens it again.
@@ -206,10 +206,13 @@ TEST_P(TreeRules, KeysMoveExpandAndFallBackToTheKeyAction) {
   EXPECT_EQ(g_->active, node("d"));
   key(7);
   EXPECT_EQ(g_->active, node("d"));
-  // "+" on a node without children or expander is a plain key.
+  // "+" on a node without children or expander is a plain key, left to
+  // the event core (type-ahead) and the toolkit: nothing opens or fires.
   g_rules_fired.clear();
   key(0, 0, '+');
-  EXPECT_EQ(g_rules_fired, std::vector<int>{UI_Key_Action});
+  EXPECT_EQ(node("d")->flags & UI_GNODE_EXPANDED, 0);
+  EXPECT_EQ(g_->active, node("d"));
+  EXPECT_TRUE(g_rules_fired.empty());
   // Left on a closed node climbs to its parent; without AutoOpen a Left on
   // the open parent fires Collapse and leaves it open.
   key(4);

@@ -37,6 +37,7 @@
 #include "uistyles/styles.h"
 #include "uitree/graph.h"
 #include "uitree/tree_class.h"
+#include "uitree/tree_columns.h"
 #include "uitree/tree_data.h"
 #include "uitree/tree_panes.h"
 #include "uitree/tree_platform.h"
@@ -60,6 +61,10 @@ const char* const kStyle =
     "[TreeNode(Selected)]\nBGColor = Red\n[TreeCollapsedNode]\nSize = 9, 9\nBGColor = Blue\n"
     "[TreeExpandedNode]\nSize = 9, 9\nBGColor = Blue\nTextColor = Blue\n[HeaderHorzButton(Hot)]\nBGColor = Red\n";
 constexpr uint32_t kBlue = 0x0000FF;
+// The same expand boxes with no text colour of their own (255, the
+// parent's) for expanded nodes.
+const char* const kNoLinkStyle = "[TreeCollapsedNode]\nSize = 9, 9\nBGColor = Blue\n"
+                                 "[TreeExpandedNode]\nSize = 9, 9\nBGColor = Blue\nTextColor = 255\n";
 
 // The toolkit's colours: the flag, then blue, green and red bytes.
 constexpr int kBackground = 0x01F0E0D0, kForeground = 0x01000000, kAlternate = 0x01C0FFC0;
@@ -150,6 +155,7 @@ class TreeOnScreen : public testing::Test {
     ASSERT_EQ(_ui_open_application("ZvTrees", "zvtrees"), 0);
     ASSERT_EQ(_ui_sysdep_index(), views ? 4 : 2);
     ASSERT_GE(_ui_style_load_file("treenodes.sdf", 0, -1, kStyle), 0);
+    ASSERT_GE(_ui_style_load_file("nolinks.sdf", 0, -1, kNoLinkStyle), 0);
   }
   static void TearDownTestSuite() {
     if (g_toolkit) _ui_terminate();
@@ -177,10 +183,10 @@ class TreeOnScreen : public testing::Test {
   }
 
   // A dialog holding a Tree "t" with the resources given; the Tree, shown.
-  DBHandle show(const std::string& name, const std::string& resources) {
+  DBHandle show(const std::string& name, const std::string& resources, const std::string& style = "treenodes.sdf") {
     name_ = name;
     const std::string text = "(Dialog " + name + " (Components (Tree t)) (Resources (.Label \"Trees\") (.X_Pos 100)"
-                             " (.Y_Pos 100) (t.Style \"treenodes.sdf\") (t.BackgroundColor " +
+                             " (.Y_Pos 100) (t.Style \"" + style + "\") (t.BackgroundColor " +
                              std::to_string(kBackground) + ") (t.ForegroundColor " + std::to_string(kForeground) +
                              ") (t.Columns 20) (t.Rows 6) " + resources + " (.Layout (Grid (Rows 1) (Cols 1) t))))";
     dialog_ = _ui_mgr_create_device_from_string(name.c_str(), name.c_str(), text.c_str(), 0);
@@ -344,6 +350,111 @@ void a_click_selects(TreeOnScreen& s, DBHandle t) {
   EXPECT_EQ(pic.pixel(b.left + 1, b.top + 1), kRed);
   const RECT a = s.label(t, "a");
   EXPECT_EQ(pic.pixel(a.left + 1, a.top + 1), shown_colour(kBackground));
+}
+
+// Through the server's pointer: two presses 6 pixels apart are two
+// presses, 4 pixels apart within the double-click time an activation.
+// Through its keyboard, once a press gave the Tree the focus: Down moves
+// the active node, a letter types ahead to the label that starts with it.
+int g_activations = 0;
+void activated(void*, void*) { ++g_activations; }
+
+void presses_and_keys(TreeOnScreen& s, DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  ASSERT_EQ(add(t, "a", "r", u"Alpha"), 0);
+  ASSERT_EQ(add(t, "b", "r", u"Beta"), 0);
+  ASSERT_EQ(add(t, "c", "r", u"Charlie"), 0);
+  ASSERT_EQ(add(t, "d", "r", u"Delta"), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  g_activations = 0;
+  ASSERT_EQ(_ui_krn_add_action_callback(t, UI_Activate_Action, activated, nullptr, nullptr), 0);
+  uiGraphTop* g = _ui_tree_data_of(t)->graph;
+  const auto active_is = [g](const char* name) {
+    return [g, name] { return g->active != nullptr && std::string(g->active->name) == name; };
+  };
+  const auto click = [](int x, int y) { return g_x.probe("click " + std::to_string(x) + " " + std::to_string(y) + " 1"); };
+  const RECT b = s.label(t, "b"), c = s.label(t, "c");
+  const int yb = (b.top + b.bottom) / 2, yc = (c.top + c.bottom) / 2;
+  ASSERT_EQ(click(b.left + 3, yb), "ok");
+  ASSERT_EQ(click(b.left + 9, yb), "ok");
+  // A press on another row tells that both were taken.
+  ASSERT_EQ(click(c.left + 3, yc), "ok");
+  ASSERT_TRUE(zvt::run_until(active_is("c")));
+  EXPECT_EQ(g_activations, 0);
+  ASSERT_EQ(click(c.left + 7, yc), "ok");
+  EXPECT_TRUE(zvt::run_until([] { return g_activations > 0; }));
+  EXPECT_EQ(g_activations, 1);
+  ASSERT_EQ(g_x.probe("key Down tap"), "ok");
+  EXPECT_TRUE(zvt::run_until(active_is("d")));
+  ASSERT_EQ(g_x.probe("key b tap"), "ok");
+  EXPECT_TRUE(zvt::run_until(active_is("b")));
+  EXPECT_EQ(g_activations, 1);
+}
+
+// Without a text colour for expanded nodes the default links are not
+// drawn: the root's box column between its children's rows shows the
+// background alone, while the expand boxes still show.
+void no_link_colour_no_links(TreeOnScreen& s, DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  ASSERT_EQ(add(t, "a", "r", u"Alpha"), 0);
+  ASSERT_EQ(add(t, "b", "r", u"Beta"), 0);
+  ASSERT_EQ(add(t, "a1", "a", u"One"), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  const zvt::ScreenShot pic = s.shot(t, "no_links");
+  ASSERT_FALSE(pic.rgb.empty());
+  uiGraphTop* g = _ui_tree_data_of(t)->graph;
+  const RECT b = s.body(t);
+  const uiGraphNode* root = _ui_graph_find_node(g, "r");
+  const uiGraphNode* alpha = _ui_graph_find_node(g, "a");
+  const uiGraphNode* beta = _ui_graph_find_node(g, "b");
+  const int x = b.left + root->x + _ui_scale(8) - g->scroll_x;
+  const int ya = b.top + alpha->y + alpha->height / 2 - g->scroll_y;
+  const int yb = b.top + beta->y + beta->height / 2 - g->scroll_y;
+  const RECT down{x - 1, ya + _ui_scale(6), x + 2, yb + 1};
+  const RECT across{x + _ui_scale(6), yb, b.left + beta->x - g->scroll_x, yb + 1};
+  const int background = count(pic, down, shown_colour(kBackground)) + count(pic, across, shown_colour(kBackground));
+  EXPECT_EQ(background, (down.right - down.left) * (down.bottom - down.top) + (across.right - across.left));
+  int box[4] = {};
+  _ui_tree_expand_box_rect(g, const_cast<uiGraphNode*>(alpha), &box[0], &box[1], &box[2], &box[3]);
+  ASSERT_EQ(box[2], 9);
+  EXPECT_EQ(count(pic, RECT{b.left + box[0], b.top + box[1], b.left + box[0] + 9, b.top + box[1] + 9}, kBlue), 81);
+}
+
+// A cell made insensitive shows its text in the grey of colour 23 when
+// the style gives disabled cells no colour; a sensitive one in the
+// Tree's ink.
+void an_insensitive_cell(TreeOnScreen& s, DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  uiTreeData* data = _ui_tree_data_of(t);
+  ASSERT_NE(data, nullptr);
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  ASSERT_EQ(add(t, "a", "r", u"Alpha"), 0);
+  ASSERT_EQ(add(t, "b", "r", u"Beta"), 0);
+  for (const char* n : {"a", "b"})
+    ASSERT_EQ(tree_node_set_cell_attr(data, data->graph, n, "size", UI_TCELL_LABEL, u"8888"), 0) << n;
+  ASSERT_EQ(tree_node_set_cell_attr(data, data->graph, "b", "size", UI_TCELL_SENSITIVE, reinterpret_cast<const void*>(0)), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  const zvt::ScreenShot pic = s.shot(t, "insensitive_cell");
+  ASSERT_FALSE(pic.rgb.empty());
+  int pane[4] = {}, header[4] = {}, attr[4] = {}, attr_header[4] = {};
+  _ui_tree_pane_rects(t, nullptr, pane, header, attr, attr_header, data);
+  const POINT at = origin(t);
+  uiGraphTop* g = data->graph;
+  const auto cell = [&](const char* name) {
+    const uiGraphNode* n = _ui_graph_find_node(g, name);
+    const int top = at.y + attr[1] + n->y - g->scroll_y;
+    TreeColumn* size = _ui_tree_col_find(data, "size");
+    const int left = at.x + attr[0] + _ui_tree_col_x(data, size) - data->attr_offset;
+    return RECT{left, top, left + size->width_pixels - 1, top + n->height - 1};
+  };
+  const uint32_t grey = shown_colour(23), ink = shown_colour(kForeground);
+  ASSERT_NE(grey, ink);
+  EXPECT_GT(count(pic, cell("b"), grey), 0);
+  EXPECT_EQ(count(pic, cell("b"), ink), 0);
+  EXPECT_GT(count(pic, cell("a"), ink), 0);
+  EXPECT_EQ(count(pic, cell("a"), grey), 0);
 }
 
 // Scrolled by copying pixels (a background of its own) or by repainting
@@ -712,6 +823,29 @@ void a_dragged_sash(TreeOnScreen& s, DBHandle t) {
   EXPECT_EQ(pic.pixel(at.x + width / 2, row_y), shown_colour(kBackground));
 }
 
+// Pressed on its left border inside the attribute window, the sash is
+// dragged as from the header strip: no node is selected.
+void a_sash_dragged_in_the_body(DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  uiTreeData* data = _ui_tree_data_of(t);
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  ASSERT_EQ(_ui_krn_add_action_callback(t, UI_Move_Action, count_move, nullptr, nullptr), 0);
+  g_moves = 0;
+  int pane[4] = {}, header[4] = {}, attr[4] = {}, attr_header[4] = {};
+  _ui_tree_pane_rects(t, nullptr, pane, header, attr, attr_header, data);
+  const POINT at = origin(t);
+  const uiGraphNode* root = _ui_graph_find_node(data->graph, "r");
+  const int y = at.y + attr[1] + root->y + root->height / 2;
+  ASSERT_EQ(g_x.probe("move " + std::to_string(at.x + attr[0] + 1) + " " + std::to_string(y)), "ok");
+  ASSERT_EQ(g_x.probe("button 1 down"), "ok");
+  ASSERT_EQ(g_x.probe("move " + std::to_string(at.x + 1) + " " + std::to_string(y)), "ok");
+  ASSERT_EQ(g_x.probe("button 1 up"), "ok");
+  EXPECT_TRUE(zvt::run_until([] { return g_moves == 1; }));
+  EXPECT_EQ(data->sash_position, _ui_attr_retrieve_int(t, UI_width_Attr) * 5 / 100);
+  EXPECT_EQ(data->graph->selected_head, nullptr);
+}
+
 // Under the server's pointer a column's header button shows hot while
 // columns can be selected, and goes back when the pointer leaves.
 void a_hot_header(TreeOnScreen& s, DBHandle t) {
@@ -772,13 +906,21 @@ TEST_F(TreeOnScreen, WindowsShowRowsSelectionAndLinks) {
 TEST_F(TreeOnScreen, WindowsTakeClicksAndScroll) {
   a_click_selects(*this, show("click_windows", "(t.SelectionPolicy 2)"));
   TearDown();
+  presses_and_keys(*this, show("press_windows", "(t.SelectionPolicy 2) (t.KeyboardAutoScroll 1)"));
+  TearDown();
   scrolling_repaints_what_it_uncovers(*this, show("copy_windows", ""), "copied");
   TearDown();
   scrolling_repaints_what_it_uncovers(*this, show("repaint_windows", "(t.BackgroundColor 255)"), "repainted");
   TearDown();
   an_attribute_window(*this, show("attr_windows", kColumns));
   TearDown();
+  an_insensitive_cell(*this, show("grey_windows", kColumns));
+  TearDown();
+  no_link_colour_no_links(*this, show("nolinks_windows", "", "nolinks.sdf"));
+  TearDown();
   a_dragged_sash(*this, show("sash_windows", kColumns));
+  TearDown();
+  a_sash_dragged_in_the_body(show("body_sash_windows", kColumns));
   TearDown();
   a_hot_header(*this, show("hot_windows", kColumns + " (t.ColumnSelectionPolicy 1)"));
   TearDown();
@@ -806,13 +948,21 @@ TEST_F(TreeOnScreen, ViewsShowRowsSelectionAndLinks) {
 TEST_F(TreeOnScreen, ViewsTakeClicksAndScroll) {
   a_click_selects(*this, show("click_views", "(t.SelectionPolicy 2)"));
   TearDown();
+  presses_and_keys(*this, show("press_views", "(t.SelectionPolicy 2) (t.KeyboardAutoScroll 1)"));
+  TearDown();
   scrolling_repaints_what_it_uncovers(*this, show("copy_views", ""), "copied");
   TearDown();
   scrolling_repaints_what_it_uncovers(*this, show("repaint_views", "(t.BackgroundColor 255)"), "repainted");
   TearDown();
   an_attribute_window(*this, show("attr_views", kColumns));
   TearDown();
+  an_insensitive_cell(*this, show("grey_views", kColumns));
+  TearDown();
+  no_link_colour_no_links(*this, show("nolinks_views", "", "nolinks.sdf"));
+  TearDown();
   a_dragged_sash(*this, show("sash_views", kColumns));
+  TearDown();
+  a_sash_dragged_in_the_body(show("body_sash_views", kColumns));
   TearDown();
   a_hot_header(*this, show("hot_views", kColumns + " (t.ColumnSelectionPolicy 1)"));
   TearDown();
