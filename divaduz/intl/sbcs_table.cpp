@@ -101,6 +101,22 @@ const SbcsTable* build(const char* name) {
   t->pages = pages;
   t->ascii = true;
   for (char16_t b = 0; b < 0x80; ++b) t->ascii = t->ascii && t->to_u[b] == b && t->ByteOf(b) == b;
+  for (int b = 0; b < 256; ++b) {
+    const char16_t c = t->to_u[b];
+    if (c == SbcsTable::kNone) {
+      t->utf8[b] = 0;
+      t->utf8_len[b] = 0;
+    } else if (c < 0x80) {
+      t->utf8[b] = c;
+      t->utf8_len[b] = 1;
+    } else if (c < 0x800) {
+      t->utf8[b] = (0xC0u | (c >> 6)) | ((0x80u | (c & 0x3Fu)) << 8);
+      t->utf8_len[b] = 2;
+    } else {
+      t->utf8[b] = (0xE0u | (c >> 12)) | ((0x80u | ((c >> 6) & 0x3Fu)) << 8) | ((0x80u | (c & 0x3Fu)) << 16);
+      t->utf8_len[b] = 3;
+    }
+  }
   t->latin1_top = t->ascii;
   for (char16_t b = 0xA0; b < 0x100; ++b) t->latin1_top = t->latin1_top && t->to_u[b] == b;
   return t;
@@ -135,6 +151,18 @@ inline size_t ascii_prefix(const uint8_t* s) {
   const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s))));
   return m == 0 ? 16 : static_cast<size_t>(__builtin_ctz(m));
 }
+
+// The units of the 8 bytes packed in b (first byte lowest).
+inline __m128i gather8(const char16_t* to_u, uint64_t b) {
+  __m128i x = _mm_cvtsi32_si128(to_u[b & 0xFF]);
+  x = _mm_insert_epi16(x, to_u[(b >> 8) & 0xFF], 1);
+  x = _mm_insert_epi16(x, to_u[(b >> 16) & 0xFF], 2);
+  x = _mm_insert_epi16(x, to_u[(b >> 24) & 0xFF], 3);
+  x = _mm_insert_epi16(x, to_u[(b >> 32) & 0xFF], 4);
+  x = _mm_insert_epi16(x, to_u[(b >> 40) & 0xFF], 5);
+  x = _mm_insert_epi16(x, to_u[(b >> 48) & 0xFF], 6);
+  return _mm_insert_epi16(x, to_u[b >> 56], 7);
+}
 #endif
 
 }  // namespace
@@ -145,22 +173,41 @@ bool sbcs_to_utf16(const SbcsTable& t, const uint8_t* s, size_t n, char16_t* d, 
   bool bad = false;
 #ifdef __SSE2__
   if (t.ascii) {
-    const __m128i zero = _mm_setzero_si128();
+    const __m128i zero = _mm_setzero_si128(), none = _mm_set1_epi16(-1);
+    __m128i missing = zero;  // units of kNone written, checked once at the end
     // Where the top half is Latin-1 as well, only 0x80 to 0x9F (below -96
     // taken as signed) need the table.
     const __m128i top = _mm_set1_epi8(t.latin1_top ? -96 : 0);
     for (; i + 16 <= n; i += 16) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+      unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, top)));
+      if (m == 0) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 8), _mm_unpackhi_epi8(v, zero));
+        continue;
+      }
+      if (!t.latin1_top) {
+        // Most bytes of other scripts need the table: the whole block, in
+        // registers, with no branch per byte.
+        uint64_t b0, b1;
+        std::memcpy(&b0, s + i, 8);
+        std::memcpy(&b1, s + i + 8, 8);
+        const __m128i lo = gather8(t.to_u, b0), hi = gather8(t.to_u, b1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), lo);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 8), hi);
+        missing = _mm_or_si128(missing, _mm_or_si128(_mm_cmpeq_epi16(lo, none), _mm_cmpeq_epi16(hi, none)));
+        continue;
+      }
       _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_unpacklo_epi8(v, zero));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 8), _mm_unpackhi_epi8(v, zero));
-      // The other bytes, written over through the table.
-      for (unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, top))); m != 0; m &= m - 1) {
+      for (; m != 0; m &= m - 1) {
         const size_t k = i + static_cast<size_t>(__builtin_ctz(m));
         const char16_t c = t.to_u[s[k]];
         bad |= c == SbcsTable::kNone;
         d[k] = c;
       }
     }
+    bad |= _mm_movemask_epi8(missing) != 0;
   }
 #endif
   for (; i < n; ++i) {
@@ -174,33 +221,36 @@ bool sbcs_to_utf16(const SbcsTable& t, const uint8_t* s, size_t n, char16_t* d, 
 }
 
 bool sbcs_to_utf8(const SbcsTable& t, const uint8_t* s, size_t n, uint8_t* d, size_t room, size_t* w) {
-  size_t k = 0;
-  for (size_t i = 0; i < n;) {
+  size_t k = 0, i = 0;
+  bool bad = false;
+  // While 4 bytes of room are left, each character is stored as 4 bytes
+  // and the position moves by its length: no branch on the length.
+  while (i < n && room - k >= 16) {
 #ifdef __SSE2__
-    if (t.ascii && n - i >= 16 && room - k >= 16) {
+    if (t.ascii && s[i] < 0x80 && n - i >= 16) {
       // The ASCII bytes before the first other one are copied as they are.
       const size_t run = ascii_prefix(s + i);
       std::memcpy(d + k, s + i, 16);
       i += run;
       k += run;
-      if (run == 16) continue;
+      continue;
     }
 #endif
-    const char16_t c = t.to_u[s[i++]];
-    if (c < 0x80) {
-      if (k == room) return false;
-      d[k++] = static_cast<uint8_t>(c);
-    } else if (c < 0x800) {
-      if (room - k < 2) return false;
-      d[k++] = static_cast<uint8_t>(0xC0 | (c >> 6));
-      d[k++] = static_cast<uint8_t>(0x80 | (c & 0x3F));
-    } else {
-      if (c == SbcsTable::kNone || room - k < 3) return false;
-      d[k++] = static_cast<uint8_t>(0xE0 | (c >> 12));
-      d[k++] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
-      d[k++] = static_cast<uint8_t>(0x80 | (c & 0x3F));
-    }
+    const uint8_t b = s[i++];
+    const uint32_t u = t.utf8[b];
+    std::memcpy(d + k, &u, 4);
+    k += t.utf8_len[b];
+    bad |= t.utf8_len[b] == 0;
   }
+  for (; i < n; ++i) {
+    const uint8_t b = s[i];
+    const size_t len = t.utf8_len[b];
+    if (len == 0 || room - k < len) return false;
+    const uint32_t u = t.utf8[b];
+    std::memcpy(d + k, &u, len);
+    k += len;
+  }
+  if (bad) return false;
   *w = k;
   return true;
 }
@@ -242,13 +292,13 @@ bool sbcs_from_utf8(const SbcsTable& t, const uint8_t* s, size_t n, uint8_t* d, 
   size_t k = 0;
   for (size_t i = 0; i < n;) {
 #ifdef __SSE2__
-    if (t.ascii && n - i >= 16 && room - k >= 16) {
+    if (t.ascii && s[i] < 0x80 && n - i >= 16 && room - k >= 16) {
       // The ASCII bytes before the first other one are copied as they are.
       const size_t run = ascii_prefix(s + i);
       std::memcpy(d + k, s + i, 16);
       i += run;
       k += run;
-      if (run == 16) continue;
+      continue;
     }
 #endif
     char16_t c = s[i];
