@@ -99,6 +99,7 @@ const SbcsTable* build(const char* name) {
     pages[t->page_of[c >> 8]][c & 0xFF] = static_cast<uint16_t>(0x100 + back[b]);
   }
   t->pages = pages;
+  for (char16_t c = 0; c < 0x800; ++c) t->low[c] = pages[t->page_of[c >> 8]][c & 0xFF];
   t->ascii = true;
   for (char16_t b = 0; b < 0x80; ++b) t->ascii = t->ascii && t->to_u[b] == b && t->ByteOf(b) == b;
   for (int b = 0; b < 256; ++b) {
@@ -291,34 +292,47 @@ bool sbcs_from_utf16(const SbcsTable& t, const char16_t* s, size_t n, uint8_t* d
 bool sbcs_from_utf8(const SbcsTable& t, const uint8_t* s, size_t n, uint8_t* d, size_t room, size_t* w) {
   size_t k = 0;
   for (size_t i = 0; i < n;) {
+    if (k == room) return false;
+    const unsigned c0 = s[i];
 #ifdef __SSE2__
-    if (t.ascii && s[i] < 0x80 && n - i >= 16 && room - k >= 16) {
+    if (c0 < 0x80 && t.ascii && n - i >= 16 && room - k >= 16) {
       // The ASCII bytes before the first other one are copied as they are.
       const size_t run = ascii_prefix(s + i);
-      std::memcpy(d + k, s + i, 16);
-      i += run;
-      k += run;
-      continue;
+      if (run > 1) {
+        std::memcpy(d + k, s + i, 16);
+        i += run;
+        k += run;
+        continue;
+      }
     }
 #endif
-    char16_t c = s[i];
-    if (c < 0x80) {
+    if (c0 < 0xE0 && n - i >= 2) {
+      // One or two bytes, chosen without a branch; a two-byte form needs a
+      // lead from C2 (no overlong form) and a continuation byte.
+      const unsigned c1 = s[i + 1];
+      const bool one = c0 < 0x80;
+      if (!one && (c0 < 0xC2 || (c1 & 0xC0) != 0x80)) return false;
+      const unsigned c = one ? c0 : ((c0 & 0x1F) << 6) | (c1 & 0x3F);
+      const uint16_t v = t.low[c];
+      if (v == 0) return false;
+      d[k++] = static_cast<uint8_t>(v);
+      i += one ? 1 : 2;
+      continue;
+    }
+    char16_t c = static_cast<char16_t>(c0);
+    if (c0 < 0x80) {
       ++i;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      if (n - i < 2 || (s[i + 1] & 0xC0) != 0x80) return false;
-      c = static_cast<char16_t>(((c & 0x1F) << 6) | (s[i + 1] & 0x3F));
-      i += 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
+    } else if (c0 >= 0xE0 && c0 <= 0xEF) {
       if (n - i < 3 || (s[i + 1] & 0xC0) != 0x80 || (s[i + 2] & 0xC0) != 0x80) return false;
-      c = static_cast<char16_t>(((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F));
+      c = static_cast<char16_t>(((c0 & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F));
       // Overlong forms and surrogates are no characters.
       if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) return false;
       i += 3;
     } else {
-      return false;
+      return false;  // a cut sequence, or a character beyond the BMP
     }
     const int b = t.ByteOf(c);
-    if (b < 0 || k == room) return false;
+    if (b < 0) return false;
     d[k++] = static_cast<uint8_t>(b);
   }
   *w = k;

@@ -18,6 +18,7 @@ struct SbcsTable {
   // page per high byte, page 0 of page_of standing for an empty page.
   uint8_t page_of[256];
   const uint16_t (*pages)[256];
+  uint16_t low[0x800];   // the pages' entries for the characters below U+0800
   uint32_t utf8[256];    // each byte's character as UTF-8, little end first
   uint8_t utf8_len[256];  // its length, 0 for none
   bool ascii;  // bytes below 0x80 are ASCII both ways (runs are copied)
