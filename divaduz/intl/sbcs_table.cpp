@@ -291,11 +291,16 @@ bool sbcs_from_utf16(const SbcsTable& t, const char16_t* s, size_t n, uint8_t* d
 
 bool sbcs_from_utf8(const SbcsTable& t, const uint8_t* s, size_t n, uint8_t* d, size_t room, size_t* w) {
   size_t k = 0;
+  // Each character takes at least one byte of the source and gives one:
+  // where the room holds the whole source, the room is not watched.
+  const bool fits = room >= n;
   for (size_t i = 0; i < n;) {
-    if (k == room) return false;
+    if (!fits && k == room) return false;
     const unsigned c0 = s[i];
 #ifdef __SSE2__
-    if (c0 < 0x80 && t.ascii && n - i >= 16 && room - k >= 16) {
+    // Tried at two ASCII bytes in a row: a lone space between words of
+    // another script is no run.
+    if (c0 < 0x80 && t.ascii && n - i >= 16 && s[i + 1] < 0x80 && room - k >= 16) {
       // The ASCII bytes before the first other one are copied as they are.
       const size_t run = ascii_prefix(s + i);
       if (run > 1) {
@@ -306,17 +311,20 @@ bool sbcs_from_utf8(const SbcsTable& t, const uint8_t* s, size_t n, uint8_t* d, 
       }
     }
 #endif
-    if (c0 < 0xE0 && n - i >= 2) {
-      // One or two bytes, chosen without a branch; a two-byte form needs a
-      // lead from C2 (no overlong form) and a continuation byte.
-      const unsigned c1 = s[i + 1];
-      const bool one = c0 < 0x80;
-      if (!one && (c0 < 0xC2 || (c1 & 0xC0) != 0x80)) return false;
-      const unsigned c = one ? c0 : ((c0 & 0x1F) << 6) | (c1 & 0x3F);
-      const uint16_t v = t.low[c];
+    if (c0 < 0x80) {
+      const uint16_t v = t.low[c0];
       if (v == 0) return false;
       d[k++] = static_cast<uint8_t>(v);
-      i += one ? 1 : 2;
+      ++i;
+      continue;
+    }
+    if (c0 < 0xE0) {
+      // Two bytes: a lead from C2 (no overlong form), a continuation byte.
+      if (c0 < 0xC2 || n - i < 2 || (s[i + 1] & 0xC0) != 0x80) return false;
+      const uint16_t v = t.low[((c0 & 0x1F) << 6) | (s[i + 1] & 0x3F)];
+      if (v == 0) return false;
+      d[k++] = static_cast<uint8_t>(v);
+      i += 2;
       continue;
     }
     char16_t c = static_cast<char16_t>(c0);
