@@ -296,7 +296,11 @@ btkStringT<Ch>& btkStringT<Ch>::Assign(const Ch* text, int length) {
     std::memmove(text_, text_ + offset, static_cast<size_t>(length) * sizeof(Ch));
     MakeUnique(bytes);
   } else if (text_ != nullptr && !IsSharedEmpty() && Rep()->uses.load(std::memory_order_acquire) == 1) {
-    MakeUnique(bytes);
+    btkStringRep* rep = Rep();
+    // A private block with room takes the text as it is: MakeUnique would
+    // clear the grown part that the copy writes over anyway.
+    if (rep->release == btk_string_rep_free && rep->room >= bytes) rep->size = bytes;
+    else MakeUnique(bytes);
     std::memcpy(text_, text, static_cast<size_t>(length) * sizeof(Ch));
   } else {
     ReleaseRep();

@@ -7,6 +7,7 @@
 #include "intl_rt.h"
 #include "lang_internal.h"
 #include "plat/text.h"
+#include "sbcs_table.h"
 #include "segconv_utf.h"
 
 using intl::g_encodings;
@@ -50,6 +51,7 @@ int btkCvtIcuDecoder::Open() {
                         row == 49 || row == 50 ? btk_cb_to_u_eucjp_strict : btk_cb_to_u_stop_mark,
                         nullptr, nullptr, nullptr, &e);
   }
+  table = intl::sbcs_table(row);
   return 0;
 }
 
@@ -71,6 +73,7 @@ void btkCvtIcuDecoder::Close() {
 
 int btkCvtIcuDecoder::Fixed(const uint8_t* s, size_t n, char16_t* d, size_t room, size_t,
                             size_t* w) {
+  if (table && intl::sbcs_to_utf16(*table, s, n, d, room, w)) return 0;
   UChar* t = d;
   const char* src = reinterpret_cast<const char*>(s);
   UErrorCode e = U_ZERO_ERROR;
@@ -106,6 +109,7 @@ size_t whole_utf8(const uint8_t* d, size_t k) {
 
 int btkCvtIcuDecoder::Fixed(const uint8_t* s, size_t n, uint8_t* d, size_t room, size_t probe,
                             size_t* w) {
+  if (table && intl::sbcs_to_utf8(*table, s, n, d, room, w)) return 0;
   // A long segment goes through ICU's own path to UTF-8. ICU keeps back
   // what it converted before a bad character, so then the segment is done
   // again the slow way below, which gives that text.
@@ -302,6 +306,7 @@ int btkCvtIcuEncoder::Open() {
     status = U_FAILURE(e) ? e : U_FILE_ACCESS_ERROR;
     return Status();
   }
+  table = intl::sbcs_table(row);
   return 0;
 }
 
@@ -431,6 +436,7 @@ size_t far_units(const EncRun& run) {
 
 int btkCvtIcuEncoder::Fixed(const char16_t* s, size_t n, uint8_t* d, size_t room, size_t probe,
                             size_t* w) {
+  if (table && intl::sbcs_from_utf16(*table, s, n, d, room, w)) return 0;
   EncRun run;
   run.d = run.t = run.chunk_start = d;
   run.limit = d + room + (probe > 0 ? 1 : 0);
@@ -449,6 +455,7 @@ int btkCvtIcuEncoder::Fixed(const char16_t* s, size_t n, uint8_t* d, size_t room
 
 int btkCvtIcuEncoder::Fixed(const uint8_t* s, size_t n, uint8_t* d, size_t room, size_t probe,
                             size_t* w) {
+  if (table && intl::sbcs_from_utf8(*table, s, n, d, room, w)) return 0;
   EncRun run;
   run.d = run.t = run.chunk_start = d;
   run.limit = d + room + (probe > 0 ? 1 : 0);

@@ -78,6 +78,21 @@ void btkIStream::GetWord(btkString& value) {
 
 void btkIStream::GetLine(btkString& value, char delimiter) {
   BTK_IN_READY();
+  if (delimiter != 0 && typeid(*serializer_) == typeid(btkAsciiSerializer)) {
+    // The ASCII serializer's line, when the get area holds all of it, is
+    // copied from there at once (as GetLineView hands it out).
+    char* next = btkBufferAreas::GetNext(in_);
+    char* end = btkBufferAreas::GetEnd(in_);
+    if (next != nullptr && next < end) {
+      const auto* stop = static_cast<const char*>(std::memchr(next, delimiter, static_cast<size_t>(end - next)));
+      if (stop != nullptr) {
+        const auto n = static_cast<int>(stop - next);
+        value.Assign(next, n);
+        btkBufferAreas::GetSkip(in_, n + 1);
+        return;
+      }
+    }
+  }
   Report(serializer_->ReadText(value, delimiter, in_));
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <random>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -667,3 +668,25 @@ TEST_F(FileStreams, ChildProcessTakesFileStreamsAsStandardStreams) {
 }
 
 }  // namespace
+
+// One text reused for every line, the lines growing and shrinking (a
+// longer line after a shorter one reuses the text's block), judged by
+// std::getline over the same bytes.
+TEST_F(FileStreams, LinesIntoOneTextAreStdGetlinesLines) {
+  std::string bytes;
+  for (size_t n : {3, 0, 40, 1, 200, 199, 0, 5000, 2, 70000, 7}) bytes += std::string(n, static_cast<char>('a' + n % 26)) + "\n";
+  bytes += "tail";
+  write("g", bytes);
+  btkFileStream s;
+  ASSERT_TRUE(s.OpenForRead(path("g").c_str(), nullptr));
+  std::istringstream theirs(bytes);
+  btkString line;
+  std::string other;
+  int count = 0;
+  for (s.GetLine(line, '\n'); !s.HasError(); s.GetLine(line, '\n'), ++count) {
+    ASSERT_TRUE(std::getline(theirs, other)) << count;
+    EXPECT_EQ(std::string(line.Text(), static_cast<size_t>(line.Length())), other) << count;
+    EXPECT_EQ(line.Text()[line.Length()], '\0') << count;
+  }
+  EXPECT_FALSE(std::getline(theirs, other));
+}

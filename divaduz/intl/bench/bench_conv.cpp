@@ -1,6 +1,6 @@
 // The public conversion functions against ICU's ucnv_convert (and
 // ucnv_toUChars / ucnv_fromUChars for wide text) and glibc's iconv, on 1 MB
-// of windows-1252 and of Shift_JIS text, in one run. Each benchmark reports
+// of windows-1252, windows-1251 and Shift_JIS text, in one run. Each benchmark reports
 // bytes of source per second; compare the pairs by their times. Before
 // timing, main checks that the three give the same bytes or text for every
 // case and direction.
@@ -18,6 +18,7 @@
 
 namespace {
 
+constexpr int kCp1251 = 36;
 constexpr int kCp1252 = 37;
 constexpr int kSjis = 47;
 
@@ -36,6 +37,16 @@ const std::string& cp1252_text() {
        "na\xEFve ", "fa\xE7" "ade ", "\x93quoted\x94 ", "\x80" "5 ", "M\xFC" "ller ",
        "r\xE9sum\xE9 ", "se\xF1or ", "\n"},
       1);
+  return t;
+}
+
+// Russian running text: most letters above ASCII.
+const std::string& cp1251_text() {
+  static const std::string t = make_text(
+      {"\xF1\xEB\xEE\xE2\xEE ", "\xE4\xEE\xEC ", "\xEC\xE8\xF0 ", "\xED\xEE\xE2\xFB\xE9 ",
+       "\xC3\xEE\xF0\xEE\xE4 ", "\xEA\xED\xE8\xE3\xE0. ", "\xAB\xF6\xE8\xF2\xE0\xF2\xE0\xBB ",
+       "\x88" "5 ", "2024 ", "\xB8\xEB\xEA\xE0 ", "\n"},
+      3);
   return t;
 }
 
@@ -72,7 +83,8 @@ struct Case {
   const char* iconv;  // glibc's name
 };
 const Case kCases[] = {{cp1252_text, kCp1252, "CP1252", "CP1252"},
-                       {sjis_text, kSjis, "SJIS", "SHIFT_JIS"}};
+                       {sjis_text, kSjis, "SJIS", "SHIFT_JIS"},
+                       {cp1251_text, kCp1251, "CP1251", "CP1251"}};
 
 void start() {
   static const bool started = [] {
@@ -243,17 +255,17 @@ void Icu_FromWide(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * src.size() * 2));
 }
 
-// Argument 0: windows-1252; 1: Shift_JIS.
-BENCHMARK(Ours_ToUtf8)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Icu_ToUtf8)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Iconv_ToUtf8)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Ours_FromUtf8)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Icu_FromUtf8)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Iconv_FromUtf8)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Ours_ToWide)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Icu_ToWide)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Ours_FromWide)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Icu_FromWide)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+// Argument 0: windows-1252; 1: Shift_JIS; 2: windows-1251.
+BENCHMARK(Ours_ToUtf8)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Icu_ToUtf8)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Iconv_ToUtf8)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Ours_FromUtf8)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Icu_FromUtf8)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Iconv_FromUtf8)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Ours_ToWide)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Icu_ToWide)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Ours_FromWide)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Icu_FromWide)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 // ---- the outputs, compared once before timing -------------------------------
 

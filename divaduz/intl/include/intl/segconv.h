@@ -21,6 +21,10 @@
 #include "intl/encconv.h"
 #include "rtlcore/memmgr.h"
 
+namespace intl {
+struct SbcsTable;
+}
+
 // ---- internal results -------------------------------------------------------
 
 constexpr int BTK_CVT_FULL = -7;
@@ -139,6 +143,7 @@ class btkCvtIcuDecoder {
   int32_t status = 0;  // ICU error code
   int32_t row = 0;     // encoding-table row (resolved)
   UConverter* cnv = nullptr;
+  const intl::SbcsTable* table = nullptr;  // a single-byte row's own table
 
   explicit btkCvtIcuDecoder(int r) : row(r) {}
   int Open();
@@ -172,6 +177,7 @@ class btkCvtIcuEncoder {
   int32_t subst = 0;             // substitution value as given
   int32_t row = 0;
   UConverter* cnv = nullptr;
+  const intl::SbcsTable* table = nullptr;  // a single-byte row's own table
 
   btkCvtIcuEncoder(int r, int substitution, int* lossy);
   int Open();
