@@ -286,6 +286,8 @@ class Run:
                     "FONTCONFIG_FILE": pinned_fonts(self.dir), "QRUN_REPORT": self.report, "QRUN_SHOW": "CHOSEN"}
         if display is not None:
             self.env["DISPLAY"] = display
+        # The pictures judged are the toolkit's own look, not the desktop theme's.
+        self.env["UI_NO_THEME"] = "1"
         for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
             if name in os.environ:
                 self.env[name] = os.environ[name]
