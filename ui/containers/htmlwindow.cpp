@@ -145,10 +145,6 @@ void set_decor(DBHandle c) {
   put(c, UI_bottom_decor_dim_Attr, m[3]);
 }
 
-std::vector<ui_html_doc_t*>* list_of(DBHandle c) {
-  return static_cast<std::vector<ui_html_doc_t*>*>(ctnr::get_ptr(c, kListAttr));
-}
-
 void layout(DBHandle c) {
   ui_html_doc_t* root = tree(c);
   const int w = get(c, kWidthAttr);
@@ -249,20 +245,23 @@ ui_html_doc_t* tree(DBHandle c) {
   ui_html_doc_t* root = _ui_html_create(text_of(c, UI_string_Attr), &p);
   if (root == nullptr) return nullptr;
   _ui_attr_modify_value(c, kTreeAttr, static_cast<void*>(root));
-  auto* list = new std::vector<ui_html_doc_t*>();
-  _ui_html_list_elements(root, list);
-  _ui_attr_modify_value(c, kListAttr, static_cast<void*>(list));
+  std::vector<ui_html_doc_t*> list;
+  _ui_html_list_elements(root, &list);
+  static ui_html_doc_t* const none = nullptr;
+  _ui_attr_modify(c, kListAttr, list.empty() ? &none : list.data(), static_cast<int>(list.size()));
   _ui_attr_modify_value(c, kObjectAttr, static_cast<void*>(nullptr));
   put_text(c, UI_link_Attr, "");
   put_text(c, UI_help_text_Attr, text_of(c, UI_default_help_text_Attr));
   return root;
 }
 
-const std::vector<ui_html_doc_t*>& elements(DBHandle c) {
-  static const std::vector<ui_html_doc_t*> none;
-  tree(c);
-  const auto* list = list_of(c);
-  return list != nullptr ? *list : none;
+std::vector<ui_html_doc_t*> elements(DBHandle c) {
+  if (tree(c) == nullptr) return {};
+  void* data = nullptr;
+  const int n = _ui_attr_retrieve(c, kListAttr, &data);
+  if (n <= 0 || data == nullptr) return {};
+  auto* const* first = static_cast<ui_html_doc_t* const*>(data);
+  return std::vector<ui_html_doc_t*>(first, first + n);
 }
 
 void release_tree(DBHandle c, bool reset) {
@@ -270,8 +269,8 @@ void release_tree(DBHandle c, bool reset) {
     _ui_html_destroy(&t, 1);
     _ui_attr_modify_value(c, kTreeAttr, static_cast<void*>(nullptr));
     _ui_attr_modify_value(c, kObjectAttr, static_cast<void*>(nullptr));
-    delete list_of(c);
-    _ui_attr_modify_value(c, kListAttr, static_cast<void*>(nullptr));
+    static ui_html_doc_t* const none = nullptr;
+    _ui_attr_modify(c, kListAttr, &none, 0);
     put_text(c, UI_link_Attr, "");
     put_text(c, UI_help_text_Attr, text_of(c, UI_default_help_text_Attr));
   }
@@ -563,8 +562,10 @@ const int kApplAttrs[] = {
     UI_rich_value_Attr};
 // clang-format on
 static_assert(std::size(kApplAttrs) == 46);
+// The kernel asks take_focus_on_action before it delivers the Activate of
+// a link; the superclass answers.
 const int kOperations[] = {UI_set_font_Op,     UI_set_selection_Op, UI_get_selection_Op, UI_get_rich_selection_Op,
-                           UI_replace_text_Op, UI_find_text_Op,     UI_clipboard_copy_Op};
+                           UI_replace_text_Op, UI_find_text_Op,     UI_clipboard_copy_Op, UI_take_focus_on_action_Op};
 const int kTrailActions[] = {UI_Activate_Action, UI_DragEnter_Action, UI_DragOver_Action, UI_DragLeave_Action,
                              UI_Drop_Action};
 const int kCarried[] = {UI_link_Attr};

@@ -16,6 +16,7 @@
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/attrcore.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uikernel/tools_upcalls.h"
@@ -94,7 +95,7 @@ int select_at(DBHandle c, int x, int y, int mode, bool with_redraw) {
   if (at == nullptr) return 0;
   const int anchor = get(c, kAnchorAttr), caret = get(c, kCaretAttr);
   if ((mode & 2) != 0 && (mode & 1) == 0) mode |= at->index > anchor ? 4 : at->index == anchor ? 8 : 16;
-  const auto& list = elements(c);
+  const auto list = elements(c);
   int before[2] = {-1, -1};
   if (caret >= 0 && caret < static_cast<int>(list.size())) _ui_html_get_selection(list[caret], &before[0], &before[1]);
   ui_html_doc_t* holder = _ui_html_select_at(at, dx, dy, mode);
@@ -122,7 +123,7 @@ bool document(DBHandle c, bool rich, pieces* out) {
 
 // The offsets in the document's plain text of the selection's ends.
 void selection_offsets(DBHandle c, const pieces& p, long long* anchor, long long* caret) {
-  const auto& list = elements(c);
+  const auto list = elements(c);
   const int a = get(c, kAnchorAttr), k = get(c, kCaretAttr);
   *anchor = *caret = 0;
   long long at = 0;
@@ -187,7 +188,7 @@ void autoscroll_start(DBHandle c, int x, int y) {
 
 // Shows an element with a margin in percent of the height.
 void show_element(DBHandle c, int index, int margin_percent, bool with_redraw) {
-  const auto& list = elements(c);
+  const auto list = elements(c);
   if (index < 0 || index >= static_cast<int>(list.size())) return;
   const ui_html_doc_t* e = list[index];
   const int h = get(c, kHeightAttr), w = get(c, kWidthAttr), margin = margin_percent * h / 100;
@@ -207,7 +208,7 @@ void show_element(DBHandle c, int index, int margin_percent, bool with_redraw) {
 }
 
 int move_link_focus(DBHandle c, bool forward, bool with_scroll) {
-  const auto& list = elements(c);
+  const auto list = elements(c);
   const int n = static_cast<int>(list.size()), f = get(c, UI_focus_item_Attr, -1);
   int found = -1;
   if (forward) {
@@ -305,7 +306,7 @@ int follow_link(DBHandle c, bool activate) {
 }
 
 int goto_anchor(DBHandle c, const char* name, bool with_redraw) {
-  const auto& list = elements(c);
+  const auto list = elements(c);
   int found = -1;
   for (size_t i = 0; i < list.size() && found < 0; ++i) {
     const ui_html_doc_t* e = list[i];
@@ -336,8 +337,48 @@ std::u16string document_text(DBHandle c, bool rich) {
   return document(c, rich, &p) ? p.text : std::u16string();
 }
 
+namespace {
+
+// Where the text offset lies in a piece: markup tags and entities count as
+// none and one character; an end takes the tags that close after it.
+size_t piece_offset(std::u16string_view piece, int offset, bool rich, bool end) {
+  if (!rich) return std::min(static_cast<size_t>(std::max(offset, 0)), piece.size());
+  size_t i = 0;
+  int count = 0;
+  auto skip_tags = [&]() {
+    while (i < piece.size() && piece[i] == u'<') {
+      const size_t close = piece.find(u'>', i);
+      i = close == std::u16string_view::npos ? piece.size() : close + 1;
+    }
+  };
+  for (;;) {
+    skip_tags();
+    if (i >= piece.size() || count >= offset) break;
+    if (piece[i] == u'&') {
+      const size_t semi = piece.find(u';', i);
+      i = semi == std::u16string_view::npos ? i + 1 : semi + 1;
+    } else {
+      ++i;
+    }
+    ++count;
+  }
+  if (!end) {
+    // A start goes back before the tags that open its text.
+    size_t back = i;
+    while (back > 0 && piece[back - 1] == u'>') {
+      const size_t open = piece.rfind(u'<', back - 1);
+      if (open == std::u16string_view::npos || (open + 1 < piece.size() && piece[open + 1] == u'/')) break;
+      back = open;
+    }
+    return back;
+  }
+  return i;
+}
+
+}  // namespace
+
 std::u16string selected_text(DBHandle c, bool rich) {
-  const auto& list = elements(c);
+  const auto list = elements(c);
   const int a = get(c, kAnchorAttr), k = get(c, kCaretAttr), n = static_cast<int>(list.size());
   if (a < 0 || k < 0 || a >= n || k >= n) return {};
   const int first = std::min(a, k), last = std::max(a, k);
@@ -360,16 +401,16 @@ std::u16string selected_text(DBHandle c, bool rich) {
     if (!begun) {
       if (e != first) continue;
       begun = true;
+      const size_t s = piece_offset(piece, start, rich, false);
       if (e == last) {
-        const size_t s = std::min(static_cast<size_t>(std::max(start, 0)), piece.size());
-        const size_t t = std::min(static_cast<size_t>(std::max(end, 0)), piece.size());
+        const size_t t = piece_offset(piece, end, rich, true);
         return std::u16string(piece.substr(s, t > s ? t - s : 0));
       }
-      out += piece.substr(std::min(static_cast<size_t>(std::max(start, 0)), piece.size()));
+      out += piece.substr(s);
       continue;
     }
     if (e == last) {
-      out += piece.substr(0, std::min(static_cast<size_t>(std::max(end, 0)), piece.size()));
+      out += piece.substr(0, piece_offset(piece, end, rich, true));
       break;
     }
     out += piece;
@@ -378,7 +419,7 @@ std::u16string selected_text(DBHandle c, bool rich) {
 }
 
 void select_all(DBHandle c) {
-  const auto& list = elements(c);
+  const auto list = elements(c);
   if (list.empty()) return;
   ui_html_doc_t* last = list.back();
   ui_html_doc_t* held = _ui_html_select_at(last, last->x + last->width, last->y + last->height, 1);
@@ -407,7 +448,7 @@ int find_text(DBHandle c, const std::u16string& pattern, int forward, int flags,
   const int at = htmlw::find(r);
   if (at < 0) return 0;
   // The element holding each end of the match.
-  const auto& list = elements(c);
+  const auto list = elements(c);
   const long long end = at + static_cast<long long>(pattern.size());
   long long offset = 0;
   int start_e = -1, end_e = -1;
@@ -439,7 +480,8 @@ int find_text(DBHandle c, const std::u16string& pattern, int forward, int flags,
 void replace_text(DBHandle c, int start, int end, const std::u16string& text) {
   const std::u16string now = plat::to_utf16(text_of(c, UI_string_Attr));
   const std::string next = plat::to_utf8(htmlw::replaced(now, start, end, text));
-  _ui_attr_modify(c, UI_string_Attr, next.c_str(), 0);
+  _ui_krn_class_modify(c, UI_string_Attr, next.c_str(), 0);
+  if (!alive(c)) return;
   put(c, kEncodingAttr, 1);
   attr_changed(c, UI_font_name_Attr);
 }
@@ -475,7 +517,7 @@ int key(DBHandle c, int code, bool update_bars) {
     case UI_KEY_ID_RETURN:
     case kSpace: {
       if (mods != 0 && _ui_key_is_command(code) != 0 && _ui_krn_has_accelerator(c, code) != 0) return 0;
-      const auto& list = elements(c);
+      const auto list = elements(c);
       const int f = get(c, UI_focus_item_Attr, -1);
       if (f < 0 || f >= static_cast<int>(list.size()) || !has_link(list[f])) return 0;
       _ui_attr_modify(c, UI_link_Attr, list[f]->links->href.c_str(), 0);

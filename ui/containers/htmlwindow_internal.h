@@ -32,7 +32,7 @@ const char* text_of(DBHandle c, int id);
 /// The tree, built from String when there is none; null without text.
 ui_html_doc_t* tree(DBHandle c);
 /// The elements in document order (empty without a tree).
-const std::vector<ui_html_doc_t*>& elements(DBHandle c);
+std::vector<ui_html_doc_t*> elements(DBHandle c);
 /// Releases the tree; with reset the selection and the link focus too.
 void release_tree(DBHandle c, bool reset);
 
