@@ -596,6 +596,10 @@ int hw_modify(DBHandle c, int id, const void* value, int count) {
       return name != nullptr && *name != 0 && goto_anchor(c, name, true) == 0 ? 0 : -1;
     }
     case UI_string_Attr: put(c, kEncodingAttr, 0); return generic_modify(c, id, value, count);
+    case UI_link_Attr:
+      // A tree built later would empty the link it follows.
+      tree(c);
+      return generic_modify(c, id, value, count);
     case UI_wide_string_Attr: {
       put(c, kEncodingAttr, 1);
       const auto* wide = static_cast<const char16_t*>(value);

@@ -11,6 +11,8 @@
 #include "uikernel/op_ids.h"
 #include "uiplatform/keys.h"
 #include "uistyles/clipboard.h"
+#include "uiresources/trail.h"
+#include "uikernel/relations.h"
 #include "view_fixture.h"
 
 namespace view_tests {
@@ -170,6 +172,115 @@ TEST_P(ViewWindowTest, HTMLWindowFindsAndReplacesText) {
   ASSERT_EQ(_ui_krn_class_do_operation(c, UI_replace_text_Op, 6, -1, u"end"), 0);
   EXPECT_STREQ(static_cast<const char*>(_ui_attr_retrieve_ptr(c, UI_string_Attr)), "alpha end");
   EXPECT_EQ(selection(c), u"") << "a new text drops the selection";
+}
+
+}  // namespace
+}  // namespace view_tests
+
+namespace view_tests {
+namespace {
+
+// A click at a point of the text area.
+void click(DBHandle c, int x, int y) {
+  ViewWindowTest::point_at(c, x, y);
+  ViewWindowTest::press(true);
+  ViewWindowTest::press(false);
+}
+
+TEST_P(ViewWindowTest, HTMLWindowSelectsWordsOnADoubleClickAndExtendsWithShift) {
+  if (!windowed()) GTEST_SKIP() << "no pointer without windows";
+  const DBHandle c = html(*this, "alpha beta gamma delta", "(v.Decorated 0)");
+  ASSERT_NE(c, DB_HANDLE_ERROR);
+  place(c, 300, 80);
+  const auto list = htmw::elements(c);
+  ASSERT_GE(list.size(), 2u);
+  const ui_html_doc_t* run = list[1];
+  ASSERT_EQ(run->kind, UI_HTML_TEXT);
+  // Inside "beta", about a third of the way along the run.
+  const int x = run->x + run->width * 8 / 22, y = run->y + run->height / 2;
+  click(c, x, y);
+  EXPECT_EQ(selection(c), u"") << "one click places the caret";
+  wait_ms(20);
+  click(c, x, y);
+  EXPECT_EQ(at(c, htmw::kSelectingWordsAttr), 1);
+  EXPECT_EQ(selection(c), u"beta");
+  // A third click in the double-click time is a single click again.
+  wait_ms(20);
+  click(c, x, y);
+  EXPECT_EQ(at(c, htmw::kSelectingWordsAttr), 0);
+  EXPECT_EQ(selection(c), u"");
+  // Shift-click extends from the anchor to the end of the run.
+  plat::inject_key(VK_SHIFT, true);
+  pump();
+  click(c, run->x + run->width - 1, y);
+  plat::inject_key(VK_SHIFT, false);
+  pump();
+  // From inside "beta", where the single click left the anchor, to the end
+  // of the line.
+  const std::u16string whole = u"alpha beta gamma delta\n", extended = selection(c);
+  ASSERT_GT(extended.size(), std::u16string(u" gamma delta\n").size());
+  ASSERT_LT(extended.size(), std::u16string(u"beta gamma delta\n").size());
+  EXPECT_EQ(whole.substr(whole.size() - extended.size()), extended);
+}
+
+TEST_P(ViewWindowTest, HTMLWindowCopyingNothingTakesTheKeyAndLeavesTheClipboard) {
+  const DBHandle c = html(*this, "some words");
+  ASSERT_NE(c, DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_clipboard_set_va(UI_CLIPBOARD_TEXT, u"kept"), 0);
+  EXPECT_EQ(htmw::key(c, static_cast<int>(UI_KEY_CTRL | (67u << 16) | 'c'), true), 1);
+  char16_t* clip = nullptr;
+  ASSERT_EQ(_ui_clipboard_get_va(UI_CLIPBOARD_TEXT, &clip), 0);
+  EXPECT_EQ(std::u16string(clip != nullptr ? clip : u""), u"kept");
+  freemem(clip);
+  EXPECT_EQ(htmw::key(c, static_cast<int>(UI_KEY_SHIFT | (2u << 16)), true), 0) << "Insert without Ctrl";
+}
+
+TEST_P(ViewWindowTest, HTMLWindowDraggedAboveItsTextScrollsTwoLinesEveryFiftyMs) {
+  if (!windowed()) GTEST_SKIP() << "no pointer without windows";
+  const DBHandle c = html(*this, long_document(), "(v.Decorated 0)");
+  ASSERT_NE(c, DB_HANDLE_ERROR);
+  place(c, 200, 120);
+  ASSERT_EQ(htmw::key(c, 14 << 16, true), 1) << "End";
+  const int bottom = at(c, htmw::kVPosAttr);
+  const DBHandle v = bar(c, 1);
+  ASSERT_NE(v, DB_HANDLE_ERROR);
+  const int line = get(v, UI_line_intervals_Attr);
+  point_at(c, 50, 60);
+  press(true);
+  ASSERT_EQ(at(c, htmw::kSelectingAttr), 1);
+  point_at(c, 50, -40);
+  // The first step at once, then one each 50 ms.
+  EXPECT_EQ(at(c, htmw::kVPosAttr), bottom - 2 * line);
+  wait_ms(50);
+  EXPECT_EQ(at(c, htmw::kVPosAttr), bottom - 4 * line);
+  wait_ms(50);
+  EXPECT_EQ(at(c, htmw::kVPosAttr), bottom - 6 * line);
+  // Back inside: no more scrolling.
+  point_at(c, 50, 60);
+  wait_ms(100);
+  EXPECT_EQ(at(c, htmw::kVPosAttr), bottom - 6 * line);
+  press(false);
+  EXPECT_EQ(at(c, htmw::kSelectingAttr), 0);
+}
+
+TEST_P(ViewWindowTest, HTMLWindowFollowsAReplayedLinkWithoutAnotherActivate) {
+  const DBHandle c = html(*this, long_document(), "(v.Decorated 0)");
+  ASSERT_NE(c, DB_HANDLE_ERROR);
+  if (windowed()) place(c, 200, 120);
+  const std::string line = "~ Activate `" + std::string(db_key_name(_ui_krn_get_device(c))) + "` `v` `#LAST`\n";
+  const std::u16string wide(line.begin(), line.end());
+  zvt::CaptureStd capture(2);
+  // The host says a trail is read while the line plays.
+  _ui_trail_set_reading_query([] { return 1; });
+  _ui_trail_replay_line(wide.c_str());
+  _ui_trail_set_reading_query(nullptr);
+  settle();
+  const std::string said = capture.text();
+  EXPECT_EQ(said.find("HTMLWindow"), std::string::npos) << said;
+  EXPECT_STREQ(static_cast<const char*>(_ui_attr_retrieve_ptr(c, UI_link_Attr)), "#LAST");
+  if (windowed()) {
+    EXPECT_GT(at(c, htmw::kVPosAttr), 0) << "scrolled to the anchor";
+  }
 }
 
 }  // namespace
