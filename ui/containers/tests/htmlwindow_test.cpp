@@ -285,3 +285,45 @@ TEST_P(ViewWindowTest, HTMLWindowFollowsAReplayedLinkWithoutAnotherActivate) {
 
 }  // namespace
 }  // namespace view_tests
+
+namespace view_tests {
+namespace {
+
+TEST_P(ViewWindowTest, HTMLWindowWidenedWithGravityThreeKeepsItsRightEdge) {
+  if (!windowed()) GTEST_SKIP() << "laid out when the window is made";
+  const DBHandle c = html(*this, "short", "(v.Gravity 3)");
+  ASSERT_NE(c, DB_HANDLE_ERROR);
+  place(c, 200, 120);
+  const std::string wide = "<pre>" + std::string(120, 'w') + "</pre>";
+  ASSERT_EQ(_ui_krn_class_modify(c, UI_string_Attr, wide.c_str(), 0), 0);
+  ASSERT_GT(at(c, htmw::kHMaxAttr), 150);
+  ASSERT_EQ(at(c, htmw::kHPosAttr), at(c, htmw::kHMaxAttr)) << "a new text shows its right end";
+  ASSERT_EQ(htmw::scroll(c, false, 0, 0, 150, true), 1);
+  const int edge = at(c, htmw::kHPosAttr) + at(c, htmw::kWidthAttr);
+  place(c, 260, 120);
+  EXPECT_GT(at(c, htmw::kWidthAttr), 150);
+  EXPECT_EQ(at(c, htmw::kHPosAttr) + at(c, htmw::kWidthAttr), edge);
+}
+
+TEST_P(ViewWindowTest, HTMLWindowWithoutDecorationHasNoFrame) {
+  for (const char* decorated : {"0", "1"}) {
+    SCOPED_TRACE(decorated);
+    const DBHandle c = html(*this, "text", std::string("(v.Decorated ") + decorated + ")");
+    ASSERT_NE(c, DB_HANDLE_ERROR);
+    const int sum = at(c, UI_left_decor_dim_Attr) + at(c, UI_top_decor_dim_Attr) + at(c, UI_right_decor_dim_Attr) +
+                    at(c, UI_bottom_decor_dim_Attr);
+    htmw::geometry g{};
+    ASSERT_EQ(htmw::compute_geometry(c, 100, 60, false, &g), 0);
+    if (*decorated == '0') {
+      EXPECT_EQ(sum, 0);
+      EXPECT_EQ(g.text[0], 0);
+      EXPECT_EQ(g.text[1], 0);
+    } else if (windowed()) {
+      EXPECT_GT(sum, 0) << "the List part's margins";
+      EXPECT_EQ(g.text[0], at(c, UI_left_decor_dim_Attr));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace view_tests
