@@ -327,3 +327,32 @@ TEST_P(ViewWindowTest, HTMLWindowWithoutDecorationHasNoFrame) {
 
 }  // namespace
 }  // namespace view_tests
+
+namespace view_tests {
+namespace {
+
+TEST_P(ViewWindowTest, HTMLWindowsTabMovesBetweenLinksAndEnterFollowsOne) {
+  const DBHandle c =
+      html(*this, "<a href=\\\"one\\\">first</a> plain <a href=\\\"two\\\">second</a>", "(v.Decorated 0)");
+  ASSERT_NE(c, DB_HANDLE_ERROR);
+  listen(c, {UI_Activate_Action});
+  const auto list = htmw::elements(c);
+  auto target = [&]() -> std::string {
+    const int f = at(c, UI_focus_item_Attr);
+    return f >= 0 && f < static_cast<int>(list.size()) && list[f]->links != nullptr ? list[f]->links->href : "";
+  };
+  const int tab = UI_KEY_ID_TAB << 16, enter = UI_KEY_ID_RETURN << 16;
+  EXPECT_EQ(htmw::key(c, tab, true), 1);
+  EXPECT_EQ(target(), "one");
+  EXPECT_EQ(htmw::key(c, tab, true), 1);
+  EXPECT_EQ(target(), "two");
+  EXPECT_EQ(htmw::key(c, static_cast<int>(UI_KEY_SHIFT) | tab, true), 1);
+  EXPECT_EQ(target(), "one");
+  EXPECT_EQ(htmw::key(c, enter, true), 1);
+  settle();
+  EXPECT_STREQ(static_cast<const char*>(_ui_attr_retrieve_ptr(c, UI_link_Attr)), "one");
+  EXPECT_EQ(count(UI_Activate_Action), 1);
+}
+
+}  // namespace
+}  // namespace view_tests
