@@ -356,3 +356,24 @@ TEST_P(ViewWindowTest, HTMLWindowsTabMovesBetweenLinksAndEnterFollowsOne) {
 
 }  // namespace
 }  // namespace view_tests
+
+namespace view_tests {
+namespace {
+
+TEST_P(ViewWindowTest, HTMLWindowScrollsByTheWheel) {
+  if (!windowed()) GTEST_SKIP() << "no wheel without windows";
+  const DBHandle c = html(*this, long_document(), "(v.Decorated 0)");
+  ASSERT_NE(c, DB_HANDLE_ERROR);
+  place(c, 200, 120);
+  point_at(c, 50, 50);
+  plat::inject_wheel(-120);
+  pump();
+  const int down = at(c, htmw::kVPosAttr);
+  EXPECT_GT(down, 0) << "a step toward the user scrolls down";
+  plat::inject_wheel(120);
+  pump();
+  EXPECT_EQ(at(c, htmw::kVPosAttr), 0);
+}
+
+}  // namespace
+}  // namespace view_tests
