@@ -30,6 +30,7 @@
 #include "uikernel/tools_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uiplatform/env_helpers.h"
+#include "uicomponents/display_flags.h"
 #include "uiplatform/focus.h"
 #include "uiplatform/fonts.h"
 #include "uiplatform/keys.h"
@@ -415,6 +416,19 @@ void paint_frame(DBHandle c, ui_gc_t* gc, const int* rect, bool background) {
 
 void paint_frame_full(DBHandle c, ui_gc_t* gc, const int* rect) { paint_frame(c, gc, rect, true); }
 
+bool focus_rect(DBHandle c, ui_rect_t* out) {
+  const int f = get(c, UI_focus_item_Attr, -1);
+  const auto list = elements(c);
+  if (f < 0 || f >= static_cast<int>(list.size())) return false;
+  const ui_html_doc_t* e = list[static_cast<size_t>(f)];
+  if (e->links == nullptr || e->links->href.empty()) return false;
+  const int s = get(c, kInnerShadowAttr);
+  *out = ui_rect_t{e->x + s - get(c, kHPosAttr), e->y + s - get(c, kVPosAttr), e->width, e->height};
+  const bool visible = out->x < get(c, kWidthAttr) - 2 * s && out->y < get(c, kHeightAttr) - 2 * s &&
+                       out->x + out->width > 0 && out->y + out->height > 0;
+  return visible && _ui_comp_display_bits23_clear(c) == 0 && _ui_krn_in_popup(c) == 0;
+}
+
 void paint_text(DBHandle c, ui_gc_t* gc, const int* rect) {
   const int s = get(c, kInnerShadowAttr);
   const ui_rect_t inner{rect[0] + s, rect[1] + s, rect[2] - 2 * s, rect[3] - 2 * s};
@@ -430,6 +444,11 @@ void paint_text(DBHandle c, ui_gc_t* gc, const int* rect) {
     _ui_gr_set_foreground(gc, get(c, UI_foreground_color_Attr));
     const POINT origin{inner.x - get(c, kHPosAttr), inner.y - get(c, kVPosAttr)};
     _ui_html_paint(gc, root, &inner, &origin, get(c, kAnchorAttr), get(c, kCaretAttr));
+    ui_rect_t focus{};
+    if (_ui_focus_get() == c && focus_rect(c, &focus)) {
+      focus.x += rect[0], focus.y += rect[1];
+      _ui_gr_draw_focus_rect(gc, &focus);
+    }
   }
   _ui_gr_set_clip_rects(gc, nullptr, 0);
 }

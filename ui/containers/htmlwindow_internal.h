@@ -50,6 +50,8 @@ void update(DBHandle c, int flags);
 /// Scrolls by key id (0: to position) n times; 1 when it moved.
 int scroll(DBHandle c, bool vertical, int key_id, int n, int position, bool redraw);
 
+/// The focused link's box in the text area when a focus rectangle shows.
+bool focus_rect(DBHandle c, ui_rect_t* out);
 /// Paints the text area (rect in gc) and the frame of the component.
 void paint_text(DBHandle c, ui_gc_t* gc, const int* rect);
 void paint_frame(DBHandle c, ui_gc_t* gc, const int* rect, bool background);

@@ -9,6 +9,7 @@
 #include "rtlcore/memmgr.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/platform_upcalls.h"
 #include "uiplatform/keys.h"
 #include "uistyles/clipboard.h"
 #include "uiresources/trail.h"
@@ -373,6 +374,32 @@ TEST_P(ViewWindowTest, HTMLWindowScrollsByTheWheel) {
   plat::inject_wheel(120);
   pump();
   EXPECT_EQ(at(c, htmw::kVPosAttr), 0);
+}
+
+}  // namespace
+}  // namespace view_tests
+
+namespace view_tests {
+namespace {
+
+TEST_P(ViewWindowTest, HTMLWindowOutlinesItsFocusedLinkWhileInView) {
+  if (!windowed()) GTEST_SKIP() << "laid out when the window is made";
+  const DBHandle c = html(*this, long_document(), "(v.Decorated 0)");
+  ASSERT_NE(c, DB_HANDLE_ERROR);
+  place(c, 200, 120);
+  ui_rect_t box{};
+  EXPECT_FALSE(htmw::focus_rect(c, &box)) << "no link focused";
+  ASSERT_EQ(htmw::key(c, UI_KEY_ID_TAB << 16, true), 1);
+  const auto list = htmw::elements(c);
+  const int f = at(c, UI_focus_item_Attr);
+  ASSERT_GE(f, 0);
+  ASSERT_TRUE(htmw::focus_rect(c, &box)) << "keyboard cues on after Tab";
+  EXPECT_EQ(box.x, list[f]->x);
+  EXPECT_EQ(box.y, list[f]->y);
+  EXPECT_EQ(box.width, list[f]->width);
+  // Scrolled out of view: no outline.
+  ASSERT_EQ(htmw::key(c, 14 << 16, true), 1);
+  EXPECT_FALSE(htmw::focus_rect(c, &box));
 }
 
 }  // namespace
