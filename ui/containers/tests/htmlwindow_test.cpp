@@ -79,6 +79,22 @@ TEST_P(ViewWindowTest, HTMLWindowAddsABarOnlyWhenTheTextOverflows) {
   EXPECT_FALSE(shown(s, 1));
 }
 
+TEST_P(ViewWindowTest, HTMLWindowsHorizontalBarBringsTheVerticalOneWhenItHidesText) {
+  if (!windowed()) GTEST_SKIP() << "bars are placed when the window is made";
+  const DBHandle c = html(*this, "<pre>" + std::string(80, 'w') + "</pre><p>below</p>", "(v.Decorated 0)");
+  ASSERT_NE(c, DB_HANDLE_ERROR);
+  place(c, 200, 600);
+  ASSERT_TRUE(shown(c, 0));
+  ASSERT_FALSE(shown(c, 1)) << "all of it fits in height";
+  const int total = at(c, htmw::kMaxHeightAttr), bar_height = at(c, htmw::kHBarHeightAttr);
+  ASSERT_GT(bar_height, 2);
+  // Tall enough for the text alone, not beside the horizontal bar.
+  place(c, 200, total + bar_height / 2);
+  EXPECT_TRUE(shown(c, 0));
+  EXPECT_TRUE(shown(c, 1));
+  EXPECT_GT(at(c, htmw::kVMaxAttr), 0);
+}
+
 TEST_P(ViewWindowTest, HTMLWindowsVerticalBarRunsFromTheTotalDown) {
   if (!windowed()) GTEST_SKIP() << "bars are placed when the window is made";
   const DBHandle c = html(*this, long_document());
