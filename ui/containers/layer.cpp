@@ -4,6 +4,7 @@
 #include "uicontainers/desktop.h"
 #include "uicontainers/dock.h"
 #include "uicontainers/gifwindow.h"
+#include "uicontainers/htmlwindow.h"
 #include "uicontainers/optionmenu.h"
 #include "uicontainers/pholder.h"
 #include "uicontainers/progressbar.h"
@@ -40,6 +41,7 @@ void containers_install() {
   _ui_krn_set_class_provider(UI_GifWindow_Class, _ui_gifwin_get_methods);
   _ui_krn_set_class_provider(UI_BrowserWindow_Class, _ui_browserwin_get_methods);
   _ui_krn_set_class_provider(UI_ZGLWindow_Class, _ui_zglwin_get_methods);
+  _ui_krn_set_class_provider(UI_HTMLWindow_Class, _ui_htmlwin_get_methods);
 }
 
 }  // namespace

@@ -45,6 +45,8 @@
 #include "coreservices/zelfunc.h"
 #include "uicontainers/browserwindow.h"
 #include "htmlwindow_text.h"
+#include "plat/text.h"
+#include "rtlcore/memmgr.h"
 #include "uikernel/platform_upcalls.h"
 #include "uiresources/mgr_devices.h"
 #include "uiresources/trail.h"
@@ -83,6 +85,7 @@ const char* const kButtonLines[] = {"LButtonArm", "LButtonDisarm", "LButtonActiv
                                     "RButtonArm", "RButtonDisarm", "RButtonActivate", "RButtonDblClk"};
 DBHandle g_zgl = DB_HANDLE_ERROR;
 DBHandle g_browser = DB_HANDLE_ERROR;
+DBHandle g_html = DB_HANDLE_ERROR;
 const char* const kZglLines[] = {"Move",          "Enter",        "Exit",           "Wheel",         "Key",
                                  "Drag",          "LButtonArm",   "LButtonDisarm",  "LButtonActivate",
                                  "LButtonDblClk", "MButtonArm",   "MButtonDisarm",  "RButtonArm",
@@ -158,8 +161,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const DBHandle d = _ui_mgr_create_device_from_string(
       "fz", "fz.res",
       "(Dialog fz (Components (ScrollBar sb) (PushButton pb) (ProgressBar pg) (Slider sl) "
-      "(ThumbWheel tw) (SpinBox sp) (SpinBox sd) (OptionMenu oi) (OptionMenu od) (ZGLWindow zg) (BrowserWindow bw)) (Resources (.Layout "
-      "(Grid (Rows 1) (Cols 1 1 1 1 1 1 1 1 1 1 1) sb pb pg sl tw sp sd oi od zg bw)) (sb.MinInteger 100) "
+      "(ThumbWheel tw) (SpinBox sp) (SpinBox sd) (OptionMenu oi) (OptionMenu od) (ZGLWindow zg) (BrowserWindow bw) (HTMLWindow hw)) (Resources (.Layout "
+      "(Grid (Rows 1) (Cols 1 1 1 1 1 1 1 1 1 1 1 1) sb pb pg sl tw sp sd oi od zg bw hw)) (sb.MinInteger 100) "
       "(zg.ZGLCallbacks 0) (zg.KeyboardInput 1) "
       "(sb.MaxInteger -7) (sb.Intervals 13) "
       "(sb.PageIntervals 4) (sb.Integer 50) (pg.MinInteger 100) (pg.MaxInteger -7) (pg.Integer 50) "
@@ -179,6 +182,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_doubles = find(d, "sd");
   g_zgl = find(d, "zg");
   g_browser = find(d, "bw");
+  g_html = find(d, "hw");
   check(g_zgl != DB_HANDLE_ERROR && g_browser != DB_HANDLE_ERROR);
   check(g_doubles != DB_HANDLE_ERROR);
   for (value_class& v : g_values) {
@@ -293,11 +297,39 @@ int html_text_input(const uint8_t* data, size_t size) {
   return 0;
 }
 
+// After 'w': flags, a replaced range as signed bytes, then the document
+// and the pattern (parted by byte 1), each byte a character: the document
+// shown in the HTMLWindow, the pattern found in it and put over the range,
+// then replayed as the link of an Activate line.
+int html_window_input(const uint8_t* data, size_t size) {
+  if (size < 4) return 0;
+  const int flags = data[1], start = static_cast<int8_t>(data[2]), end = static_cast<int8_t>(data[3]);
+  std::u16string text, pattern;
+  size_t i = 4;
+  for (; i < size && data[i] > 1; ++i) text += static_cast<char16_t>(data[i]);
+  for (++i; i < size && data[i] != 0; ++i) pattern += static_cast<char16_t>(data[i]);
+  check(_ui_krn_class_modify(g_html, UI_wide_string_Attr, text.c_str(), 0) == 0);
+  int found = -1;
+  _ui_krn_class_do_operation(g_html, UI_find_text_Op, pattern.c_str(), flags & 1, flags, &found);
+  check(found == 0 || found == 1 || pattern.empty());
+  char16_t* selected = nullptr;
+  check(_ui_krn_class_do_operation(g_html, UI_get_rich_selection_Op, &selected) == 0 && selected != nullptr);
+  freemem(selected);
+  _ui_krn_class_do_operation(g_html, UI_replace_text_Op, start, end, pattern.c_str());
+  const auto* now = static_cast<const char*>(_ui_attr_retrieve_ptr(g_html, UI_string_Attr));
+  check(now != nullptr && plat::to_utf16(now) == htmlw::replaced(text, start, end, pattern));
+  std::u16string line = u"~ Activate `fz` `hw` ";
+  for (char16_t ch : pattern) line += ch;
+  play(line);
+  return 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   if (data[0] == 'h') return html_text_input(data, size);
+  if (data[0] == 'w') return html_window_input(data, size);
   if (data[0] == 'z') return zgl_input(data, size);
   if (data[0] == 'b') return browser_input(data, size);
   if (data[0] == 's') {

@@ -1,0 +1,162 @@
+// The HTMLWindow as a person sees it: the toolkit starts as a program
+// starts it (its start installs the layers' rows, the HTML painting among
+// them), a dialog shows a document taller and wider than the window with a
+// found word selected and a link, on an Xvfb server of the test's own,
+// with windows or, in a second run, windowless views; judged from the
+// server's pixels (kept as PNGs beside the output).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "htmlwindow_internal.h"
+#include "plat/window.h"
+#include "testkit/ui_screen.h"
+#include "testkit/xserver.h"
+#include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/attrcore.h"
+#include "uikernel/device_hash.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/manage.h"
+#include "uikernel/op_ids.h"
+#include "uikernel/platform_upcalls.h"
+#include "uikernel/relations.h"
+#include "uiplatform/colors.h"
+#include "uiplatform/view_tree.h"
+#include "uiplatform/vwin.h"
+#include "uiplatform/winobj.h"
+#include "uiresources/instances.h"
+#include "uiresources/mgr_devices.h"
+
+namespace {
+
+zvt::XServer g_x;
+bool g_views = false;
+
+const char* options(const char* name) { return g_views && std::string(name) == "UI_WINDOWLESS" ? "T" : nullptr; }
+
+int attr(DBHandle c, int id) { return _ui_attr_retrieve_int(c, id); }
+
+// The colour as the server shows it (0xRRGGBB).
+uint32_t shown(int color) {
+  const COLORREF c = _ui_color_to_rgb(color);
+  return (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8) | GetBValue(c);
+}
+
+HWND window_of(DBHandle c) {
+  const void* parts = _ui_attr_retrieve_ptr(c, UI_class_parts_Attr);
+  if (parts == nullptr) return nullptr;
+  if (!g_views) return static_cast<HWND const*>(parts)[0];
+  ui_winobj_t* host = _ui_view_root_host(static_cast<ui_view_t* const*>(parts)[0]);
+  return host != nullptr ? host->window : nullptr;
+}
+
+// The corner of c's part (0 outer, 1 text area) on the screen.
+POINT origin(DBHandle c, int part) {
+  POINT p{0, 0};
+  void* first = static_cast<void* const*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr))[part];
+  if (g_views) {
+    auto* v = static_cast<ui_view_t*>(first);
+    _ui_view_translate(nullptr, v, &p.x, &p.y);
+    ClientToScreen(_ui_view_root_host(v)->window, &p);
+  } else if (const auto w = static_cast<HWND>(first); IsWindow(w) != FALSE) {
+    ClientToScreen(w, &p);
+  } else {
+    _uint_vwin_client_to_screen(w, &p);
+  }
+  return p;
+}
+
+// Whether colour shows anywhere in r of the shot (screen coordinates).
+bool shows(const zvt::ScreenShot& s, const RECT& r, uint32_t colour) {
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x)
+      if (s.pixel(x, y) == colour) return true;
+  return false;
+}
+
+void html_on_screen(bool views) {
+  static bool started = false;
+  if (started) GTEST_SKIP() << "one display mode per process";
+  started = true;
+  g_views = views;
+  ui_platform_upcalls p{};
+  p._ui_getenv_hidden = options;
+  ui_platform_upcalls_install(p);
+  if (!g_x.start("-screen 0 1280x1024x24 -br", ZV_XPROBE)) GTEST_SKIP() << "xvfb not installed (scripts/setup.sh installs it)";
+  static std::string program = "uicontainers_html_screen_tests";
+  static char* args[] = {program.data(), nullptr};
+  int count = 1;
+  ASSERT_EQ(_ui_initialize(&count, args, "ZvHtml", "zvhtml"), 0);
+  ASSERT_EQ(_ui_open_application("ZvHtml", "zvhtml"), 0);
+  std::string doc = "<a href=\\\"#end\\\">follow this link</a><pre>";
+  doc += std::string(90, 'w') + "</pre>";
+  for (int i = 0; i < 20; ++i) doc += "<p>line " + std::to_string(i) + " of the text</p>";
+  doc += "<p><a name=\\\"end\\\">needle</a></p>";
+  const std::string text = "(Dialog html (Components (HTMLWindow h)) (Resources (.Label \"Html\")"
+                           " (.X_Pos 100) (.Y_Pos 100) (h.Width 260) (h.Height 180) (h.String \"" +
+                           doc + "\") (.Layout (Grid (Rows 1) (Cols 1) h))))";
+  const DBHandle dialog = _ui_mgr_create_device_from_string("html", "html", text.c_str(), 0);
+  ASSERT_NE(dialog, DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_mgr_manage("html"), 0);
+  HWND window = window_of(dialog);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(zvt::run_until_drawn(window));
+  ASSERT_EQ(_ui_sysdep_index(), views ? 4 : 2);
+  const DBHandle h = _ui_krn_find_in_device(dialog, "h");
+  ASSERT_NE(h, DB_HANDLE_ERROR);
+  // A word in view selected.
+  int found = 0;
+  ASSERT_EQ(_ui_krn_class_do_operation(h, UI_find_text_Op, u"line 1 ", 1, 0, &found), 0);
+  ASSERT_EQ(found, 1);
+  ASSERT_EQ(attr(h, htmw::kVPosAttr), 0) << "the word is in view";
+  const POINT o = origin(h, 0), t = origin(h, 1);
+  const RECT all{o.x, o.y, o.x + attr(h, UI_width_Attr), o.y + attr(h, UI_height_Attr)};
+  ASSERT_TRUE(zvt::run_until_drawn(window));
+  const zvt::ScreenShot s = g_x.shot(all.left, all.top, all.right - all.left, all.bottom - all.top,
+                                     std::string(ZV_SCREEN_DIR) + "/html_" + (views ? "views" : "windows") + ".png");
+  EXPECT_EQ(s.translucent, 0);
+  const auto list = htmw::elements(h);
+  const ui_html_doc_t* link = nullptr;
+  const ui_html_doc_t* selected = list[static_cast<size_t>(attr(h, htmw::kCaretAttr))];
+  for (const ui_html_doc_t* e : list)
+    if (link == nullptr && e->kind == UI_HTML_TEXT && e->links != nullptr && e->links->href == "#end") link = e;
+  ASSERT_NE(link, nullptr);
+  auto box = [&](const ui_html_doc_t* e) {
+    return RECT{t.x + e->x, t.y + e->y, t.x + e->x + e->width, t.y + e->y + e->height};
+  };
+  EXPECT_TRUE(shows(s, box(link), shown(42))) << "the link in its colour";
+  EXPECT_FALSE(shows(s, box(selected), shown(42)));
+  // The selected words lie on the highlight, not the background.
+  const RECT sel = box(selected);
+  EXPECT_NE(s.pixel(sel.left + 1, sel.top + 1), shown(22));
+  EXPECT_EQ(s.pixel(t.x + 2, t.y + 2), shown(22)) << "the text area's background";
+  // Both bars shown beside and below the text, each ending where the text
+  // area does.
+  for (int which = 0; which < 2; ++which) {
+    const DBHandle b = _ui_krn_get_sub_component(h, which);
+    ASSERT_NE(b, DB_HANDLE_ERROR);
+    EXPECT_NE(attr(b, UI_visible_Attr), 0) << which;
+    const int bx = o.x + attr(b, UI_x_Attr) - attr(h, UI_x_Attr), by = o.y + attr(b, UI_y_Attr) - attr(h, UI_y_Attr);
+    const int bw = attr(b, UI_width_Attr), bh = attr(b, UI_height_Attr);
+    ASSERT_GT(bw, 0);
+    ASSERT_GT(bh, 0);
+    // Not the text's background: the bar is painted over the frame.
+    EXPECT_NE(s.pixel(bx + bw / 2, by + bh / 2), shown(22)) << which;
+    if (which == 1) {
+      EXPECT_EQ(bx, t.x + attr(h, htmw::kWidthAttr)) << "right of the text";
+    } else {
+      EXPECT_EQ(by, t.y + attr(h, htmw::kHeightAttr)) << "below the text";
+    }
+  }
+  _ui_mgr_unmanage("html");
+  _ui_msg_destroy_dialog_resource("html");
+  _ui_terminate();
+  g_x.stop();
+}
+
+TEST(HtmlOnScreen, Windows) { html_on_screen(false); }
+TEST(HtmlOnScreen, Views) { html_on_screen(true); }
+
+}  // namespace
