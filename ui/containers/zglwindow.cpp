@@ -7,6 +7,8 @@
 
 #include "container_common.h"
 #include "coreservices/zelfunc.h"
+#include "plat/gdi.h"
+#include "rtlcore/memmgr.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/actions.h"
 #include "uikernel/arglist.h"
@@ -88,6 +90,7 @@ const host& bound() {
       b.resize = fetch<ui_zgl_resize_fn>("ZGLWindowUIResize");
       if (auto set = fetch<ui_zgl_set_redraw_cb_fn>("ZGLWindowUISetRedrawCB"); set != nullptr) set(redraw_cb);
       b.colors = fetch<ui_zgl_get_bg_colors_fn>("ZGLWindowUIGetBGColors");
+      b.image = fetch<ui_zgl_get_bg_image_fn>("ZGLWindowUIGetBGImage");
       b.record_motion = fetch<ui_zgl_record_motion_fn>("ZGLWindowUIRecordMouseMotion");
       b.mouse = fetch<ui_zgl_mouse_cb_fn>("ZGLWindowUIMouseCB");
     }
@@ -505,15 +508,48 @@ int zw_focus(DBHandle c) {
 
 int zw_allow_event(DBHandle c, const void* /*event*/) { return get(c, UI_always_allow_events_Attr); }
 
-// The background behind a child: the area's part of the gradient that spans
-// the whole drawing area, whose corner lies at offset.
-int zw_draw_background(DBHandle c, DBHandle /*child*/, const int* rect, const int* /*excluded*/, const int* offset,
+// The host's picture of box (in the context; the component's corner at
+// origin) when it lies within wanted (x, y, width, height of the
+// component); false when the host gave none.
+bool paint_image(DBHandle c, ui_gc_t* gc, const int* origin, const int* wanted, const ui_rect_t& box) {
+  const host& h = bound();
+  void* handle = handle_of(c);
+  if (h.image == nullptr || handle == nullptr || box.width <= 0 || box.height <= 0) return false;
+  const int size[2] = {get(c, kWidthAttr), get(c, kHeightAttr)};
+  const int want[4] = {wanted[0], wanted[1], wanted[0] + wanted[2] - 1, wanted[1] + wanted[3] - 1};
+  const int asked[4] = {box.x - origin[0], box.y - origin[1], box.x - origin[0] + box.width - 1,
+                        box.y - origin[1] + box.height - 1};
+  if (asked[0] < want[0] || asked[1] < want[1] || asked[2] > want[2] || asked[3] > want[3]) return false;
+  void* pixels = nullptr;
+  if (h.image(handle, size, want, asked, &pixels) != 0 || pixels == nullptr) return false;
+  auto* bytes = static_cast<uint8_t*>(pixels);
+  const size_t count = static_cast<size_t>(box.width) * static_cast<size_t>(box.height);
+  for (size_t i = 0; i < count; ++i) bytes[i * 4 + 3] = 255;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = box.width;
+  info.bmiHeader.biHeight = -box.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  StretchDIBits(gc->dc, box.x, box.y, box.width, box.height, 0, 0, box.width, box.height, pixels, &info,
+                DIB_RGB_COLORS, SRCCOPY);
+  freemem_clear(&pixels);
+  return true;
+}
+
+// The background behind a child: the host's picture of that area when
+// double buffered, else the area's part of the gradient that spans the
+// whole drawing area, whose corner lies at offset.
+int zw_draw_background(DBHandle c, DBHandle child, const int* rect, const int* /*excluded*/, const int* offset,
                        void* graphics) {
   auto* gc = static_cast<ui_gc_t*>(graphics);
   if (gc == nullptr || rect == nullptr || rect[2] <= 0 || rect[3] <= 0) return -1;
   const int whole[4] = {offset != nullptr ? offset[0] : 0, offset != nullptr ? offset[1] : 0, get(c, kWidthAttr),
                         get(c, kHeightAttr)};
   const ui_rect_t area{rect[0], rect[1], rect[2], rect[3]};
+  const int wanted[4] = {get(child, UI_x_Attr), get(child, UI_y_Attr), get(child, UI_width_Attr),
+                         get(child, UI_height_Attr)};
+  if (get(c, UI_double_buffered_Attr) != 0 && paint_image(c, gc, whole, wanted, area)) return 0;
   HRGN clip = _ui_gr_create_rect_region(&area);
   paint_gradient(c, gc, whole, clip);
   _ui_gr_destroy_region(&clip);

@@ -39,6 +39,7 @@ struct host {
   ui_zgl_destroy_fn destroy = nullptr;
   ui_zgl_resize_fn resize = nullptr;
   ui_zgl_get_bg_colors_fn colors = nullptr;
+  ui_zgl_get_bg_image_fn image = nullptr;
   ui_zgl_record_motion_fn record_motion = nullptr;
   ui_zgl_mouse_cb_fn mouse = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "uikernel/arglist.h"
 #include "uikernel/geometry.h"
 #include "uikernel/op_ids.h"
+#include "uiplatform/env_helpers.h"
 #include "uikernel/operations.h"
 #include "view_fixture.h"
 #include "zglwindow_internal.h"
@@ -120,6 +121,30 @@ TEST_P(ViewWindowTest, ZGLWindowShowsItsChildrenOverTheGraphicsFrontToBack) {
   if (windowed()) {
     EXPECT_EQ(zgl_stack(c), std::vector<DBHandle>{back});
   }
+}
+
+TEST_P(ViewWindowTest, ZGLWindowShowsTheEnginesBackgroundBehindAChild) {
+  if (GetParam() != Mode::windows) GTEST_SKIP() << "the engine's own picture needs a real window";
+  graphics_host::host().page = true;
+  graphics_host::host().double_buffered = 1;
+  graphics_host::host().image = true;
+  const DBHandle c = make("ZGLWindow", "(v.NakedWidth 160) (v.NakedHeight 100)");
+  ASSERT_NE(c, DB_HANDLE_ERROR);
+  ASSERT_EQ(zop(c, UI_add_component_Op, "l", "Label", 0), "0 ");
+  const DBHandle l = db_subkey_by_name(c, "l");
+  zgl_put(l, 10, 10, 40, 20);
+  const int left = get(c, UI_left_decor_dim_Attr), top = get(c, UI_top_decor_dim_Attr);
+  picture p = snap(c, "zgl_child_image");
+  // Asked for the child's own area (inclusive corners) of the drawing area.
+  ASSERT_FALSE(graphics_host::host().image_calls.empty());
+  EXPECT_EQ(graphics_host::host().image_calls.back(), "size 160 100 wanted 10 10 49 29 requested 10 10 49 29");
+  EXPECT_EQ(p.at(left + 12, top + 12), 0xFF00FFFFu);  // made opaque by the toolkit
+  EXPECT_EQ(p.at(left + 5, top + 5), kEnginePx);
+  // Refused: the gradient instead.
+  graphics_host::host().image = false;
+  _ui_comp_redraw(l, nullptr, 0);
+  p = snap(c, "zgl_child_no_image");
+  EXPECT_TRUE(gradient(p.at(left + 12, top + 12)));
 }
 
 }  // namespace
