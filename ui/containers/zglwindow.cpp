@@ -396,6 +396,8 @@ int zw_attr_changed(DBHandle c, int id) {
 }
 
 int zw_modify(DBHandle c, int id, const void* value, int count) {
+  // The item of a Drag is the application's own text, kept as given.
+  if (id == UI_drag_item_Attr) return value != nullptr ? _ui_attr_modify_int(c, UI_drag_item_Attr, value) : -1;
   return _ui_genclass_modify(c, id, value, count, zw_validate, nullptr, zw_attr_changed, modified_op);
 }
 

@@ -147,5 +147,38 @@ TEST_P(ViewWindowTest, ZGLWindowShowsTheEnginesBackgroundBehindAChild) {
   EXPECT_TRUE(gradient(p.at(left + 12, top + 12)));
 }
 
+TEST_P(ViewWindowTest, ZGLWindowTakesItsFontInputPlaceAndPlayedDrag) {
+  const DBHandle c = make("ZGLWindow", "(v.NakedWidth 160) (v.NakedHeight 100)");
+  ASSERT_NE(c, DB_HANDLE_ERROR);
+  const int point[2] = {3, 4}, rect[4] = {5, 6, 7, 8};
+  struct ImeCase {
+    const int* point;
+    const int* rect;
+    std::vector<int> held;
+  };
+  const ImeCase places[] = {
+      {point, rect, {3, 4, 5, 6, 7, 8}},
+      {point, nullptr, {3, 4, 0, 0, 0, 0}},
+      {nullptr, rect, {3, 4, 0, 0, 0, 0}},  // no point: nothing changes
+  };
+  for (const ImeCase& k : places) {
+    EXPECT_EQ(_ui_krn_class_do_operation(c, UI_set_ime_position_Op, k.point, k.rect), 0);
+    void* data = nullptr;
+    const int n = _ui_attr_retrieve(c, zgl::kImePositionAttr, &data);
+    std::vector<int> held;
+    for (int i = 0; i < n; ++i) held.push_back(static_cast<const int*>(data)[i]);
+    EXPECT_EQ(held, k.held);
+  }
+  // A played Drag keeps its item.
+  EXPECT_EQ(_ui_krn_class_do_operation(c, UI_replay_action_Op, UI_Drag_Action, "part 7"), 0);
+  const auto* item = static_cast<const char*>(_ui_attr_retrieve_ptr(c, UI_drag_item_Attr));
+  ASSERT_NE(item, nullptr);
+  EXPECT_STREQ(item, "part 7");
+  if (!windowed()) return;
+  const auto font_before = static_cast<DBHandle>(get(c, UI_font_Attr));
+  EXPECT_EQ(_ui_krn_class_do_operation(c, UI_set_font_Op, "DejaVu Sans Mono", 0, 17.0), 0);
+  EXPECT_NE(static_cast<DBHandle>(get(c, UI_font_Attr)), font_before);
+}
+
 }  // namespace
 }  // namespace view_tests
