@@ -116,6 +116,14 @@ TEST_P(ViewWindowTest, ZGLWindowShowsItsChildrenOverTheGraphicsFrontToBack) {
     EXPECT_EQ(p.at(left + 15, top + 15), kEnginePx);
     return;
   }
+  if (windowed()) {
+    // No engine picture here: the children alone, in their order.
+    const int left = get(c, UI_left_decor_dim_Attr), top = get(c, UI_top_decor_dim_Attr);
+    const picture p = snap(c, "zgl_children");
+    EXPECT_EQ(p.at(left + 15, top + 15), kRedPx);
+    EXPECT_TRUE(gradient(p.at(left + 40, top + 25)));
+    EXPECT_TRUE(gradient(p.at(left + 65, top + 35)));
+  }
   EXPECT_EQ(zop(c, UI_delete_component_Op, "front"), "0 ");
   EXPECT_EQ(db_subkey_by_name(c, "front"), DB_HANDLE_ERROR);
   if (windowed()) {
