@@ -40,13 +40,6 @@ constexpr WPARAM kNotCrossing = 2;
 
 DBHandle owner(HWND w) { return static_cast<DBHandle>(GetWindowLongPtrW(w, GWLP_USERDATA)); }
 
-struct parts {
-  void* frame;
-  void* drawing;
-  void* children;
-};
-parts* parts_of(DBHandle c) { return static_cast<parts*>(ctnr::get_ptr(c, UI_class_parts_Attr)); }
-
 int buttons_of(WPARAM wparam) {
   return ((wparam & MK_LBUTTON) != 0 ? kLeft : 0) | ((wparam & MK_MBUTTON) != 0 ? kMiddle : 0) |
          ((wparam & MK_RBUTTON) != 0 ? kRight : 0);
@@ -230,9 +223,7 @@ int window_create(DBHandle /*parent*/, DBHandle c, const char* name) {
                   name != nullptr ? name : "");
     return -1;
   }
-  auto* p = static_cast<parts*>(getmem(sizeof(parts)));
-  *p = parts{frame, drawing, nullptr};
-  _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(p));
+  set_parts(c, frame, drawing);
   _ui_attr_modify_value(c, UI_container_Attr, static_cast<void*>(_uint_get_instance()));
   _ui_attr_modify_value(c, UI_zgl_window_Attr, static_cast<void*>(drawing));
   return 0;
@@ -292,7 +283,7 @@ int window_destroy(DBHandle c) {
   parts* p = parts_of(c);
   if (p == nullptr) return 0;
   DestroyWindow(static_cast<HWND>(p->frame));
-  ctnr::drop_parts(c, p);
+  drop_parts(c);
   return 0;
 }
 
@@ -317,7 +308,44 @@ int window_focus(DBHandle c) {
   return 0;
 }
 
-const ops kWindows = {window_create, window_hook, window_modified, window_destroy, window_set_geometry, window_focus};
+// A child's own window: what it covers of the graphics is the child's.
+LRESULT child_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (LRESULT r = 0; _uint_vwin_parent_proc(w, message, wparam, lparam, &r) != 0) return r;
+  if (message == WM_ERASEBKGND) return 1;
+  return DefWindowProcW(w, message, wparam, lparam);
+}
+
+int window_create_child(DBHandle c, DBHandle child, void** out) {
+  parts* p = parts_of(c);
+  HWND w = p != nullptr && g_atom != 0 ? make_window(c, static_cast<HWND>(p->frame),
+                                                     WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0)
+                                       : nullptr;
+  if (w == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create child window: %s", "_uint_zglwin_create_child",
+                  db_key_name(child));
+    return -1;
+  }
+  _uint_set_window_proc(w, child_proc);
+  *out = w;
+  return 0;
+}
+
+void window_destroy_child(DBHandle, void* w) { DestroyWindow(static_cast<HWND>(w)); }
+
+void window_place_child(DBHandle, void* w, void* in_front, const int* r) {
+  HWND after = in_front != nullptr ? static_cast<HWND>(in_front) : HWND_TOP;
+  if (r != nullptr) {
+    _uint_set_window_pos(static_cast<HWND>(w), after, r[0], r[1], r[2], r[3],
+                         SWP_NOACTIVATE | (r[2] > 0 && r[3] > 0 ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+  } else {
+    // Not shown: the graphics under it show again.
+    SetWindowPos(static_cast<HWND>(w), after, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_HIDEWINDOW);
+  }
+}
+
+const ops kWindows = {window_create,       window_hook,          window_modified,    window_destroy,
+                      window_set_geometry, window_focus,         window_create_child, window_destroy_child,
+                      window_place_child};
 
 // ---- Windowless views -------------------------------------------------------------------------
 
@@ -441,9 +469,7 @@ int view_create(DBHandle /*parent*/, DBHandle c, const char* name) {
   frame->hidden = 1;
   _ui_view_insert(nursery, frame, 0, nullptr);
   _ui_view_insert(frame, drawing, 0, nullptr);
-  auto* p = static_cast<parts*>(getmem(sizeof(parts)));
-  *p = parts{frame, drawing, nullptr};
-  _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(p));
+  set_parts(c, frame, drawing);
   // The host draws into a native window of the drawing view's own.
   _ui_view_ensure_host(drawing);
   if (drawing->host != nullptr) {
@@ -485,7 +511,20 @@ int view_set_geometry(DBHandle c, const int* frame, const int* drawing) {
   return 0;
 }
 
-int view_destroy(DBHandle c) { return _ui_destroy_main_views(c); }
+int view_destroy(DBHandle c) {
+  if (parts* p = parts_of(c); p != nullptr) {
+    // A view's children are their owners' to destroy.
+    if (p->children != nullptr) {
+      for (void* own : *p->children) {
+        auto* v = static_cast<ui_view_t*>(own);
+        _ui_view_destroy(&v);
+      }
+    }
+    delete p->children;
+    p->children = nullptr;
+  }
+  return _ui_destroy_main_views(c);
+}
 
 int view_focus(DBHandle c) {
   parts* p = parts_of(c);
@@ -493,7 +532,61 @@ int view_focus(DBHandle c) {
   return 0;
 }
 
-const ops kViews = {view_create, nullptr, view_modified, view_destroy, view_set_geometry, view_focus};
+// A child's own view, filled with the child's colour unless it has none.
+struct child_view {
+  ui_view_t view;
+  DBHandle child;
+};
+
+void child_paint(ui_view_t* v, ui_gc_t* gc) {
+  const DBHandle child = reinterpret_cast<child_view*>(v)->child;
+  if (!alive(child)) return;
+  const int colour = get(child, UI_background_color_Attr, -1);
+  if (colour == -1 || colour == 255) return;
+  _ui_gr_set_foreground(gc, colour);
+  ui_rect_t bounds{};
+  _ui_gr_get_bounds(gc, &bounds);
+  _ui_gr_fill_rectangle(gc, 0, bounds.x, bounds.y, bounds.width, bounds.height);
+}
+
+int view_create_child(DBHandle c, DBHandle child, void** out) {
+  parts* p = parts_of(c);
+  ui_view_methods m{};
+  m.Paint = child_paint;
+  ui_view_t* v = p != nullptr ? _ui_view_create(sizeof(child_view), &m) : nullptr;
+  if (v == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create child window: %s", "_ui_zglwin_view_create_child",
+                  db_key_name(child));
+    return -1;
+  }
+  v->base.component = c;
+  reinterpret_cast<child_view*>(v)->child = child;
+  v->hidden = 1;
+  _ui_view_insert(static_cast<ui_view_t*>(p->frame), v, UI_VIEW_AFTER, nullptr);
+  *out = v;
+  return 0;
+}
+
+void view_destroy_child(DBHandle, void* w) {
+  auto* v = static_cast<ui_view_t*>(w);
+  _ui_view_destroy(&v);
+}
+
+void view_place_child(DBHandle, void* w, void* in_front, const int* r) {
+  auto* v = static_cast<ui_view_t*>(w);
+  if (r != nullptr) {
+    _ui_view_set_rect(v, {r[0], r[1], r[2], r[3]});
+    _ui_view_invalidate(v, nullptr);
+    if (v->hidden != 0 && r[2] > 0 && r[3] > 0) _ui_view_show(v, 0);
+  } else if (v->hidden == 0) {
+    _ui_view_show(v, 1);
+  }
+  if (auto* parent = reinterpret_cast<ui_view_t*>(v->base.parent); parent != nullptr)
+    _ui_view_insert(parent, v, UI_VIEW_AFTER, static_cast<ui_view_t*>(in_front));
+}
+
+const ops kViews = {view_create,       nullptr,           view_modified,     view_destroy,    view_set_geometry,
+                    view_focus,        view_create_child, view_destroy_child, view_place_child};
 
 }  // namespace
 

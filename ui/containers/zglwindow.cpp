@@ -7,6 +7,8 @@
 
 #include "container_common.h"
 #include "coreservices/zelfunc.h"
+#include "plat/gdi.h"
+#include "rtlcore/memmgr.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/actions.h"
 #include "uikernel/arglist.h"
@@ -16,11 +18,14 @@
 #include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/geometry.h"
+#include "uikernel/menus.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
+#include "uikernel/tools_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uiplatform/env_helpers.h"
+#include "uiplatform/fonts.h"
 #include "uiplatform/services.h"
 #include "uiresources/genclass_methods.h"
 #include "uiresources/genclass_upcalls.h"
@@ -85,6 +90,7 @@ const host& bound() {
       b.resize = fetch<ui_zgl_resize_fn>("ZGLWindowUIResize");
       if (auto set = fetch<ui_zgl_set_redraw_cb_fn>("ZGLWindowUISetRedrawCB"); set != nullptr) set(redraw_cb);
       b.colors = fetch<ui_zgl_get_bg_colors_fn>("ZGLWindowUIGetBGColors");
+      b.image = fetch<ui_zgl_get_bg_image_fn>("ZGLWindowUIGetBGImage");
       b.record_motion = fetch<ui_zgl_record_motion_fn>("ZGLWindowUIRecordMouseMotion");
       b.mouse = fetch<ui_zgl_mouse_cb_fn>("ZGLWindowUIMouseCB");
     }
@@ -111,11 +117,13 @@ void paint_frame(DBHandle c, ui_gc_t* gc, const int* rect, bool background) {
 
 void paint_frame_full(DBHandle c, ui_gc_t* gc, const int* rect) { paint_frame(c, gc, rect, true); }
 
-void paint_background(DBHandle c, ui_gc_t* gc, const int* rect) {
+void paint_background(DBHandle c, ui_gc_t* gc, const int* rect) { paint_gradient(c, gc, rect, nullptr); }
+
+void paint_gradient(DBHandle c, ui_gc_t* gc, const int* rect, HRGN clip) {
   uint32_t top = 0, bottom = 0;
   colours(c, &top, &bottom);
   const ui_rect_t r{rect[0], rect[1], rect[2], rect[3]};
-  _ui_gr_fill_gradient(gc, &r, nullptr, 1, colour_of(top), colour_of(bottom));
+  _ui_gr_fill_gradient(gc, &r, clip, 1, colour_of(top), colour_of(bottom));
 }
 
 namespace {
@@ -180,8 +188,10 @@ const int kApplAttrs[] = {
     UI_double_buffered_Attr};
 // clang-format on
 static_assert(std::size(kApplAttrs) == 45);
-const int kOperations[] = {UI_get_cursor_pos_Op,  UI_get_key_pressed_Op, UI_insert_key_Op,
-                           UI_get_naked_size_Op,  UI_get_naked_min_size_Op, UI_take_focus_on_action_Op};
+const int kOperations[] = {UI_get_cursor_pos_Op,     UI_get_key_pressed_Op, UI_insert_key_Op,
+                           UI_add_component_Op,      UI_delete_component_Op, UI_set_font_Op,
+                           UI_set_ime_position_Op,   UI_get_naked_size_Op, UI_get_naked_min_size_Op,
+                           UI_take_focus_on_action_Op, UI_replay_action_Op};
 const int kTrailActions[] = {
     UI_FocusIn_Action,       UI_FocusOut_Action,      UI_Key_Action,           UI_Move_Action,
     UI_Enter_Action,         UI_Exit_Action,          UI_LButtonArm_Action,    UI_LButtonDisarm_Action,
@@ -210,6 +220,7 @@ int zw_init(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
   _ui_comp_load_style(c);
   const DBHandle popup = _ui_krn_get_popup_ancestor(c);
   _ui_krn_class_modify(popup != DB_HANDLE_ERROR ? popup : _ui_krn_get_device(c), UI_overlay_plane_Attr, 0, 0);
+  unset_children(c);
   return 0;
 }
 
@@ -295,6 +306,7 @@ int zw_resize(DBHandle c) {
   int result = 0;
   if (const ops* o = platform(); o != nullptr && ctnr::realized(c)) result = o->set_geometry(c, frame, drawing);
   if (void* handle = handle_of(c); handle != nullptr) bound().resize(handle, 0, 0, drawing[2], drawing[3]);
+  relayout_children(c);
   if (natural_w >= 0 && natural_h >= 0 && (natural_w != before_w || natural_h != before_h))
     _ui_krn_call_action(c, UI_Resize_Action);
   return result;
@@ -384,6 +396,8 @@ int zw_attr_changed(DBHandle c, int id) {
 }
 
 int zw_modify(DBHandle c, int id, const void* value, int count) {
+  // The item of a Drag is the application's own text, kept as given.
+  if (id == UI_drag_item_Attr) return value != nullptr ? _ui_attr_modify_int(c, UI_drag_item_Attr, value) : -1;
   return _ui_genclass_modify(c, id, value, count, zw_validate, nullptr, zw_attr_changed, modified_op);
 }
 
@@ -393,8 +407,60 @@ void answer(ui_arg_cursor* args, int value) {
   if (auto* out = static_cast<int*>(args->next_ptr()); out != nullptr) *out = value;
 }
 
+// A played pointer line moves the pointer where it was; a Drag takes its
+// item. True when taken here, its result in *result.
+bool replay(DBHandle c, ui_arg_cursor* args, int* result) {
+  ui_arg_cursor peek(*args);
+  const int action = peek.next_int();
+  if ((action >= UI_Move_Action && action <= UI_RButtonDblClk_Action) || action == UI_Enter_Action) {
+    const int x = peek.next_int(), y = peek.next_int();
+    if (action != UI_Move_Action && action != UI_Enter_Action) _ui_krn_display_menu_path(c);
+    *result = _ui_krn_class_do_operation(c, UI_move_cursor_Op, x, y, 0);
+    switch (action) {
+      case UI_LButtonArm_Action:
+      case UI_LButtonDisarm_Action:
+      case UI_MButtonArm_Action:
+      case UI_MButtonDisarm_Action:
+      case UI_RButtonArm_Action:
+      case UI_RButtonDisarm_Action: _ui_wait_with_redraw(-1); break;
+      default: break;
+    }
+    if (alive(c)) uit()._ui_help_event(c, 1);
+    return true;
+  }
+  if (action == UI_Drag_Action) {
+    const void* item = peek.next_ptr();
+    _ui_krn_display_menu_path(c);
+    *result = _ui_krn_class_modify(c, UI_drag_item_Attr, item, 0);
+    return true;
+  }
+  return false;
+}
+
 int zw_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
   switch (operation) {
+    case UI_add_component_Op: return add_child(c, args);
+    case UI_delete_component_Op: return delete_child(c, static_cast<const char*>(args->next_ptr()));
+    case UI_set_font_Op: {
+      const char* name = static_cast<const char*>(args->next_ptr());
+      const int style = args->next_int();
+      const double size = args->next_double();
+      if (_ui_comp_update_font(c, name, style, size) == 1) modified_op(c, UI_font_Attr);
+      return 0;
+    }
+    case UI_set_ime_position_Op: {
+      const auto* point = static_cast<const int*>(args->next_ptr());
+      const auto* rect = static_cast<const int*>(args->next_ptr());
+      if (point == nullptr) return 0;
+      const int six[6] = {point[0], point[1], rect != nullptr ? rect[0] : 0, rect != nullptr ? rect[1] : 0,
+                          rect != nullptr ? rect[2] : 0, rect != nullptr ? rect[3] : 0};
+      return zw_modify(c, kImePositionAttr, six, 6);
+    }
+    case UI_replay_action_Op: {
+      int result = 0;
+      if (replay(c, args, &result)) return result;
+      break;
+    }
     case UI_get_cursor_pos_Op: {
       if (!ctnr::managed(c)) return 0;
       auto* out = static_cast<int*>(args->next_ptr());
@@ -444,6 +510,54 @@ int zw_focus(DBHandle c) {
 
 int zw_allow_event(DBHandle c, const void* /*event*/) { return get(c, UI_always_allow_events_Attr); }
 
+// The host's picture of box (in the context; the component's corner at
+// origin) when it lies within wanted (x, y, width, height of the
+// component); false when the host gave none.
+bool paint_image(DBHandle c, ui_gc_t* gc, const int* origin, const int* wanted, const ui_rect_t& box) {
+  const host& h = bound();
+  void* handle = handle_of(c);
+  if (h.image == nullptr || handle == nullptr || box.width <= 0 || box.height <= 0) return false;
+  const int size[2] = {get(c, kWidthAttr), get(c, kHeightAttr)};
+  const int want[4] = {wanted[0], wanted[1], wanted[0] + wanted[2] - 1, wanted[1] + wanted[3] - 1};
+  const int asked[4] = {box.x - origin[0], box.y - origin[1], box.x - origin[0] + box.width - 1,
+                        box.y - origin[1] + box.height - 1};
+  if (asked[0] < want[0] || asked[1] < want[1] || asked[2] > want[2] || asked[3] > want[3]) return false;
+  void* pixels = nullptr;
+  if (h.image(handle, size, want, asked, &pixels) != 0 || pixels == nullptr) return false;
+  auto* bytes = static_cast<uint8_t*>(pixels);
+  const size_t count = static_cast<size_t>(box.width) * static_cast<size_t>(box.height);
+  for (size_t i = 0; i < count; ++i) bytes[i * 4 + 3] = 255;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = box.width;
+  info.bmiHeader.biHeight = -box.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  StretchDIBits(gc->dc, box.x, box.y, box.width, box.height, 0, 0, box.width, box.height, pixels, &info,
+                DIB_RGB_COLORS, SRCCOPY);
+  freemem_clear(&pixels);
+  return true;
+}
+
+// The background behind a child: the host's picture of that area when
+// double buffered, else the area's part of the gradient that spans the
+// whole drawing area, whose corner lies at offset.
+int zw_draw_background(DBHandle c, DBHandle child, const int* rect, const int* /*excluded*/, const int* offset,
+                       void* graphics) {
+  auto* gc = static_cast<ui_gc_t*>(graphics);
+  if (gc == nullptr || rect == nullptr || rect[2] <= 0 || rect[3] <= 0) return -1;
+  const int whole[4] = {offset != nullptr ? offset[0] : 0, offset != nullptr ? offset[1] : 0, get(c, kWidthAttr),
+                        get(c, kHeightAttr)};
+  const ui_rect_t area{rect[0], rect[1], rect[2], rect[3]};
+  const int wanted[4] = {get(child, UI_x_Attr), get(child, UI_y_Attr), get(child, UI_width_Attr),
+                         get(child, UI_height_Attr)};
+  if (get(c, UI_double_buffered_Attr) != 0 && paint_image(c, gc, whole, wanted, area)) return 0;
+  HRGN clip = _ui_gr_create_rect_region(&area);
+  paint_gradient(c, gc, whole, clip);
+  _ui_gr_destroy_region(&clip);
+  return 0;
+}
+
 int zw_draw_foreground(DBHandle c, void* target, const void* area) {
   auto* gc = static_cast<ui_gc_t*>(target);
   const int* r = static_cast<const int*>(area);
@@ -479,6 +593,11 @@ int get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_class_part_b* b, 
   m->write_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(write_trail));
   m->read_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(read_trail));
   m->draw_foreground = zw_draw_foreground;
+  m->parent_draw_background = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(zw_draw_background));
+  m->get_nursery = get_nursery;
+  m->child_reposition = child_reposition;
+  m->child_resize = child_resize;
+  m->child_resized = child_resized;
   bind_for_host();
   return 0;
 }

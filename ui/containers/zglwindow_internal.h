@@ -3,8 +3,11 @@
 // Main thread only.
 #pragma once
 
+#include <vector>
+
 #include "plat/window.h"
 #include "uicontainers/zglwindow.h"
+#include "uikernel/arglist.h"
 #include "uikernel/classes.h"
 #include "uikernel/db.h"
 #include "uiplatform/graphics.h"
@@ -36,6 +39,7 @@ struct host {
   ui_zgl_destroy_fn destroy = nullptr;
   ui_zgl_resize_fn resize = nullptr;
   ui_zgl_get_bg_colors_fn colors = nullptr;
+  ui_zgl_get_bg_image_fn image = nullptr;
   ui_zgl_record_motion_fn record_motion = nullptr;
   ui_zgl_mouse_cb_fn mouse = nullptr;
 };
@@ -68,9 +72,24 @@ void bind_action_45(DBHandle c);
 
 /// The frame over rect with the parent's background behind it (background).
 void paint_frame(DBHandle c, ui_gc_t* gc, const int* rect, bool background);
-/// The background gradient over rect.
+/// The background gradient over rect, within clip when given.
+void paint_gradient(DBHandle c, ui_gc_t* gc, const int* rect, HRGN clip);
 void paint_background(DBHandle c, ui_gc_t* gc, const int* rect);
 void paint_frame_full(DBHandle c, ui_gc_t* gc, const int* rect);
+
+/// The native parts: the frame and the drawing area, the nursery the last
+/// child asked for (its own window, or the frame), then the children's own
+/// windows by key index (null until made; containers have none).
+struct parts {
+  void* frame;
+  void* drawing;
+  void* nursery;
+  std::vector<void*>* children;
+};
+parts* parts_of(DBHandle c);
+/// A new record in _ClassParts; freed with drop_parts.
+void set_parts(DBHandle c, void* frame, void* drawing);
+void drop_parts(DBHandle c);
 
 /// A mode's native part.
 struct ops {
@@ -80,7 +99,28 @@ struct ops {
   int (*destroy)(DBHandle c);
   int (*set_geometry)(DBHandle c, const int* frame, const int* drawing);
   int (*focus)(DBHandle c);
+  /// A window of the child's own in the frame, filled with its colour.
+  int (*create_child)(DBHandle c, DBHandle child, void** out);
+  void (*destroy_child)(DBHandle c, void* window);
+  /// Moved to rect (none: hidden) and stacked behind in_front (none: on top).
+  void (*place_child)(DBHandle c, void* window, void* in_front, const int* rect);
 };
 const ops* platform();
+
+// ---- Children -----------------------------------------------------------------------------------
+
+/// Whether the child gets a window of its own (not a container, or a
+/// CascadeButton).
+bool simple_child(DBHandle child);
+int get_nursery(DBHandle c, DBHandle child, DBHandle* out);
+int child_reposition(DBHandle c, DBHandle child, const int* position);
+int child_resize(DBHandle c, DBHandle child, const int* size);
+int child_resized(DBHandle c, DBHandle child);
+/// Every child laid out again after the drawing area changed.
+void relayout_children(DBHandle c);
+/// Unset places for the children the resource made.
+void unset_children(DBHandle c);
+int add_child(DBHandle c, ui_arg_cursor* args);
+int delete_child(DBHandle c, const char* name);
 
 }  // namespace zgl

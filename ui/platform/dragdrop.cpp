@@ -326,7 +326,13 @@ void offer_drag_site(DBHandle component, DBHandle* site) {
 // ---- Arming and starting ----
 
 void _ui_dnd_arm(DBHandle component, const ui_arg_rect* rect) {
-  if (g.source != DB_HANDLE_ERROR || !live(component)) return;
+  if (g.source != DB_HANDLE_ERROR) return;
+  // No component: the button went up before a drag started.
+  if (component == 0 || component == DB_HANDLE_ERROR) {
+    g.armed = DB_HANDLE_ERROR;
+    return;
+  }
+  if (!live(component)) return;
   DBHandle c = component;
   if (_ui_krn_get_device(c) != c) offer_drag_site(component, &c);
   g.armed = c;

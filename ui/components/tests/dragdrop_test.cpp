@@ -292,6 +292,14 @@ TEST_P(DragDrop, AMotionStartsADragOnlyOutsideTheArmedRectangle) {
       EXPECT_EQ(_ui_dnd_check_start(armed, 15, 15), -1) << "the start disarms";
     }
   }
+  // Released before leaving the rectangle: the arm is gone.
+  _ui_dnd_arm(armed, &rect);
+  _ui_dnd_arm(DB_HANDLE_ERROR, nullptr);
+  EXPECT_EQ(_ui_dnd_check_start(armed, 100, 100), -1);
+  _ui_dnd_arm(armed, &rect);
+  _ui_dnd_arm(0, nullptr);
+  EXPECT_EQ(_ui_dnd_check_start(armed, 100, 100), -1);
+  EXPECT_EQ(_ui_dnd_source(), DB_HANDLE_ERROR);
   // Without the armed rectangle the component's own area counts.
   _ui_dnd_arm(armed, nullptr);
   EXPECT_EQ(_ui_dnd_check_start(armed, 39, 19), -1);

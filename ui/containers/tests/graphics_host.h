@@ -12,6 +12,7 @@
 #include "coreservices/zelfunc.h"
 #include "plat/gdi.h"
 #include "plat/window.h"
+#include "rtlcore/memmgr.h"
 #include "uicontainers/zglwindow.h"
 
 namespace graphics_host {
@@ -27,6 +28,8 @@ struct state {
   HWND window = nullptr;      // the window it was given
   HWND page_window = nullptr;
   int handles = 0;
+  bool image = false;         // gives its background picture (else refuses)
+  std::vector<std::string> image_calls;
 };
 inline state& host() {
   static state s;
@@ -91,12 +94,30 @@ inline int mouse(void*, const uint8_t* event) {
   return 0;
 }
 
+// The background picture: cyan, its alpha left 0 for the toolkit to set.
+constexpr uint32_t kImagePixel = 0x0000FFFFu;
+
+inline std::string area_text(const int* a) {
+  return std::to_string(a[0]) + " " + std::to_string(a[1]) + " " + std::to_string(a[2]) + " " + std::to_string(a[3]);
+}
+inline int image(void*, const int* size, const int* wanted, const int* requested, void** pixels) {
+  host().image_calls.push_back("size " + std::to_string(size[0]) + " " + std::to_string(size[1]) + " wanted " +
+                               area_text(wanted) + " requested " + area_text(requested));
+  if (!host().image) return 1;
+  const size_t n = static_cast<size_t>(requested[2] - requested[0] + 1) * (requested[3] - requested[1] + 1);
+  auto* out = static_cast<uint32_t*>(getmem(n * 4));
+  for (size_t i = 0; i < n; ++i) out[i] = kImagePixel;
+  *pixels = out;
+  return 0;
+}
+
 /// Binds the engine once per process, before the first ZGLWindow.
 inline void bind_all() {
   zel_bind("ZGLWindowUICreate", reinterpret_cast<zel_function>(create));
   zel_bind("ZGLWindowUIDestroy", reinterpret_cast<zel_function>(destroy));
   zel_bind("ZGLWindowUIResize", reinterpret_cast<zel_function>(resize));
   zel_bind("ZGLWindowUIMouseCB", reinterpret_cast<zel_function>(mouse));
+  zel_bind("ZGLWindowUIGetBGImage", reinterpret_cast<zel_function>(image));
 }
 
 // A field of a record, read by its offset, little-endian.

@@ -49,6 +49,11 @@ using ui_zgl_redraw_cb = int (*)(void* handle, DBHandle component);
 using ui_zgl_set_redraw_cb_fn = int (*)(ui_zgl_redraw_cb cb);
 /// "ZGLWindowUIGetBGColors": 0 with both colours (0xRRGGBB in the low bits).
 using ui_zgl_get_bg_colors_fn = int (*)(void* handle, uint32_t* top, uint32_t* bottom);
+/// "ZGLWindowUIGetBGImage": 0 with *pixels (from getmem, 32 bits a pixel,
+/// rows top-down) covering the requested area {x0, y0, x1, y1}, inclusive,
+/// of a component of size {width, height}, within the wanted area.
+using ui_zgl_get_bg_image_fn = int (*)(void* handle, const int* size, const int* wanted, const int* requested,
+                                       void** pixels);
 /// "ZGLWindowUIRecordMouseMotion": nonzero to record plain motion.
 using ui_zgl_record_motion_fn = int (*)(void* handle);
 /// "ZGLWindowUIMouseCB": the event's bytes (UI_ZGL_EVENT_SIZE of them).

@@ -37,7 +37,8 @@ struct ui_dnd_backend {
 };
 
 /// Button press: arms the component (or the one its parent names through
-/// operation 2193) with the rectangle (its whole area when null).
+/// operation 2193) with the rectangle (its whole area when null). No
+/// component (0 or DB_HANDLE_ERROR): the arm is cancelled, as on release.
 void _ui_dnd_arm(DBHandle component, const ui_arg_rect* rect);
 /// Pointer motion with the button down: 0 when the drag started, else -1.
 /// x or y -32768 stands for "no value".

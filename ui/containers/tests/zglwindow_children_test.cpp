@@ -1,0 +1,192 @@
+// The ZGLWindow's children over the engine's picture: added and deleted by
+// name, placed in the drawing area, stacked with AlwaysOnTop in front, and
+// judged on the X server's pixels; and the operations a program or a
+// replayed tutorial calls on it.
+#include <string>
+#include <vector>
+
+#include "testkit/capture.h"
+#include "uikernel/arglist.h"
+#include "uikernel/geometry.h"
+#include "uikernel/op_ids.h"
+#include "uiplatform/env_helpers.h"
+#include "uikernel/operations.h"
+#include "view_fixture.h"
+#include "zglwindow_internal.h"
+
+namespace view_tests {
+namespace {
+
+// Red as the toolkit takes it (0x01BBGGRR) and as the server shows it.
+constexpr int kRedColour = 0x010000FF;
+constexpr uint32_t kRedPx = 0xFFFF0000u, kEnginePx = 0xFFFF00FFu;
+
+// A pixel of the default background: every channel between the gradient's
+// ends (FB FB FC at the top, EE F0 F1 at the bottom), opaque.
+bool gradient(uint32_t px) {
+  if ((px >> 24) != 0xFF) return false;
+  for (int shift : {0, 8, 16}) {
+    const uint32_t v = (px >> shift) & 0xFF;
+    if (v < 0xEE || v > 0xFC) return false;
+  }
+  return true;
+}
+
+template <typename... A>
+std::string zop(DBHandle c, int operation, A... args) {
+  zvt::CaptureStd capture(2);
+  const int result = _ui_krn_class_do_operation(c, operation, args...);
+  return std::to_string(result) + " " + capture.text();
+}
+
+std::vector<DBHandle> zgl_stack(DBHandle c) {
+  void* data = nullptr;
+  const int n = _ui_attr_retrieve(c, UI_item_states_Attr, &data);
+  std::vector<DBHandle> out;
+  for (int i = 0; i < n; ++i) out.push_back(static_cast<DBHandle>(static_cast<const int*>(data)[i]));
+  return out;
+}
+
+// The child put at (x, y) of the drawing area with that size, as a program
+// places it.
+void zgl_put(DBHandle child, int x, int y, int width, int height) {
+  const int size[2] = {width, height}, at[2] = {x, y};
+  ASSERT_EQ(_ui_krn_child_resize(child, size), 0);
+  ASSERT_EQ(_ui_krn_child_reposition(child, at), 0);
+}
+
+TEST_P(ViewWindowTest, ZGLWindowShowsItsChildrenOverTheGraphicsFrontToBack) {
+  // The engine's own picture needs a real window to paint in.
+  graphics_host::host().page = GetParam() == Mode::windows;
+  const DBHandle c = make("ZGLWindow", "(v.NakedWidth 160) (v.NakedHeight 100)");
+  ASSERT_NE(c, DB_HANDLE_ERROR);
+  struct Refusal {
+    int operation;
+    const char* name;
+    const char* klass;
+    const char* message;
+  };
+  const Refusal refusals[] = {
+      {UI_add_component_Op, nullptr, "Label", "ZGLWindow AddComponent: New component name is NULL"},
+      {UI_add_component_Op, "x", nullptr, "ZGLWindow AddComponent: AddComponent: New component class is NULL"},
+      {UI_add_component_Op, "x", "Dialog", "failed to create new Dialog instance under "},
+      {UI_delete_component_Op, nullptr, nullptr, "ZGLWindow DeleteComponent: Component name is NULL"},
+      {UI_delete_component_Op, "v", nullptr, "ZGLWindow DeleteComponent: Could not find component named <v>"},
+  };
+  for (const Refusal& r : refusals) {
+    const std::string said = r.operation == UI_add_component_Op ? zop(c, r.operation, r.name, r.klass, 0)
+                                                                 : zop(c, r.operation, r.name);
+    EXPECT_EQ(said.substr(0, 3), "-1 ") << r.message;
+    EXPECT_NE(said.find(r.message), std::string::npos) << said;
+  }
+  // A container child in the frame at the back, a Label in a window of its
+  // own in front, showing the background behind it, not the picture.
+  ASSERT_EQ(zop(c, UI_add_component_Op, "back", "NakedWindow", UI_background_color_Attr, kRedColour, 0).substr(0, 2),
+            "0 ");
+  ASSERT_EQ(zop(c, UI_add_component_Op, "front", "Label", UI_always_on_top_Attr, 1, 0), "0 ");
+  const DBHandle back = db_subkey_by_name(c, "back"), front = db_subkey_by_name(c, "front");
+  ASSERT_NE(back, DB_HANDLE_ERROR);
+  ASSERT_NE(front, DB_HANDLE_ERROR);
+  // Not placed yet: in no stack.
+  EXPECT_EQ(get(back, UI_x_Attr), -32768);
+  // Placed in the order that would bury the AlwaysOnTop one, were it not.
+  zgl_put(front, 30, 20, 40, 20);
+  zgl_put(back, 10, 10, 40, 20);
+  EXPECT_EQ(get(back, UI_x_Attr), 10);
+  if (windowed()) {
+    EXPECT_EQ(zgl_stack(c), (std::vector<DBHandle>{front, back}));
+  }
+  if (GetParam() == Mode::windows) {
+    const int left = get(c, UI_left_decor_dim_Attr), top = get(c, UI_top_decor_dim_Attr);
+    picture p = snap(c, "zgl_children");
+    EXPECT_EQ(p.at(left + 5, top + 5), kEnginePx);     // the picture beside them
+    EXPECT_EQ(p.at(left + 15, top + 15), kRedPx);     // the back one alone
+    EXPECT_TRUE(gradient(p.at(left + 40, top + 25)));  // both: the front one
+    EXPECT_TRUE(gradient(p.at(left + 65, top + 35)));
+    // The one deleted leaves the picture where it was alone.
+    EXPECT_EQ(zop(c, UI_delete_component_Op, "front"), "0 ");
+    EXPECT_EQ(zgl_stack(c), std::vector<DBHandle>{back});
+    p = snap(c, "zgl_child_deleted");
+    EXPECT_EQ(p.at(left + 40, top + 25), kRedPx);
+    EXPECT_EQ(p.at(left + 65, top + 35), kEnginePx);
+    // Hidden, its place shows the picture again.
+    ASSERT_EQ(_ui_krn_class_modify(back, UI_visible_Attr, 0, 0), 0);
+    EXPECT_TRUE(zgl_stack(c).empty());
+    p = snap(c, "zgl_child_hidden");
+    EXPECT_EQ(p.at(left + 15, top + 15), kEnginePx);
+    return;
+  }
+  if (windowed()) {
+    // No engine picture here: the children alone, in their order.
+    const int left = get(c, UI_left_decor_dim_Attr), top = get(c, UI_top_decor_dim_Attr);
+    const picture p = snap(c, "zgl_children");
+    EXPECT_EQ(p.at(left + 15, top + 15), kRedPx);
+    EXPECT_TRUE(gradient(p.at(left + 40, top + 25)));
+    EXPECT_TRUE(gradient(p.at(left + 65, top + 35)));
+  }
+  EXPECT_EQ(zop(c, UI_delete_component_Op, "front"), "0 ");
+  EXPECT_EQ(db_subkey_by_name(c, "front"), DB_HANDLE_ERROR);
+  if (windowed()) {
+    EXPECT_EQ(zgl_stack(c), std::vector<DBHandle>{back});
+  }
+}
+
+TEST_P(ViewWindowTest, ZGLWindowShowsTheEnginesBackgroundBehindAChild) {
+  if (GetParam() != Mode::windows) GTEST_SKIP() << "the engine's own picture needs a real window";
+  graphics_host::host().page = true;
+  graphics_host::host().double_buffered = 1;
+  graphics_host::host().image = true;
+  const DBHandle c = make("ZGLWindow", "(v.NakedWidth 160) (v.NakedHeight 100)");
+  ASSERT_NE(c, DB_HANDLE_ERROR);
+  ASSERT_EQ(zop(c, UI_add_component_Op, "l", "Label", 0), "0 ");
+  const DBHandle l = db_subkey_by_name(c, "l");
+  zgl_put(l, 10, 10, 40, 20);
+  const int left = get(c, UI_left_decor_dim_Attr), top = get(c, UI_top_decor_dim_Attr);
+  picture p = snap(c, "zgl_child_image");
+  // Asked for the child's own area (inclusive corners) of the drawing area.
+  ASSERT_FALSE(graphics_host::host().image_calls.empty());
+  EXPECT_EQ(graphics_host::host().image_calls.back(), "size 160 100 wanted 10 10 49 29 requested 10 10 49 29");
+  EXPECT_EQ(p.at(left + 12, top + 12), 0xFF00FFFFu);  // made opaque by the toolkit
+  EXPECT_EQ(p.at(left + 5, top + 5), kEnginePx);
+  // Refused: the gradient instead.
+  graphics_host::host().image = false;
+  _ui_comp_redraw(l, nullptr, 0);
+  p = snap(c, "zgl_child_no_image");
+  EXPECT_TRUE(gradient(p.at(left + 12, top + 12)));
+}
+
+TEST_P(ViewWindowTest, ZGLWindowTakesItsFontInputPlaceAndPlayedDrag) {
+  const DBHandle c = make("ZGLWindow", "(v.NakedWidth 160) (v.NakedHeight 100)");
+  ASSERT_NE(c, DB_HANDLE_ERROR);
+  const int point[2] = {3, 4}, rect[4] = {5, 6, 7, 8};
+  struct ImeCase {
+    const int* point;
+    const int* rect;
+    std::vector<int> held;
+  };
+  const ImeCase places[] = {
+      {point, rect, {3, 4, 5, 6, 7, 8}},
+      {point, nullptr, {3, 4, 0, 0, 0, 0}},
+      {nullptr, rect, {3, 4, 0, 0, 0, 0}},  // no point: nothing changes
+  };
+  for (const ImeCase& k : places) {
+    EXPECT_EQ(_ui_krn_class_do_operation(c, UI_set_ime_position_Op, k.point, k.rect), 0);
+    void* data = nullptr;
+    const int n = _ui_attr_retrieve(c, zgl::kImePositionAttr, &data);
+    std::vector<int> held;
+    for (int i = 0; i < n; ++i) held.push_back(static_cast<const int*>(data)[i]);
+    EXPECT_EQ(held, k.held);
+  }
+  // A played Drag keeps its item.
+  EXPECT_EQ(_ui_krn_class_do_operation(c, UI_replay_action_Op, UI_Drag_Action, "part 7"), 0);
+  const auto* item = static_cast<const char*>(_ui_attr_retrieve_ptr(c, UI_drag_item_Attr));
+  ASSERT_NE(item, nullptr);
+  EXPECT_STREQ(item, "part 7");
+  if (!windowed()) return;
+  const auto font_before = static_cast<DBHandle>(get(c, UI_font_Attr));
+  EXPECT_EQ(_ui_krn_class_do_operation(c, UI_set_font_Op, "DejaVu Sans Mono", 0, 17.0), 0);
+  EXPECT_NE(static_cast<DBHandle>(get(c, UI_font_Attr)), font_before);
+}
+
+}  // namespace
+}  // namespace view_tests
