@@ -10,9 +10,11 @@
 #   ui_styles_html_fuzz        (ui/styles/fuzz: HTML markup trees, attribute values, charsets, entities)
 #   zelxdr_records_fuzz        (api/xdr/fuzz: any argument or result record of the API tables)
 #   asyncore_envelope_fuzz     (divaduz/asyncore/fuzz: the message transport's envelopes as a peer sends them)
-#   ui_tree_fuzz               (ui/tree/fuzz: changes of the Tree's node graph and its invariants)
+#   ui_tree_fuzz               (ui/tree/fuzz: changes of the Tree's node graph and its invariants; the
+#                              Tree's trail lines in normal and tutorial playback)
 #   ui_containers_trail_fuzz   (ui/containers/fuzz: Update lines on the value classes and an OptionMenu,
-#                              Move lines on the desktop, button lines on a Shadow, DoubleFormat texts)
+#                              Move lines on the desktop, button lines on a Shadow, ZGLWindow and
+#                              BrowserWindow lines, DoubleFormat texts, HTML text search and replace)
 #   ui_components_expr_fuzz    (ui/components/fuzz: any text through the numeric fields' evaluator)
 # Exits non-zero when a target cannot be built or finds a crash, a leak, a
 # time-out or runs out of memory; the input and the fuzzer's log are kept in
