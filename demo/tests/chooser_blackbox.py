@@ -286,12 +286,9 @@ class Run:
                     "FONTCONFIG_FILE": pinned_fonts(self.dir), "QRUN_REPORT": self.report, "QRUN_SHOW": "CHOSEN"}
         if display is not None:
             self.env["DISPLAY"] = display
-        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if name in os.environ:
                 self.env[name] = os.environ[name]
-        # The toolkit keeps its message box for the next one: see lsan.supp.
-        suppressions = "suppressions=" + os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
-        self.env["LSAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("LSAN_OPTIONS"), suppressions]))
         self.args = list(args)
         self.program = program
 
