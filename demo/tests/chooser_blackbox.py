@@ -288,12 +288,9 @@ class Run:
             self.env["DISPLAY"] = display
         # The pictures judged are the toolkit's own look, not the desktop theme's.
         self.env["UI_NO_THEME"] = "1"
-        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if name in os.environ:
                 self.env[name] = os.environ[name]
-        # The toolkit keeps its message box for the next one: see lsan.supp.
-        suppressions = "suppressions=" + os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
-        self.env["LSAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("LSAN_OPTIONS"), suppressions]))
         self.args = list(args)
         self.program = program
 

@@ -21,10 +21,12 @@ namespace {
 constexpr char16_t kTargetProp[] = u"OleDropTargetInterface";
 
 // The registered targets, by window (toolkit thread only, as OLE's are
-// per apartment).
+// per apartment). Lives to the very end: a toolkit closed by an exit
+// handler revokes its windows' targets, and that handler may run after the
+// static destructors.
 std::map<HWND, IDropTarget*>& targets() {
-  static std::map<HWND, IDropTarget*> m;
-  return m;
+  static auto* m = new std::map<HWND, IDropTarget*>;
+  return *m;
 }
 
 // What an HDROP holds: the layout of the shell's DROPFILES followed by the

@@ -90,7 +90,10 @@ void drop_windows_of(DWORD thread);
 struct ThreadQueueHolder {
   std::shared_ptr<Queue> queue;
   ~ThreadQueueHolder() {
-    if (queue) drop_windows_of(queue->thread);
+    // The main thread's locals end inside exit(), before the exit handlers,
+    // which may still use its windows (a toolkit closing itself at exit):
+    // the process's end takes them instead.
+    if (queue && static_cast<pid_t>(queue->thread) != getpid()) drop_windows_of(queue->thread);
   }
 };
 thread_local ThreadQueueHolder t_holder;
