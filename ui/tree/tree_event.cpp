@@ -241,7 +241,14 @@ int header_hover(DBHandle c, int side, int x) {
 int header_press(DBHandle c, int side, int time, const int* point) {
   int draggable = 0;
   const int index = tree_column_border_at(c, side, point[0], &draggable);
-  if (draggable == 0) return 0;
+  if (draggable == 0) {
+    // A click on a button selects its column (the default one in the
+    // node pane header).
+    header_hover(c, side, point[0]);
+    const int column = side == 0 ? 0 : tree_column_at_x(c, point[0], 0, nullptr);
+    if (column >= 0) tree_select_column(c, column, (point[3] & 7) << 24, 1);
+    return 1;
+  }
   if (g_sizing.last_component == c && g_sizing.last_time != 0 && time > g_sizing.last_time &&
       time - g_sizing.last_time < _ui_get_double_click_time()) {
     // A double click fits the column (the sash goes back to its place).
@@ -453,8 +460,8 @@ void tree_header_motion(uiTreeWinData* win, int side, int x, bool grabbed) {
     _ui_tree_event(win->component, UI_TREE_EV_HEADER_HOVER, side, x);
 }
 
-int tree_header_press(uiTreeWinData* win, int side, int x, int time) {
-  const int point[4] = {x, 0, header_left(win, side) + x, 0};
+int tree_header_press(uiTreeWinData* win, int side, int x, int time, int modifiers) {
+  const int point[4] = {x, 0, header_left(win, side) + x, modifiers};
   return _ui_tree_event(win->component, UI_TREE_EV_HEADER_PRESS, side, time, reinterpret_cast<intptr_t>(point));
 }
 

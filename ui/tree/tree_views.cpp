@@ -97,7 +97,7 @@ void on_header_down(ui_view_t* v, ui_winobj_event_t* e) {
   if (win == nullptr || e == nullptr) return;
   int x = 0, y = 0;
   point_of(v, e, &x, &y);
-  if (tree_header_press(win, tv(v)->attribute, x, static_cast<int>(e->time)) != 0) _ui_view_set_grab(v, 1);
+  if (tree_header_press(win, tv(v)->attribute, x, static_cast<int>(e->time), held_modifiers()) != 0) _ui_view_set_grab(v, 1);
 }
 
 void on_header_up(ui_view_t* v, ui_winobj_event_t* e) {
