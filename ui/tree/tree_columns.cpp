@@ -22,6 +22,7 @@
 #include "uitree/tree_columns.h"
 #include "uitree/tree_data.h"
 #include "uitree/tree_panes.h"
+#include "uitree/tree_platform.h"
 #include "uitree/tree_select.h"
 
 namespace {
@@ -184,7 +185,11 @@ int modify_tree_col(uiTreeData* data, TreeColumn* column, const TreeColumnReques
   }
   if ((mask & UI_TCOLREQ_POPUP) != 0) column->popup_menu = request->popup_menu;
   if ((mask & UI_TCOLREQ_CHILD_MENU) != 0) column->child_menu = request->child_menu;
-  if ((mask & UI_TCOLREQ_SORT) != 0) column->sort_arrow = request->sort_arrow;
+  bool title_changed = (mask & UI_TCOLREQ_TITLE) != 0;
+  if ((mask & UI_TCOLREQ_SORT) != 0 && !is_default(column) && column->sort_arrow != request->sort_arrow) {
+    column->sort_arrow = request->sort_arrow;
+    title_changed = true;
+  }
   if ((mask & UI_TCOLREQ_RESIZABLE) != 0) {
     if (request->resizable != 0) {
       column->flags |= UI_TCOL_RESIZABLE;
@@ -197,6 +202,11 @@ int modify_tree_col(uiTreeData* data, TreeColumn* column, const TreeColumnReques
   const int after = counts_in_width(column) ? column->width_pixels : 0;
   data->columns_width += after - before;
   if (before != after) attr_window_changed(data);
+  // A new title or sort arrow shows on the header buttons at once.
+  if (title_changed && before == after && !is_default(column) && data->attr_width > 0 && col_realized(data)) {
+    const ui_tree_sysdep* row = _ui_tree_sysdep();
+    if (row != nullptr && row->invalidate_headers != nullptr) row->invalidate_headers(data);
+  }
   return result;
 }
 
