@@ -424,9 +424,18 @@ void tree_area_release(uiTreeWinData* win, int side, int x, int y, int modifiers
 
 void tree_area_motion(uiTreeWinData* win, int side, int x, int y, int modifiers, bool button_down) {
   uiGraphTop* graph = win->graph;
-  if (graph == nullptr || win->data == nullptr || side != 0) return;
+  if (graph == nullptr || win->data == nullptr) return;
+  if (side != 0) {
+    if (!button_down)
+      _ui_tree_attr_motion(win->data, UI_Move_Action, x + win->data->attr_offset, y + graph->scroll_y, modifiers);
+    return;
+  }
   if (button_down && graph->pressed != nullptr)
     _ui_graph_process_motion(graph, x + graph->scroll_x, y + graph->scroll_y, modifiers & 7, 1);
+}
+
+void tree_area_exit(uiTreeWinData* win, int side) {
+  if (side != 0) _ui_tree_attr_motion(win->data, UI_Exit_Action, 0, 0, 0);
 }
 
 void tree_area_focus(uiTreeWinData* win, void* area, bool in) {

@@ -147,6 +147,11 @@ int tree_select_column(DBHandle component, int position, int modifiers, int repa
 /// The column under x of the attribute header (0 counting the default
 /// column unless skip_default); -1 when none.
 int tree_column_at_x(DBHandle component, int x, int skip_default, int* within);
+/// The pointer over the attribute window (action Move, Enter or Exit; x
+/// and y on its canvas): the hovered cell, its help and Trigger; 0.
+int _ui_tree_attr_motion(uiTreeData* data, int action, int x, int y, int modifiers);
+/// The pointer left a pane.
+void tree_area_exit(uiTreeWinData* win, int side);
 /// Input of a header strip (side 1 the attribute header): motion, a
 /// press and release of button 1, and the grab taken away.
 void tree_header_motion(uiTreeWinData* win, int side, int x, bool grabbed);

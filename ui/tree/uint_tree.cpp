@@ -148,6 +148,9 @@ LRESULT pane_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_MOUSEMOVE:
       tree_area_motion(win, side, x, y, modifiers_of(wparam), (wparam & MK_LBUTTON) != 0);
       return 0;
+    case UINT_POINTER_LEAVE:
+      tree_area_exit(win, side);
+      break;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
       tree_area_focus(win, w, message == WM_SETFOCUS);
