@@ -378,6 +378,16 @@ void grab(uiTreeWinData* win, void* area, bool on) {
   }
 }
 
+// A border pressed in a pane is being dragged.
+bool pane_sizing(const uiTreeWinData* win) { return g_sizing.on && g_sizing.last_component == win->component; }
+
+// Whether x in a pane is on a column border that may be dragged.
+bool on_border(uiTreeWinData* win, int side, int x) {
+  int draggable = 0;
+  return _ui_tree_attr_shown(win->data) != 0 && tree_column_border_at(win->component, side, x, &draggable) >= -1 &&
+         draggable != 0;
+}
+
 }  // namespace
 
 void tree_area_press(uiTreeWinData* win, void* area, int side, int button, int x, int y, int time, int modifiers) {
@@ -385,6 +395,12 @@ void tree_area_press(uiTreeWinData* win, void* area, int side, int button, int x
   uiTreeData* data = win->data;
   if (graph == nullptr || data == nullptr) return;
   const DBHandle c = win->component;
+  // A left press on a column border sizes the column as from its header.
+  if (button == 1 && on_border(win, side, x)) {
+    g_last = LastPress{};
+    if (tree_header_press(win, side, x, time, modifiers) != 0) grab(win, area, true);
+    return;
+  }
   const int cx = x + (side != 0 ? data->attr_offset : graph->scroll_x), cy = y + graph->scroll_y;
   int flags = modifiers & 7;
   if (side != 0) flags |= UI_GINPUT_ATTR_WINDOW;
@@ -418,6 +434,10 @@ void tree_area_press(uiTreeWinData* win, void* area, int side, int button, int x
 void tree_area_release(uiTreeWinData* win, int side, int x, int y, int modifiers) {
   uiGraphTop* graph = win->graph;
   if (graph == nullptr || win->data == nullptr) return;
+  if (pane_sizing(win)) {
+    tree_header_release(win, side, x);
+    return;
+  }
   const int cx = x + (side != 0 ? win->data->attr_offset : graph->scroll_x), cy = y + graph->scroll_y;
   _ui_graph_process_button_release(graph, cx, cy, (modifiers & 7) | (side != 0 ? UI_GINPUT_ATTR_WINDOW : 0));
 }
@@ -425,8 +445,12 @@ void tree_area_release(uiTreeWinData* win, int side, int x, int y, int modifiers
 void tree_area_motion(uiTreeWinData* win, int side, int x, int y, int modifiers, bool button_down) {
   uiGraphTop* graph = win->graph;
   if (graph == nullptr || win->data == nullptr) return;
+  if (button_down && pane_sizing(win)) {
+    tree_header_motion(win, side, x, true);
+    return;
+  }
   if (side != 0) {
-    if (!button_down)
+    if (!button_down && !on_border(win, side, x))
       _ui_tree_attr_motion(win->data, UI_Move_Action, x + win->data->attr_offset, y + graph->scroll_y, modifiers);
     return;
   }

@@ -789,6 +789,28 @@ void selected_and_sorted_headers(TreeOnScreen& s, DBHandle t) {
   EXPECT_EQ(count(sorted, kind_button, kBlue), 0);
 }
 
+// A left press on a column border inside the attribute window sizes the
+// column as a press on its header would.
+void a_border_dragged_from_the_body(DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  uiTreeData* data = _ui_tree_data_of(t);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  int pane[4] = {}, header[4] = {}, attr[4] = {}, attr_header[4] = {};
+  _ui_tree_pane_rects(t, nullptr, pane, header, attr, attr_header, data);
+  const POINT at = origin(t);
+  TreeColumn* size = _ui_tree_col_find(data, "size");
+  const int w = _ui_tree_col_width(size);
+  ASSERT_LT(w + 12, attr[2]);
+  const int x = at.x + attr[0] + w, y = at.y + attr[1] + attr[3] / 2;
+  const auto point = [](int px, int py) { return std::to_string(px) + " " + std::to_string(py); };
+  ASSERT_EQ(g_x.probe("move " + point(x, y)), "ok");
+  ASSERT_EQ(g_x.probe("button 1 down"), "ok");
+  ASSERT_EQ(g_x.probe("move " + point(x + 10, y)), "ok");
+  ASSERT_EQ(g_x.probe("button 1 up"), "ok");
+  EXPECT_TRUE(zvt::run_until([size, w] { return _ui_tree_col_width(size) != w; }));
+  EXPECT_EQ(_ui_tree_col_width(size), w + 10);
+}
+
 // A Tree whose windows cannot be made keeps no graph: node requests are
 // refused rather than reaching a graph that nothing shows.
 void without_windows(TreeOnScreen& s) {
@@ -838,6 +860,8 @@ TEST_F(TreeOnScreen, WindowsTakeClicksAndScroll) {
   TearDown();
   selected_and_sorted_headers(*this, show("picked_windows", kNarrowColumns));
   TearDown();
+  a_border_dragged_from_the_body(show("border_windows", kNarrowColumns));
+  TearDown();
   changes_repaint(*this, show("changes_windows", "(t.TreeNodeTypeNames \"file\")"));
   TearDown();
   child_indents(*this);
@@ -873,6 +897,8 @@ TEST_F(TreeOnScreen, ViewsTakeClicksAndScroll) {
   a_hot_header(*this, show("hot_views", kColumns + " (t.ColumnSelectionPolicy 1)"));
   TearDown();
   selected_and_sorted_headers(*this, show("picked_views", kNarrowColumns));
+  TearDown();
+  a_border_dragged_from_the_body(show("border_views", kNarrowColumns));
   TearDown();
   changes_repaint(*this, show("changes_views", "(t.TreeNodeTypeNames \"file\")"));
   TearDown();
