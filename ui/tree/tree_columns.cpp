@@ -21,6 +21,8 @@
 #include "uitree/graph.h"
 #include "uitree/tree_columns.h"
 #include "uitree/tree_data.h"
+#include "uitree/tree_panes.h"
+#include "uitree/tree_platform.h"
 #include "uitree/tree_select.h"
 
 namespace {
@@ -122,21 +124,48 @@ void forget_column_position(uiTreeData* data, int position) {
 int modify_tree_col(uiTreeData* data, TreeColumn* column, const TreeColumnRequest* request) {
   if (column == nullptr || request == nullptr) return 0;
   const unsigned mask = request->mask;
+  const int cw = col_char_width(data);
   const int before = counts_in_width(column) ? column->width_pixels : 0;
+  int result = 1;
   if ((mask & UI_TCOLREQ_TITLE) != 0) {
     WCHAR* title = request->title != nullptr ? btk_wcsdup(request->title) : nullptr;
     if (request->title != nullptr && title == nullptr) return 0;
     freemem(column->title);
     column->title = title;
   }
+  // A hidden column keeps its pixel width until it is shown again.
+  const auto take_pixels = [&](int pixels) {
+    if (is_default(column) || (column->flags & UI_TCOL_VISIBLE) != 0) column->width_pixels = pixels;
+  };
   if ((mask & UI_TCOLREQ_WIDTH_CHARS) != 0) {
-    // -1 fits the title.
-    column->width_chars = request->width_chars < 0 ? text_length(column->title) : request->width_chars;
-    column->width_pixels = column->width_chars * col_char_width(data);
+    if (request->width_chars <= 0 && request->width_chars != -1) {
+      _ui_msg_error(UI_MSG_INTERNAL, "modify_tree_col: Bad width (%d)", request->width_chars);
+      result = 0;
+    } else {
+      // -1 fits the title.
+      column->width_chars = request->width_chars < 0 ? text_length(column->title) : request->width_chars;
+      take_pixels(column->width_chars * cw);
+    }
   }
-  if ((mask & UI_TCOLREQ_WIDTH_PIXELS) != 0) column->width_pixels = request->width_chars < 0 ? 0 : request->width_chars;
-  if ((mask & UI_TCOLREQ_WIDTH_DOUBLE) != 0 && request->width_double >= 0) {
-    column->width_pixels = static_cast<int>(std::lround(request->width_double * col_char_width(data)));
+  const auto pixel_width = [&](int pixels) {
+    take_pixels(pixels);
+    if (!is_default(column) && cw > 0) column->width_chars = (pixels + cw / 2) / cw;
+  };
+  if ((mask & UI_TCOLREQ_WIDTH_PIXELS) != 0) {
+    if (request->width_chars < cw) {
+      _ui_msg_error(UI_MSG_INTERNAL, "modify_tree_col: Bad pixel width (%d)", request->width_chars);
+      result = 0;
+    } else {
+      pixel_width(request->width_chars);
+    }
+  }
+  if ((mask & UI_TCOLREQ_WIDTH_DOUBLE) != 0) {
+    if (!(request->width_double >= 1)) {
+      _ui_msg_error(UI_MSG_INTERNAL, "modify_tree_col: Bad double width (%f)", request->width_double);
+      result = 0;
+    } else {
+      pixel_width(static_cast<int>(request->width_double * cw));
+    }
   }
   if ((mask & UI_TCOLREQ_VISIBLE) != 0 && !is_default(column)) {
     if (request->visible != 0) {
@@ -145,10 +174,22 @@ int modify_tree_col(uiTreeData* data, TreeColumn* column, const TreeColumnReques
       column->flags &= ~UI_TCOL_VISIBLE;
     }
   }
-  if ((mask & UI_TCOLREQ_JUSTIFY) != 0) column->justification = request->justification;
+  if ((mask & UI_TCOLREQ_JUSTIFY) != 0) {
+    if (request->justification < 1 || request->justification > 3) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s: Unsupported justification option %d\n", "modify_tree_col",
+                    request->justification);
+      result = 0;
+    } else {
+      column->justification = request->justification;
+    }
+  }
   if ((mask & UI_TCOLREQ_POPUP) != 0) column->popup_menu = request->popup_menu;
   if ((mask & UI_TCOLREQ_CHILD_MENU) != 0) column->child_menu = request->child_menu;
-  if ((mask & UI_TCOLREQ_SORT) != 0) column->sort_arrow = request->sort_arrow;
+  bool title_changed = (mask & UI_TCOLREQ_TITLE) != 0;
+  if ((mask & UI_TCOLREQ_SORT) != 0 && !is_default(column) && column->sort_arrow != request->sort_arrow) {
+    column->sort_arrow = request->sort_arrow;
+    title_changed = true;
+  }
   if ((mask & UI_TCOLREQ_RESIZABLE) != 0) {
     if (request->resizable != 0) {
       column->flags |= UI_TCOL_RESIZABLE;
@@ -161,17 +202,39 @@ int modify_tree_col(uiTreeData* data, TreeColumn* column, const TreeColumnReques
   const int after = counts_in_width(column) ? column->width_pixels : 0;
   data->columns_width += after - before;
   if (before != after) attr_window_changed(data);
-  return 1;
+  // A new title or sort arrow shows on the header buttons at once.
+  if (title_changed && before == after && !is_default(column) && data->attr_width > 0 && col_realized(data)) {
+    const ui_tree_sysdep* row = _ui_tree_sysdep();
+    if (row != nullptr && row->invalidate_headers != nullptr) row->invalidate_headers(data);
+  }
+  return result;
 }
 
 int tree_modify_column(uiTreeData* data, TreeColumnRequest* request) {
   if (data == nullptr || request == nullptr) return 0;
+  const int shown = _ui_tree_attr_shown(data);
+  int result = 0;
   switch (request->kind) {
-    case UI_TCOLREQ_CREATE: return _ui_tree_col_create(data, request);
-    case UI_TCOLREQ_MODIFY: return _ui_tree_col_modify(data, request);
+    case UI_TCOLREQ_CREATE: result = _ui_tree_col_create(data, request); break;
+    case UI_TCOLREQ_MODIFY: result = _ui_tree_col_modify(data, request); break;
     case UI_TCOLREQ_INQUIRE: return _ui_tree_col_inquire(data, request);
     default: return 0;
   }
+  // The node pane takes the whole width while no column shows, and gives
+  // back the share it had when one shows again.
+  if (_ui_tree_attr_shown(data) != shown && col_realized(data)) {
+    const DBHandle component = col_component(data);
+    if (shown != 0) {
+      _ui_attr_modify_int(component, UI_tree_initial_sash_percent_Attr,
+                          reinterpret_cast<const void*>(static_cast<intptr_t>(data->sash_percent)));
+      data->sash_percent = 100;
+    } else if (data->sash_percent == 100) {
+      data->sash_percent = _ui_attr_retrieve_int(component, UI_tree_initial_sash_percent_Attr);
+      _ui_tree_layout_sash(data, _ui_attr_retrieve_int(component, UI_width_Attr));
+    }
+    _ui_tree_request_resize(component);
+  }
+  return result;
 }
 
 int ui_tree_col_insert_start(uiTreeData* data, TreeColumn* column) {

@@ -27,7 +27,8 @@ namespace {
 // Style parts and colours the rows are painted with.
 constexpr int kPartTree = 166, kPartTreeBody = 170, kPartTreeRow = 171, kPartTreeNode = 172;
 constexpr int kPartExpanded = 174, kPartCollapsed = 173, kPartTableCell = 83, kPartSeparator = 84;
-constexpr int kPartTableBody = 82, kPartHeaderButton = 37;
+constexpr int kPartTableBody = 82, kPartHeaderButton = 37, kPartHeaderUpButton = 38, kPartHeaderUpArrow = 39;
+constexpr int kPartHeaderDownButton = 40, kPartHeaderDownArrow = 41;
 constexpr int kGreyText = 23, kSelectedBackground = 26, kParents = 255, kNone = -1;
 // Item states of TreeNode and TableCell.
 constexpr int kNormal = 0, kHot = 1, kSelected = 2, kFocused = 3, kDisabled = 4, kSelectedHot = 5,
@@ -456,35 +457,60 @@ void tree_paint_header(DBHandle c, ui_gc_t* gc, int attribute, int origin_x, int
   int margins[4] = {};
   if (style >= 0) _ui_style_get_margins(style, kPartHeaderButton, margins);
   const bool hot_shown = get(c, UI_column_selection_policy_Attr) != 0;
-  const auto button = [&](const TreeColumn* col, int x, int width) {
-    // The column under the pointer shows hot while columns can be selected.
+  const int selected_count = _ui_attr_count(c, UI_selected_columns_Attr);
+  const auto* selected = selected_count > 0 ? static_cast<const int*>(_ui_attr_retrieve_ptr(c, UI_selected_columns_Attr))
+                                            : nullptr;
+  const auto is_selected = [&](int position) {
+    for (int i = 0; selected != nullptr && i < selected_count; ++i)
+      if (selected[i] == position) return true;
+    return false;
+  };
+  const auto button = [&](const TreeColumn* col, int position, int x, int width) {
+    // Selected columns show pressed; the column under the pointer shows hot
+    // while columns can be selected.
     int look = state;
-    if (state == 0 && col != nullptr && hot_shown && data->hover_node == nullptr && data->hover_column == col)
+    if (state == 0 && col != nullptr && is_selected(position))
+      look = kSelected;
+    else if (state == 0 && col != nullptr && hot_shown && data->hover_node == nullptr && data->hover_column == col)
       look = (col->flags & UI_TCOL_SPLIT_HOVER) != 0 ? 7 : 1;
-    draw_part(gc, style, kPartHeaderButton, look, origin_x + x, origin_y, width, b.height);
+    // A sorted column shows its arrow at the button's right end.
+    const int sort = col != nullptr ? col->sort_arrow : 0;
+    const int part = sort == 0 ? kPartHeaderButton : sort == 1 ? kPartHeaderUpButton : kPartHeaderDownButton;
+    draw_part(gc, style, part, look, origin_x + x, origin_y, width, b.height);
+    int arrow[2] = {0, 0};
+    const int arrow_part = sort == 1 ? kPartHeaderUpArrow : kPartHeaderDownArrow;
+    if (sort == 0 || style < 0 || _ui_style_get_part_size(style, arrow_part, arrow) != 0 || arrow[0] <= 0 ||
+        arrow[1] <= 0)
+      arrow[0] = 0;
+    const int right = std::max(1, margins[2]) + (arrow[0] > 0 ? arrow[0] + _ui_scale(16) : 0);
+    if (arrow[0] > 0)
+      draw_part(gc, style, arrow_part, look, origin_x + x + width - std::max(1, margins[2]) - arrow[0],
+                origin_y + (b.height - arrow[1]) / 2, arrow[0], arrow[1]);
     if (col == nullptr || col->title == nullptr) return;
-    int colour = _ui_style_get_text_color(style, kPartHeaderButton, look);
+    int colour = _ui_style_get_text_color(style, part, look);
     if (!set(colour)) colour = 36;
     SIZE size{};
     _ui_text_extent(col->title, -1, 0, font, &size);
-    draw_text(gc, col->title, font, colour, origin_x + x + std::max(1, margins[0]),
+    const int left = std::max(1, margins[0]), room = width - left - right, text = static_cast<int>(size.cx);
+    const int shift = col->justification == 2 ? (room - text) / 2 : col->justification == 3 ? room - text : 0;
+    draw_text(gc, col->title, font, colour, origin_x + x + left + std::max(0, shift),
               origin_y + (b.height - static_cast<int>(size.cy)) / 2);
   };
   if (attribute == 0) {
     const TreeColumn* def = nullptr;
     for (TreeColumn* col = data->columns.next; col != &data->columns; col = col->next)
       if ((col->flags & UI_TCOL_DEFAULT) != 0) def = col;
-    button(def, 0, b.width);
+    button(def, 0, 0, b.width);
     return;
   }
-  int x = -data->attr_offset;
-  for (TreeColumn* col = data->columns.next; col != &data->columns; col = col->next) {
+  int x = -data->attr_offset, position = 0;
+  for (TreeColumn* col = data->columns.next; col != &data->columns; col = col->next, ++position) {
     if ((col->flags & UI_TCOL_VISIBLE) == 0 || (col->flags & UI_TCOL_DEFAULT) != 0) continue;
     if (x > data->attr_width) break;
-    if (x + col->width_pixels >= 0) button(col, x, col->width_pixels);
+    if (x + col->width_pixels >= 0) button(col, position, x, col->width_pixels);
     x += col->width_pixels;
   }
-  if (x < data->attr_width) button(nullptr, x, data->attr_width - x);
+  if (x < data->attr_width) button(nullptr, -1, x, data->attr_width - x);
 }
 
 int tree_draw_link_line(uiTreeWinData* win, ui_gc_t* gc, const int* points, int count) {

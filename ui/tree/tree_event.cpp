@@ -242,7 +242,14 @@ int header_hover(DBHandle c, int side, int x) {
 int header_press(DBHandle c, int side, int time, const int* point) {
   int draggable = 0;
   const int index = tree_column_border_at(c, side, point[0], &draggable);
-  if (draggable == 0) return 0;
+  if (draggable == 0) {
+    // A click on a button selects its column (the default one in the
+    // node pane header).
+    header_hover(c, side, point[0]);
+    const int column = side == 0 ? 0 : tree_column_at_x(c, point[0], 0, nullptr);
+    if (column >= 0) tree_select_column(c, column, (point[3] & 7) << 24, 1);
+    return 1;
+  }
   if (g_sizing.last_component == c && g_sizing.last_time != 0 && time > g_sizing.last_time &&
       time - g_sizing.last_time < _ui_get_double_click_time()) {
     // A double click fits the column (the sash goes back to its place).
@@ -371,10 +378,6 @@ void grab_header(uiTreeWinData* win, void* header) {
   }
 }
 
-bool holds_grab(const uiTreeWinData* win, void* area) {
-  return win->views ? _ui_view_get_grab() == static_cast<ui_view_t*>(area) : GetCapture() == static_cast<HWND>(area);
-}
-
 void grab(uiTreeWinData* win, void* area, bool on) {
   if (win->views) {
     auto* v = static_cast<ui_view_t*>(area);
@@ -387,6 +390,16 @@ void grab(uiTreeWinData* win, void* area, bool on) {
   }
 }
 
+// A border pressed in a pane is being dragged.
+bool pane_sizing(const uiTreeWinData* win) { return g_sizing.on && g_sizing.last_component == win->component; }
+
+// Whether x in a pane is on a column border that may be dragged.
+bool on_border(uiTreeWinData* win, int side, int x) {
+  int draggable = 0;
+  return _ui_tree_attr_shown(win->data) != 0 && tree_column_border_at(win->component, side, x, &draggable) >= -1 &&
+         draggable != 0;
+}
+
 }  // namespace
 
 void tree_area_press(uiTreeWinData* win, void* area, int side, int button, int x, int y, int time, int modifiers) {
@@ -394,13 +407,12 @@ void tree_area_press(uiTreeWinData* win, void* area, int side, int button, int x
   uiTreeData* data = win->data;
   if (graph == nullptr || data == nullptr) return;
   const DBHandle c = win->component;
-  // A press on the border between the panes sizes them, as a press on
-  // the header strip above would.
-  if (!holds_grab(win, area) && _ui_tree_attr_shown(data) != 0 &&
-      _ui_tree_event(c, UI_TREE_EV_SASH_TEST, side, x) != 0) {
+  // A left press on a column border or the sash's edge sizes them, as a
+  // press on the header strip above would.
+  if (button == 1 && on_border(win, side, x)) {
     g_last = LastPress{};
     void* header = side != 0 ? win->attr_header : win->body_header;
-    if (header != nullptr && tree_header_press(win, side, x, time) != 0) grab_header(win, header);
+    if (header != nullptr && tree_header_press(win, side, x, time, modifiers) != 0) grab_header(win, header);
     return;
   }
   const int cx = x + (side != 0 ? data->attr_offset : graph->scroll_x), cy = y + graph->scroll_y;
@@ -438,15 +450,32 @@ void tree_area_press(uiTreeWinData* win, void* area, int side, int button, int x
 void tree_area_release(uiTreeWinData* win, int side, int x, int y, int modifiers) {
   uiGraphTop* graph = win->graph;
   if (graph == nullptr || win->data == nullptr) return;
+  if (pane_sizing(win)) {
+    tree_header_release(win, side, x);
+    return;
+  }
   const int cx = x + (side != 0 ? win->data->attr_offset : graph->scroll_x), cy = y + graph->scroll_y;
   _ui_graph_process_button_release(graph, cx, cy, (modifiers & 7) | (side != 0 ? UI_GINPUT_ATTR_WINDOW : 0));
 }
 
 void tree_area_motion(uiTreeWinData* win, int side, int x, int y, int modifiers, bool button_down) {
   uiGraphTop* graph = win->graph;
-  if (graph == nullptr || win->data == nullptr || side != 0) return;
+  if (graph == nullptr || win->data == nullptr) return;
+  if (button_down && pane_sizing(win)) {
+    tree_header_motion(win, side, x, true);
+    return;
+  }
+  if (side != 0) {
+    if (!button_down && !on_border(win, side, x))
+      _ui_tree_attr_motion(win->data, UI_Move_Action, x + win->data->attr_offset, y + graph->scroll_y, modifiers);
+    return;
+  }
   if (button_down && graph->pressed != nullptr)
     _ui_graph_process_motion(graph, x + graph->scroll_x, y + graph->scroll_y, modifiers & 7, 1);
+}
+
+void tree_area_exit(uiTreeWinData* win, int side) {
+  if (side != 0) _ui_tree_attr_motion(win->data, UI_Exit_Action, 0, 0, 0);
 }
 
 void tree_area_focus(uiTreeWinData* win, void* area, bool in) {
@@ -480,8 +509,8 @@ void tree_header_motion(uiTreeWinData* win, int side, int x, bool grabbed) {
     _ui_tree_event(win->component, UI_TREE_EV_HEADER_HOVER, side, x);
 }
 
-int tree_header_press(uiTreeWinData* win, int side, int x, int time) {
-  const int point[4] = {x, 0, header_left(win, side) + x, 0};
+int tree_header_press(uiTreeWinData* win, int side, int x, int time, int modifiers) {
+  const int point[4] = {x, 0, header_left(win, side) + x, modifiers};
   return _ui_tree_event(win->component, UI_TREE_EV_HEADER_PRESS, side, time, reinterpret_cast<intptr_t>(point));
 }
 

@@ -3,17 +3,22 @@
 // width a drag sets (the sash between the panes is the border before the
 // first column).
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "graph_internal.h"
 #include "tree_window_internal.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/relations.h"
 #include "uiplatform/fonts.h"
 #include "uiplatform/services.h"
 #include "uitree/tree_class.h"
 #include "uitree/tree_columns.h"
 #include "uitree/tree_panes.h"
+#include "uitree/tree_select.h"
+#include "uitree/tree_platform.h"
 
 namespace {
 
@@ -117,4 +122,116 @@ void tree_set_column_width(DBHandle c, int position, int width, int flush) {
   if (flush != 0) ++data->graph->hold;
   _ui_tree_col_modify(data, &r);
   if (flush != 0) _ui_tree_flush_redraw(data);
+}
+
+int tree_column_at_x(DBHandle c, int x, int skip_default, int* within) {
+  uiTreeData* data = _ui_tree_data_of(c);
+  if (data == nullptr || x < 0) return -1;
+  int left = x + data->attr_offset, i = 0;
+  for (TreeColumn* col = data->columns.next; col != &data->columns; col = col->next, ++i) {
+    if ((col->flags & UI_TCOL_DEFAULT) != 0) {
+      if (skip_default != 0) --i;
+      continue;
+    }
+    if (!shown_column(col)) continue;
+    if (col->width_pixels > left) {
+      if (within != nullptr) *within = left;
+      return i;
+    }
+    left -= col->width_pixels;
+  }
+  return -1;
+}
+
+namespace {
+
+constexpr int kShift = 1 << 24, kCtrl = 1 << 25, kAlt = 1 << 26;
+
+std::vector<int> int_array(DBHandle c, int id) {
+  const int n = _ui_attr_count(c, id);
+  const auto* v = n > 0 ? static_cast<const int*>(_ui_attr_retrieve_ptr(c, id)) : nullptr;
+  return v != nullptr ? std::vector<int>(v, v + n) : std::vector<int>{};
+}
+
+void put_array(DBHandle c, int id, const std::vector<int>& v) {
+  _ui_attr_modify(c, id, v.data(), static_cast<int>(v.size()));
+}
+
+void put_int(DBHandle c, int id, int value) {
+  _ui_attr_modify_int(c, id, reinterpret_cast<const void*>(static_cast<intptr_t>(value)));
+}
+
+void toggle(std::vector<int>* sel, int c) {
+  auto at = std::lower_bound(sel->begin(), sel->end(), c);
+  if (at != sel->end() && *at == c)
+    sel->erase(at);
+  else
+    sel->insert(at, c);
+}
+
+}  // namespace
+
+int tree_select_column(DBHandle c, int position, int modifiers, int repaint) {
+  uiTreeData* data = _ui_tree_data_of(c);
+  if (data == nullptr) return 0;
+  bool changed = false;
+  if (get(c, UI_TREE_ATTR_FOCUS_COLUMN) != position) {
+    put_int(c, UI_TREE_ATTR_FOCUS_COLUMN, position);
+    changed = true;
+  }
+  const bool shift = (modifiers & kShift) != 0;
+  if (!shift) {
+    put_int(c, UI_sel_anchor_column_Attr, position);
+    put_array(c, UI_TREE_ATTR_INIT_SEL_COLUMNS, {});
+  }
+  std::vector<int> sel = int_array(c, UI_selected_columns_Attr);
+  const std::vector<int> before = sel;
+  const std::vector<int> only{position};
+  if (_ui_tree_header_shown(data) == 0) {
+    sel.clear();
+  } else {
+    switch (get(c, UI_column_selection_policy_Attr)) {
+      case 1: sel = sel == only ? std::vector<int>{} : only; break;
+      case 2: sel = only; break;
+      case 3:
+        if ((modifiers & (kShift | kCtrl | kAlt)) == 0) {
+          toggle(&sel, position);
+          break;
+        }
+        [[fallthrough]];
+      case 4:
+        if (shift) {
+          std::vector<int> base = int_array(c, UI_TREE_ATTR_INIT_SEL_COLUMNS);
+          if (base.empty())
+            put_array(c, UI_TREE_ATTR_INIT_SEL_COLUMNS, sel);
+          else
+            sel = base;
+          const int anchor = get(c, UI_sel_anchor_column_Attr);
+          const bool adding = std::binary_search(sel.begin(), sel.end(), anchor);
+          for (int p = std::min(anchor, position); p <= std::max(anchor, position); ++p) {
+            auto at = std::lower_bound(sel.begin(), sel.end(), p);
+            const bool present = at != sel.end() && *at == p;
+            if (adding && !present) sel.insert(at, p);
+            if (!adding && present) sel.erase(at);
+          }
+        } else if ((modifiers & kCtrl) != 0) {
+          toggle(&sel, position);
+        } else {
+          sel = only;
+        }
+        break;
+      default: break;
+    }
+  }
+  if (sel != before) {
+    put_array(c, UI_selected_columns_Attr, sel);
+    changed = true;
+  }
+  if (repaint != 0 && changed) {
+    const ui_tree_sysdep* row = _ui_tree_sysdep();
+    if (_ui_krn_is_realized(c) == 1 && row != nullptr && row->invalidate_headers != nullptr)
+      row->invalidate_headers(data);
+    return 0;
+  }
+  return changed ? 1 : 0;
 }

@@ -1213,3 +1213,5 @@ int tree_operation(DBHandle c, int operation, ui_arg_cursor* a, int (*super)(DBH
     }
   }
 }
+
+void _ui_tree_request_resize(DBHandle c) { request_resize(c); }

@@ -11,6 +11,10 @@
 int tree_operation(DBHandle c, int operation, ui_arg_cursor* args, int (*super)(DBHandle, int, ui_arg_cursor*),
                    int* result);
 
+/// The attribute window came or went: a managed Tree works out its body
+/// top again and a realized one asks its parent for its size once more.
+void _ui_tree_request_resize(DBHandle c);
+
 // Items, rows and cells (lists are the rest of the operation's arguments).
 /// The new item goes next to the relative item (none: the parent's first
 /// or last, or its index-th child when index is 0 or more) under the list's

@@ -70,6 +70,9 @@ void on_motion(ui_view_t* v, ui_winobj_event_t* e, bool down) {
   tree_area_motion(win, tv(v)->attribute, x, y, held_modifiers(), down);
 }
 void on_move(ui_view_t* v, ui_winobj_event_t* e) { on_motion(v, e, false); }
+void on_exit(ui_view_t* v, ui_winobj_event_t*) {
+  if (uiTreeWinData* win = live_record(v); win != nullptr) tree_area_exit(win, tv(v)->attribute);
+}
 void on_drag(ui_view_t* v, ui_winobj_event_t* e) { on_motion(v, e, true); }
 
 void on_focus_in(ui_view_t* v, ui_winobj_event_t*) {
@@ -101,7 +104,7 @@ void on_header_down(ui_view_t* v, ui_winobj_event_t* e) {
   if (win == nullptr || e == nullptr) return;
   int x = 0, y = 0;
   point_of(v, e, &x, &y);
-  if (tree_header_press(win, tv(v)->attribute, x, static_cast<int>(e->time)) != 0) _ui_view_set_grab(v, 1);
+  if (tree_header_press(win, tv(v)->attribute, x, static_cast<int>(e->time), held_modifiers()) != 0) _ui_view_set_grab(v, 1);
 }
 
 void on_header_up(ui_view_t* v, ui_winobj_event_t* e) {
@@ -144,6 +147,7 @@ void* make(uiTreeWinData* win, void* parent, TreeArea kind) {
   }
   if (kind == TreeArea::body || kind == TreeArea::attr_window) {
     m.Move = on_move;
+    m.Exit = on_exit;
     m.LeftDown = on_left_down;
     m.LeftDrag = on_drag;
     m.LeftUp = on_left_up;

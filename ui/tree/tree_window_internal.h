@@ -139,8 +139,21 @@ int tree_column_right_edge(DBHandle component, int position);
 void tree_column_drag_limits(DBHandle component, int position, int* least, int* most);
 int tree_column_border_at(DBHandle component, int attribute, int x, int* draggable);
 void tree_set_column_width(DBHandle component, int position, int width, int flush);
+/// A click on the header button at position by ColumnSelectionPolicy;
+/// modifiers carry Shift, Ctrl and Alt in bits 24 to 26. With repaint a
+/// realized Tree repaints its headers (0); otherwise 1 when the focus or
+/// the selection changed.
+int tree_select_column(DBHandle component, int position, int modifiers, int repaint);
+/// The column under x of the attribute header (0 counting the default
+/// column unless skip_default); -1 when none.
+int tree_column_at_x(DBHandle component, int x, int skip_default, int* within);
+/// The pointer over the attribute window (action Move, Enter or Exit; x
+/// and y on its canvas): the hovered cell, its help and Trigger; 0.
+int _ui_tree_attr_motion(uiTreeData* data, int action, int x, int y, int modifiers);
+/// The pointer left a pane.
+void tree_area_exit(uiTreeWinData* win, int side);
 /// Input of a header strip (side 1 the attribute header): motion, a
 /// press and release of button 1, and the grab taken away.
 void tree_header_motion(uiTreeWinData* win, int side, int x, bool grabbed);
-int tree_header_press(uiTreeWinData* win, int side, int x, int time);
+int tree_header_press(uiTreeWinData* win, int side, int x, int time, int modifiers = 0);
 void tree_header_release(uiTreeWinData* win, int side, int x);

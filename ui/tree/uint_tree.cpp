@@ -102,7 +102,8 @@ LRESULT header_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       if (ok) tree_header_motion(win, side, GET_X_LPARAM(lparam), has_capture(w));
       return 0;
     case WM_LBUTTONDOWN:
-      if (ok && tree_header_press(win, side, GET_X_LPARAM(lparam), static_cast<int>(GetMessageTime())) != 0) {
+      if (ok && tree_header_press(win, side, GET_X_LPARAM(lparam), static_cast<int>(GetMessageTime()),
+                                    modifiers_of(wparam)) != 0) {
         if (real(w)) _uint_set_capture(w); else _uint_vwin_set_capture(w);
       }
       return 0;
@@ -153,6 +154,9 @@ LRESULT pane_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_MOUSEMOVE:
       tree_area_motion(win, side, x, y, modifiers_of(wparam), (wparam & MK_LBUTTON) != 0);
       return 0;
+    case UINT_POINTER_LEAVE:
+      tree_area_exit(win, side);
+      break;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
       tree_area_focus(win, w, message == WM_SETFOCUS);

@@ -12,13 +12,16 @@
 #include "rtlcore/memmgr.h"
 #include "testkit/capture.h"
 #include "tree_ops_test.h"
+#include "tree_window_internal.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
 #include "uikernel/manage.h"
+#include "uikernel/relations.h"
 #include "uikernel/arglist.h"
 #include "uitree/graph.h"
 #include "uitree/tree_columns.h"
 #include "uitree/tree_data.h"
+#include "uitree/tree_select.h"
 
 namespace {
 
@@ -89,6 +92,15 @@ class TreeColumns : public tree_ops_tests::TreeOps {
     const auto* v = static_cast<const int*>(_ui_attr_retrieve_ptr(tree_, kSelectedColumns));
     return v != nullptr ? std::vector<int>(v, v + n) : std::vector<int>{};
   }
+  // The rest of a test runs on the data the Tree class holds.
+  struct OwnData {
+    explicit OwnData(TreeColumns* f) : fixture(f), kept(f->data) { f->data = _ui_tree_data_of(f->tree_); }
+    ~OwnData() { fixture->data = kept; }
+    OwnData(const OwnData&) = delete;
+    OwnData& operator=(const OwnData&) = delete;
+    TreeColumns* fixture;
+    uiTreeData* kept;
+  };
   std::string dialog_;
   decltype(ui_instance_methods::refresh_colors) refresh_ = nullptr;
   DBHandle tree_ = DB_HANDLE_ERROR;
@@ -592,6 +604,145 @@ TEST_P(TreeColumns, HeaderButtonsOfAManagedTree) {
     ASSERT_EQ(tree_column_inquire(data, k.column, &cursor), 0);
     EXPECT_EQ(rect, k.rect) << k.column;
   }
+}
+
+// A refused width keeps the column's width and the columns width; the
+// other fields of the same request still apply.
+TEST_P(TreeColumns, ModifyRefusesBadWidthsAndAppliesTheRest) {
+  ASSERT_EQ(create("a"), 1);
+  TreeColumn* a = _ui_tree_col_find(data, "a");
+  const struct {
+    unsigned mask;
+    int width;
+    double times;
+    int justification;
+    const char* said;  // null: accepted
+    int pixels;
+  } cases[] = {
+      {UI_TCOLREQ_WIDTH_CHARS, 0, 0, 1, "modify_tree_col: Bad width (0)", 70},
+      {UI_TCOLREQ_WIDTH_CHARS, -2, 0, 1, "modify_tree_col: Bad width (-2)", 70},
+      {UI_TCOLREQ_WIDTH_PIXELS, 6, 0, 1, "modify_tree_col: Bad pixel width (6)", 70},
+      {UI_TCOLREQ_WIDTH_PIXELS, 7, 0, 1, nullptr, 7},
+      {UI_TCOLREQ_WIDTH_DOUBLE, 0, 0.5, 1, "modify_tree_col: Bad double width (0.500000)", 7},
+      {UI_TCOLREQ_WIDTH_DOUBLE, 0, 2.5, 1, nullptr, 17},
+      {UI_TCOLREQ_WIDTH_CHARS, 3, 0, 4, "modify_tree_col: Unsupported justification option 4", 21},
+  };
+  for (const auto& k : cases) {
+    TreeColumnRequest r{};
+    r.name = "a";
+    r.kind = UI_TCOLREQ_MODIFY;
+    r.mask = k.mask | UI_TCOLREQ_JUSTIFY | UI_TCOLREQ_SORT;
+    r.width_chars = k.width;
+    r.width_double = k.times;
+    r.justification = k.justification;
+    r.sort_arrow = a->sort_arrow + 1;
+    const int sort = r.sort_arrow;
+    int result = -1;
+    const std::string err = err_of([&] { result = tree_modify_column(data, &r); });
+    EXPECT_EQ(result, k.said == nullptr ? 1 : 0) << err;
+    if (k.said != nullptr) {
+      EXPECT_TRUE(has(err, k.said)) << err;
+    }
+    EXPECT_EQ(a->width_pixels, k.pixels) << err;
+    EXPECT_EQ(data->columns_width, width_sum());
+    EXPECT_EQ(a->sort_arrow, sort);
+  }
+}
+
+// A hidden column keeps its pixel width while its width in characters
+// changes; shown again it brings that width back into the columns width.
+TEST_P(TreeColumns, AHiddenColumnKeepsItsPixelWidth) {
+  ASSERT_EQ(create("a"), 1);
+  TreeColumnRequest r{};
+  r.name = "a";
+  r.kind = UI_TCOLREQ_MODIFY;
+  r.mask = UI_TCOLREQ_VISIBLE;
+  ASSERT_EQ(tree_modify_column(data, &r), 1);
+  EXPECT_EQ(data->columns_width, 0);
+  r.mask = UI_TCOLREQ_WIDTH_CHARS;
+  r.width_chars = 20;
+  ASSERT_EQ(tree_modify_column(data, &r), 1);
+  EXPECT_EQ(_ui_tree_col_find(data, "a")->width_chars, 20);
+  EXPECT_EQ(data->columns_width, 0);
+  r.mask = UI_TCOLREQ_VISIBLE;
+  r.visible = 1;
+  ASSERT_EQ(tree_modify_column(data, &r), 1);
+  EXPECT_EQ(data->columns_width, 70);
+}
+
+// Clicks on header buttons by ColumnSelectionPolicy (Shift and Ctrl as a
+// key event carries them).
+TEST_P(TreeColumns, HeaderClicksSelectByThePolicy) {
+  const OwnData own(this);
+  ASSERT_NE(data, nullptr);
+  data->flags |= UI_TREE_ATTR_WINDOW;
+  for (const char* name : {"a", "b", "c", "d", "e"}) ASSERT_EQ(create(name), 1);
+  constexpr int kShift = 1 << 24, kCtrl = 1 << 25;
+  struct Click {
+    int position, modifiers;
+    std::vector<int> selected;
+    int changed;
+  };
+  const struct {
+    int policy;
+    std::vector<Click> clicks;
+  } cases[] = {
+      {1, {{2, 0, {2}, 1}, {2, 0, {}, 1}, {3, kShift, {3}, 1}}},
+      {2, {{2, 0, {2}, 1}, {2, 0, {2}, 0}, {4, kCtrl, {4}, 1}}},
+      {3, {{2, 0, {2}, 1}, {4, 0, {2, 4}, 1}, {1, kShift, {1, 2, 3, 4}, 1}, {2, 0, {1, 3, 4}, 1}}},
+      {4, {{2, 0, {2}, 1}, {5, kShift, {2, 3, 4, 5}, 1}, {3, kShift, {2, 3}, 1}, {5, kCtrl, {2, 3, 5}, 1},
+           {1, 0, {1}, 1}}},
+      // Ctrl on an anchor outside the selection: the Shift range then
+      // removes rather than adds.
+      {4, {{1, 0, {1}, 1}, {3, kCtrl, {1, 3}, 1}, {3, kCtrl, {1}, 1}, {1, kShift, {}, 1}}},
+      {0, {{2, 0, {}, 1}, {2, 0, {}, 0}}},
+  };
+  for (const auto& k : cases) {
+    put(UI_column_selection_policy_Attr, k.policy);
+    ASSERT_EQ(_ui_attr_modify(tree_, kSelectedColumns, nullptr, 0), 0);
+    put(UI_TREE_ATTR_FOCUS_COLUMN, -1);
+    for (const Click& click : k.clicks) {
+      EXPECT_EQ(tree_select_column(tree_, click.position, click.modifiers, 0), click.changed)
+          << "policy " << k.policy << " at " << click.position;
+      EXPECT_EQ(selected_columns(), click.selected) << "policy " << k.policy << " at " << click.position;
+      EXPECT_EQ(_ui_attr_retrieve_int(tree_, UI_TREE_ATTR_FOCUS_COLUMN), click.position);
+    }
+  }
+  // Without a header row nothing stays selected.
+  put(UI_column_selection_policy_Attr, 4);
+  data->flags &= ~UI_TREE_ATTR_WINDOW;
+  EXPECT_EQ(tree_select_column(tree_, 1, 0, 0), 1);
+  EXPECT_EQ(selected_columns(), std::vector<int>{});
+}
+
+// Hiding the last shown column of a realized Tree gives the node pane the
+// whole width and keeps its share; showing a column gives it back.
+TEST_P(TreeColumns, TheLastHiddenColumnKeepsTheSashPercent) {
+  const OwnData own(this);
+  ASSERT_NE(data, nullptr);
+  data->flags |= UI_TREE_ATTR_WINDOW;
+  for (const char* name : {"a", "b"}) ASSERT_EQ(create(name), 1);
+  void* native = nullptr;
+  ASSERT_EQ(_ui_graph_get_sysdep(0)->create(tree_, nullptr, &native), 0);
+  ASSERT_EQ(_ui_krn_is_realized(tree_), 1);
+  put(kWidth, 400);
+  data->sash_percent = 30;
+  put(UI_tree_initial_sash_percent_Attr, 50);
+  TreeColumnRequest r{};
+  r.kind = UI_TCOLREQ_MODIFY;
+  r.mask = UI_TCOLREQ_VISIBLE;
+  r.name = "a";
+  ASSERT_EQ(tree_modify_column(data, &r), 1);
+  EXPECT_EQ(data->sash_percent, 30);
+  r.name = "b";
+  ASSERT_EQ(tree_modify_column(data, &r), 1);
+  EXPECT_EQ(data->sash_percent, 100);
+  EXPECT_EQ(_ui_attr_retrieve_int(tree_, UI_tree_initial_sash_percent_Attr), 30);
+  r.visible = 1;
+  ASSERT_EQ(tree_modify_column(data, &r), 1);
+  EXPECT_EQ(data->sash_percent, 30);
+  // Asked for a new size, the Tree places its sash by the share kept.
+  EXPECT_EQ(data->sash_position, _ui_attr_retrieve_int(tree_, kWidth) * 30 / 100);
 }
 
 using TreeRows = TreeColumns;

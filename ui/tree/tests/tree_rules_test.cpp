@@ -9,6 +9,7 @@
 
 #include "tree_ops_internal.h"
 #include "tree_ops_test.h"
+#include "tree_window_internal.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
@@ -17,6 +18,7 @@
 #include "uikernel/relations.h"
 #include "uiresources/trail.h"
 #include "uitree/tree_columns.h"
+#include "uitree/tree_data.h"
 
 namespace {
 
@@ -559,6 +561,64 @@ TEST_P(TreeCells, ClickingTheSelectedCellClearsItAndStillFiresCellSelect) {
   EXPECT_EQ(_ui_tree_set_cell_selected(d, "b", "zz"), 0);
   EXPECT_EQ(cell(), "b/");
   EXPECT_NE(capture.text().find("_ui_tree_set_cell_selected: Unknown Column <zz>"), std::string::npos);
+}
+
+// The pointer over the attribute window: a new cell gives its help and
+// Trigger while tracking; moving within it changes nothing; leaving
+// clears the help only when a cell was hovered.
+TEST_P(TreeRules, AttributeWindowHoverFollowsCells) {
+  build(1, "(t.TreeAttributeWindow 1) (t.TreeColumnsNames \"p\" \"q\") (t.TreeColumnsWidths 5 5) "
+           "(t.PopupHelpEnabled 1) (t.Tracking 1)");
+  uiTreeData* d = data(t_);
+  TreeColumn* q = _ui_tree_col_find(d, "q");
+  ASSERT_NE(q, nullptr);
+  ASSERT_EQ(_ui_tree_cell_set_attr(d, node("a"), q, UI_TCELL_HELP, u"bee"), 1);
+  _ui_krn_add_action_callback(t_, UI_Trigger_Action, record,
+                              reinterpret_cast<void*>(static_cast<intptr_t>(UI_Trigger_Action)), nullptr);
+  const auto help = [&] {
+    const auto* text = static_cast<const char16_t*>(_ui_attr_retrieve_ptr(t_, UI_help_text_Attr));
+    return std::u16string(text != nullptr ? text : u"");
+  };
+  const auto triggers = [] {
+    int n = 0;
+    for (int a : g_rules_fired) n += a == UI_Trigger_Action ? 1 : 0;
+    return n;
+  };
+  _ui_attr_modify_int(t_, UI_help_text_Attr, u"kept");
+  _ui_tree_attr_motion(d, UI_Exit_Action, 0, 0, 0);
+  zvt::pump();
+  EXPECT_EQ(help(), u"kept");
+  for (const char* name : {"p", "q"}) {
+    TreeColumnRequest r{};
+    r.name = name;
+    r.kind = UI_TCOLREQ_MODIFY;
+    r.mask = UI_TCOLREQ_WIDTH_PIXELS;
+    r.width_chars = 40;
+    ASSERT_EQ(tree_modify_column(d, &r), 1);
+  }
+  const int w = 40;
+  const struct {
+    const char* what;
+    int action, x;
+    const char* item;
+    const char16_t* help;
+    int triggers;
+    const char* column;
+  } steps[] = {
+      {"into a's q", UI_Move_Action, w + 2, "a", u"bee", 2, "q"},
+      {"within it", UI_Move_Action, w + 9, "a", u"kept", 2, "q"},
+      {"into a's p", UI_Move_Action, 3, "a", u"", 3, "p"},
+      {"out", UI_Exit_Action, 0, nullptr, u"", 4, ""},
+  };
+  for (const auto& k : steps) {
+    _ui_attr_modify_int(t_, UI_help_text_Attr, u"kept");
+    _ui_tree_attr_motion(d, k.action, k.x, k.item != nullptr ? row_y(k.item) : 0, 0);
+    zvt::pump();
+    EXPECT_EQ(help(), k.help) << k.what;
+    EXPECT_EQ(triggers(), k.triggers) << k.what;
+    EXPECT_EQ(std::string(g_->hover_cell_column != nullptr ? g_->hover_cell_column->name : ""), k.column)
+        << k.what;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(NoGraphics, TreeRules, ::testing::Values(Mode::none));

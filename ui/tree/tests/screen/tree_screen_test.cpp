@@ -54,12 +54,13 @@ const char* options(const char* name) {
   return g_views && std::string(name) == "UI_WINDOWLESS" ? "T" : nullptr;
 }
 
-// Selected nodes and hot header buttons red, expand boxes blue squares
-// and links blue; nothing
+// Selected nodes and hot or selected header buttons red, expand boxes and
+// sort arrows blue squares and links blue; nothing
 // else of the default look changes.
 const char* const kStyle =
     "[TreeNode(Selected)]\nBGColor = Red\n[TreeCollapsedNode]\nSize = 9, 9\nBGColor = Blue\n"
-    "[TreeExpandedNode]\nSize = 9, 9\nBGColor = Blue\nTextColor = Blue\n[HeaderHorzButton(Hot)]\nBGColor = Red\n";
+    "[TreeExpandedNode]\nSize = 9, 9\nBGColor = Blue\nTextColor = Blue\n[HeaderHorzButton(Hot)]\nBGColor = Red\n"
+    "[HeaderHorzButton(Pressed)]\nBGColor = Red\n[HeaderHorzUpArrow]\nSize = 8, 8\nBGColor = Blue\n";
 constexpr uint32_t kBlue = 0x0000FF;
 // The same expand boxes with no text colour of their own (255, the
 // parent's) for expanded nodes.
@@ -130,6 +131,12 @@ int select_node(DBHandle t, const char* name) {
 const std::string kColumns = "(t.TreeAttributeWindow 1) (t.TreeColumnsNames \"size\" \"kind\") "
                              "(t.TreeColumnsTitles \"Size\" \"Kind\") (t.TreeColumnsWidths 8 8) (t.ShowGrid 1) "
                              "(t.AlternateColor " + std::to_string(kAlternate) + ")";
+
+// Two columns that fit the attribute window side by side, selected by the
+// extended policy.
+const std::string kNarrowColumns = "(t.TreeAttributeWindow 1) (t.TreeColumnsNames \"size\" \"kind\") "
+                                   "(t.TreeColumnsTitles \"S\" \"K\") (t.TreeColumnsWidths 3 3) "
+                                   "(t.ColumnSelectionPolicy 4)";
 
 int count(const zvt::ScreenShot& s, const RECT& r, uint32_t colour) {
   int n = 0;
@@ -869,6 +876,74 @@ void a_hot_header(TreeOnScreen& s, DBHandle t) {
   EXPECT_NE(cold.pixel(x, at.y + attr_header[1] + 2), kRed);
 }
 
+// Clicks on the server select header columns by the extended policy
+// (Shift from the anchor); selected buttons show pressed, and a sort
+// arrow appears on its button alone.
+std::vector<int> selected_columns(DBHandle t) {
+  const int n = _ui_attr_count(t, UI_selected_columns_Attr);
+  const auto* v = static_cast<const int*>(_ui_attr_retrieve_ptr(t, UI_selected_columns_Attr));
+  return v != nullptr && n > 0 ? std::vector<int>(v, v + n) : std::vector<int>{};
+}
+
+void selected_and_sorted_headers(TreeOnScreen& s, DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  uiTreeData* data = _ui_tree_data_of(t);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  int pane[4] = {}, header[4] = {}, attr[4] = {}, attr_header[4] = {};
+  _ui_tree_pane_rects(t, nullptr, pane, header, attr, attr_header, data);
+  const POINT at = origin(t);
+  const int w = _ui_tree_col_width(_ui_tree_col_find(data, "size"));
+  ASSERT_LT(2 * w, attr_header[2]);
+  const int left = at.x + attr_header[0], top = at.y + attr_header[1], y = top + attr_header[3] / 2;
+  const auto click = [&](int x) { return g_x.probe("click " + std::to_string(x) + " " + std::to_string(y) + " 1"); };
+  ASSERT_EQ(click(left + w + w / 2), "ok");
+  ASSERT_TRUE(zvt::run_until([t] { return selected_columns(t) == std::vector<int>{2}; }));
+  ASSERT_EQ(g_x.probe("key Shift_L down"), "ok");
+  ASSERT_EQ(click(left + w / 2), "ok");
+  ASSERT_EQ(g_x.probe("key Shift_L up"), "ok");
+  ASSERT_TRUE(zvt::run_until([t] { return selected_columns(t) == std::vector<int>{1, 2}; }));
+  const zvt::ScreenShot picked = s.shot(t, "selected_header");
+  ASSERT_FALSE(picked.rgb.empty());
+  EXPECT_EQ(picked.pixel(left + 3, top + 2), kRed);
+  EXPECT_EQ(picked.pixel(left + w + 3, top + 2), kRed);
+  EXPECT_NE(picked.pixel(left + 2 * w + 1, top + 2), kRed);
+  TreeColumnRequest sort{};
+  sort.name = "size";
+  sort.kind = UI_TCOLREQ_MODIFY;
+  sort.mask = UI_TCOLREQ_SORT;
+  sort.sort_arrow = 1;
+  ASSERT_EQ(tree_modify_column(data, &sort), 1);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  const zvt::ScreenShot sorted = s.shot(t, "sorted_header");
+  ASSERT_FALSE(sorted.rgb.empty());
+  const RECT size_button{left, top, left + w, top + attr_header[3]};
+  const RECT kind_button{left + w, top, left + 2 * w, top + attr_header[3]};
+  EXPECT_EQ(count(sorted, size_button, kBlue), _ui_scale(8) * _ui_scale(8));
+  EXPECT_EQ(count(sorted, kind_button, kBlue), 0);
+}
+
+// A left press on a column border inside the attribute window sizes the
+// column as a press on its header would.
+void a_border_dragged_from_the_body(DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  uiTreeData* data = _ui_tree_data_of(t);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  int pane[4] = {}, header[4] = {}, attr[4] = {}, attr_header[4] = {};
+  _ui_tree_pane_rects(t, nullptr, pane, header, attr, attr_header, data);
+  const POINT at = origin(t);
+  TreeColumn* size = _ui_tree_col_find(data, "size");
+  const int w = _ui_tree_col_width(size);
+  ASSERT_LT(w + 12, attr[2]);
+  const int x = at.x + attr[0] + w, y = at.y + attr[1] + attr[3] / 2;
+  const auto point = [](int px, int py) { return std::to_string(px) + " " + std::to_string(py); };
+  ASSERT_EQ(g_x.probe("move " + point(x, y)), "ok");
+  ASSERT_EQ(g_x.probe("button 1 down"), "ok");
+  ASSERT_EQ(g_x.probe("move " + point(x + 10, y)), "ok");
+  ASSERT_EQ(g_x.probe("button 1 up"), "ok");
+  EXPECT_TRUE(zvt::run_until([size, w] { return _ui_tree_col_width(size) != w; }));
+  EXPECT_EQ(_ui_tree_col_width(size), w + 10);
+}
+
 // A Tree whose windows cannot be made keeps no graph: node requests are
 // refused rather than reaching a graph that nothing shows.
 void without_windows(TreeOnScreen& s) {
@@ -924,6 +999,10 @@ TEST_F(TreeOnScreen, WindowsTakeClicksAndScroll) {
   TearDown();
   a_hot_header(*this, show("hot_windows", kColumns + " (t.ColumnSelectionPolicy 1)"));
   TearDown();
+  selected_and_sorted_headers(*this, show("picked_windows", kNarrowColumns));
+  TearDown();
+  a_border_dragged_from_the_body(show("border_windows", kNarrowColumns));
+  TearDown();
   changes_repaint(*this, show("changes_windows", "(t.TreeNodeTypeNames \"file\")"));
   TearDown();
   child_indents(*this);
@@ -965,6 +1044,10 @@ TEST_F(TreeOnScreen, ViewsTakeClicksAndScroll) {
   a_sash_dragged_in_the_body(show("body_sash_views", kColumns));
   TearDown();
   a_hot_header(*this, show("hot_views", kColumns + " (t.ColumnSelectionPolicy 1)"));
+  TearDown();
+  selected_and_sorted_headers(*this, show("picked_views", kNarrowColumns));
+  TearDown();
+  a_border_dragged_from_the_body(show("border_views", kNarrowColumns));
   TearDown();
   changes_repaint(*this, show("changes_views", "(t.TreeNodeTypeNames \"file\")"));
   TearDown();
