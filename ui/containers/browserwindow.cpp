@@ -109,9 +109,8 @@ DBHandle g_loading = 0;
 
 void* word_of(DBHandle k) { return reinterpret_cast<void*>(static_cast<uintptr_t>(k)); }
 DBHandle key_of(void* word) { return static_cast<DBHandle>(reinterpret_cast<uintptr_t>(word)); }
-bool high_dpi(DBHandle c) { return get(c, UI_high_dpi_enabled_Attr) != 0; }
-int scaled(DBHandle c, int v) { return high_dpi(c) || v < 0 ? v : _ui_scale(v); }
-int unscaled(DBHandle c, int v) { return high_dpi(c) || v < 0 ? v : _ui_unscale(v); }
+using vwin::scaled;
+using vwin::unscaled;
 
 // ---- The host's calls back ------------------------------------------------------------------
 
@@ -262,15 +261,7 @@ int bw_create(DBHandle /*device*/, DBHandle c, const char* name) {
 
 int bw_get_size(DBHandle c, int* size, const void* minimum_out) {
   vwin::set_border(c);
-  int d[4];
-  vwin::border_of(c, d);
-  size[0] = scaled(c, get(c, UI_naked_width_Attr)) + d[0] + d[2];
-  size[1] = scaled(c, get(c, UI_naked_height_Attr)) + d[1] + d[3];
-  if (auto* m = static_cast<int*>(const_cast<void*>(minimum_out)); m != nullptr) {
-    // A negative minimum is none.
-    m[0] = std::max(scaled(c, get(c, UI_naked_min_width_Attr)), 0) + d[0] + d[2];
-    m[1] = std::max(scaled(c, get(c, UI_naked_min_height_Attr)), 0) + d[1] + d[3];
-  }
+  vwin::naked_size(c, size, minimum_out);
   return 0;
 }
 
@@ -304,23 +295,16 @@ void request_size(DBHandle c, int width, int height) {
 
 // NakedWidth or NakedHeight (along 0 or 1) changed.
 void wanted_changed(DBHandle c, int along) {
-  int d[4];
-  vwin::border_of(c, d);
-  const int want = along == 0 ? UI_naked_width_Attr : UI_naked_height_Attr;
-  const int least = along == 0 ? UI_naked_min_width_Attr : UI_naked_min_height_Attr;
-  const int size = scaled(c, std::max(get(c, want), get(c, least))) + (along == 0 ? d[0] + d[2] : d[1] + d[3]);
+  const int size = vwin::wanted_size(c, along);
   if (size != get(c, along == 0 ? UI_width_Attr : UI_height_Attr))
     request_size(c, along == 0 ? size : -1, along == 0 ? -1 : size);
 }
 
 // NakedMinWidth or NakedMinHeight (along 0 or 1) changed.
 void least_changed(DBHandle c, int along) {
-  int d[4];
-  vwin::border_of(c, d);
-  const int frame = along == 0 ? d[0] + d[2] : d[1] + d[3];
   const int least = along == 0 ? UI_naked_min_width_Attr : UI_naked_min_height_Attr;
   const int min_attr = along == 0 ? UI_min_width_Attr : UI_min_height_Attr;
-  const int m = std::max(scaled(c, get(c, least)), 0) + frame;
+  const int m = vwin::least_size(c, along);
   if (m == get(c, min_attr)) return;
   put(c, min_attr, m);
   if (get(c, along == 0 ? UI_width_Attr : UI_height_Attr) >= m) {
@@ -328,7 +312,7 @@ void least_changed(DBHandle c, int along) {
     return;
   }
   put(c, along == 0 ? UI_naked_width_Attr : UI_naked_height_Attr, get(c, least));
-  put(c, along == 0 ? kWidthAttr : kHeightAttr, m - frame);
+  put(c, along == 0 ? kWidthAttr : kHeightAttr, std::max(scaled(c, get(c, least)), 0));
   request_size(c, along == 0 ? m : -1, along == 0 ? -1 : m);
 }
 

@@ -19,4 +19,18 @@ void draw_border(DBHandle c, ui_gc_t* gc, const int* rect, bool background);
 /// rect less the frame.
 ui_rect_t inner_of(DBHandle c, const int* rect);
 
+/// v in pixels, scaled unless c is HighDpiEnabled; a negative v stays as it is.
+int scaled(DBHandle c, int v);
+/// The inverse of scaled.
+int unscaled(DBHandle c, int v);
+/// For the windows sized by NakedWidth/NakedHeight and their minimums:
+/// the outer size, and the outer minimum when minimum_out is set, from the
+/// stored frame.
+void naked_size(DBHandle c, int* size, const void* minimum_out);
+/// The outer size along 0 (width) or 1 (height) the naked size asks for,
+/// never under its minimum.
+int wanted_size(DBHandle c, int along);
+/// The outer minimum along 0 or 1; a negative naked minimum is none.
+int least_size(DBHandle c, int along);
+
 }  // namespace vwin
