@@ -10,7 +10,6 @@
 
 #include "browserwindow_internal.h"
 #include "container_common.h"
-#include "coreservices/zelfunc.h"
 #include "ctwcfun/wstrfun.h"
 #include "rtlcore/memmgr.h"
 #include "uikernel/action_ids.h"
@@ -42,11 +41,6 @@ using vals::put;
 
 namespace {
 
-template <typename Fn>
-Fn fetch(const char* name) {
-  return zel_is_bound(name) != 0 ? reinterpret_cast<Fn>(zel_call(name)) : nullptr;
-}
-
 // The components that hold a browser.
 std::set<DBHandle>& holders() {
   static std::set<DBHandle> h;
@@ -58,19 +52,19 @@ std::set<DBHandle>& holders() {
 const host& bound() {
   static const host h = [] {
     host b;
-    b.create = fetch<ui_browser_create_fn>("browser_create");
-    b.set_device_comp = fetch<ui_browser_set_device_comp_fn>("browser_set_device_comp");
-    b.add_url_cb = fetch<ui_browser_add_url_cb_fn>("browser_add_url_cb");
-    b.set_trail_cb = fetch<ui_browser_set_trail_cb_fn>("browser_set_trail_cb");
-    b.destroy = fetch<ui_browser_destroy_fn>("browser_destroy");
-    b.resize = fetch<ui_browser_resize_fn>("browser_resize");
-    b.accelerator = fetch<ui_browser_accelerator_fn>("browser_accelerator");
-    b.focus = fetch<ui_browser_focus_fn>("browser_focus");
-    b.blocked = fetch<ui_browser_blocked_fn>("browser_blocked");
-    b.focusable = fetch<ui_browser_focusable_fn>("browser_focusable");
-    b.trail = fetch<ui_browser_trail_fn>("browser_trail");
-    b.load = fetch<ui_browser_load_fn>("browser_load");
-    b.get_url = fetch<ui_browser_get_url_fn>("browser_get_url");
+    b.create = vwin::fetch<ui_browser_create_fn>("browser_create");
+    b.set_device_comp = vwin::fetch<ui_browser_set_device_comp_fn>("browser_set_device_comp");
+    b.add_url_cb = vwin::fetch<ui_browser_add_url_cb_fn>("browser_add_url_cb");
+    b.set_trail_cb = vwin::fetch<ui_browser_set_trail_cb_fn>("browser_set_trail_cb");
+    b.destroy = vwin::fetch<ui_browser_destroy_fn>("browser_destroy");
+    b.resize = vwin::fetch<ui_browser_resize_fn>("browser_resize");
+    b.accelerator = vwin::fetch<ui_browser_accelerator_fn>("browser_accelerator");
+    b.focus = vwin::fetch<ui_browser_focus_fn>("browser_focus");
+    b.blocked = vwin::fetch<ui_browser_blocked_fn>("browser_blocked");
+    b.focusable = vwin::fetch<ui_browser_focusable_fn>("browser_focusable");
+    b.trail = vwin::fetch<ui_browser_trail_fn>("browser_trail");
+    b.load = vwin::fetch<ui_browser_load_fn>("browser_load");
+    b.get_url = vwin::fetch<ui_browser_get_url_fn>("browser_get_url");
     b.available = b.create != nullptr && b.add_url_cb != nullptr && b.set_trail_cb != nullptr &&
                   b.destroy != nullptr && b.resize != nullptr && b.trail != nullptr && b.load != nullptr &&
                   b.get_url != nullptr;

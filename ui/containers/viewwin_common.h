@@ -3,10 +3,18 @@
 // Main thread only.
 #pragma once
 
+#include "coreservices/zelfunc.h"
 #include "uikernel/db.h"
 #include "uiplatform/graphics.h"
 
 namespace vwin {
+
+/// The host's function bound under name, as type Fn; null when the
+/// application binds none.
+template <typename Fn>
+Fn fetch(const char* name) {
+  return zel_is_bound(name) != 0 ? reinterpret_cast<Fn>(zel_call(name)) : nullptr;
+}
 
 /// The frame's widths (left, top, right, bottom): the "Border" margins of
 /// c's style when Decorated, else none; stored in the four decor dims.

@@ -40,11 +40,6 @@ int put(DBHandle c, int attribute, intptr_t value) { return ctnr::put(c, attribu
 
 namespace {
 
-template <typename Fn>
-Fn fetch(const char* name) {
-  return zel_is_bound(name) != 0 ? reinterpret_cast<Fn>(zel_call(name)) : nullptr;
-}
-
 using vwin::scaled;
 using vwin::unscaled;
 
@@ -84,14 +79,14 @@ const host& bound() {
                            zel_is_bound("ZGLWindowUIResize") != 0;
     if (mandatory) {
       b.in_use = true;
-      b.create = fetch<ui_zgl_create_fn>("ZGLWindowUICreate");
-      b.destroy = fetch<ui_zgl_destroy_fn>("ZGLWindowUIDestroy");
-      b.resize = fetch<ui_zgl_resize_fn>("ZGLWindowUIResize");
-      if (auto set = fetch<ui_zgl_set_redraw_cb_fn>("ZGLWindowUISetRedrawCB"); set != nullptr) set(redraw_cb);
-      b.colors = fetch<ui_zgl_get_bg_colors_fn>("ZGLWindowUIGetBGColors");
-      b.image = fetch<ui_zgl_get_bg_image_fn>("ZGLWindowUIGetBGImage");
-      b.record_motion = fetch<ui_zgl_record_motion_fn>("ZGLWindowUIRecordMouseMotion");
-      b.mouse = fetch<ui_zgl_mouse_cb_fn>("ZGLWindowUIMouseCB");
+      b.create = vwin::fetch<ui_zgl_create_fn>("ZGLWindowUICreate");
+      b.destroy = vwin::fetch<ui_zgl_destroy_fn>("ZGLWindowUIDestroy");
+      b.resize = vwin::fetch<ui_zgl_resize_fn>("ZGLWindowUIResize");
+      if (auto set = vwin::fetch<ui_zgl_set_redraw_cb_fn>("ZGLWindowUISetRedrawCB"); set != nullptr) set(redraw_cb);
+      b.colors = vwin::fetch<ui_zgl_get_bg_colors_fn>("ZGLWindowUIGetBGColors");
+      b.image = vwin::fetch<ui_zgl_get_bg_image_fn>("ZGLWindowUIGetBGImage");
+      b.record_motion = vwin::fetch<ui_zgl_record_motion_fn>("ZGLWindowUIRecordMouseMotion");
+      b.mouse = vwin::fetch<ui_zgl_mouse_cb_fn>("ZGLWindowUIMouseCB");
     }
     _ui_msg_info(UI_MSG_INTERNAL, "%ssing embedded ZGLWindow API", b.in_use ? "U" : "Not u");
     return b;
