@@ -349,10 +349,8 @@ int bw_post_modify(DBHandle c, int id) {
   const bool managed = vals::managed(c);
   switch (id) {
     case UI_visible_Attr:
-      if (managed && get(c, UI_mapped_Attr) == 0) _ui_krn_child_changed(c);
-      return 0;
     case UI_mapped_Attr:
-      if (managed && get(c, UI_visible_Attr) == 0) _ui_krn_child_changed(c);
+      if (managed) vwin::shown_changed(c, id);
       return 0;
     case UI_value_Attr: load_value(c); return 0;
     case UI_decorated_Attr:

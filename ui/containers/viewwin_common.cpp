@@ -4,6 +4,7 @@
 
 #include "container_common.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/geometry.h"
 #include "uikernel/styles_upcalls.h"
 #include "uiplatform/services.h"
 #include "uiresources/genclass_methods.h"
@@ -52,6 +53,10 @@ namespace {
 bool high_dpi(DBHandle c) { return ctnr::get(c, UI_high_dpi_enabled_Attr) != 0; }
 int frame_along(const int* d, int along) { return along == 0 ? d[0] + d[2] : d[1] + d[3]; }
 }  // namespace
+
+void shown_changed(DBHandle c, int id) {
+  if (ctnr::get(c, id == UI_visible_Attr ? UI_mapped_Attr : UI_visible_Attr) == 0) _ui_krn_child_changed(c);
+}
 
 int scaled(DBHandle c, int v) { return high_dpi(c) || v < 0 ? v : _ui_scale(v); }
 int unscaled(DBHandle c, int v) { return high_dpi(c) || v < 0 ? v : _ui_unscale(v); }

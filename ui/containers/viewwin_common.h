@@ -27,6 +27,10 @@ void draw_border(DBHandle c, ui_gc_t* gc, const int* rect, bool background);
 /// rect less the frame.
 ui_rect_t inner_of(DBHandle c, const int* rect);
 
+/// Visible or Mapped (id) changed: with the other off, c's parent lays
+/// its children out again.
+void shown_changed(DBHandle c, int id);
+
 /// v in pixels, scaled unless c is HighDpiEnabled; a negative v stays as it is.
 int scaled(DBHandle c, int v);
 /// The inverse of scaled.

@@ -339,10 +339,8 @@ int zw_attr_changed(DBHandle c, int id) {
   const bool managed = ctnr::managed(c);
   switch (id) {
     case UI_visible_Attr:
-      if (managed && get(c, UI_mapped_Attr) == 0) _ui_krn_child_changed(c);
-      return 0;
     case UI_mapped_Attr:
-      if (managed && get(c, UI_visible_Attr) == 0) _ui_krn_child_changed(c);
+      if (managed) vwin::shown_changed(c, id);
       return 0;
     case UI_naked_width_Attr:
     case UI_naked_height_Attr:
