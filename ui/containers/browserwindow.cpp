@@ -10,7 +10,6 @@
 
 #include "browserwindow_internal.h"
 #include "container_common.h"
-#include "coreservices/zelfunc.h"
 #include "ctwcfun/wstrfun.h"
 #include "rtlcore/memmgr.h"
 #include "uikernel/action_ids.h"
@@ -42,11 +41,6 @@ using vals::put;
 
 namespace {
 
-template <typename Fn>
-Fn fetch(const char* name) {
-  return zel_is_bound(name) != 0 ? reinterpret_cast<Fn>(zel_call(name)) : nullptr;
-}
-
 // The components that hold a browser.
 std::set<DBHandle>& holders() {
   static std::set<DBHandle> h;
@@ -58,19 +52,19 @@ std::set<DBHandle>& holders() {
 const host& bound() {
   static const host h = [] {
     host b;
-    b.create = fetch<ui_browser_create_fn>("browser_create");
-    b.set_device_comp = fetch<ui_browser_set_device_comp_fn>("browser_set_device_comp");
-    b.add_url_cb = fetch<ui_browser_add_url_cb_fn>("browser_add_url_cb");
-    b.set_trail_cb = fetch<ui_browser_set_trail_cb_fn>("browser_set_trail_cb");
-    b.destroy = fetch<ui_browser_destroy_fn>("browser_destroy");
-    b.resize = fetch<ui_browser_resize_fn>("browser_resize");
-    b.accelerator = fetch<ui_browser_accelerator_fn>("browser_accelerator");
-    b.focus = fetch<ui_browser_focus_fn>("browser_focus");
-    b.blocked = fetch<ui_browser_blocked_fn>("browser_blocked");
-    b.focusable = fetch<ui_browser_focusable_fn>("browser_focusable");
-    b.trail = fetch<ui_browser_trail_fn>("browser_trail");
-    b.load = fetch<ui_browser_load_fn>("browser_load");
-    b.get_url = fetch<ui_browser_get_url_fn>("browser_get_url");
+    b.create = vwin::fetch<ui_browser_create_fn>("browser_create");
+    b.set_device_comp = vwin::fetch<ui_browser_set_device_comp_fn>("browser_set_device_comp");
+    b.add_url_cb = vwin::fetch<ui_browser_add_url_cb_fn>("browser_add_url_cb");
+    b.set_trail_cb = vwin::fetch<ui_browser_set_trail_cb_fn>("browser_set_trail_cb");
+    b.destroy = vwin::fetch<ui_browser_destroy_fn>("browser_destroy");
+    b.resize = vwin::fetch<ui_browser_resize_fn>("browser_resize");
+    b.accelerator = vwin::fetch<ui_browser_accelerator_fn>("browser_accelerator");
+    b.focus = vwin::fetch<ui_browser_focus_fn>("browser_focus");
+    b.blocked = vwin::fetch<ui_browser_blocked_fn>("browser_blocked");
+    b.focusable = vwin::fetch<ui_browser_focusable_fn>("browser_focusable");
+    b.trail = vwin::fetch<ui_browser_trail_fn>("browser_trail");
+    b.load = vwin::fetch<ui_browser_load_fn>("browser_load");
+    b.get_url = vwin::fetch<ui_browser_get_url_fn>("browser_get_url");
     b.available = b.create != nullptr && b.add_url_cb != nullptr && b.set_trail_cb != nullptr &&
                   b.destroy != nullptr && b.resize != nullptr && b.trail != nullptr && b.load != nullptr &&
                   b.get_url != nullptr;
@@ -109,9 +103,8 @@ DBHandle g_loading = 0;
 
 void* word_of(DBHandle k) { return reinterpret_cast<void*>(static_cast<uintptr_t>(k)); }
 DBHandle key_of(void* word) { return static_cast<DBHandle>(reinterpret_cast<uintptr_t>(word)); }
-bool high_dpi(DBHandle c) { return get(c, UI_high_dpi_enabled_Attr) != 0; }
-int scaled(DBHandle c, int v) { return high_dpi(c) || v < 0 ? v : _ui_scale(v); }
-int unscaled(DBHandle c, int v) { return high_dpi(c) || v < 0 ? v : _ui_unscale(v); }
+using vwin::scaled;
+using vwin::unscaled;
 
 // ---- The host's calls back ------------------------------------------------------------------
 
@@ -262,15 +255,7 @@ int bw_create(DBHandle /*device*/, DBHandle c, const char* name) {
 
 int bw_get_size(DBHandle c, int* size, const void* minimum_out) {
   vwin::set_border(c);
-  int d[4];
-  vwin::border_of(c, d);
-  size[0] = scaled(c, get(c, UI_naked_width_Attr)) + d[0] + d[2];
-  size[1] = scaled(c, get(c, UI_naked_height_Attr)) + d[1] + d[3];
-  if (auto* m = static_cast<int*>(const_cast<void*>(minimum_out)); m != nullptr) {
-    // A negative minimum is none.
-    m[0] = std::max(scaled(c, get(c, UI_naked_min_width_Attr)), 0) + d[0] + d[2];
-    m[1] = std::max(scaled(c, get(c, UI_naked_min_height_Attr)), 0) + d[1] + d[3];
-  }
+  vwin::naked_size(c, size, minimum_out);
   return 0;
 }
 
@@ -304,23 +289,16 @@ void request_size(DBHandle c, int width, int height) {
 
 // NakedWidth or NakedHeight (along 0 or 1) changed.
 void wanted_changed(DBHandle c, int along) {
-  int d[4];
-  vwin::border_of(c, d);
-  const int want = along == 0 ? UI_naked_width_Attr : UI_naked_height_Attr;
-  const int least = along == 0 ? UI_naked_min_width_Attr : UI_naked_min_height_Attr;
-  const int size = scaled(c, std::max(get(c, want), get(c, least))) + (along == 0 ? d[0] + d[2] : d[1] + d[3]);
+  const int size = vwin::wanted_size(c, along);
   if (size != get(c, along == 0 ? UI_width_Attr : UI_height_Attr))
     request_size(c, along == 0 ? size : -1, along == 0 ? -1 : size);
 }
 
 // NakedMinWidth or NakedMinHeight (along 0 or 1) changed.
 void least_changed(DBHandle c, int along) {
-  int d[4];
-  vwin::border_of(c, d);
-  const int frame = along == 0 ? d[0] + d[2] : d[1] + d[3];
   const int least = along == 0 ? UI_naked_min_width_Attr : UI_naked_min_height_Attr;
   const int min_attr = along == 0 ? UI_min_width_Attr : UI_min_height_Attr;
-  const int m = std::max(scaled(c, get(c, least)), 0) + frame;
+  const int m = vwin::least_size(c, along);
   if (m == get(c, min_attr)) return;
   put(c, min_attr, m);
   if (get(c, along == 0 ? UI_width_Attr : UI_height_Attr) >= m) {
@@ -328,7 +306,7 @@ void least_changed(DBHandle c, int along) {
     return;
   }
   put(c, along == 0 ? UI_naked_width_Attr : UI_naked_height_Attr, get(c, least));
-  put(c, along == 0 ? kWidthAttr : kHeightAttr, m - frame);
+  put(c, along == 0 ? kWidthAttr : kHeightAttr, std::max(scaled(c, get(c, least)), 0));
   request_size(c, along == 0 ? m : -1, along == 0 ? -1 : m);
 }
 
@@ -371,10 +349,8 @@ int bw_post_modify(DBHandle c, int id) {
   const bool managed = vals::managed(c);
   switch (id) {
     case UI_visible_Attr:
-      if (managed && get(c, UI_mapped_Attr) == 0) _ui_krn_child_changed(c);
-      return 0;
     case UI_mapped_Attr:
-      if (managed && get(c, UI_visible_Attr) == 0) _ui_krn_child_changed(c);
+      if (managed) vwin::shown_changed(c, id);
       return 0;
     case UI_value_Attr: load_value(c); return 0;
     case UI_decorated_Attr:

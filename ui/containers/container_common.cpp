@@ -76,6 +76,13 @@ LRESULT paint_by_print(HWND w) {
 
 void show_cursor(DBHandle c) { SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c)))); }
 
+HWND make_window(ATOM atom, DBHandle c, HWND parent, DWORD style, int id) {
+  HWND w = CreateWindowExW(0, reinterpret_cast<LPCWSTR>(static_cast<uintptr_t>(atom)), nullptr, style, 0, 0, 0, 0,
+                           parent, reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), _uint_get_instance(), nullptr);
+  if (w != nullptr) SetWindowLongPtrW(w, GWLP_USERDATA, static_cast<LONG_PTR>(c));
+  return w;
+}
+
 int create_main_view(DBHandle c, const ui_view_methods* m, const char* message, const char* fn,
                      const char* name) {
   ui_view_t* v = comp::create_main_view(c, m);
@@ -84,6 +91,27 @@ int create_main_view(DBHandle c, const ui_view_methods* m, const char* message, 
     return -1;
   }
   comp::update_view_cursor(c, v);
+  return 0;
+}
+
+int create_nested_views(DBHandle c, const ui_view_methods* outer_m, const ui_view_methods* inner_m,
+                        const char* message, const char* fn, const char* name, ui_view_t** outer,
+                        ui_view_t** inner) {
+  ui_view_t* nursery = comp::nursery_view(c);
+  ui_view_t* o = nursery != nullptr ? _ui_view_create(sizeof(ui_view_t), outer_m) : nullptr;
+  ui_view_t* i = o != nullptr ? _ui_view_create(sizeof(ui_view_t), inner_m) : nullptr;
+  if (i == nullptr) {
+    _ui_view_destroy(&o);
+    _ui_msg_error(UI_MSG_INTERNAL, message, fn, name != nullptr ? name : "");
+    return -1;
+  }
+  o->base.component = c;
+  i->base.component = c;
+  o->hidden = 1;
+  _ui_view_insert(nursery, o, 0, nullptr);
+  _ui_view_insert(o, i, 0, nullptr);
+  *outer = o;
+  *inner = i;
   return 0;
 }
 

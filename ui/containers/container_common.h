@@ -55,6 +55,9 @@ void drop_parts(DBHandle c, void* parts);
 
 /// Paints w's invalid part as WM_PRINTCLIENT paints it; the WM_PAINT result.
 LRESULT paint_by_print(HWND w);
+/// A window of the class atom under parent with the child id, pointing at c;
+/// null when it cannot be made.
+HWND make_window(ATOM atom, DBHandle c, HWND parent, DWORD style, int id);
 /// Shows the pointer c asks for.
 void show_cursor(DBHandle c);
 
@@ -62,6 +65,12 @@ void show_cursor(DBHandle c);
 /// after reporting message with fn and name for its placeholders.
 int create_main_view(DBHandle c, const ui_view_methods* m, const char* message, const char* fn,
                      const char* name);
+/// A view with the methods outer_m, hidden, in the component's nursery, and
+/// one with inner_m inside it, both pointing at c; 0, or -1 with neither
+/// kept after reporting message with fn and name for its placeholders.
+int create_nested_views(DBHandle c, const ui_view_methods* outer_m, const ui_view_methods* inner_m,
+                        const char* message, const char* fn, const char* name, ui_view_t** outer,
+                        ui_view_t** inner);
 
 /// Moves v to r (x, y, width, height), what it covered in a shown parent
 /// and v itself to be painted again.

@@ -41,6 +41,7 @@
 #include "uiresources/trail.h"
 #include "uistyles/styles.h"
 #include "value_common.h"
+#include "viewwin_common.h"
 
 namespace htmw {
 
@@ -459,10 +460,8 @@ int attr_changed(DBHandle c, int id) {
   const bool managed = ctnr::managed(c), made = ctnr::realized(c);
   switch (id) {
     case UI_visible_Attr:
-      if (managed && get(c, UI_mapped_Attr) == 0) _ui_krn_child_changed(c);
-      return 0;
     case UI_mapped_Attr:
-      if (managed && get(c, UI_visible_Attr) == 0) _ui_krn_child_changed(c);
+      if (managed) vwin::shown_changed(c, id);
       return 0;
     case UI_sensitive_Attr:
       for (int which = 0; which < 2; ++which) {

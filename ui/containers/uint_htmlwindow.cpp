@@ -110,24 +110,18 @@ LRESULT wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   return DefWindowProcW(w, message, wparam, lparam);
 }
 
-HWND make_window(DBHandle c, HWND parent, DWORD style, int id) {
-  HWND w = CreateWindowExW(0, reinterpret_cast<LPCWSTR>(static_cast<uintptr_t>(g_atom)), nullptr, style, 0, 0, 0, 0,
-                           parent, reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), _uint_get_instance(), nullptr);
-  if (w != nullptr) SetWindowLongPtrW(w, GWLP_USERDATA, static_cast<LONG_PTR>(c));
-  return w;
-}
-
 int window_create(DBHandle /*parent*/, DBHandle c, const char* name) {
   ctnr::register_class(&g_atom, u"HTMLWindow", wnd_proc, {}, COLOR_BTNFACE, "_uint_htmlwin_register",
                        "%s - failed to register HTMLWindow class");
-  HWND outer = g_atom != 0 ? make_window(c, comp::nursery_window(c), WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0)
-                           : nullptr;
+  const DWORD outer_style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+  HWND outer = g_atom != 0 ? ctnr::make_window(g_atom, c, comp::nursery_window(c), outer_style, 0) : nullptr;
   if (outer == nullptr) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create outer window: %s", "_uint_htmlwin_create",
                   name != nullptr ? name : "");
     return -1;
   }
-  HWND active = make_window(c, outer, WS_CHILD | WS_VISIBLE | (get(c, UI_sensitive_Attr) == 0 ? WS_DISABLED : 0), 1);
+  const DWORD active_style = WS_CHILD | WS_VISIBLE | (get(c, UI_sensitive_Attr) == 0 ? WS_DISABLED : 0);
+  HWND active = ctnr::make_window(g_atom, c, outer, active_style, 1);
   if (active == nullptr) {
     DestroyWindow(outer);
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create active window: %s", "_uint_htmlwin_create",
@@ -285,7 +279,6 @@ void view_key_down(ui_view_t* v, ui_winobj_event_t* e) {
 }
 
 int view_create(DBHandle /*parent*/, DBHandle c, const char* name) {
-  ui_view_t* nursery = comp::nursery_view(c);
   ui_view_methods om{};
   om.Paint = view_paint_outer;
   ui_view_methods am{};
@@ -300,19 +293,10 @@ int view_create(DBHandle /*parent*/, DBHandle c, const char* name) {
   am.FocusIn = view_focus_in;
   am.FocusOut = view_focus_out;
   am.KeyDown = view_key_down;
-  ui_view_t* outer = nursery != nullptr ? _ui_view_create(sizeof(ui_view_t), &om) : nullptr;
-  ui_view_t* active = outer != nullptr ? _ui_view_create(sizeof(ui_view_t), &am) : nullptr;
-  if (active == nullptr) {
-    _ui_view_destroy(&outer);
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create outer window: %s", "_ui_htmlwin_view_create",
-                  name != nullptr ? name : "");
+  ui_view_t *outer = nullptr, *active = nullptr;
+  if (ctnr::create_nested_views(c, &om, &am, "%s - failed to create outer window: %s", "_ui_htmlwin_view_create", name,
+                                &outer, &active) != 0)
     return -1;
-  }
-  outer->base.component = c;
-  active->base.component = c;
-  outer->hidden = 1;
-  _ui_view_insert(nursery, outer, 0, nullptr);
-  _ui_view_insert(outer, active, 0, nullptr);
   auto* p = static_cast<parts*>(getmem(sizeof(parts)));
   *p = parts{outer, active, outer};
   _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(p));

@@ -75,20 +75,6 @@ void paint_thumb(DBHandle c, HWND w, HDC dc) {
   _ui_gr_close_gc(&target);
 }
 
-// A running transition paints its frame; otherwise the thumb paints.
-LRESULT paint_animated(HWND w) {
-  PAINTSTRUCT ps{};
-  HDC dc = _uint_vwin_begin_paint(w, &ps);
-  ui_gc_t gc{};
-  if (_ui_gr_open_dc_gc(w, dc, &gc) == 0) {
-    if (_ui_gr_render_animation(&gc) != 1)
-      _uint_vwin_call_proc(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-    _ui_gr_close_gc(&gc);
-  }
-  _uint_vwin_end_paint(w, &ps);
-  return 0;
-}
-
 void repaint(DBHandle c) {
   if (window_parts* p = parts_of(c); p != nullptr) {
     InvalidateRect(p->track, nullptr, TRUE);
@@ -130,7 +116,7 @@ LRESULT thumb_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   const int x = static_cast<short>(LOWORD(lparam)), y = static_cast<short>(HIWORD(lparam));
   const bool captured = _uint_vwin_has_capture(w) != FALSE;
   switch (message) {
-    case WM_PAINT: return paint_animated(w);
+    case WM_PAINT: return vals::paint_animated(w);
     case WM_PRINTCLIENT:
       if ((lparam & PRF_CHECKVISIBLE) == 0 || _uint_vwin_is_visible(w) != FALSE)
         paint_thumb(c, w, reinterpret_cast<HDC>(wparam));

@@ -56,20 +56,6 @@ void set_marks(DBHandle c, int button, int marks) {
   _uint_vwin_invalidate_rect(p->button[button], nullptr, FALSE);
 }
 
-// A running transition paints its frame; otherwise the button paints.
-LRESULT paint_button(HWND w) {
-  PAINTSTRUCT ps{};
-  HDC dc = _uint_vwin_begin_paint(w, &ps);
-  ui_gc_t gc{};
-  if (_ui_gr_open_dc_gc(w, dc, &gc) == 0) {
-    if (_ui_gr_render_animation(&gc) != 1)
-      _uint_vwin_call_proc(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-    _ui_gr_close_gc(&gc);
-  }
-  _uint_vwin_end_paint(w, &ps);
-  return 0;
-}
-
 LRESULT button_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   const DBHandle c = comp::from_window(w);
   if (!vals::alive(c)) return _uint_vwin_default_proc(w, message, wparam, lparam);
@@ -80,7 +66,7 @@ LRESULT button_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   const RECT& at = p->place[button];
   const bool captured = _uint_vwin_has_capture(w) != FALSE;
   switch (message) {
-    case WM_PAINT: return paint_button(w);
+    case WM_PAINT: return vals::paint_animated(w);
     case WM_PRINTCLIENT: {
       if ((lparam & PRF_CHECKVISIBLE) != 0 && _uint_vwin_is_visible(w) == FALSE) return 0;
       ui_gc_t target{};

@@ -202,21 +202,14 @@ LRESULT hosted_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   return DefWindowProcW(w, message, wparam, lparam);
 }
 
-HWND make_window(DBHandle c, HWND parent, DWORD style, int id) {
-  HWND w = CreateWindowExW(0, reinterpret_cast<LPCWSTR>(static_cast<uintptr_t>(g_atom)), nullptr, style, 0, 0, 0, 0,
-                           parent, reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), _uint_get_instance(), nullptr);
-  if (w != nullptr) SetWindowLongPtrW(w, GWLP_USERDATA, static_cast<LONG_PTR>(c));
-  return w;
-}
-
 int window_create(DBHandle /*parent*/, DBHandle c, const char* name) {
   ctnr::register_class(&g_atom, u"ZGLWindow", wnd_proc, {hosted_proc}, COLOR_BTNFACE, "_uint_zglwin_register",
                        "%s - failed to register ZGLWindow class");
   DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
   if (get(c, UI_sensitive_Attr) == 0) style |= WS_DISABLED;
-  HWND frame = g_atom != 0 ? make_window(c, comp::nursery_window(c), style, 0) : nullptr;
-  HWND drawing = frame != nullptr ? make_window(c, frame, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 1)
-                                  : nullptr;
+  HWND frame = g_atom != 0 ? ctnr::make_window(g_atom, c, comp::nursery_window(c), style, 0) : nullptr;
+  const DWORD drawing_style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+  HWND drawing = frame != nullptr ? ctnr::make_window(g_atom, c, frame, drawing_style, 1) : nullptr;
   if (drawing == nullptr) {
     if (frame != nullptr) DestroyWindow(frame);
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create ZGLWindow window: %s", "_uint_zglwin_create",
@@ -317,8 +310,8 @@ LRESULT child_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
 
 int window_create_child(DBHandle c, DBHandle child, void** out) {
   parts* p = parts_of(c);
-  HWND w = p != nullptr && g_atom != 0 ? make_window(c, static_cast<HWND>(p->frame),
-                                                     WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0)
+  HWND w = p != nullptr && g_atom != 0 ? ctnr::make_window(g_atom, c, static_cast<HWND>(p->frame),
+                                                           WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0)
                                        : nullptr;
   if (w == nullptr) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create child window: %s", "_uint_zglwin_create_child",
@@ -438,7 +431,6 @@ void view_key_down(ui_view_t* v, ui_winobj_event_t* e) {
 }
 
 int view_create(DBHandle /*parent*/, DBHandle c, const char* name) {
-  ui_view_t* nursery = comp::nursery_view(c);
   ui_view_methods fm{};
   fm.Paint = view_paint_frame;
   fm.FocusIn = view_focus_in;
@@ -456,19 +448,10 @@ int view_create(DBHandle /*parent*/, DBHandle c, const char* name) {
   dm.MiddleUp = view_middle_up;
   dm.RightUp = view_right_up;
   dm.ResignGrab = view_resign;
-  ui_view_t* frame = nursery != nullptr ? _ui_view_create(sizeof(ui_view_t), &fm) : nullptr;
-  ui_view_t* drawing = frame != nullptr ? _ui_view_create(sizeof(ui_view_t), &dm) : nullptr;
-  if (drawing == nullptr) {
-    _ui_view_destroy(&frame);
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create ZGLWindow window: %s", "_ui_zglwin_view_create",
-                  name != nullptr ? name : "");
+  ui_view_t *frame = nullptr, *drawing = nullptr;
+  if (ctnr::create_nested_views(c, &fm, &dm, "%s - failed to create ZGLWindow window: %s", "_ui_zglwin_view_create",
+                                name, &frame, &drawing) != 0)
     return -1;
-  }
-  frame->base.component = c;
-  drawing->base.component = c;
-  frame->hidden = 1;
-  _ui_view_insert(nursery, frame, 0, nullptr);
-  _ui_view_insert(frame, drawing, 0, nullptr);
   set_parts(c, frame, drawing);
   // The host draws into a native window of the drawing view's own.
   _ui_view_ensure_host(drawing);

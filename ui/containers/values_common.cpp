@@ -166,4 +166,17 @@ void print_client(DBHandle c, HWND w, WPARAM dc, LPARAM flags,
   _ui_gr_close_gc(&target);
 }
 
+LRESULT paint_animated(HWND w) {
+  PAINTSTRUCT ps{};
+  HDC dc = _uint_vwin_begin_paint(w, &ps);
+  ui_gc_t gc{};
+  if (_ui_gr_open_dc_gc(w, dc, &gc) == 0) {
+    if (_ui_gr_render_animation(&gc) != 1)
+      _uint_vwin_call_proc(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    _ui_gr_close_gc(&gc);
+  }
+  _uint_vwin_end_paint(w, &ps);
+  return 0;
+}
+
 }  // namespace vals

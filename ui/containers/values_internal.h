@@ -101,5 +101,8 @@ void paint_buffered(DBHandle c, HWND w, ui_gc_t* target,
 /// A window's WM_PRINTCLIENT through paint_buffered.
 void print_client(DBHandle c, HWND w, WPARAM dc, LPARAM flags,
                   void (*draw)(DBHandle c, ui_gc_t* gc, const int* rect));
+/// Paints w's invalid part: a running transition's frame, else as
+/// WM_PRINTCLIENT paints it; the WM_PAINT result.
+LRESULT paint_animated(HWND w);
 
 }  // namespace vals

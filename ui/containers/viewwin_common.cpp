@@ -4,7 +4,9 @@
 
 #include "container_common.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/geometry.h"
 #include "uikernel/styles_upcalls.h"
+#include "uiplatform/services.h"
 #include "uiresources/genclass_methods.h"
 
 namespace vwin {
@@ -45,6 +47,44 @@ ui_rect_t inner_of(DBHandle c, const int* rect) {
   int d[4];
   border_of(c, d);
   return ui_rect_t{rect[0] + d[0], rect[1] + d[1], rect[2] - d[0] - d[2], rect[3] - d[1] - d[3]};
+}
+
+namespace {
+bool high_dpi(DBHandle c) { return ctnr::get(c, UI_high_dpi_enabled_Attr) != 0; }
+int frame_along(const int* d, int along) { return along == 0 ? d[0] + d[2] : d[1] + d[3]; }
+}  // namespace
+
+void shown_changed(DBHandle c, int id) {
+  if (ctnr::get(c, id == UI_visible_Attr ? UI_mapped_Attr : UI_visible_Attr) == 0) _ui_krn_child_changed(c);
+}
+
+int scaled(DBHandle c, int v) { return high_dpi(c) || v < 0 ? v : _ui_scale(v); }
+int unscaled(DBHandle c, int v) { return high_dpi(c) || v < 0 ? v : _ui_unscale(v); }
+
+void naked_size(DBHandle c, int* size, const void* minimum_out) {
+  int d[4];
+  border_of(c, d);
+  size[0] = scaled(c, ctnr::get(c, UI_naked_width_Attr)) + d[0] + d[2];
+  size[1] = scaled(c, ctnr::get(c, UI_naked_height_Attr)) + d[1] + d[3];
+  if (auto* m = static_cast<int*>(const_cast<void*>(minimum_out)); m != nullptr) {
+    m[0] = least_size(c, 0);
+    m[1] = least_size(c, 1);
+  }
+}
+
+int wanted_size(DBHandle c, int along) {
+  int d[4];
+  border_of(c, d);
+  const int want = along == 0 ? UI_naked_width_Attr : UI_naked_height_Attr;
+  const int least = along == 0 ? UI_naked_min_width_Attr : UI_naked_min_height_Attr;
+  return scaled(c, std::max(ctnr::get(c, want), ctnr::get(c, least))) + frame_along(d, along);
+}
+
+int least_size(DBHandle c, int along) {
+  int d[4];
+  border_of(c, d);
+  const int least = along == 0 ? UI_naked_min_width_Attr : UI_naked_min_height_Attr;
+  return std::max(scaled(c, ctnr::get(c, least)), 0) + frame_along(d, along);
 }
 
 }  // namespace vwin

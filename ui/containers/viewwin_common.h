@@ -3,10 +3,18 @@
 // Main thread only.
 #pragma once
 
+#include "coreservices/zelfunc.h"
 #include "uikernel/db.h"
 #include "uiplatform/graphics.h"
 
 namespace vwin {
+
+/// The host's function bound under name, as type Fn; null when the
+/// application binds none.
+template <typename Fn>
+Fn fetch(const char* name) {
+  return zel_is_bound(name) != 0 ? reinterpret_cast<Fn>(zel_call(name)) : nullptr;
+}
 
 /// The frame's widths (left, top, right, bottom): the "Border" margins of
 /// c's style when Decorated, else none; stored in the four decor dims.
@@ -18,5 +26,23 @@ void border_of(DBHandle c, int* d);
 void draw_border(DBHandle c, ui_gc_t* gc, const int* rect, bool background);
 /// rect less the frame.
 ui_rect_t inner_of(DBHandle c, const int* rect);
+
+/// Visible or Mapped (id) changed: with the other off, c's parent lays
+/// its children out again.
+void shown_changed(DBHandle c, int id);
+
+/// v in pixels, scaled unless c is HighDpiEnabled; a negative v stays as it is.
+int scaled(DBHandle c, int v);
+/// The inverse of scaled.
+int unscaled(DBHandle c, int v);
+/// For the windows sized by NakedWidth/NakedHeight and their minimums:
+/// the outer size, and the outer minimum when minimum_out is set, from the
+/// stored frame.
+void naked_size(DBHandle c, int* size, const void* minimum_out);
+/// The outer size along 0 (width) or 1 (height) the naked size asks for,
+/// never under its minimum.
+int wanted_size(DBHandle c, int along);
+/// The outer minimum along 0 or 1; a negative naked minimum is none.
+int least_size(DBHandle c, int along);
 
 }  // namespace vwin

@@ -40,14 +40,8 @@ int put(DBHandle c, int attribute, intptr_t value) { return ctnr::put(c, attribu
 
 namespace {
 
-template <typename Fn>
-Fn fetch(const char* name) {
-  return zel_is_bound(name) != 0 ? reinterpret_cast<Fn>(zel_call(name)) : nullptr;
-}
-
-bool high_dpi(DBHandle c) { return get(c, UI_high_dpi_enabled_Attr) != 0; }
-int scaled(DBHandle c, int v) { return high_dpi(c) || v < 0 ? v : _ui_scale(v); }
-int unscaled(DBHandle c, int v) { return high_dpi(c) || v < 0 ? v : _ui_unscale(v); }
+using vwin::scaled;
+using vwin::unscaled;
 
 // The toolkit's colour of a host colour (0x..RRGGBB).
 int colour_of(uint32_t host) {
@@ -85,14 +79,14 @@ const host& bound() {
                            zel_is_bound("ZGLWindowUIResize") != 0;
     if (mandatory) {
       b.in_use = true;
-      b.create = fetch<ui_zgl_create_fn>("ZGLWindowUICreate");
-      b.destroy = fetch<ui_zgl_destroy_fn>("ZGLWindowUIDestroy");
-      b.resize = fetch<ui_zgl_resize_fn>("ZGLWindowUIResize");
-      if (auto set = fetch<ui_zgl_set_redraw_cb_fn>("ZGLWindowUISetRedrawCB"); set != nullptr) set(redraw_cb);
-      b.colors = fetch<ui_zgl_get_bg_colors_fn>("ZGLWindowUIGetBGColors");
-      b.image = fetch<ui_zgl_get_bg_image_fn>("ZGLWindowUIGetBGImage");
-      b.record_motion = fetch<ui_zgl_record_motion_fn>("ZGLWindowUIRecordMouseMotion");
-      b.mouse = fetch<ui_zgl_mouse_cb_fn>("ZGLWindowUIMouseCB");
+      b.create = vwin::fetch<ui_zgl_create_fn>("ZGLWindowUICreate");
+      b.destroy = vwin::fetch<ui_zgl_destroy_fn>("ZGLWindowUIDestroy");
+      b.resize = vwin::fetch<ui_zgl_resize_fn>("ZGLWindowUIResize");
+      if (auto set = vwin::fetch<ui_zgl_set_redraw_cb_fn>("ZGLWindowUISetRedrawCB"); set != nullptr) set(redraw_cb);
+      b.colors = vwin::fetch<ui_zgl_get_bg_colors_fn>("ZGLWindowUIGetBGColors");
+      b.image = vwin::fetch<ui_zgl_get_bg_image_fn>("ZGLWindowUIGetBGImage");
+      b.record_motion = vwin::fetch<ui_zgl_record_motion_fn>("ZGLWindowUIRecordMouseMotion");
+      b.mouse = vwin::fetch<ui_zgl_mouse_cb_fn>("ZGLWindowUIMouseCB");
     }
     _ui_msg_info(UI_MSG_INTERNAL, "%ssing embedded ZGLWindow API", b.in_use ? "U" : "Not u");
     return b;
@@ -207,12 +201,6 @@ int modified_op(DBHandle c, int id) {
   return o != nullptr && ctnr::realized(c) ? o->modified(c, id) : 0;
 }
 
-// The frame's widths, none undecorated.
-void border(DBHandle c, int* d) {
-  vwin::set_border(c);
-  vwin::border_of(c, d);
-}
-
 // ---- Set-up -----------------------------------------------------------------------------------
 
 int zw_init(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
@@ -280,14 +268,8 @@ int zw_destroy(DBHandle c) {
 // ---- Geometry ---------------------------------------------------------------------------------
 
 int zw_get_size(DBHandle c, int* size, const void* minimum_out) {
-  int d[4];
-  border(c, d);
-  size[0] = scaled(c, get(c, UI_naked_width_Attr)) + d[0] + d[2];
-  size[1] = scaled(c, get(c, UI_naked_height_Attr)) + d[1] + d[3];
-  if (auto* m = static_cast<int*>(const_cast<void*>(minimum_out)); m != nullptr) {
-    m[0] = std::max(scaled(c, get(c, UI_naked_min_width_Attr)), 0) + d[0] + d[2];
-    m[1] = std::max(scaled(c, get(c, UI_naked_min_height_Attr)), 0) + d[1] + d[3];
-  }
+  vwin::set_border(c);
+  vwin::naked_size(c, size, minimum_out);
   return 0;
 }
 
@@ -322,22 +304,16 @@ void request_size(DBHandle c, int width, int height) {
 
 // NakedWidth or NakedHeight (along 0 or 1) changed.
 void wanted_changed(DBHandle c, int along) {
-  int d[4];
-  vwin::border_of(c, d);
-  const int want = along == 0 ? UI_naked_width_Attr : UI_naked_height_Attr;
-  const int least = along == 0 ? UI_naked_min_width_Attr : UI_naked_min_height_Attr;
-  const int size = scaled(c, std::max(get(c, want), get(c, least))) + (along == 0 ? d[0] + d[2] : d[1] + d[3]);
+  const int size = vwin::wanted_size(c, along);
   if (size != get(c, along == 0 ? UI_width_Attr : UI_height_Attr))
     request_size(c, along == 0 ? size : -1, along == 0 ? -1 : size);
 }
 
 // The minimum along 0 or 1 recomputed; whether it changed.
 void least_changed(DBHandle c, int along) {
-  int d[4];
-  vwin::border_of(c, d);
   const int least = along == 0 ? UI_naked_min_width_Attr : UI_naked_min_height_Attr;
   const int min_attr = along == 0 ? UI_min_width_Attr : UI_min_height_Attr;
-  const int m = std::max(scaled(c, get(c, least)), 0) + (along == 0 ? d[0] + d[2] : d[1] + d[3]);
+  const int m = vwin::least_size(c, along);
   if (m == get(c, min_attr)) return;
   put(c, min_attr, m);
   if (get(c, along == 0 ? UI_width_Attr : UI_height_Attr) >= m) {
@@ -363,10 +339,8 @@ int zw_attr_changed(DBHandle c, int id) {
   const bool managed = ctnr::managed(c);
   switch (id) {
     case UI_visible_Attr:
-      if (managed && get(c, UI_mapped_Attr) == 0) _ui_krn_child_changed(c);
-      return 0;
     case UI_mapped_Attr:
-      if (managed && get(c, UI_visible_Attr) == 0) _ui_krn_child_changed(c);
+      if (managed) vwin::shown_changed(c, id);
       return 0;
     case UI_naked_width_Attr:
     case UI_naked_height_Attr:

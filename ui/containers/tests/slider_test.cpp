@@ -157,24 +157,7 @@ TEST_P(ValueTest, SliderThumbFadesIntoItsHotState) {
   plat::inject_mouse_move(1900, 1000);
   pump();
   // The thumb covers 57 to 67 across the middle row.
-  const auto shown = [&](const std::string& name) { return snap(s, name).at(62, 12); };
-  EXPECT_EQ(shown("slider_fade_rest"), argb(12));
-  point_at(s, 62, 12);
-  if (started_mode() == Mode::views) {
-    EXPECT_EQ(shown("slider_fade_hot"), argb(9)) << "no transitions without windows";
-    return;
-  }
-  EXPECT_EQ(shown("slider_fade_start"), argb(12)) << "the old look first";
-  wait_ms(100);
-  const uint32_t half = shown("slider_fade_half");
-  EXPECT_NE(half, argb(12));
-  EXPECT_NE(half, argb(9));
-  EXPECT_GT((half >> 16) & 0xFF, 0u) << "part red";
-  EXPECT_GT(half & 0xFF, 0u) << "part blue";
-  wait_ms(100);
-  EXPECT_EQ(shown("slider_fade_hot"), argb(9));
-  plat::inject_mouse_move(1900, 1000);
-  pump();
+  expect_fade(s, 62, 12, "slider");
 }
 
 TEST_P(ValueTest, SliderClickInTheTrackJumpsThereAndDragsOn) {

@@ -320,24 +320,7 @@ TEST_P(ValueTest, SpinBoxButtonFadesIntoItsHotState) {
   pump();
   const RECT up = button_rect(s, spin::kUp);
   const POINT m = middle(up);
-  const auto shown = [&](const std::string& name) { return snap(s, name).at(m.x, m.y); };
-  EXPECT_EQ(shown("spinbox_fade_rest"), argb(12));
-  point_at(s, m.x, m.y);
-  if (started_mode() == Mode::views) {
-    EXPECT_EQ(shown("spinbox_fade_hot"), argb(9)) << "no transitions without windows";
-    return;
-  }
-  EXPECT_EQ(shown("spinbox_fade_start"), argb(12)) << "the old look first";
-  wait_ms(100);
-  const uint32_t half = shown("spinbox_fade_half");
-  EXPECT_NE(half, argb(12));
-  EXPECT_NE(half, argb(9));
-  EXPECT_GT((half >> 16) & 0xFF, 0u) << "part red";
-  EXPECT_GT(half & 0xFF, 0u) << "part blue";
-  wait_ms(100);
-  EXPECT_EQ(shown("spinbox_fade_hot"), argb(9));
-  plat::inject_mouse_move(1900, 1000);
-  pump();
+  expect_fade(s, m.x, m.y, "spinbox");
 }
 
 // A new style with other frame margins: the frame's widths are measured

@@ -160,6 +160,30 @@ class ValueTest : public ::testing::TestWithParam<Mode>, public zvt::UiDialogs {
     ASSERT_EQ(_ui_krn_resize(c, 0, 0, width, height), 0);
     pump();
   }
+  /// Points at (x, y) of c, whose look there fades from colour 12 to 9 on
+  /// hover: the old look first, a mix of both halfway, the new at the end;
+  /// views, which have no transitions, show the new look at once. The
+  /// pictures are kept as <name>_fade_*.
+  static void expect_fade(DBHandle c, int x, int y, const std::string& name) {
+    const auto shown = [&](const std::string& when) { return snap(c, name + "_fade_" + when).at(x, y); };
+    EXPECT_EQ(shown("rest"), argb(12));
+    point_at(c, x, y);
+    if (started_mode() == Mode::views) {
+      EXPECT_EQ(shown("hot"), argb(9)) << "no transitions without windows";
+      return;
+    }
+    EXPECT_EQ(shown("start"), argb(12)) << "the old look first";
+    wait_ms(100);
+    const uint32_t half = shown("half");
+    EXPECT_NE(half, argb(12));
+    EXPECT_NE(half, argb(9));
+    EXPECT_GT((half >> 16) & 0xFF, 0u) << "part red";
+    EXPECT_GT(half & 0xFF, 0u) << "part blue";
+    wait_ms(100);
+    EXPECT_EQ(shown("hot"), argb(9));
+    plat::inject_mouse_move(1900, 1000);
+    pump();
+  }
   /// The component's picture, kept as value_<mode>_<name>.png.
   static picture snap(DBHandle c, const std::string& name) {
     pump();

@@ -11,6 +11,7 @@
 
 #include "htmlwindow_internal.h"
 #include "plat/window.h"
+#include "mode_screen.h"
 #include "testkit/ui_screen.h"
 #include "testkit/xserver.h"
 #include "uikernel/attr.h"
@@ -31,43 +32,6 @@
 
 namespace {
 
-zvt::XServer g_x;
-bool g_views = false;
-
-const char* options(const char* name) { return g_views && std::string(name) == "UI_WINDOWLESS" ? "T" : nullptr; }
-
-int attr(DBHandle c, int id) { return _ui_attr_retrieve_int(c, id); }
-
-// The colour as the server shows it (0xRRGGBB).
-uint32_t shown(int color) {
-  const COLORREF c = _ui_color_to_rgb(color);
-  return (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8) | GetBValue(c);
-}
-
-HWND window_of(DBHandle c) {
-  const void* parts = _ui_attr_retrieve_ptr(c, UI_class_parts_Attr);
-  if (parts == nullptr) return nullptr;
-  if (!g_views) return static_cast<HWND const*>(parts)[0];
-  ui_winobj_t* host = _ui_view_root_host(static_cast<ui_view_t* const*>(parts)[0]);
-  return host != nullptr ? host->window : nullptr;
-}
-
-// The corner of c's part (0 outer, 1 text area) on the screen.
-POINT origin(DBHandle c, int part) {
-  POINT p{0, 0};
-  void* first = static_cast<void* const*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr))[part];
-  if (g_views) {
-    auto* v = static_cast<ui_view_t*>(first);
-    _ui_view_translate(nullptr, v, &p.x, &p.y);
-    ClientToScreen(_ui_view_root_host(v)->window, &p);
-  } else if (const auto w = static_cast<HWND>(first); IsWindow(w) != FALSE) {
-    ClientToScreen(w, &p);
-  } else {
-    _uint_vwin_client_to_screen(w, &p);
-  }
-  return p;
-}
-
 // Whether colour shows anywhere in r of the shot (screen coordinates).
 bool shows(const zvt::ScreenShot& s, const RECT& r, uint32_t colour) {
   for (int y = r.top; y < r.bottom; ++y)
@@ -77,19 +41,8 @@ bool shows(const zvt::ScreenShot& s, const RECT& r, uint32_t colour) {
 }
 
 void html_on_screen(bool views) {
-  static bool started = false;
-  if (started) GTEST_SKIP() << "one display mode per process";
-  started = true;
-  g_views = views;
-  ui_platform_upcalls p{};
-  p._ui_getenv_hidden = options;
-  ui_platform_upcalls_install(p);
-  if (!g_x.start("-screen 0 1280x1024x24 -br", ZV_XPROBE)) GTEST_SKIP() << "xvfb not installed (scripts/setup.sh installs it)";
-  static std::string program = "uicontainers_html_screen_tests";
-  static char* args[] = {program.data(), nullptr};
-  int count = 1;
-  ASSERT_EQ(_ui_initialize(&count, args, "ZvHtml", "zvhtml"), 0);
-  ASSERT_EQ(_ui_open_application("ZvHtml", "zvhtml"), 0);
+  start_in_mode(views, "uicontainers_html_screen_tests", "ZvHtml", "zvhtml");
+  if (!started_in_mode()) return;
   std::string doc = "<a href=\\\"#end\\\">follow this link</a><pre>";
   doc += std::string(90, 'w') + "</pre>";
   for (int i = 0; i < 20; ++i) doc += "<p>line " + std::to_string(i) + " of the text</p>";

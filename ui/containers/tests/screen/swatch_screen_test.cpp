@@ -12,6 +12,7 @@
 #include "plat/present.h"
 #include "plat/window.h"
 #include "swatch_class.h"
+#include "mode_screen.h"
 #include "testkit/ui_screen.h"
 #include "testkit/xserver.h"
 #include "uikernel/attr.h"
@@ -28,43 +29,6 @@
 #include "uiresources/mgr_devices.h"
 
 namespace {
-
-zvt::XServer g_x;
-bool g_views = false;
-
-const char* options(const char* name) {
-  return g_views && std::string(name) == "UI_WINDOWLESS" ? "T" : nullptr;
-}
-
-// The window that shows the component: its own, or with views the one of
-// the window object hosting its view's tree.
-HWND window_of(DBHandle c) {
-  const void* parts = _ui_attr_retrieve_ptr(c, UI_class_parts_Attr);
-  if (parts == nullptr) return nullptr;
-  if (!g_views) return static_cast<HWND const*>(parts)[0];
-  ui_winobj_t* host = _ui_view_root_host(static_cast<ui_view_t* const*>(parts)[0]);
-  return host != nullptr ? host->window : nullptr;
-}
-
-// The component's top left corner on the screen.
-POINT origin(DBHandle c) {
-  POINT p{0, 0};
-  void* first = *static_cast<void* const*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
-  if (g_views) {
-    auto* v = static_cast<ui_view_t*>(first);
-    _ui_view_translate(nullptr, v, &p.x, &p.y);
-    ClientToScreen(_ui_view_root_host(v)->window, &p);
-  } else {
-    ClientToScreen(static_cast<HWND>(first), &p);
-  }
-  return p;
-}
-
-// The colour as the server shows it (0xRRGGBB).
-uint32_t shown(int color) {
-  const COLORREF c = _ui_color_to_rgb(color);
-  return (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8) | GetBValue(c);
-}
 
 // Colours of the toolkit's own: the flag, then blue, green and red bytes.
 constexpr int kRed = 0x010000FF, kGreen = 0x0100C000, kBlue = 0x01FF0000, kGrey = 0x01808080;
@@ -85,19 +49,8 @@ const Child kChildren[] = {
 };
 
 void swatches_on_screen(bool views) {
-  static bool started = false;
-  if (started) GTEST_SKIP() << "one display mode per process";
-  started = true;
-  g_views = views;
-  ui_platform_upcalls p{};
-  p._ui_getenv_hidden = options;
-  ui_platform_upcalls_install(p);
-  if (!g_x.start("-screen 0 1280x1024x24 -br", ZV_XPROBE)) GTEST_SKIP() << "xvfb not installed (scripts/setup.sh installs it)";
-  static std::string program = "uicontainers_swatch_screen_tests";
-  static char* args[] = {program.data(), nullptr};
-  int count = 1;
-  ASSERT_EQ(_ui_initialize(&count, args, "ZvSwatches", "zvswatches"), 0);
-  ASSERT_EQ(_ui_open_application("ZvSwatches", "zvswatches"), 0);
+  start_in_mode(views, "uicontainers_swatch_screen_tests", "ZvSwatches", "zvswatches");
+  if (!started_in_mode()) return;
   ASSERT_GE(swatch::register_swatch(), UI_BUILTIN_CLASSES);
   const std::string text = "(Dialog swatches (Components (Swatch s)) (Resources (.Label \"Swatches\") (.X_Pos 100)"
                            " (.Y_Pos 100) (s.BackgroundColor " + std::to_string(kRed) +

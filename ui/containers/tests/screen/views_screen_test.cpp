@@ -15,6 +15,7 @@
 #include "gifwindow_internal.h"
 #include "plat/present.h"
 #include "plat/window.h"
+#include "mode_screen.h"
 #include "testkit/ui_screen.h"
 #include "testkit/xserver.h"
 #include "uikernel/attr.h"
@@ -31,47 +32,6 @@
 #include "uistyles/image_files.h"
 
 namespace {
-
-zvt::XServer g_x;
-bool g_views = false;
-
-const char* options(const char* name) {
-  return g_views && std::string(name) == "UI_WINDOWLESS" ? "T" : nullptr;
-}
-
-int attr(DBHandle c, int id) { return _ui_attr_retrieve_int(c, id); }
-
-// The colour as the server shows it (0xRRGGBB).
-uint32_t shown(int color) {
-  const COLORREF c = _ui_color_to_rgb(color);
-  return (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8) | GetBValue(c);
-}
-
-// The first native part of c: a window, or with views the window of the
-// window object hosting its view's tree.
-HWND window_of(DBHandle c) {
-  const void* parts = _ui_attr_retrieve_ptr(c, UI_class_parts_Attr);
-  if (parts == nullptr) return nullptr;
-  if (!g_views) return static_cast<HWND const*>(parts)[0];
-  ui_winobj_t* host = _ui_view_root_host(static_cast<ui_view_t* const*>(parts)[0]);
-  return host != nullptr ? host->window : nullptr;
-}
-
-// c's top left corner on the screen.
-POINT origin(DBHandle c) {
-  POINT p{0, 0};
-  void* first = *static_cast<void* const*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
-  if (g_views) {
-    auto* v = static_cast<ui_view_t*>(first);
-    _ui_view_translate(nullptr, v, &p.x, &p.y);
-    ClientToScreen(_ui_view_root_host(v)->window, &p);
-  } else if (const auto w = static_cast<HWND>(first); IsWindow(w) != FALSE) {
-    ClientToScreen(w, &p);
-  } else {
-    _uint_vwin_client_to_screen(w, &p);
-  }
-  return p;
-}
 
 struct Shown {
   DBHandle c = DB_HANDLE_ERROR;
@@ -103,19 +63,8 @@ zvt::ScreenShot shot(const RECT& r, const std::string& what) {
 }
 
 void views_on_screen(bool views) {
-  static bool started = false;
-  if (started) GTEST_SKIP() << "one display mode per process";
-  started = true;
-  g_views = views;
-  ui_platform_upcalls p{};
-  p._ui_getenv_hidden = options;
-  ui_platform_upcalls_install(p);
-  if (!g_x.start("-screen 0 1280x1024x24 -br", ZV_XPROBE)) GTEST_SKIP() << "xvfb not installed (scripts/setup.sh installs it)";
-  static std::string program = "uicontainers_views_screen_tests";
-  static char* args[] = {program.data(), nullptr};
-  int count = 1;
-  ASSERT_EQ(_ui_initialize(&count, args, "ZvViews", "zvviews"), 0);
-  ASSERT_EQ(_ui_open_application("ZvViews", "zvviews"), 0);
+  start_in_mode(views, "uicontainers_views_screen_tests", "ZvViews", "zvviews");
+  if (!started_in_mode()) return;
   // Red, then blue, 0.3 s each.
   const std::string gif = gif_bytes::make(16, 12, {{0, 30}, {1, 30}});
   ASSERT_EQ(_ui_image_from_memory("views_spin", reinterpret_cast<const uint8_t*>(gif.data()), gif.size()), 0);
