@@ -25,6 +25,7 @@
 #include "uiplatform/services.h"
 #include "uiplatform/timers.h"
 #include "uiresources/genclass_methods.h"
+#include "uiresources/instances.h"
 #include "uistyles/clipboard.h"
 
 namespace htmw {

@@ -3,7 +3,10 @@
 // pointer, key and focus input handed to the event core.
 #include "container_common.h"
 #include "htmlwindow_internal.h"
+#include "plat/metrics.h"
+#include "plat/nonclient.h"
 #include "plat/window.h"
+#include "plat/wm_input.h"
 #include "rtlcore/memmgr.h"
 #include "uicomponents/comp_window.h"
 #include "uicomponents/value_helpers.h"

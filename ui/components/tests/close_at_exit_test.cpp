@@ -14,6 +14,7 @@
 #include "testkit/fonts.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/classes.h"
 #include "uikernel/manage.h"
 #include "uikernel/platform_upcalls.h"
 #include "uiresources/instances.h"

@@ -11,6 +11,7 @@
 #include "uikernel/op_ids.h"
 #include "uikernel/platform_upcalls.h"
 #include "uiplatform/keys.h"
+#include "uiresources/instances.h"
 #include "uistyles/clipboard.h"
 #include "uiresources/trail.h"
 #include "uikernel/relations.h"

@@ -7,6 +7,7 @@
 
 #include "testkit/capture.h"
 #include "uikernel/arglist.h"
+#include "uikernel/attrcore.h"
 #include "uikernel/geometry.h"
 #include "uikernel/op_ids.h"
 #include "uiplatform/env_helpers.h"
