@@ -130,7 +130,7 @@ void resize_browser(DBHandle c) {
   if (b == nullptr) return;
   int d[4];
   vwin::border_of(c, d);
-  bound().resize(b, d[0], d[1], get(c, kWidthAttr), get(c, kHeightAttr), get(c, kLiveResizeAttr));
+  bound().resize(b, d[0], d[1], get(c, UI_browser_width_Attr), get(c, UI_browser_height_Attr), get(c, UI_browser_live_resize_Attr));
 }
 
 // The device's state relayed to the browser.
@@ -141,12 +141,12 @@ void on_blocked(void* device, void* component) {
 }
 void on_loop_entered(void* /*device*/, void* component) {
   const DBHandle c = key_of(component);
-  if (vals::alive(c)) put(c, kLiveResizeAttr, 1);
+  if (vals::alive(c)) put(c, UI_browser_live_resize_Attr, 1);
 }
 void on_loop_left(void* /*device*/, void* component) {
   const DBHandle c = key_of(component);
   if (!vals::alive(c)) return;
-  put(c, kLiveResizeAttr, 0);
+  put(c, UI_browser_live_resize_Attr, 0);
   resize_browser(c);
 }
 
@@ -172,9 +172,9 @@ void destroy_browser(DBHandle c) {
 
 // ---- Records ----------------------------------------------------------------------------------
 
-const ui_class_attr_name kPrivate[] = {{kLiveResizeAttr, "_BrowserLiveResize"},
-                                       {kWidthAttr, "_BrowserWidth"},
-                                       {kHeightAttr, "_BrowserHeight"},
+const ui_class_attr_name kPrivate[] = {{UI_browser_live_resize_Attr, "_BrowserLiveResize"},
+                                       {UI_browser_width_Attr, "_BrowserWidth"},
+                                       {UI_browser_height_Attr, "_BrowserHeight"},
                                        {UI_ATTR_LIST_END, nullptr}};
 
 // clang-format off
@@ -188,11 +188,11 @@ const ui_attr_default kDefaults[] = {
     {UI_foreground_color_Attr, 21}, {UI_background_color_Attr, 22}, {UI_allow_mouse_wheel_Attr, 1},
     {UI_default_button_action_Attr, 0}, {UI_browser_context_Attr, 0}, {UI_naked_display_Attr, 0},
     {UI_naked_window_Attr, 0}, {UI_naked_width_Attr, 100}, {UI_naked_height_Attr, 100},
-    {kWidthAttr, 100}, {kHeightAttr, 100}, {UI_naked_min_width_Attr, -1}, {UI_naked_min_height_Attr, -1},
+    {UI_browser_width_Attr, 100}, {UI_browser_height_Attr, 100}, {UI_naked_min_width_Attr, -1}, {UI_naked_min_height_Attr, -1},
     {UI_valid_drop_types_Attr, 0}, {UI_valid_drop_site_Attr, 1}, {UI_decorated_Attr, 1},
     {UI_left_decor_dim_Attr, 0}, {UI_top_decor_dim_Attr, 0}, {UI_right_decor_dim_Attr, 0},
     {UI_bottom_decor_dim_Attr, 0}, {UI_value_Attr, reinterpret_cast<intptr_t>(u"about:blank")},
-    {kLiveResizeAttr, 0}, {UI_high_dpi_enabled_Attr, 0}, {UI_inherit_popup_menu_Attr, 0},
+    {UI_browser_live_resize_Attr, 0}, {UI_high_dpi_enabled_Attr, 0}, {UI_inherit_popup_menu_Attr, 0},
     {UI_auto_focus_Attr, 1}, {UI_ATTR_LIST_END, 0}};
 const int kApplAttrs[] = {
     UI_help_text_Attr, UI_visible_Attr, UI_mapped_Attr, UI_sensitive_Attr, UI_cursor_Attr, UI_comp_style_Attr,
@@ -266,8 +266,8 @@ int bw_resize(DBHandle c) {
   const int bw = std::max(w - d[0] - d[2], 0), bh = std::max(h - d[1] - d[3], 0);
   put(c, UI_naked_width_Attr, unscaled(c, bw));
   put(c, UI_naked_height_Attr, unscaled(c, bh));
-  put(c, kWidthAttr, bw);
-  put(c, kHeightAttr, bh);
+  put(c, UI_browser_width_Attr, bw);
+  put(c, UI_browser_height_Attr, bh);
   int result = 0;
   if (const vals::ops* o = platform(); o != nullptr && vals::realized(c)) result = o->set_geometry(c, x, y, w, h);
   resize_browser(c);
@@ -306,7 +306,7 @@ void least_changed(DBHandle c, int along) {
     return;
   }
   put(c, along == 0 ? UI_naked_width_Attr : UI_naked_height_Attr, get(c, least));
-  put(c, along == 0 ? kWidthAttr : kHeightAttr, std::max(scaled(c, get(c, least)), 0));
+  put(c, along == 0 ? UI_browser_width_Attr : UI_browser_height_Attr, std::max(scaled(c, get(c, least)), 0));
   request_size(c, along == 0 ? m : -1, along == 0 ? -1 : m);
 }
 

@@ -4,14 +4,12 @@
 #pragma once
 
 #include "uicontainers/browserwindow.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/db.h"
 #include "uiplatform/graphics.h"
 #include "values_internal.h"
 
 namespace brow {
-
-// Private attributes of the class.
-constexpr int kLiveResizeAttr = 560, kWidthAttr = 576, kHeightAttr = 577;
 
 /// The host's functions, bound once per process at the first need; the
 /// optional ones may be null.

@@ -36,7 +36,7 @@ using vals::put;
 namespace {
 
 // Frames due at once still wait this long, so that the loop breathes.
-constexpr int kShortestDelay = 10;
+constexpr int kShortestDelay = 10;  // milliseconds between frames at least
 
 const char* image_name(DBHandle c) { return vals::text(c, UI_gif_image_Attr); }
 
@@ -65,7 +65,7 @@ void draw(DBHandle c, ui_gc_t* gc, const int* rect, bool border) {
   const char* name = image_name(c);
   ui_image_ref_t ref = _ui_image_ref(name);
   if (name != nullptr && *name != 0 && _ui_image_resolve(&ref) == 0) {
-    const int frame = get(c, kFrameAttr);
+    const int frame = get(c, UI_gif_image_frame_Attr);
     if (frame != 0) {
       const char* frame_name = _ui_krn_image_name(frame_image(ref.key, frame));
       ui_image_ref_t f = _ui_image_ref(frame_name);
@@ -99,7 +99,7 @@ int frame_due(void* data, void* /*argument*/) {
 // Shows the frame step on from the current one and starts the timer of
 // its delay; -1 for a picture that is missing or has no frames.
 int next_frame(DBHandle c, int step) {
-  _ui_value_kill_timer(c, kTimerAttr);
+  _ui_value_kill_timer(c, UI_gif_image_timer_Attr);
   const char* name = image_name(c);
   if (name == nullptr || *name == 0) return -1;
   const DBHandle image = _ui_krn_image_find(name);
@@ -107,14 +107,14 @@ int next_frame(DBHandle c, int step) {
   int* delays = nullptr;
   const int count = _ui_krn_image_get_data(image, nullptr, &delays);
   if (count <= 0 || delays == nullptr) return -1;
-  const int frame = static_cast<int>((static_cast<int64_t>(std::max(get(c, kFrameAttr), 0)) + step) % count);
-  put(c, kFrameAttr, frame);
-  _ui_value_start_timer(c, kTimerAttr, std::max(delays[frame], kShortestDelay), frame_due, 0);
+  const int frame = static_cast<int>((static_cast<int64_t>(std::max(get(c, UI_gif_image_frame_Attr), 0)) + step) % count);
+  put(c, UI_gif_image_frame_Attr, frame);
+  _ui_value_start_timer(c, UI_gif_image_timer_Attr, std::max(delays[frame], kShortestDelay), frame_due, 0);
   return 0;
 }
 
 const ui_class_attr_name kPrivate[] = {
-    {kTimerAttr, "_GifImageTimer"}, {kFrameAttr, "_GifImageFrame"}, {UI_ATTR_LIST_END, nullptr}};
+    {UI_gif_image_timer_Attr, "_GifImageTimer"}, {UI_gif_image_frame_Attr, "_GifImageFrame"}, {UI_ATTR_LIST_END, nullptr}};
 
 // clang-format off
 const ui_attr_default kDefaults[] = {
@@ -129,7 +129,7 @@ const ui_attr_default kDefaults[] = {
     {UI_left_decor_dim_Attr, 0}, {UI_top_decor_dim_Attr, 0}, {UI_right_decor_dim_Attr, 0},
     {UI_bottom_decor_dim_Attr, 0}, {UI_gif_width_Attr, -1}, {UI_gif_height_Attr, -1},
     {UI_gif_min_width_Attr, -1}, {UI_gif_min_height_Attr, -1}, {UI_gif_image_Attr, 0},
-    {kFrameAttr, 0}, {kTimerAttr, 0}, {UI_ATTR_LIST_END, 0}};
+    {UI_gif_image_frame_Attr, 0}, {UI_gif_image_timer_Attr, 0}, {UI_ATTR_LIST_END, 0}};
 const int kApplAttrs[] = {
     UI_width_group_Attr, UI_height_group_Attr, UI_help_text_Attr, UI_visible_Attr, UI_mapped_Attr,
     UI_sensitive_Attr, UI_cursor_Attr, UI_comp_style_Attr, UI_style_aware_Attr, UI_user_data_Attr,
@@ -162,8 +162,8 @@ int gw_post_modify(DBHandle c, int id) {
     case UI_visible_Attr:
       if (!vals::managed(c)) return 0;
       if (get(c, UI_visible_Attr) == 0) {
-        _ui_value_kill_timer(c, kTimerAttr);
-      } else if (vals::realized(c) && !_ui_value_timer_runs(c, kTimerAttr)) {
+        _ui_value_kill_timer(c, UI_gif_image_timer_Attr);
+      } else if (vals::realized(c) && !_ui_value_timer_runs(c, UI_gif_image_timer_Attr)) {
         next_frame(c, 0);
       }
       if (get(c, UI_mapped_Attr) == 0) _ui_krn_child_changed(c);
@@ -176,7 +176,7 @@ int gw_post_modify(DBHandle c, int id) {
       return 0;
     case UI_gif_image_Attr:
       if (!vals::realized(c)) return 0;
-      put(c, kFrameAttr, 0);
+      put(c, UI_gif_image_frame_Attr, 0);
       next_frame(c, 0);
       _ui_comp_redraw(c, nullptr, 0);
       return 0;
@@ -190,7 +190,7 @@ int gw_modify(DBHandle c, int id, const void* value, int count) {
 
 int gw_unrealize(DBHandle c) {
   if (!vals::realized(c)) return 0;
-  _ui_value_kill_timer(c, kTimerAttr);
+  _ui_value_kill_timer(c, UI_gif_image_timer_Attr);
   if (const vals::ops* o = platform(); o != nullptr) o->destroy(c);
   _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));
   return 0;
@@ -198,7 +198,7 @@ int gw_unrealize(DBHandle c) {
 
 int gw_destroy(DBHandle c) {
   gw_unrealize(c);
-  _ui_value_kill_timer(c, kTimerAttr);
+  _ui_value_kill_timer(c, UI_gif_image_timer_Attr);
   const char* cursor = vals::text(c, UI_cursor_Attr);
   if (cursor != nullptr && *cursor != 0) uigc_image_unload(c, cursor);
   if (const char* name = image_name(c); name != nullptr && *name != 0) _ui_image_unload_by_name(name);
@@ -210,7 +210,7 @@ int gw_resize(DBHandle c) {
     if (!vals::realized(c) && o->create(_ui_krn_get_parent(c), c, db_key_name(c)) != 0) return -1;
     if (vals::realized(c)) {
       o->set_geometry(c, get(c, UI_x_Attr), get(c, UI_y_Attr), get(c, UI_width_Attr), get(c, UI_height_Attr));
-      if (!_ui_value_timer_runs(c, kTimerAttr)) next_frame(c, 0);
+      if (!_ui_value_timer_runs(c, UI_gif_image_timer_Attr)) next_frame(c, 0);
     }
   }
   _ui_krn_call_action(c, UI_Resize_Action);

@@ -2,14 +2,12 @@
 // drawing and its native part by display mode. Main thread only.
 #pragma once
 
+#include "uikernel/attr_ids.h"
 #include "uikernel/db.h"
 #include "uiplatform/graphics.h"
 #include "values_internal.h"
 
 namespace gifw {
-
-// Private attributes of the class.
-constexpr int kFrameAttr = 576, kTimerAttr = 640;
 
 /// Draws the picture into gc over rect {x, y, width, height}; with border
 /// the frame (and the parent's background behind it) too.

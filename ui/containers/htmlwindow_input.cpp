@@ -32,7 +32,6 @@ namespace htmw {
 
 namespace {
 
-constexpr int kHome = 12, kEnd = 14, kPageUp = 10, kPageDown = 11, kInsert = 2, kCopyKey = 151, kSpace = 32;
 constexpr int kAutoScrollMs = 50;
 
 // The last press, for double clicks.
@@ -267,10 +266,10 @@ int scroll(DBHandle c, bool vertical, int key_id, int n, int position, bool with
     case UI_KEY_ID_RIGHT: to = now + n * line; break;
     case UI_KEY_ID_UP: to = now - sign * n * line; break;
     case UI_KEY_ID_DOWN: to = now + sign * n * line; break;
-    case kPageUp: to = now - sign * n * page; break;
-    case kPageDown: to = now + sign * n * page; break;
-    case kHome: to = 0; break;
-    case kEnd: to = most; break;
+    case UI_KEY_ID_PAGE_UP: to = now - sign * n * page; break;
+    case UI_KEY_ID_PAGE_DOWN: to = now + sign * n * page; break;
+    case UI_KEY_ID_HOME: to = 0; break;
+    case UI_KEY_ID_END: to = most; break;
     default: break;
   }
   to = std::clamp(to, 0, std::max(most, 0));
@@ -493,11 +492,11 @@ int key(DBHandle c, int code, bool update_bars) {
   const auto k = static_cast<ui_keycode_t>(code);
   const ui_keycode_t mods = k & (UI_KEY_SHIFT | UI_KEY_CTRL | UI_KEY_ALT);
   int id = ui_key_id(k);
-  if (id == kCopyKey || (id == 67 && mods == UI_KEY_CTRL)) id = kInsert;
+  if (id == UI_KEY_ID_COPY || (id == 'C' && mods == UI_KEY_CTRL)) id = UI_KEY_ID_INSERT;
   auto cues = [&]() { _ui_comp_set_display_bit3(c, 1); };
   switch (id) {
-    case kInsert:
-      if (mods != UI_KEY_CTRL && ui_key_id(k) != kCopyKey && ui_key_id(k) != 67) return 0;
+    case UI_KEY_ID_INSERT:
+      if (mods != UI_KEY_CTRL && ui_key_id(k) != UI_KEY_ID_COPY && ui_key_id(k) != 'C') return 0;
       copy(c);
       cues();
       return 1;
@@ -505,10 +504,10 @@ int key(DBHandle c, int code, bool update_bars) {
     case UI_KEY_ID_RIGHT: scroll(c, false, id, 1, 0, update_bars); cues(); return 1;
     case UI_KEY_ID_UP:
     case UI_KEY_ID_DOWN:
-    case kPageUp:
-    case kPageDown:
-    case kHome:
-    case kEnd: scroll(c, true, id, 1, 0, update_bars); cues(); return 1;
+    case UI_KEY_ID_PAGE_UP:
+    case UI_KEY_ID_PAGE_DOWN:
+    case UI_KEY_ID_HOME:
+    case UI_KEY_ID_END: scroll(c, true, id, 1, 0, update_bars); cues(); return 1;
     case UI_KEY_ID_TAB:
       if ((mods & UI_KEY_ALT) != 0 && (mods & UI_KEY_SHIFT) == 0) return 0;
       cues();
@@ -516,7 +515,7 @@ int key(DBHandle c, int code, bool update_bars) {
         _ui_focus_key(c, code);
       return 1;
     case UI_KEY_ID_RETURN:
-    case kSpace: {
+    case UI_KEY_ID_SPACE: {
       if (mods != 0 && _ui_key_is_command(code) != 0 && _ui_krn_has_accelerator(c, code) != 0) return 0;
       const auto list = elements(c);
       const int f = get(c, UI_focus_item_Attr, -1);

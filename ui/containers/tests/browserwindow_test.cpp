@@ -12,6 +12,7 @@
 #include "rtlcore/memmgr.h"
 #include "testkit/capture.h"
 #include "uikernel/arglist.h"
+#include "uikernel/attr_ids.h"
 #include "uiresources/trail.h"
 #include "view_fixture.h"
 
@@ -63,7 +64,7 @@ TEST_P(ViewWindowTest, BrowserWindowMakesItsBrowserAndLoadsWhatValueNames) {
   EXPECT_TRUE(calls_of("load").empty());
   if (windowed()) {
     EXPECT_EQ(calls_of("resize").back(), resize_line(c, 0));
-    EXPECT_EQ(ViewWindowTest::get(c, brow::kWidthAttr), ViewWindowTest::get(c, UI_width_Attr) -
+    EXPECT_EQ(ViewWindowTest::get(c, UI_browser_width_Attr), ViewWindowTest::get(c, UI_width_Attr) -
                                                              get_border(c, UI_left_decor_dim_Attr) -
                                                              get_border(c, UI_right_decor_dim_Attr));
   }

@@ -9,6 +9,7 @@
 
 #include "gif_bytes.h"
 #include "gifwindow_internal.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/images.h"
 #include "uistyles/image_files.h"
 #include "uistyles/images.h"
@@ -32,8 +33,8 @@ const char* red_blue() { return picture_of("gw_red_blue", {{0, 10}, {1, 20}}); }
 DBHandle gif(ViewWindowTest& t, const char* image, const std::string& more = "") {
   return t.make("GifWindow", std::string("(v.GifImage \"") + image + "\") " + more);
 }
-int frame(DBHandle c) { return ViewWindowTest::get(c, gifw::kFrameAttr); }
-bool ticking(DBHandle c) { return _ui_attr_retrieve_ptr(c, gifw::kTimerAttr) != nullptr; }
+int frame(DBHandle c) { return ViewWindowTest::get(c, UI_gif_image_frame_Attr); }
+bool ticking(DBHandle c) { return _ui_attr_retrieve_ptr(c, UI_gif_image_timer_Attr) != nullptr; }
 int border(DBHandle c, int side) { return ViewWindowTest::get(c, side); }
 
 TEST_P(ViewWindowTest, GifWindowTakesItsPicturesSizeWithinItsFrame) {

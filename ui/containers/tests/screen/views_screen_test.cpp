@@ -86,12 +86,12 @@ void views_on_screen(bool views) {
   const Shown g = v.shown_of("g");
   ASSERT_NE(g.c, DB_HANDLE_ERROR);
   const int gx = (g.r.left + g.r.right) / 2, gy = (g.r.top + g.r.bottom) / 2;
-  ASSERT_TRUE(zvt::run_until([&] { return attr(g.c, gifw::kFrameAttr) == 1; }));
+  ASSERT_TRUE(zvt::run_until([&] { return attr(g.c, UI_gif_image_frame_Attr) == 1; }));
   const zvt::ScreenShot second = shot(g.r, "gif_frame1");
   EXPECT_EQ(second.pixel(gx, gy), 0x0000FFu);
   EXPECT_EQ(second.pixel(g.inner.left + 1, g.inner.top + 1), shown(22));
   EXPECT_EQ(second.translucent, 0);
-  ASSERT_TRUE(zvt::run_until([&] { return attr(g.c, gifw::kFrameAttr) == 0; }));
+  ASSERT_TRUE(zvt::run_until([&] { return attr(g.c, UI_gif_image_frame_Attr) == 0; }));
   EXPECT_EQ(shot(g.r, "gif_frame0").pixel(gx, gy), 0xFF0000u);
 
   // Without a browser: the frame around the background colour.

@@ -592,3 +592,18 @@
 #define UI_ATTR_ID(id, type, resource, name) inline constexpr int UI_##name##_Attr = id;
 UI_ATTR_ROWS(UI_ATTR_ID)
 #undef UI_ATTR_ID
+
+// Class-private attributes: ids 560-735 and 761-768 mean something of their
+// own in each class, so each row names its class. The ids are not in the
+// table above, which every class shares; a class registers its rows with
+// _ui_krn_register_component_attr.
+#define UI_PRIVATE_ATTR_ROWS(X)                                             \
+  X(BrowserWindow, 560, "_BrowserLiveResize", browser_live_resize)         \
+  X(BrowserWindow, 576, "_BrowserWidth", browser_width)                    \
+  X(BrowserWindow, 577, "_BrowserHeight", browser_height)                  \
+  X(GifWindow, 576, "_GifImageFrame", gif_image_frame)                     \
+  X(GifWindow, 640, "_GifImageTimer", gif_image_timer)
+
+#define UI_PRIVATE_ATTR_ID(cls, id, resource, name) inline constexpr int UI_##name##_Attr = id;
+UI_PRIVATE_ATTR_ROWS(UI_PRIVATE_ATTR_ID)
+#undef UI_PRIVATE_ATTR_ID
