@@ -155,7 +155,8 @@ struct Shape {
 };
 
 const std::vector<Shape>& shapes() {
-  static const std::vector<Shape> all = {
+  // Never destroyed, as the cursors made of them (see stock).
+  static const auto& all = *new const std::vector<Shape>{
       {IDC_ARROW, true, {1, 1}, {{{1, 1}, {1, 22}, {6, 17}, {10, 26}, {13, 25}, {9, 16}, {16, 16}}}},
       {IDC_IBEAM, true, {8, 15}, {{{5, 2}, {11, 2}, {11, 4}, {9, 4}, {9, 27}, {11, 27}, {11, 29}, {5, 29}, {5, 27}, {7, 27}, {7, 4}, {5, 4}}}},
       {IDC_WAIT, true, {8, 15}, {{{2, 2}, {14, 2}, {9, 15}, {14, 28}, {2, 28}, {7, 15}}}},
@@ -219,7 +220,9 @@ Icon build(const Shape& shape) {
 HICON stock(HINSTANCE instance, LPCWSTR name, bool cursor) {
   const auto id = reinterpret_cast<uintptr_t>(name);
   Lock g(table().lock);
-  static std::map<std::pair<uintptr_t, bool>, HICON> made;
+  // Never destroyed: the presenter's thread asks for stock cursors while
+  // static destructors run at exit.
+  static auto& made = *new std::map<std::pair<uintptr_t, bool>, HICON>;
   if (instance == nullptr && id <= 0xFFFF) {
     if (auto it = made.find({id, cursor}); it != made.end()) return it->second;
     for (const Shape& s : shapes())

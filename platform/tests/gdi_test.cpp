@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -1060,6 +1061,21 @@ TEST(GdiIcon, TheGroupsImageThatFitsIsTheNearestSizeThenTheMostBits) {
   SetLastError(0);
   EXPECT_EQ(LookupIconIdFromDirectoryEx(dir.data(), TRUE, 0, 0, 1), 0) << "monochrome is not chosen";
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+TEST(GdiIcon, StockCursorsStayValidWhileTheProcessEnds) {
+  // The presenter's thread looks cursors up while static destructors run;
+  // an exit handler registered before the first lookup runs after them.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::atexit([] {
+          if (LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_ARROW)) == nullptr) _exit(3);
+        });
+        if (LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_WAIT)) == nullptr) _exit(2);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(GdiIcon, StockShapesAndTheCurrentCursor) {
