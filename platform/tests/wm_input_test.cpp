@@ -430,6 +430,20 @@ TEST_F(WmInput, KeysGoToTheFocusWindowWithTheirFlags) {
   ASSERT_EQ(unfocused.size(), 2u);
   EXPECT_EQ(unfocused[0].hwnd, w);
   EXPECT_EQ(unfocused[0].message, WM_SYSKEYDOWN);
+
+  // A focus set before the thread takes such a key gets it as a plain key
+  // (a box that shows takes its focus a moment after it is active).
+  HWND child = windows_.make(recording_class(u"ZvInKeys"), WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, w);
+  pump();
+  SetFocus(nullptr);
+  plat::inject_key('R', true);
+  plat::inject_key('R', false);
+  SetFocus(child);
+  const auto late = take_input();
+  ASSERT_EQ(late.size(), 2u);
+  EXPECT_EQ(late[0].hwnd, child);
+  EXPECT_EQ(late[0].message, WM_KEYDOWN);
+  EXPECT_EQ(late[1].message, WM_KEYUP);
 }
 
 TEST_F(WmInput, TranslationGivesUsLayoutCharactersBeforeTheNextMessage) {

@@ -167,7 +167,8 @@ WPARAM mouse_flags(const Manager& m) {
 
 // Lock held. Queues an input message for the window's thread; a move after
 // a move replaces it.
-void queue_input(Manager& m, HWND target, UINT message, WPARAM wparam, LPARAM lparam, bool second = false) {
+void queue_input(Manager& m, HWND target, UINT message, WPARAM wparam, LPARAM lparam, bool second = false,
+                 UINT focused_message = 0) {
   Window* w = find(m, target);
   if (w == nullptr) return;
   Queue& q = *w->queue;
@@ -175,7 +176,7 @@ void queue_input(Manager& m, HWND target, UINT message, WPARAM wparam, LPARAM lp
   if (message == WM_MOUSEMOVE && !q.input.empty() && q.input.back().msg.message == WM_MOUSEMOVE)
     q.input.back() = InputMsg{msg, next_serial()};
   else
-    q.input.push_back(InputMsg{msg, next_serial(), second});
+    q.input.push_back(InputMsg{msg, next_serial(), second, focused_message});
   q.wake(message == WM_MOUSEMOVE                                        ? QS_MOUSEMOVE
          : message >= WM_MOUSEFIRST && message <= WM_MOUSELAST ? QS_MOUSEBUTTON
                                                                          : QS_KEY);
@@ -661,7 +662,8 @@ void inject_key(int virtual_key, bool down) {
   const bool alt = is_down(m.async_keys, VK_MENU);
   const bool ctrl = is_down(m.async_keys, VK_CONTROL);
   HWND target = m.focus;
-  bool sys = key == VK_MENU || key == VK_F10 || ((alt || alt_before) && !ctrl);
+  const bool sys_key = key == VK_MENU || key == VK_F10 || ((alt || alt_before) && !ctrl);
+  bool sys = sys_key;
   if (target == nullptr) {  // with nothing focused the active window gets system keys
     target = m.active;
     sys = true;
@@ -674,7 +676,8 @@ void inject_key(int virtual_key, bool down) {
   if (was_down || !down) lparam |= LPARAM{1} << 30;
   if (!down) lparam |= LPARAM{1} << 31;
   const UINT message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-  queue_input(m, target, message, static_cast<WPARAM>(key), lparam);
+  const UINT focused = down ? (sys_key ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys_key ? WM_SYSKEYUP : WM_KEYUP);
+  queue_input(m, target, message, static_cast<WPARAM>(key), lparam, false, m.focus == nullptr ? focused : 0);
 }
 
 }  // namespace plat

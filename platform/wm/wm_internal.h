@@ -52,6 +52,10 @@ struct InputMsg {
   // A press that came as the second of a double click: over the frame it
   // is one whatever the class's CS_DBLCLKS.
   bool second = false;
+  // A key that came while nothing had the focus went to the active window
+  // as a system key; a focus the thread has when it takes the key gets it
+  // as this message instead (0: the key had a focus window).
+  UINT focused_message = 0;
 };
 
 struct Queue {
