@@ -8,16 +8,13 @@
 #include "plat/window.h"
 #include "uicontainers/zglwindow.h"
 #include "uikernel/arglist.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/db.h"
 #include "uiplatform/graphics.h"
 
 namespace zgl {
 
-// Private attributes of the class.
-constexpr int kKeyInsertedAttr = 560, kTopColorAttr = 576, kBottomColorAttr = 577, kLastKeyAttr = 578,
-              kLastModifiersAttr = 579, kWidthAttr = 580, kHeightAttr = 581, kTouchHighlightAttr = 582,
-              kDependentDataAttr = 640, kKeysAttr = 656, kImePositionAttr = 657;
 // The background while the host gives none (host form 0x..RRGGBB).
 constexpr uint32_t kDefaultTop = 0x20FBFBFC, kDefaultBottom = 0x20EEF0F1;
 // Buttons word bits.
