@@ -7,6 +7,7 @@
 
 #include "container_common.h"
 #include "uikernel/action_ids.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/db.h"
 #include "uikernel/styles_upcalls.h"
 #include "value_common.h"
@@ -16,9 +17,6 @@ namespace sbar {
 /// A key the database holds (0 is none).
 inline bool alive(DBHandle c) { return c != 0 && db_key_is_valid(c) != 0; }
 
-// Private attributes of the class.
-constexpr int kArmedAttr = 560, kTimerTypeAttr = 576, kScrollTimerAttr = 640,
-              kDependentDataAttr = 641, kUpdateTimerAttr = 642, kWheelTimerAttr = 643;
 // The unset position.
 constexpr int kUnset = 2147483647;
 // Parts, as the interaction entry numbers them.

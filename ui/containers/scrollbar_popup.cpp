@@ -142,7 +142,7 @@ void scroll_here(DBHandle c) {
   drag_thumb(c, vertical(c) ? 0 : along, vertical(c) ? along : 0, thumb / 2);
   set_integer(c, get(c, UI_integer_Attr));
   if (get(c, UI_integer_Attr) != before) {
-    _ui_value_kill_timer(c, kUpdateTimerAttr);
+    _ui_value_kill_timer(c, UI_scroll_bar_update_timer_Attr);
     _ui_value_deliver(c, kUpdate);
   }
 }

@@ -61,7 +61,7 @@ TEST_P(ValueTest, ThumbWheelTurnsByItsDrag) {
     place(w, kWide, kHigh);
     drag_by(w, t.pixels);
     EXPECT_EQ(get(w, UI_integer_Attr), t.integer);
-    EXPECT_EQ(get(w, twhl::kDegreesAttr), t.degrees);
+    EXPECT_EQ(get(w, UI_thumb_wheel_degrees_Attr), t.degrees);
   }
 }
 
@@ -103,7 +103,7 @@ TEST_P(ValueTest, ThumbWheelTooSmallToTurnKeepsItsValue) {
   point_at(w, 11, 10);
   press(false);
   EXPECT_EQ(get(w, UI_integer_Attr), 0);
-  EXPECT_EQ(get(w, twhl::kDegreesAttr), 0);
+  EXPECT_EQ(get(w, UI_thumb_wheel_degrees_Attr), 0);
 }
 
 struct NotchCase {
@@ -149,10 +149,10 @@ TEST_P(ValueTest, ThumbWheelRefusesChangesWithTheirMessages) {
   }
   // The application's value turns the ribs; narrower bounds take it along.
   EXPECT_EQ(modify(w, UI_integer_Attr, -30), "");
-  EXPECT_EQ(get(w, twhl::kDegreesAttr), 330);
+  EXPECT_EQ(get(w, UI_thumb_wheel_degrees_Attr), 330);
   EXPECT_EQ(modify(w, UI_min_integer_Attr, -10), "");
   EXPECT_EQ(get(w, UI_integer_Attr), -10);
-  EXPECT_EQ(get(w, twhl::kDegreesAttr), 350);
+  EXPECT_EQ(get(w, UI_thumb_wheel_degrees_Attr), 350);
 }
 
 TEST_P(ValueTest, ThumbWheelTrailLinesCarryTheValueThroughTheClassesChecks) {
