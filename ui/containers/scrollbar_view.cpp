@@ -19,7 +19,7 @@ namespace sbar {
 
 namespace {
 
-constexpr int kTabId = 9;
+constexpr int kTabId = UI_KEY_ID_TAB;
 
 // A child view and its part number.
 struct part_view {

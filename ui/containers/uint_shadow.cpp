@@ -42,7 +42,7 @@ namespace shadow {
 namespace {
 
 // The key id of Escape.
-constexpr int kEscapeId = 1;
+constexpr int kEscapeId = UI_KEY_ID_ESCAPE;
 // Mark squares are this many pixels past their corner.
 constexpr int kMarkSize = 4;
 

@@ -47,8 +47,9 @@ namespace {
 
 constexpr int kNormal = UI_STATE_NORMAL, kHot = UI_STATE_HOT, kDisabled = UI_STATE_DISABLED,
               kSelected = UI_STATE_SELECTED;
-constexpr int kKeyLeft = 4, kKeyRight = 5, kKeyUp = 6, kKeyDown = 7, kKeyTab = 9, kKeyHome = 12,
-              kKeyEnd = 14;
+constexpr int kKeyLeft = UI_KEY_ID_LEFT, kKeyRight = UI_KEY_ID_RIGHT, kKeyUp = UI_KEY_ID_UP,
+              kKeyDown = UI_KEY_ID_DOWN, kKeyTab = UI_KEY_ID_TAB, kKeyHome = UI_KEY_ID_HOME,
+              kKeyEnd = UI_KEY_ID_END;
 // The back end marks crossings that must not raise help.
 constexpr WPARAM kNoHelp = 0x20000;
 
