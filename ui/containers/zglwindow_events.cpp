@@ -102,8 +102,8 @@ constexpr int kRecord = 10;
 constexpr char kOptReverseWheel[] = "UI_ZGL_REVERSE_WHEEL";
 constexpr int kShift = 0x1000000, kCtrl = 0x2000000, kAlt = 0x4000000;
 // Key ids of the wheel's steps and of Tab and Escape.
-constexpr int kUp = 6, kDown = 7, kPageUp = 10, kPageDown = 11, kTab = 9;
-
+constexpr int kUp = UI_KEY_ID_UP, kDown = UI_KEY_ID_DOWN, kPageUp = UI_KEY_ID_PAGE_UP,
+              kPageDown = UI_KEY_ID_PAGE_DOWN, kTab = UI_KEY_ID_TAB;
 
 // The press state of the one pointer, shared by every ZGLWindow.
 struct press_state {

@@ -12,6 +12,7 @@
 #include "uikernel/classes.h"
 #include "uikernel/db.h"
 #include "uiplatform/graphics.h"
+#include "uiplatform/keys.h"
 
 namespace zgl {
 
@@ -23,7 +24,7 @@ constexpr int kLeft = 0x1, kMiddle = 0x2, kRight = 0x4, kDouble = 0x80, kSynthet
 // The unnamed action a host may fire, and the lost-grab code.
 constexpr int kAction45 = 45, kGrabLost = 52;
 // The key id of Escape.
-constexpr int kEscape = 1;
+constexpr int kEscape = UI_KEY_ID_ESCAPE;
 
 /// A key the database holds (0 is none).
 inline bool alive(DBHandle c) { return c != 0 && db_key_is_valid(c) != 0; }
