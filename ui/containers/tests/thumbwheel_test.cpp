@@ -9,6 +9,7 @@
 #include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
 #include "uikernel/relations.h"
+#include "uiplatform/keys.h"
 #include "uiresources/trail.h"
 #include "value_fixture.h"
 
@@ -76,7 +77,7 @@ TEST_P(ValueTest, ThumbWheelPastItsBoundClampsOnTheNextNotch) {
   // Tracking: Updates while it turns, none more at the release.
   EXPECT_EQ(seen(), (std::vector<std::string>{"Arm=0", "Update=75", "Update=150", "Disarm=150"}));
   seen().clear();
-  EXPECT_EQ(_ui_krn_mousewheel(w, 0, 0, 6 << 16, 3, nullptr), 1);
+  EXPECT_EQ(_ui_krn_mousewheel(w, 0, 0, UI_KEY_ID_UP << 16, 3, nullptr), 1);
   pump();
   EXPECT_EQ(get(w, UI_integer_Attr), 100);
   EXPECT_EQ(seen(), (std::vector<std::string>{"Update=100"}));
@@ -123,7 +124,7 @@ TEST_P(ValueTest, ThumbWheelNotchTurnsTenDegreesAndAPageOneHundredFifty) {
   // At a bound the notch changes nothing and says so.
   const DBHandle w = wheel(*this, "(v.Integer 100) (v.MinInteger 0) (v.MaxInteger 100)");
   ASSERT_NE(w, DB_HANDLE_ERROR);
-  EXPECT_EQ(_ui_krn_mousewheel(w, 0, 0, 6 << 16, 3, nullptr), 0);
+  EXPECT_EQ(_ui_krn_mousewheel(w, 0, 0, UI_KEY_ID_UP << 16, 3, nullptr), 0);
 }
 
 TEST_P(ValueTest, ThumbWheelRefusesChangesWithTheirMessages) {
