@@ -26,6 +26,9 @@ out. A finding is:
     class_id, or id in a function whose name says attr. The functions are
     those declared in the public headers of ui/, in the folder's own
     headers and in the file itself.
+A constant named as an attribute ("kTargetAttr = 576": its name ends with
+the word Attr or Attribute) may hold no attribute id, shared or private
+(560-735, 761-768): the kernel's tables name the private ones too.
 Actions are refused the same way: a constant named as an action of that
 id ("kActDefaultButton = 57"), any number given to a constant whose name
 begins or ends with the word Action ("kActionFocus = 11"), a number passed
@@ -45,6 +48,10 @@ SKIP_DIRS = {".git", "build", "tests", "bench", "fuzz"}
 # Operations are accepted from 2001 to 2387, global attributes from 4001
 # and global operations from 6001: a case label in these ranges is an id.
 ID_RANGES = ((2001, 2399), (4001, 4099), (6001, 6099))
+
+# Ids each class gives a meaning of its own.
+PRIVATE_ATTR_RANGES = ((560, 735), (761, 768))
+ATTR_WORDS = {"attr", "attribute"}
 
 ID_PARAMS = {"attribute", "attr", "operation", "op", "class_id"}
 ACTION_PARAMS = {"action"}
@@ -115,9 +122,11 @@ def strip_comments_and_strings(text):
 
 def read_tables(root):
     """name -> id for every attribute, operation and class, in several
-    spellings; and the set of operation and global ids."""
+    spellings; the set of operation and global ids; the actions; and the
+    set of attribute ids."""
     names = {}
     ids = set()
+    attr_ids = set()
     base = os.path.join(root, KERNEL_INCLUDE)
     for header, kind in (("attr_ids.h", "attr"), ("op_ids.h", "op"), ("class_ids.h", "class")):
         path = os.path.join(base, header)
@@ -133,6 +142,8 @@ def read_tables(root):
                     names.setdefault(norm(spelling), set()).add(number)
             if kind == "op":
                 ids.add(number)
+            elif kind == "attr":
+                attr_ids.add(number)
     path = os.path.join(base, "global_names.h")
     if os.path.isfile(path):
         for name, number in re.findall(r"\b(UI_\w+?)_(?:Op|Attr)\s*=\s*(\d+)", open(path, encoding="utf-8").read()):
@@ -148,7 +159,15 @@ def read_tables(root):
                 actions.setdefault(norm(m.group(2)), set()).add(int(m.group(1)))
         for name, number in ACTION_CONSTANT.findall(text):
             actions.setdefault(norm(name), set()).add(int(number))
-    return names, ids, actions
+    return names, ids, actions, attr_ids
+
+
+def is_attr_constant(constant, number, attr_ids):
+    """Whether a constant named as an attribute holds an attribute id."""
+    words = words_of(constant)
+    if not words or words[-1] not in ATTR_WORDS:
+        return False
+    return number in attr_ids or any(lo <= number <= hi for lo, hi in PRIVATE_ATTR_RANGES)
 
 
 def words_of(name):
@@ -290,7 +309,7 @@ def in_range(number, ids):
 
 
 def findings(root):
-    names, ids, actions = read_tables(root)
+    names, ids, actions, attr_ids = read_tables(root)
     texts = {p: strip_comments_and_strings(open(os.path.join(root, p), encoding="utf-8", errors="replace").read())
              for p in sources(root)}
     public, by_folder = {}, {}
@@ -322,6 +341,8 @@ def findings(root):
             if is_copy(m.group(1), number, names) or (
                     in_range(number, ids) and number & (number - 1) != 0 and not BOUND.search(m.group(1))):
                 yield from report(m.start(), f"{m.group(1)} = {m.group(2)} copies an id: use its name from the kernel's tables")
+            elif is_attr_constant(m.group(1), number, attr_ids):
+                yield from report(m.start(), f"{m.group(1)} = {m.group(2)}: a bare attribute id, use its UI_<name>_Attr")
             elif is_action_constant(m.group(1), number, actions):
                 yield from report(m.start(), f"{m.group(1)} = {m.group(2)}: a bare action id, use UI_<name>_Action")
         for m in ARRAY.finditer(text):

@@ -53,6 +53,7 @@ CLEAN.update({
         "constexpr int kFirstOp = 2001, kSize = 2048, UI_NODE_CHECKED = 4096;\n"
         "constexpr int kMultipleSelect = 3, kNoFocus = 0, kMaxActionWord = 64;  // no actions\n"
         "constexpr int kActKey = UI_Key_Action;\n"
+        "constexpr int kTargetAttr = UI_shadow_target_Attr, kNoAttr = 0, kTakenAttr = 0x10000;\n"
         "const int kApplAttrs[] = {UI_width_Attr, UI_x_Attr};\n"
         "const int kSizes[] = {2001, 64};\n"
         "int get(DBHandle c, int attribute) { return _ui_attr_retrieve_int(c, attribute); }\n"
@@ -96,6 +97,9 @@ class UiIds(unittest.TestCase):
             ("  return _ui_krn_class_key_by_id(14);", "_ui_krn_class_key_by_id(...14...)"),
             ("  if (operation == 2053) return 1;", "operation == 2053: a bare id compared"),
             ("  if (_ui_krn_get_class_id(c) != 14) return 1;", "get_class_id(c) != 14: a bare id compared"),
+            ("constexpr int kTargetAttr = 576;", "kTargetAttr = 576: a bare attribute id"),
+            ("constexpr int kA = 1, kDependentDataAttr = 761;", "kDependentDataAttr = 761: a bare attribute id"),
+            ("constexpr int kLastCommonAttribute = 13;", "kLastCommonAttribute = 13: a bare attribute id"),
             ("constexpr int kActKey = 34;", "kActKey = 34: a bare action id"),
             ("constexpr int kTpTrailEnd = 56;", "kTpTrailEnd = 56: a bare action id"),
             ("constexpr int kHelpAction = 45;", "kHelpAction = 45: a bare action id"),

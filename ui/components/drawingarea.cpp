@@ -65,11 +65,11 @@ int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
 ui_method g_super_write_trail = nullptr;
 ui_method g_super_read_trail = nullptr;
 
-const ui_class_attr_name kPrivate[] = {{kAreaWidthAttr, "_DrawingAreaWidth"},
-                                       {kAreaHeightAttr, "_DrawingAreaHeight"},
-                                       {kContextAttr, "_DrawingAreaContext"},
-                                       {kBufferAttr, "_DrawingAreaBuffer"},
-                                       {kBufferContextAttr, "_DrawingAreaBufferContext"},
+const ui_class_attr_name kPrivate[] = {{UI_drawing_area_width_Attr, "_DrawingAreaWidth"},
+                                       {UI_drawing_area_height_Attr, "_DrawingAreaHeight"},
+                                       {UI_drawing_area_context_Attr, "_DrawingAreaContext"},
+                                       {UI_drawing_area_buffer_Attr, "_DrawingAreaBuffer"},
+                                       {UI_drawing_area_buffer_context_Attr, "_DrawingAreaBufferContext"},
                                        {UI_ATTR_LIST_END, nullptr}};
 
 // clang-format off
@@ -78,7 +78,7 @@ const ui_attr_default kDefaults[] = {
     {UI_horz_offset_Attr, -1}, {UI_vert_offset_Attr, -1}, {UI_top_offset_Attr, -1}, {UI_bottom_offset_Attr, -1},
     {UI_left_offset_Attr, -1}, {UI_right_offset_Attr, -1}, {UI_width_Attr, -1}, {UI_height_Attr, -1},
     {UI_width_group_Attr, 0}, {UI_height_group_Attr, 0}, {UI_class_parts_Attr, 0}, {UI_naked_window_Attr, 0},
-    {UI_container_Attr, 0}, {kContextAttr, 0}, {kBufferAttr, 0}, {kBufferContextAttr, 0},
+    {UI_container_Attr, 0}, {UI_drawing_area_context_Attr, 0}, {UI_drawing_area_buffer_Attr, 0}, {UI_drawing_area_buffer_context_Attr, 0},
     {UI_help_text_Attr, 0}, {UI_sensitive_Attr, 1}, {UI_visible_Attr, 1}, {UI_cursor_Attr, 0},
     {UI_comp_style_Attr, 0}, {UI_style_aware_Attr, 0}, {UI_style_id_Attr, 0}, {UI_font_class_Attr, 0},
     {UI_font_Attr, comp::kNoKey}, {UI_font_name_Attr, 0}, {UI_font_style_Attr, 0},
@@ -88,7 +88,7 @@ const ui_attr_default kDefaults[] = {
     {UI_valid_drop_types_Attr, 0}, {UI_drag_cursor_Attr, reinterpret_cast<intptr_t>("UI drag move cursor image")},
     {UI_illegal_drag_cursor_Attr, reinterpret_cast<intptr_t>("UI illegal cursor image")},
     {UI_drag_item_Attr, reinterpret_cast<intptr_t>("")}, {UI_rectangle_Attr, 0},
-    {UI_drawing_width_Attr, 100}, {UI_drawing_height_Attr, 100}, {kAreaWidthAttr, 0}, {kAreaHeightAttr, 0},
+    {UI_drawing_width_Attr, 100}, {UI_drawing_height_Attr, 100}, {UI_drawing_area_width_Attr, 0}, {UI_drawing_area_height_Attr, 0},
     {UI_drawing_min_width_Attr, -1}, {UI_drawing_min_height_Attr, -1}, {UI_double_buffered_Attr, 1},
     {UI_clip_children_Attr, 1}, {UI_fg_color_Attr, -1}, {UI_bg_color_Attr, -1}, {UI_line_style_Attr, 0},
     {UI_line_width_Attr, 1}, {UI_drawing_mode_Attr, 0}, {UI_fill_mode_Attr, 0}, {UI_arc_direction_Attr, 0},
@@ -174,28 +174,28 @@ ui_drawarea_parts_t* realize_parts(DBHandle c) {
   margins(c, m);
   const int w = get(c, UI_width_Attr), h = get(c, UI_height_Attr);
   if (get(c, UI_double_buffered_Attr, 1) != 0)
-    create_buffer(c, nullptr, get(c, kAreaWidthAttr), get(c, kAreaHeightAttr));
+    create_buffer(c, nullptr, get(c, UI_drawing_area_width_Attr), get(c, UI_drawing_area_height_Attr));
   const int frame[4] = {0, 0, w, h};
   const int drawing[4] = {m[0], m[1], w - m[0] - m[2], h - m[1] - m[3]};
   if (ops->set_geometry != nullptr) ops->set_geometry(c, frame, drawing);
   return p;
 }
 
-bool has_buffer(DBHandle c) { return get_ptr(c, kBufferAttr) != nullptr || get_ptr(c, kBufferContextAttr) != nullptr; }
+bool has_buffer(DBHandle c) { return get_ptr(c, UI_drawing_area_buffer_Attr) != nullptr || get_ptr(c, UI_drawing_area_buffer_context_Attr) != nullptr; }
 
 int buffer_gc(DBHandle c, const ui_gc_t* ref, ui_gc_t* out) {
-  if (auto* store = static_cast<ui_gc_t*>(get_ptr(c, kBufferContextAttr)); store != nullptr) {
+  if (auto* store = static_cast<ui_gc_t*>(get_ptr(c, UI_drawing_area_buffer_context_Attr)); store != nullptr) {
     *out = *store;
     return 0;
   }
-  auto bitmap = static_cast<HBITMAP>(get_ptr(c, kBufferAttr));
+  auto bitmap = static_cast<HBITMAP>(get_ptr(c, UI_drawing_area_buffer_Attr));
   if (bitmap == nullptr) return -1;
   return _ui_gr_open_bitmap_gc(ref, bitmap, out);
 }
 
 void release_buffer_gc(DBHandle c, ui_gc_t* gc) {
   // A bitmap context closes without its bitmap, which it does not own.
-  if (get_ptr(c, kBufferContextAttr) == nullptr) _ui_gr_destroy_offscreen(gc);
+  if (get_ptr(c, UI_drawing_area_buffer_context_Attr) == nullptr) _ui_gr_destroy_offscreen(gc);
 }
 
 int create_buffer(DBHandle c, const ui_gc_t* ref, int width, int height) {
@@ -213,8 +213,8 @@ int create_buffer(DBHandle c, const ui_gc_t* ref, int width, int height) {
   ui_gc_t store{};
   ui_gc_t* target = nullptr;
   if (bitmap != nullptr && _ui_gr_open_bitmap_gc(ref, bitmap, &store) == 0) {
-    put_ptr(c, kBufferAttr, bitmap);
-    put_ptr(c, kBufferContextAttr, nullptr);
+    put_ptr(c, UI_drawing_area_buffer_Attr, bitmap);
+    put_ptr(c, UI_drawing_area_buffer_context_Attr, nullptr);
     target = &store;
   } else {
     if (bitmap != nullptr) _ui_gr_destroy_bitmap(&bitmap);
@@ -224,8 +224,8 @@ int create_buffer(DBHandle c, const ui_gc_t* ref, int width, int height) {
       if (opened) _ui_gr_close_gc(&window);
       return -1;
     }
-    put_ptr(c, kBufferContextAttr, offscreen);
-    put_ptr(c, kBufferAttr, nullptr);
+    put_ptr(c, UI_drawing_area_buffer_context_Attr, offscreen);
+    put_ptr(c, UI_drawing_area_buffer_Attr, nullptr);
     target = offscreen;
   }
   const int color = get(c, UI_background_color_Attr, 22);
@@ -241,7 +241,7 @@ int create_buffer(DBHandle c, const ui_gc_t* ref, int width, int height) {
   }
   if (target == &store) {
     // The context may hold another bitmap than the one it was opened on.
-    if (store.bitmap != nullptr && store.bitmap != bitmap) put_ptr(c, kBufferAttr, store.bitmap);
+    if (store.bitmap != nullptr && store.bitmap != bitmap) put_ptr(c, UI_drawing_area_buffer_Attr, store.bitmap);
     _ui_gr_destroy_offscreen(&store);
   }
   if (opened) _ui_gr_close_gc(&window);
@@ -249,14 +249,14 @@ int create_buffer(DBHandle c, const ui_gc_t* ref, int width, int height) {
 }
 
 void free_buffer(DBHandle c) {
-  if (auto* store = static_cast<ui_gc_t*>(get_ptr(c, kBufferContextAttr)); store != nullptr) {
+  if (auto* store = static_cast<ui_gc_t*>(get_ptr(c, UI_drawing_area_buffer_context_Attr)); store != nullptr) {
     _ui_gr_destroy_offscreen(store);
     freemem(store);
-  } else if (auto bitmap = static_cast<HBITMAP>(get_ptr(c, kBufferAttr)); bitmap != nullptr) {
+  } else if (auto bitmap = static_cast<HBITMAP>(get_ptr(c, UI_drawing_area_buffer_Attr)); bitmap != nullptr) {
     _ui_gr_destroy_bitmap(&bitmap);
   }
-  put_ptr(c, kBufferContextAttr, nullptr);
-  put_ptr(c, kBufferAttr, nullptr);
+  put_ptr(c, UI_drawing_area_buffer_context_Attr, nullptr);
+  put_ptr(c, UI_drawing_area_buffer_Attr, nullptr);
 }
 
 void parent_background(DBHandle c, const int* rect, const int* excluded, const int* offset, ui_gc_t* gc) {
@@ -291,10 +291,10 @@ int draw_contents(DBHandle c, const int* rect, ui_gc_t* target, int direct) {
   if (has_buffer(c)) {
     ui_gc_t store{};
     if (buffer_gc(c, target, &store) != 0) return -1;
-    if (store.depth != target->depth && get_ptr(c, kBufferContextAttr) == nullptr) {
+    if (store.depth != target->depth && get_ptr(c, UI_drawing_area_buffer_context_Attr) == nullptr) {
       release_buffer_gc(c, &store);
       free_buffer(c);
-      create_buffer(c, target, get(c, kAreaWidthAttr), get(c, kAreaHeightAttr));
+      create_buffer(c, target, get(c, UI_drawing_area_width_Attr), get(c, UI_drawing_area_height_Attr));
       if (buffer_gc(c, target, &store) != 0) return -1;
     }
     _ui_gr_copy_area(target, rect[0], rect[1], rect[2], rect[3], &store, 0, 0, 0);
@@ -303,18 +303,18 @@ int draw_contents(DBHandle c, const int* rect, ui_gc_t* target, int direct) {
   }
   if (_ui_krn_action_is_set(c, UI_Update_Action) != 1) return -1;
   if (direct != 0) {
-    put_ptr(c, kContextAttr, target);
+    put_ptr(c, UI_drawing_area_context_Attr, target);
     _ui_krn_call_action(c, UI_Update_Action);
   } else {
     ui_gc_t offscreen{};
     if (_ui_gr_create_offscreen(target, rect[2], rect[3], &offscreen) != 0) return -1;
     _ui_gr_copy_area(&offscreen, 0, 0, rect[2], rect[3], target, rect[0], rect[1], 0);
-    put_ptr(c, kContextAttr, &offscreen);
+    put_ptr(c, UI_drawing_area_context_Attr, &offscreen);
     _ui_krn_call_action(c, UI_Update_Action);
     _ui_gr_copy_area(target, rect[0], rect[1], rect[2], rect[3], &offscreen, 0, 0, 0);
     _ui_gr_destroy_offscreen(&offscreen);
   }
-  if (comp::valid(c)) put_ptr(c, kContextAttr, nullptr);
+  if (comp::valid(c)) put_ptr(c, UI_drawing_area_context_Attr, nullptr);
   return 0;
 }
 
@@ -366,8 +366,8 @@ int get_size(DBHandle c, int* size, const void* minimum_out) {
   // A drawing size of -1 follows the component size the application asked for.
   const int w = dw >= 0 ? scale(c, dw) : std::max(get(c, UI_width_Attr) - m[0] - m[2], 0);
   const int h = dh >= 0 ? scale(c, dh) : std::max(get(c, UI_height_Attr) - m[1] - m[3], 0);
-  put(c, kAreaWidthAttr, w);
-  put(c, kAreaHeightAttr, h);
+  put(c, UI_drawing_area_width_Attr, w);
+  put(c, UI_drawing_area_height_Attr, h);
   size[0] = w + m[0] + m[2];
   size[1] = h + m[1] + m[3];
   if (auto* minimum = static_cast<int*>(const_cast<void*>(minimum_out)); minimum != nullptr) {
@@ -387,14 +387,14 @@ int get_size(DBHandle c, int* size, const void* minimum_out) {
 }
 
 int resize(DBHandle c) {
-  const int old_w = get(c, kAreaWidthAttr), old_h = get(c, kAreaHeightAttr);
+  const int old_w = get(c, UI_drawing_area_width_Attr), old_h = get(c, UI_drawing_area_height_Attr);
   const int x = get(c, UI_x_Attr), y = get(c, UI_y_Attr);
   const int width = get(c, UI_width_Attr), height = get(c, UI_height_Attr);
   int m[4];
   margins(c, m);
   const int dw = width - m[0] - m[2], dh = height - m[1] - m[3];
-  put(c, kAreaWidthAttr, dw);
-  put(c, kAreaHeightAttr, dh);
+  put(c, UI_drawing_area_width_Attr, dw);
+  put(c, UI_drawing_area_height_Attr, dh);
   put(c, UI_drawing_width_Attr, unscale(c, dw));
   put(c, UI_drawing_height_Attr, unscale(c, dh));
   if (dh > old_h) replace_children(c, true);
@@ -458,7 +458,7 @@ int post_modify(DBHandle c, int id) {
       const bool across = id == UI_drawing_width_Attr;
       const int v = std::max(get(c, id), get(c, across ? UI_drawing_min_width_Attr : UI_drawing_min_height_Attr, -1));
       const int w = scale(c, v);
-      if (w != get(c, across ? kAreaWidthAttr : kAreaHeightAttr)) {
+      if (w != get(c, across ? UI_drawing_area_width_Attr : UI_drawing_area_height_Attr)) {
         if (across) {
           request_size(c, w + m[0] + m[2], -1);
         } else {
@@ -473,7 +473,7 @@ int post_modify(DBHandle c, int id) {
         if (has_buffer(c)) {
           free_buffer(c);
         } else {
-          create_buffer(c, nullptr, get(c, kAreaWidthAttr), get(c, kAreaHeightAttr));
+          create_buffer(c, nullptr, get(c, UI_drawing_area_width_Attr), get(c, UI_drawing_area_height_Attr));
         }
       }
       return 0;
@@ -793,9 +793,9 @@ int refresh_colors(DBHandle c, int flags) {
   if ((flags & 2) != 0) {
     int m[4];
     margins(c, m);
-    if (m[0] + m[2] != get(c, UI_width_Attr) - get(c, kAreaWidthAttr) ||
-        m[1] + m[3] != get(c, UI_height_Attr) - get(c, kAreaHeightAttr)) {
-      request_size(c, get(c, kAreaWidthAttr) + m[0] + m[2], get(c, kAreaHeightAttr) + m[1] + m[3]);
+    if (m[0] + m[2] != get(c, UI_width_Attr) - get(c, UI_drawing_area_width_Attr) ||
+        m[1] + m[3] != get(c, UI_height_Attr) - get(c, UI_drawing_area_height_Attr)) {
+      request_size(c, get(c, UI_drawing_area_width_Attr) + m[0] + m[2], get(c, UI_drawing_area_height_Attr) + m[1] + m[3]);
     }
   }
   if ((flags & 1) != 0) _ui_krn_call_action(c, UI_Update_Action);

@@ -88,7 +88,7 @@ DBHandle stack_child(DBHandle c, DBHandle child, bool shown) {
 }
 
 void check_fit(DBHandle c, DBHandle child, int x, int y, int w, int h) {
-  const RECT visible{0, 0, get(c, kAreaWidthAttr), get(c, kAreaHeightAttr)};
+  const RECT visible{0, 0, get(c, UI_drawing_area_width_Attr), get(c, UI_drawing_area_height_Attr)};
   const RECT rect{x, y, x + w, y + h};
   _ui_child_can_be_resized(c, &visible, child, &rect);
 }
@@ -233,8 +233,8 @@ int child_draw_background(DBHandle c, DBHandle /*child*/, const int* rect, const
   if (has_buffer(c)) {
     // The drawing behind the child, from the store.
     int x0 = std::max(rect[0] - ox, 0), y0 = std::max(rect[1] - oy, 0);
-    const int x1 = std::min(rect[0] - ox + rect[2], get(c, kAreaWidthAttr));
-    const int y1 = std::min(rect[1] - oy + rect[3], get(c, kAreaHeightAttr));
+    const int x1 = std::min(rect[0] - ox + rect[2], get(c, UI_drawing_area_width_Attr));
+    const int y1 = std::min(rect[1] - oy + rect[3], get(c, UI_drawing_area_height_Attr));
     if (x1 <= x0 || y1 <= y0) return 0;
     ui_gc_t store{};
     if (buffer_gc(c, gc, &store) != 0) return -1;
@@ -383,7 +383,7 @@ int menu_op(DBHandle c, int operation, ui_arg_cursor* args) {
       if (x >= 0 && y >= 0) {
         x -= m[0];
         y -= m[1];
-        if (x >= get(c, kAreaWidthAttr) || y >= get(c, kAreaHeightAttr)) x = y = -1;
+        if (x >= get(c, UI_drawing_area_width_Attr) || y >= get(c, UI_drawing_area_height_Attr)) x = y = -1;
       }
       set_menu_event(c, x, y, 0);
       int now = -1;
@@ -451,7 +451,7 @@ int menu_op(DBHandle c, int operation, ui_arg_cursor* args) {
         _ui_get_screen_pos(c, &sx, &sy);
         x -= sx + m[0];
         y -= sy + m[1];
-        if (x < 0 || y < 0 || x >= get(c, kAreaWidthAttr) || y >= get(c, kAreaHeightAttr)) {
+        if (x < 0 || y < 0 || x >= get(c, UI_drawing_area_width_Attr) || y >= get(c, UI_drawing_area_height_Attr)) {
           if (before >= 0) {
             set_menu_event(c, -1, -1, 0);
             _ui_krn_deliver_action(c, UI_Exit_Action, 1);

@@ -47,7 +47,7 @@ void set_event(DBHandle c, int key) {
 }
 
 bool inside(DBHandle c, int x, int y) {
-  return x >= 0 && y >= 0 && x < get(c, kAreaWidthAttr) && y < get(c, kAreaHeightAttr);
+  return x >= 0 && y >= 0 && x < get(c, UI_drawing_area_width_Attr) && y < get(c, UI_drawing_area_height_Attr);
 }
 
 int release_of(int press) { return press + 1; }

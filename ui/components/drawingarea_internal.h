@@ -5,14 +5,12 @@
 
 #include "uicomponents/drawingarea.h"
 #include "uikernel/arglist.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/db.h"
 #include "uiplatform/graphics.h"
 
 namespace darea {
 
-// Private attributes of the class.
-constexpr int kAreaWidthAttr = 576, kAreaHeightAttr = 577, kContextAttr = 640, kBufferAttr = 641,
-              kBufferContextAttr = 642;
 // The frame's style part.
 constexpr int kFramePart = 190;
 // Unset positions.

@@ -561,15 +561,15 @@ bool changed_area(DBHandle c, const request& r, ui_rect_t* out) {
   const int margin = std::max(get(c, UI_line_width_Attr, 1), 1) + 1;
   x0 = std::max(x0 - margin, 0);
   y0 = std::max(y0 - margin, 0);
-  x1 = std::min(x1 + margin, get(c, kAreaWidthAttr));
-  y1 = std::min(y1 + margin, get(c, kAreaHeightAttr));
+  x1 = std::min(x1 + margin, get(c, UI_drawing_area_width_Attr));
+  y1 = std::min(y1 + margin, get(c, UI_drawing_area_height_Attr));
   *out = ui_rect_t{x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
   return true;
 }
 
 void clear_area(DBHandle c, ui_gc_t* gc) {
   _ui_gr_set_function(gc, 0);
-  const int w = get(c, kAreaWidthAttr), h = get(c, kAreaHeightAttr);
+  const int w = get(c, UI_drawing_area_width_Attr), h = get(c, UI_drawing_area_height_Attr);
   const int bg = get(c, UI_bg_color_Attr, -1);
   if (bg == comp::kNoColor) {
     int offset[2];
@@ -648,7 +648,7 @@ int draw_op(DBHandle c, void* drawing, int operation, ui_arg_cursor* args) {
   if (drawing == nullptr) return 0;
   // The targets: the store first, then the window unless _Redraw is 0.
   ui_gc_t window{};
-  ui_gc_t* window_gc = static_cast<ui_gc_t*>(get_ptr(c, kContextAttr));
+  ui_gc_t* window_gc = static_cast<ui_gc_t*>(get_ptr(c, UI_drawing_area_context_Attr));
   bool opened = false;
   if (window_gc == nullptr &&
       _ui_gc_for_window(static_cast<HWND>(drawing), get(c, UI_clip_children_Attr, 1) == 0 ? 1 : 0, &window) == 0) {
@@ -664,7 +664,7 @@ int draw_op(DBHandle c, void* drawing, int operation, ui_arg_cursor* args) {
   // The window shows the store: what the figures changed there is copied
   // across once instead of drawing every figure twice.
   ui_rect_t changed{};
-  const bool copy_across = stored && targets[1] != nullptr && get_ptr(c, kContextAttr) == nullptr &&
+  const bool copy_across = stored && targets[1] != nullptr && get_ptr(c, UI_drawing_area_context_Attr) == nullptr &&
                            operation != UI_clear_area_Op && operation != UI_copy_area_Op &&
                            changed_area(c, r, &changed);
   for (ui_gc_t* gc : targets) {
@@ -694,8 +694,8 @@ int capture_image(DBHandle c, void* drawing, const ui_arg_rect& given, ui_drawar
   if (w <= 0 || h <= 0) return -1;
   x = scale(c, x);
   y = scale(c, y);
-  w = std::min(scale_delta(c, w), get(c, kAreaWidthAttr) - x);
-  h = std::min(scale_delta(c, h), get(c, kAreaHeightAttr) - y);
+  w = std::min(scale_delta(c, w), get(c, UI_drawing_area_width_Attr) - x);
+  h = std::min(scale_delta(c, h), get(c, UI_drawing_area_height_Attr) - y);
   if (w <= 0 || h <= 0) return -1;
   ui_gc_t window{};
   if (_ui_gc_for_window(static_cast<HWND>(drawing), 0, &window) != 0) return -1;

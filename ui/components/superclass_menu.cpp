@@ -17,12 +17,13 @@
 #include "uikernel/relations.h"
 #include "uikernel/tools_upcalls.h"
 #include "uikernel/uimsg.h"
+#include "uiplatform/keys.h"
 #include "uiplatform/services.h"
 #include "uiresources/key_table.h"
 
 namespace {
 
-constexpr int kKeyBackwards = 6, kKeyForwards = 7;
+constexpr int kKeyBackwards = UI_KEY_ID_UP, kKeyForwards = UI_KEY_ID_DOWN;
 
 // The items in child order.
 std::vector<DBHandle> items_of(DBHandle menu) {

@@ -71,7 +71,7 @@ void paint(DBHandle c, ui_gc_t* target, bool drawing, HWND window) {
   _ui_gr_get_bounds(&gc, &bounds);
   const int rect[4] = {bounds.x, bounds.y, bounds.width, bounds.height};
   if (drawing) {
-    const int whole[4] = {0, 0, get(c, kAreaWidthAttr), get(c, kAreaHeightAttr)};
+    const int whole[4] = {0, 0, get(c, UI_drawing_area_width_Attr), get(c, UI_drawing_area_height_Attr)};
     draw_contents(c, whole, &gc, 1);
   } else {
     draw_frame(c, rect, &gc, 1);

@@ -46,7 +46,9 @@ using namespace rg;
 
 namespace {
 
-constexpr int kKeyTab = 9, kKeyLeft = 4, kKeyRight = 5, kKeyUp = 6, kKeyDown = 7, kKeyReturn = 13, kKeySpace = 32;
+constexpr int kKeyTab = UI_KEY_ID_TAB, kKeyLeft = UI_KEY_ID_LEFT, kKeyRight = UI_KEY_ID_RIGHT,
+              kKeyUp = UI_KEY_ID_UP, kKeyDown = UI_KEY_ID_DOWN, kKeyReturn = UI_KEY_ID_RETURN,
+              kKeySpace = UI_KEY_ID_SPACE;
 
 ATOM g_atom = 0;
 // Item windows of each group by index (null: not shown); the index of

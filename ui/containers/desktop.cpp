@@ -61,11 +61,11 @@ int (*g_super_post_callback)(DBHandle, int, int) = nullptr;
 ui_trail_writer g_super_write_trail = nullptr;
 ui_trail_reader g_super_read_trail = nullptr;
 
-const ui_class_attr_name kPrivate[] = {{kTargetDefinedAttr, "_TargetDefined"},
-                                       {kTargetAttr, "_Target"},
-                                       {kTargetXAttr, "_TargetX"},
-                                       {kTargetYAttr, "_TargetY"},
-                                       {kRectangleCacheAttr, "_RectangleCache"},
+const ui_class_attr_name kPrivate[] = {{UI_desktop_target_defined_Attr, "_TargetDefined"},
+                                       {UI_desktop_target_Attr, "_Target"},
+                                       {UI_desktop_target_x_Attr, "_TargetX"},
+                                       {UI_desktop_target_y_Attr, "_TargetY"},
+                                       {UI_desktop_rectangle_cache_Attr, "_RectangleCache"},
                                        {UI_ATTR_LIST_END, nullptr}};
 
 // clang-format off
@@ -74,9 +74,9 @@ const ui_attr_default kDefaults[] = {
     {UI_left_offset_Attr, 0}, {UI_top_offset_Attr, 0}, {UI_right_offset_Attr, 0}, {UI_bottom_offset_Attr, 0},
     {UI_width_Attr, -1}, {UI_height_Attr, -1}, {UI_class_parts_Attr, 0}, {UI_line_style_Attr, 0},
     {UI_line_width_Attr, 1}, {UI_fill_mode_Attr, 0}, {UI_arc_direction_Attr, 0}, {UI_arc_fill_mode_Attr, 0},
-    {UI_polygon_fill_mode_Attr, 0}, {kRectangleCacheAttr, 0}, {UI_accelerator_Attr, 0},
-    {UI_accelerator_code_Attr, 0x030F0000}, {kTargetDefinedAttr, 0}, {kTargetAttr, kNoKey}, {kTargetXAttr, 0},
-    {kTargetYAttr, 0}, {UI_cursor_pos_Attr, 0}, {UI_power_state_Attr, 0}, {UI_delay_Attr, 4000},
+    {UI_polygon_fill_mode_Attr, 0}, {UI_desktop_rectangle_cache_Attr, 0}, {UI_accelerator_Attr, 0},
+    {UI_accelerator_code_Attr, 0x030F0000}, {UI_desktop_target_defined_Attr, 0}, {UI_desktop_target_Attr, kNoKey}, {UI_desktop_target_x_Attr, 0},
+    {UI_desktop_target_y_Attr, 0}, {UI_cursor_pos_Attr, 0}, {UI_power_state_Attr, 0}, {UI_delay_Attr, 4000},
     {UI_popup_ancestor_Attr, kNoKey}, {UI_focus_follows_pointer_Attr, 0}, {UI_valid_drop_site_Attr, 1},
     {UI_valid_drop_types_Attr, 0}, {UI_modal_overide_Attr, 0}, {UI_redraw_Attr, 1}, {UI_label_Attr, 0},
     {UI_bitmap_Attr, reinterpret_cast<intptr_t>("VRQ logo image")}, {UI_res_search_id_Attr, 0},
@@ -209,16 +209,16 @@ int capture_target(DBHandle c) {
   }
   POINT at{};
   _ui_get_cursor_pos(&at);
-  put(c, kTargetAttr, static_cast<intptr_t>(target));
-  put(c, kTargetXAttr, clamp_int(int64_t{at.x} - sx));
-  put(c, kTargetYAttr, clamp_int(int64_t{at.y} - sy));
+  put(c, UI_desktop_target_Attr, static_cast<intptr_t>(target));
+  put(c, UI_desktop_target_x_Attr, clamp_int(int64_t{at.x} - sx));
+  put(c, UI_desktop_target_y_Attr, clamp_int(int64_t{at.y} - sy));
   return 0;
 }
 
 // The offset as thousandths of the target's size, so that a replay finds
 // the same place on a component of another size.
 int write_target(DBHandle c) {
-  const DBHandle target = static_cast<DBHandle>(get(c, kTargetAttr, static_cast<int>(DB_HANDLE_ERROR)));
+  const DBHandle target = static_cast<DBHandle>(get(c, UI_desktop_target_Attr, static_cast<int>(DB_HANDLE_ERROR)));
   const char* names[2] = {"", ""};
   int fractions[2] = {0, 0};
   if (live(target)) {
@@ -229,8 +229,8 @@ int write_target(DBHandle c) {
       names[0] = device_name;
       names[1] = name;
       const int width = get(target, UI_width_Attr), height = get(target, UI_height_Attr);
-      if (width > 0) fractions[0] = clamp_int(int64_t{get(c, kTargetXAttr)} * 1000 / width);
-      if (height > 0) fractions[1] = clamp_int(int64_t{get(c, kTargetYAttr)} * 1000 / height);
+      if (width > 0) fractions[0] = clamp_int(int64_t{get(c, UI_desktop_target_x_Attr)} * 1000 / width);
+      if (height > 0) fractions[1] = clamp_int(int64_t{get(c, UI_desktop_target_y_Attr)} * 1000 / height);
     }
   }
   if (_ui_trail_write_value_by_type(2, names, UI_KIND_ARRAY | UI_KIND_ASCII, 0, UI_TRAIL_SAME_LINE) != 0)
@@ -260,8 +260,8 @@ int read_target(DBHandle c, const WCHAR** cursor) {
     if (_ui_trail_tutorial_mode() != 0) {
       _ui_krn_class_do_operation(c, UI_replay_action_Op, UI_Move_Action, static_cast<intptr_t>(target), x, y);
     } else {
-      _ui_krn_class_modify(c, kTargetDefinedAttr, 1, kTargetAttr, static_cast<intptr_t>(target), kTargetXAttr, x,
-                           kTargetYAttr, y, 0);
+      _ui_krn_class_modify(c, UI_desktop_target_defined_Attr, 1, UI_desktop_target_Attr, static_cast<intptr_t>(target), UI_desktop_target_x_Attr, x,
+                           UI_desktop_target_y_Attr, y, 0);
     }
     result = 0;
   }
@@ -407,8 +407,8 @@ int desktop_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       auto** device_out = static_cast<const char**>(args->next_ptr());
       auto** name_out = static_cast<const char**>(args->next_ptr());
       auto* offset = static_cast<int*>(args->next_ptr());
-      if (get(c, kTargetDefinedAttr) == 0) capture_target(c);
-      const DBHandle target = static_cast<DBHandle>(get(c, kTargetAttr, static_cast<int>(DB_HANDLE_ERROR)));
+      if (get(c, UI_desktop_target_defined_Attr) == 0) capture_target(c);
+      const DBHandle target = static_cast<DBHandle>(get(c, UI_desktop_target_Attr, static_cast<int>(DB_HANDLE_ERROR)));
       const char* device_name = "";
       const char* name = "";
       if (live(target) && db_key_name(target) != nullptr) {
@@ -421,8 +421,8 @@ int desktop_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       if (device_out != nullptr) *device_out = device_name;
       if (name_out != nullptr) *name_out = name;
       if (offset != nullptr) {
-        offset[0] = get(c, kTargetXAttr);
-        offset[1] = get(c, kTargetYAttr);
+        offset[0] = get(c, UI_desktop_target_x_Attr);
+        offset[1] = get(c, UI_desktop_target_y_Attr);
       }
       return 0;
     }
@@ -431,8 +431,8 @@ int desktop_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       if (rest.next_int() != UI_Move_Action) break;
       const auto target = static_cast<DBHandle>(rest.next_int());
       const int x = rest.next_int(), y = rest.next_int();
-      _ui_krn_class_modify(c, kTargetDefinedAttr, 1, kTargetAttr, static_cast<intptr_t>(target), kTargetXAttr, x,
-                           kTargetYAttr, y, 0);
+      _ui_krn_class_modify(c, UI_desktop_target_defined_Attr, 1, UI_desktop_target_Attr, static_cast<intptr_t>(target), UI_desktop_target_x_Attr, x,
+                           UI_desktop_target_y_Attr, y, 0);
       if (live(target)) {
         _ui_krn_class_do_operation(target, UI_move_cursor_Op, x, y, 0);
         _ui_wait_with_redraw(-32768);
@@ -479,7 +479,7 @@ int desktop_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
 
 int desktop_post_callback(DBHandle c, int action, int flag) {
   const int result = g_super_post_callback != nullptr ? g_super_post_callback(c, action, flag) : 0;
-  if (action == UI_Move_Action) put(c, kTargetDefinedAttr, 0);
+  if (action == UI_Move_Action) put(c, UI_desktop_target_defined_Attr, 0);
   return result;
 }
 
@@ -497,7 +497,7 @@ int desktop_resize(DBHandle /*c*/) { return 0; }
 // Ctrl+Shift+F1 by default: the target under the pointer goes to Move.
 int desktop_accelerator(DBHandle c, int /*key*/) {
   capture_target(c);
-  put(c, kTargetDefinedAttr, 1);
+  put(c, UI_desktop_target_defined_Attr, 1);
   return _ui_krn_do_action(c, UI_Move_Action);
 }
 

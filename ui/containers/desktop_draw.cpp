@@ -19,11 +19,11 @@ namespace {
 using rect_list = std::vector<ui_rect_t>;
 
 rect_list* cache_of(DBHandle c) {
-  if (db_value_by_name(c, kRectangleCacheAttr) == DB_HANDLE_ERROR) return nullptr;
-  return static_cast<rect_list*>(_ui_attr_retrieve_ptr(c, kRectangleCacheAttr));
+  if (db_value_by_name(c, UI_desktop_rectangle_cache_Attr) == DB_HANDLE_ERROR) return nullptr;
+  return static_cast<rect_list*>(_ui_attr_retrieve_ptr(c, UI_desktop_rectangle_cache_Attr));
 }
 void set_cache(DBHandle c, rect_list* list) {
-  _ui_attr_modify_value(c, kRectangleCacheAttr, static_cast<void*>(list));
+  _ui_attr_modify_value(c, UI_desktop_rectangle_cache_Attr, static_cast<void*>(list));
 }
 
 bool same(const ui_rect_t& a, const ui_rect_t& b) {

@@ -7,13 +7,11 @@
 
 #include "container_common.h"
 #include "uikernel/arglist.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/db.h"
 #include "uiplatform/graphics.h"
 
 namespace desk {
-
-constexpr int kTargetDefinedAttr = 560, kTargetAttr = 576, kTargetXAttr = 577, kTargetYAttr = 578,
-              kRectangleCacheAttr = 640;
 
 using ctnr::get, ctnr::realized;
 void put(DBHandle c, int attribute, intptr_t value);

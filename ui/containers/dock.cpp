@@ -29,8 +29,8 @@ int get(DBHandle c, int attribute, int fallback) {
 
 DBHandle docked_dialog(DBHandle c) {
   void* words = nullptr;
-  if (db_value_by_name(c, kDockedDevicesAttr) == DB_HANDLE_ERROR ||
-      _ui_attr_retrieve(c, kDockedDevicesAttr, &words) < 1 || words == nullptr)
+  if (db_value_by_name(c, UI_dock_docked_devices_Attr) == DB_HANDLE_ERROR ||
+      _ui_attr_retrieve(c, UI_dock_docked_devices_Attr, &words) < 1 || words == nullptr)
     return DB_HANDLE_ERROR;
   const auto d = static_cast<DBHandle>(static_cast<const int*>(words)[0]);
   return db_key_is_valid(d) != 0 ? d : DB_HANDLE_ERROR;
@@ -43,15 +43,15 @@ namespace {
 int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
 
 const ui_class_attr_name kPrivate[] = {
-    {kWasResizedAttr, "_WasResized"}, {kDockedDevicesAttr, "_DockedDevices"}, {UI_ATTR_LIST_END, nullptr}};
+    {UI_dock_was_resized_Attr, "_WasResized"}, {UI_dock_docked_devices_Attr, "_DockedDevices"}, {UI_ATTR_LIST_END, nullptr}};
 // clang-format off
 const ui_attr_default kDefaults[] = {
     {UI_attach_left_Attr, 0}, {UI_attach_right_Attr, 0}, {UI_attach_top_Attr, 0}, {UI_attach_bottom_Attr, 0},
     {UI_horz_offset_Attr, -1}, {UI_top_offset_Attr, -1}, {UI_bottom_offset_Attr, -1}, {UI_left_offset_Attr, -1},
     {UI_right_offset_Attr, -1}, {UI_vert_offset_Attr, -1}, {UI_visible_Attr, 1}, {UI_width_Attr, -1},
     {UI_height_Attr, -1}, {UI_class_parts_Attr, 0}, {UI_modal_overide_Attr, 0}, {UI_user_data_Attr, 0},
-    {kWasResizedAttr, 0}, {UI_sensitive_Attr, 1}, {UI_redraw_Attr, 1}, {UI_mapped_Attr, 1}, {UI_managed_Attr, 0},
-    {kDockedDevicesAttr, 0}, {UI_ATTR_LIST_END, 0}};
+    {UI_dock_was_resized_Attr, 0}, {UI_sensitive_Attr, 1}, {UI_redraw_Attr, 1}, {UI_mapped_Attr, 1}, {UI_managed_Attr, 0},
+    {UI_dock_docked_devices_Attr, 0}, {UI_ATTR_LIST_END, 0}};
 // clang-format on
 const int kApplAttrs[] = {UI_visible_Attr, UI_modal_overide_Attr, UI_user_data_Attr,
                           UI_sensitive_Attr, UI_redraw_Attr,     UI_mapped_Attr};
@@ -69,11 +69,11 @@ bool realized(DBHandle c) { return _ui_krn_is_realized(c) == 1; }
 
 void set_docked(DBHandle c, DBHandle dialog) {
   if (dialog == DB_HANDLE_ERROR) {
-    _ui_attr_modify(c, kDockedDevicesAttr, nullptr, 0);
+    _ui_attr_modify(c, UI_dock_docked_devices_Attr, nullptr, 0);
     return;
   }
   const int words[1] = {static_cast<int>(dialog)};
-  _ui_attr_modify(c, kDockedDevicesAttr, words, 1);
+  _ui_attr_modify(c, UI_dock_docked_devices_Attr, words, 1);
 }
 
 // The window or view, made on demand.
@@ -98,7 +98,7 @@ int dock_get_size(DBHandle c, int* size, const void* minimum_out) {
 
 int dock_child_resized(DBHandle c, DBHandle /*child*/) {
   if (get(c, UI_redraw_Attr, 1) == 0) {
-    put(c, kWasResizedAttr, 1);
+    put(c, UI_dock_was_resized_Attr, 1);
     return 0;
   }
   const int w = get(c, UI_width_Attr), h = get(c, UI_height_Attr);
@@ -148,7 +148,7 @@ int add_dialog(DBHandle c, const char* name) {
   }
   // The dialog asks for its place in the Dock as it docks.
   set_docked(c, d);
-  if (_ui_krn_class_modify(d, kDockedParentAttr, static_cast<intptr_t>(c), 0) != 0) {
+  if (_ui_krn_class_modify(d, UI_dialog_docked_parent_Attr, static_cast<intptr_t>(c), 0) != 0) {
     set_docked(c, DB_HANDLE_ERROR);
     _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to set docked parent for device '%s' in dock '%s'",
                   "dock_do_operation", name, path(c));
@@ -172,7 +172,7 @@ int remove_dialog(DBHandle c, const char* name) {
     _ui_msg_error(UI_MSG_APPLICATION, "%s: dialog '%s' not found in dock '%s'", op, name, path(c));
     return -1;
   }
-  if (_ui_krn_class_modify(d, kDockedParentAttr, static_cast<intptr_t>(DB_HANDLE_ERROR), 0) != 0) {
+  if (_ui_krn_class_modify(d, UI_dialog_docked_parent_Attr, static_cast<intptr_t>(DB_HANDLE_ERROR), 0) != 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to unset docked parent for device '%s' in dock '%s'",
                   "dock_do_operation", name, path(c));
     return -1;
@@ -195,15 +195,15 @@ int dock_post_modify(DBHandle c, int id) {
   const int other = id == UI_visible_Attr ? UI_mapped_Attr : UI_visible_Attr;
   if (!managed(c) || get(c, other, 1) != 0) return 0;
   if (get(c, UI_redraw_Attr, 1) != 0) return _ui_krn_child_changed(c);
-  put(c, kWasResizedAttr, 1);
+  put(c, UI_dock_was_resized_Attr, 1);
   return 0;
 }
 
 int dock_modify(DBHandle c, int id, const void* value, int count) {
   const bool was_off = get(c, UI_redraw_Attr, 1) == 0;
   const int result = _ui_genclass_modify(c, id, value, count, nullptr, nullptr, dock_post_modify, modified_op);
-  if (id == UI_redraw_Attr && was_off && get(c, UI_redraw_Attr, 1) != 0 && get(c, kWasResizedAttr) != 0) {
-    put(c, kWasResizedAttr, 0);
+  if (id == UI_redraw_Attr && was_off && get(c, UI_redraw_Attr, 1) != 0 && get(c, UI_dock_was_resized_Attr) != 0) {
+    put(c, UI_dock_was_resized_Attr, 0);
     dock_child_resized(c, DB_HANDLE_ERROR);
   }
   return result;
@@ -235,7 +235,7 @@ int dock_destroy(DBHandle c) {
   // The dialog lives on as a dialog of its own.
   if (const DBHandle d = docked_dialog(c); d != DB_HANDLE_ERROR) {
     set_docked(c, DB_HANDLE_ERROR);
-    _ui_krn_class_modify(d, kDockedParentAttr, static_cast<intptr_t>(DB_HANDLE_ERROR), 0);
+    _ui_krn_class_modify(d, UI_dialog_docked_parent_Attr, static_cast<intptr_t>(DB_HANDLE_ERROR), 0);
   }
   if (const ops* o = platform(); o != nullptr && realized(c)) o->destroy(c);
   return _ui_genclass_destroy(c) != 0 ? -1 : 0;

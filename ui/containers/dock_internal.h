@@ -2,12 +2,10 @@
 // part by display mode. Main thread only.
 #pragma once
 
+#include "uikernel/attr_ids.h"
 #include "uikernel/db.h"
 
 namespace dock {
-
-// Private attributes of the class; the Dialog's attribute naming its Dock.
-constexpr int kWasResizedAttr = 560, kDockedDevicesAttr = 656, kDockedParentAttr = 587;
 
 int get(DBHandle c, int attribute, int fallback = 0);
 /// The docked dialog, or DB_HANDLE_ERROR.

@@ -111,9 +111,9 @@ void create_scroll_bars(DBHandle c) {
     }
     if (ctnr::realized(c) && !ctnr::realized(b)) _ui_krn_create_instance(b);
     if (vertical) {
-      put(c, kVBarWidthAttr, std::max(get(b, UI_width_Attr), 0));
+      put(c, UI_html_vscroll_width_Attr, std::max(get(b, UI_width_Attr), 0));
     } else {
-      put(c, kHBarHeightAttr, std::max(get(b, UI_height_Attr), 0));
+      put(c, UI_html_hscroll_height_Attr, std::max(get(b, UI_height_Attr), 0));
     }
   }
 }
@@ -124,7 +124,7 @@ void on_bar(void* data, void* value) {
   const int v = static_cast<int>(reinterpret_cast<intptr_t>(value));
   if (v == kHorzMoved || v == kVertMoved) {
     const DBHandle b = bar(c, v == kVertMoved ? 1 : 0);
-    int at = get(c, v == kVertMoved ? kVPosAttr : kHPosAttr);
+    int at = get(c, v == kVertMoved ? UI_html_vscroll_pos_Attr : UI_html_hscroll_pos_Attr);
     if (b != DB_HANDLE_ERROR) {
       // The vertical bar runs from the total (top) down to 0 and holds the
       // position plus the visible height.
@@ -149,23 +149,23 @@ void set_decor(DBHandle c) {
 
 void layout(DBHandle c) {
   ui_html_doc_t* root = tree(c);
-  const int w = get(c, kWidthAttr);
+  const int w = get(c, UI_html_width_Attr);
   if (root == nullptr || w <= 0) {
-    put(c, kMaxWidthAttr, 0);
-    put(c, kMaxHeightAttr, 0);
+    put(c, UI_html_max_width_Attr, 0);
+    put(c, UI_html_max_height_Attr, 0);
     return;
   }
   _ui_html_layout(root, w);
   const ui_html_box_t area{0, 0, std::max(w, root->width), INT_MAX};
   _ui_html_place(root, &area);
-  put(c, kMaxWidthAttr, root->width);
-  put(c, kMaxHeightAttr, root->height);
+  put(c, UI_html_max_width_Attr, root->width);
+  put(c, UI_html_max_height_Attr, root->height);
 }
 
 void scroll_ranges(DBHandle c, int pw, int ph) {
-  const int w = get(c, kWidthAttr), h = get(c, kHeightAttr);
+  const int w = get(c, UI_html_width_Attr), h = get(c, UI_html_height_Attr);
   if (w <= 0 || h <= 0) {
-    for (int id : {kHMaxAttr, kHPosAttr, kVMaxAttr, kVPosAttr}) put(c, id, 0);
+    for (int id : {UI_html_hscroll_max_Attr, UI_html_hscroll_pos_Attr, UI_html_vscroll_max_Attr, UI_html_vscroll_pos_Attr}) put(c, id, 0);
     return;
   }
   const int gravity = get(c, UI_gravity_Attr, 1);
@@ -176,22 +176,22 @@ void scroll_ranges(DBHandle c, int pw, int ph) {
     if (keeps_end) at = at < 0 ? most : previous + at - size;
     put(c, pos_id, std::clamp(at, 0, most));
   };
-  one(kHMaxAttr, kHPosAttr, get(c, kMaxWidthAttr), w, pw, gravity == 3 || gravity == 9);
-  one(kVMaxAttr, kVPosAttr, get(c, kMaxHeightAttr), h, ph, gravity == 7 || gravity == 9);
+  one(UI_html_hscroll_max_Attr, UI_html_hscroll_pos_Attr, get(c, UI_html_max_width_Attr), w, pw, gravity == 3 || gravity == 9);
+  one(UI_html_vscroll_max_Attr, UI_html_vscroll_pos_Attr, get(c, UI_html_max_height_Attr), h, ph, gravity == 7 || gravity == 9);
 }
 
 void sync_bar(DBHandle c, bool vertical) {
   const DBHandle b = bar(c, vertical ? 1 : 0);
   if (b == DB_HANDLE_ERROR || get(b, UI_visible_Attr) == 0) return;
-  const int most = get(c, vertical ? kVMaxAttr : kHMaxAttr);
+  const int most = get(c, vertical ? UI_html_vscroll_max_Attr : UI_html_hscroll_max_Attr);
   if (get(c, UI_sensitive_Attr) == 0 || most <= 0) {
     if (get(b, UI_sensitive_Attr) != 0) set_bar(b, UI_sensitive_Attr, 0);
     return;
   }
   if (get(b, UI_sensitive_Attr) == 0) set_bar(b, UI_sensitive_Attr, 1);
-  const int full = get(c, vertical ? kMaxHeightAttr : kMaxWidthAttr);
+  const int full = get(c, vertical ? UI_html_max_height_Attr : UI_html_max_width_Attr);
   const int total = std::max(1, full), page = std::max(1, full - most);
-  const int value = vertical ? get(c, kVPosAttr) + (full - most) : get(c, kHPosAttr);
+  const int value = vertical ? get(c, UI_html_vscroll_pos_Attr) + (full - most) : get(c, UI_html_hscroll_pos_Attr);
   const int shown = value;
   const int range_attr = vertical ? UI_min_integer_Attr : UI_max_integer_Attr;
   if (get(b, range_attr) != total) {
@@ -229,7 +229,7 @@ void place_bars(DBHandle c, const geometry& g) {
 // ---- Tree -----------------------------------------------------------------------------------
 
 ui_html_doc_t* tree(DBHandle c) {
-  if (auto* t = static_cast<ui_html_doc_t*>(ctnr::get_ptr(c, kTreeAttr)); t != nullptr) return t;
+  if (auto* t = static_cast<ui_html_doc_t*>(ctnr::get_ptr(c, UI_html_display_tree_Attr)); t != nullptr) return t;
   ui_html_params_t p{};
   p.scale = get(c, UI_zoom_level_Attr, 100);
   p.style = style_of(c);
@@ -243,15 +243,15 @@ ui_html_doc_t* tree(DBHandle c) {
   p.image_dir = text_of(c, UI_file_name_Attr);
   // Text set from wide text is UTF-8; set directly, the document may name
   // its own character set.
-  p.charset = get(c, kEncodingAttr) != 0 ? 1 : 0;
+  p.charset = get(c, UI_html_encoding_Attr) != 0 ? 1 : 0;
   ui_html_doc_t* root = _ui_html_create(text_of(c, UI_string_Attr), &p);
   if (root == nullptr) return nullptr;
-  _ui_attr_modify_value(c, kTreeAttr, static_cast<void*>(root));
+  _ui_attr_modify_value(c, UI_html_display_tree_Attr, static_cast<void*>(root));
   std::vector<ui_html_doc_t*> list;
   _ui_html_list_elements(root, &list);
   static ui_html_doc_t* const none = nullptr;
-  _ui_attr_modify(c, kListAttr, list.empty() ? &none : list.data(), static_cast<int>(list.size()));
-  _ui_attr_modify_value(c, kObjectAttr, static_cast<void*>(nullptr));
+  _ui_attr_modify(c, UI_html_display_list_Attr, list.empty() ? &none : list.data(), static_cast<int>(list.size()));
+  _ui_attr_modify_value(c, UI_html_object_Attr, static_cast<void*>(nullptr));
   put_text(c, UI_link_Attr, "");
   put_text(c, UI_help_text_Attr, text_of(c, UI_default_help_text_Attr));
   return root;
@@ -260,25 +260,25 @@ ui_html_doc_t* tree(DBHandle c) {
 std::vector<ui_html_doc_t*> elements(DBHandle c) {
   if (tree(c) == nullptr) return {};
   void* data = nullptr;
-  const int n = _ui_attr_retrieve(c, kListAttr, &data);
+  const int n = _ui_attr_retrieve(c, UI_html_display_list_Attr, &data);
   if (n <= 0 || data == nullptr) return {};
   auto* const* first = static_cast<ui_html_doc_t* const*>(data);
   return std::vector<ui_html_doc_t*>(first, first + n);
 }
 
 void release_tree(DBHandle c, bool reset) {
-  if (auto* t = static_cast<ui_html_doc_t*>(ctnr::get_ptr(c, kTreeAttr)); t != nullptr) {
+  if (auto* t = static_cast<ui_html_doc_t*>(ctnr::get_ptr(c, UI_html_display_tree_Attr)); t != nullptr) {
     _ui_html_destroy(&t, 1);
-    _ui_attr_modify_value(c, kTreeAttr, static_cast<void*>(nullptr));
-    _ui_attr_modify_value(c, kObjectAttr, static_cast<void*>(nullptr));
+    _ui_attr_modify_value(c, UI_html_display_tree_Attr, static_cast<void*>(nullptr));
+    _ui_attr_modify_value(c, UI_html_object_Attr, static_cast<void*>(nullptr));
     static ui_html_doc_t* const none = nullptr;
-    _ui_attr_modify(c, kListAttr, &none, 0);
+    _ui_attr_modify(c, UI_html_display_list_Attr, &none, 0);
     put_text(c, UI_link_Attr, "");
     put_text(c, UI_help_text_Attr, text_of(c, UI_default_help_text_Attr));
   }
   if (reset) {
-    put(c, kAnchorAttr, 0);
-    put(c, kCaretAttr, 0);
+    put(c, UI_html_sel_anchor_pos_Attr, 0);
+    put(c, UI_html_caret_pos_Attr, 0);
     put(c, UI_focus_item_Attr, -1);
   }
 }
@@ -287,8 +287,8 @@ void release_tree(DBHandle c, bool reset) {
 
 int compute_geometry(DBHandle c, int width, int height, bool relayout, geometry* g) {
   if (width < 0 || height < 0) return -1;
-  const int pw = get(c, kWidthAttr), ph = get(c, kHeightAttr);
-  const int s = get(c, kInnerShadowAttr);
+  const int pw = get(c, UI_html_width_Attr), ph = get(c, UI_html_height_Attr);
+  const int s = get(c, UI_html_list_inner_shadow_Attr);
   const int l = get(c, UI_left_decor_dim_Attr), t = get(c, UI_top_decor_dim_Attr);
   const int r = get(c, UI_right_decor_dim_Attr), b = get(c, UI_bottom_decor_dim_Attr);
   int* tx = g->text;
@@ -298,31 +298,31 @@ int compute_geometry(DBHandle c, int width, int height, bool relayout, geometry*
   g->hbar[2] = g->hbar[3] = g->vbar[2] = g->vbar[3] = 0;
   int vw = tx[2] - 2 * s, vh = tx[3] - 2 * s;
   const bool made = ctnr::realized(c);
-  const int vbw = get(c, kVBarWidthAttr), hbh = get(c, kHBarHeightAttr);
+  const int vbw = get(c, UI_html_vscroll_width_Attr), hbh = get(c, UI_html_hscroll_height_Attr);
   if (!relayout) {
     if (vw != pw) g->vbar[2] = vbw, tx[2] -= vbw, vw -= vbw;
     if (vh != ph) g->hbar[3] = hbh, tx[3] -= hbh, vh -= hbh;
   } else if (vw != pw) {
-    put(c, kWidthAttr, vw);
+    put(c, UI_html_width_Attr, vw);
     if (made) layout(c);
   }
-  if (g->vbar[2] == 0 && has_vertical(c) && (always(c) || vh < get(c, kMaxHeightAttr))) {
+  if (g->vbar[2] == 0 && has_vertical(c) && (always(c) || vh < get(c, UI_html_max_height_Attr))) {
     g->vbar[2] = vbw, tx[2] -= vbw, vw -= vbw;
-    put(c, kWidthAttr, vw);
+    put(c, UI_html_width_Attr, vw);
     if (made) layout(c);
   }
   bool added_horizontal = false;
-  if (g->hbar[3] == 0 && has_horizontal(c) && (always(c) || vw < get(c, kMaxWidthAttr))) {
+  if (g->hbar[3] == 0 && has_horizontal(c) && (always(c) || vw < get(c, UI_html_max_width_Attr))) {
     g->hbar[3] = hbh, tx[3] -= hbh, vh -= hbh;
     added_horizontal = true;
   }
   // A horizontal bar that makes the text overflow brings the vertical one.
-  if (!always(c) && added_horizontal && g->vbar[2] == 0 && has_vertical(c) && vh < get(c, kMaxHeightAttr)) {
+  if (!always(c) && added_horizontal && g->vbar[2] == 0 && has_vertical(c) && vh < get(c, UI_html_max_height_Attr)) {
     g->vbar[2] = vbw, tx[2] -= vbw, vw -= vbw;
-    put(c, kWidthAttr, vw);
+    put(c, UI_html_width_Attr, vw);
     if (made) layout(c);
   }
-  put(c, kHeightAttr, vh);
+  put(c, UI_html_height_Attr, vh);
   const int hb = g->hbar[3], vb = g->vbar[2];
   switch (position(c)) {
     case 1: tx[0] += vb, tx[1] += hb; break;
@@ -423,15 +423,15 @@ bool focus_rect(DBHandle c, ui_rect_t* out) {
   if (f < 0 || f >= static_cast<int>(list.size())) return false;
   const ui_html_doc_t* e = list[static_cast<size_t>(f)];
   if (e->links == nullptr || e->links->href.empty()) return false;
-  const int s = get(c, kInnerShadowAttr);
-  *out = ui_rect_t{e->x + s - get(c, kHPosAttr), e->y + s - get(c, kVPosAttr), e->width, e->height};
-  const bool visible = out->x < get(c, kWidthAttr) - 2 * s && out->y < get(c, kHeightAttr) - 2 * s &&
+  const int s = get(c, UI_html_list_inner_shadow_Attr);
+  *out = ui_rect_t{e->x + s - get(c, UI_html_hscroll_pos_Attr), e->y + s - get(c, UI_html_vscroll_pos_Attr), e->width, e->height};
+  const bool visible = out->x < get(c, UI_html_width_Attr) - 2 * s && out->y < get(c, UI_html_height_Attr) - 2 * s &&
                        out->x + out->width > 0 && out->y + out->height > 0;
   return visible && _ui_comp_display_bits23_clear(c) == 0 && _ui_krn_in_popup(c) == 0;
 }
 
 void paint_text(DBHandle c, ui_gc_t* gc, const int* rect) {
-  const int s = get(c, kInnerShadowAttr);
+  const int s = get(c, UI_html_list_inner_shadow_Attr);
   const ui_rect_t inner{rect[0] + s, rect[1] + s, rect[2] - 2 * s, rect[3] - 2 * s};
   if (inner.width <= 0 || inner.height <= 0) return;
   _ui_gr_set_clip_rects(gc, &inner, 1);
@@ -443,8 +443,8 @@ void paint_text(DBHandle c, ui_gc_t* gc, const int* rect) {
   }
   if (root != nullptr) {
     _ui_gr_set_foreground(gc, get(c, UI_foreground_color_Attr));
-    const POINT origin{inner.x - get(c, kHPosAttr), inner.y - get(c, kVPosAttr)};
-    _ui_html_paint(gc, root, &inner, &origin, get(c, kAnchorAttr), get(c, kCaretAttr));
+    const POINT origin{inner.x - get(c, UI_html_hscroll_pos_Attr), inner.y - get(c, UI_html_vscroll_pos_Attr)};
+    _ui_html_paint(gc, root, &inner, &origin, get(c, UI_html_sel_anchor_pos_Attr), get(c, UI_html_caret_pos_Attr));
     ui_rect_t focus{};
     if (_ui_focus_get() == c && focus_rect(c, &focus)) {
       focus.x += rect[0], focus.y += rect[1];
@@ -467,7 +467,7 @@ int attr_changed(DBHandle c, int id) {
       for (int which = 0; which < 2; ++which) {
         const DBHandle b = bar(c, which);
         if (b == DB_HANDLE_ERROR) continue;
-        const int on = get(c, UI_sensitive_Attr) != 0 && get(c, which == 1 ? kVMaxAttr : kHMaxAttr) > 0 ? 1 : 0;
+        const int on = get(c, UI_sensitive_Attr) != 0 && get(c, which == 1 ? UI_html_vscroll_max_Attr : UI_html_hscroll_max_Attr) > 0 ? 1 : 0;
         if (get(b, UI_sensitive_Attr) != on) set_bar(b, UI_sensitive_Attr, on);
       }
       update(c, kRedraw);
@@ -493,9 +493,9 @@ int attr_changed(DBHandle c, int id) {
       return 0;
     case UI_string_Attr: {
       const int gravity = get(c, UI_gravity_Attr, 1);
-      put(c, kHPosAttr, gravity == 3 || gravity == 9 ? -1 : 0);
-      put(c, kVPosAttr, gravity == 7 || gravity == 9 ? -1 : 0);
-      put(c, kWidthAttr, 0);
+      put(c, UI_html_hscroll_pos_Attr, gravity == 3 || gravity == 9 ? -1 : 0);
+      put(c, UI_html_vscroll_pos_Attr, gravity == 7 || gravity == 9 ? -1 : 0);
+      put(c, UI_html_width_Attr, 0);
       release_tree(c, true);
       update(c, kRelayout);
       return 0;
@@ -512,15 +512,15 @@ int attr_changed(DBHandle c, int id) {
     case UI_font_size_Attr:
     case UI_font_class_Attr:
     case UI_zoom_level_Attr:
-      put(c, kWidthAttr, 0);
+      put(c, UI_html_width_Attr, 0);
       release_tree(c, false);
       update(c, kRelayout);
       return 0;
     case UI_link_Attr: {
       const int replay = _ui_trail_tutorial_mode() != 0 ? 1 : 0;
-      put(c, kReplayAttr, replay);
+      put(c, UI_html_replay_Attr, replay);
       follow_link(c, false);
-      if (alive(c)) put(c, kReplayAttr, 0);
+      if (alive(c)) put(c, UI_html_replay_Attr, 0);
       return 0;
     }
     default: return 0;
@@ -533,38 +533,38 @@ const double kFontSize = 12.0;
 
 // clang-format off
 const ui_class_attr_name kPrivate[] = {
-    {kSelectingAttr, "_HTMLSelecting"}, {kSelectingWordsAttr, "_HTMLSelectingWords"}, {kReplayAttr, "_HTMLReplay"},
-    {kMaxWidthAttr, "_HTMLMaxWidth"}, {kMaxHeightAttr, "_HTMLMaxHeight"}, {kWidthAttr, "_HTMLWidth"},
-    {kHeightAttr, "_HTMLHeight"}, {kHPosAttr, "_HTMLHScrollPos"}, {kHMaxAttr, "_HTMLHScrollMax"},
-    {kHBarHeightAttr, "_HTMLHScrollHeight"}, {kVPosAttr, "_HTMLVScrollPos"}, {kVMaxAttr, "_HTMLVScrollMax"},
-    {kVBarWidthAttr, "_HTMLVScrollWidth"}, {kEncodingAttr, "_HTMLEncoding"}, {kCaretAttr, "_HTMLCaretPos"},
-    {kAnchorAttr, "_HTMLSelAnchorPos"}, {kCursorAttr, "_HTMLCursor"}, {kTreeAttr, "_HTMLDisplayTree"},
-    {kObjectAttr, "_HTMLObject"}, {kTimerAttr, "_HTMLScrollTimer"}, {kListAttr, "_HTMLDisplayList"},
-    {kInnerShadowAttr, "_ListInnerShadow"}, {UI_ATTR_LIST_END, nullptr}};
+    {UI_html_selecting_Attr, "_HTMLSelecting"}, {UI_html_selecting_words_Attr, "_HTMLSelectingWords"}, {UI_html_replay_Attr, "_HTMLReplay"},
+    {UI_html_max_width_Attr, "_HTMLMaxWidth"}, {UI_html_max_height_Attr, "_HTMLMaxHeight"}, {UI_html_width_Attr, "_HTMLWidth"},
+    {UI_html_height_Attr, "_HTMLHeight"}, {UI_html_hscroll_pos_Attr, "_HTMLHScrollPos"}, {UI_html_hscroll_max_Attr, "_HTMLHScrollMax"},
+    {UI_html_hscroll_height_Attr, "_HTMLHScrollHeight"}, {UI_html_vscroll_pos_Attr, "_HTMLVScrollPos"}, {UI_html_vscroll_max_Attr, "_HTMLVScrollMax"},
+    {UI_html_vscroll_width_Attr, "_HTMLVScrollWidth"}, {UI_html_encoding_Attr, "_HTMLEncoding"}, {UI_html_caret_pos_Attr, "_HTMLCaretPos"},
+    {UI_html_sel_anchor_pos_Attr, "_HTMLSelAnchorPos"}, {UI_html_cursor_Attr, "_HTMLCursor"}, {UI_html_display_tree_Attr, "_HTMLDisplayTree"},
+    {UI_html_object_Attr, "_HTMLObject"}, {UI_html_scroll_timer_Attr, "_HTMLScrollTimer"}, {UI_html_display_list_Attr, "_HTMLDisplayList"},
+    {UI_html_list_inner_shadow_Attr, "_ListInnerShadow"}, {UI_ATTR_LIST_END, nullptr}};
 
 const ui_attr_default kDefaults[] = {
     {UI_attach_left_Attr, 1}, {UI_attach_right_Attr, 1}, {UI_attach_top_Attr, 1}, {UI_attach_bottom_Attr, 1},
     {UI_horz_offset_Attr, -1}, {UI_vert_offset_Attr, -1}, {UI_top_offset_Attr, -1}, {UI_bottom_offset_Attr, -1},
     {UI_left_offset_Attr, -1}, {UI_right_offset_Attr, -1}, {UI_width_Attr, -1}, {UI_height_Attr, -1},
-    {UI_width_group_Attr, 0}, {UI_height_group_Attr, 0}, {UI_file_name_Attr, 0}, {kTreeAttr, 0}, {kListAttr, 0},
-    {kObjectAttr, 0}, {UI_link_Attr, 0}, {kAnchorAttr, 0}, {kCaretAttr, 0}, {UI_focus_item_Attr, -1},
-    {UI_selection_visible_Attr, 1}, {kSelectingAttr, 0}, {kSelectingWordsAttr, 0}, {kTimerAttr, 0},
-    {kCursorAttr, 0}, {UI_class_parts_Attr, 0}, {UI_sensitive_Attr, 1}, {UI_visible_Attr, 1}, {UI_mapped_Attr, 0},
+    {UI_width_group_Attr, 0}, {UI_height_group_Attr, 0}, {UI_file_name_Attr, 0}, {UI_html_display_tree_Attr, 0}, {UI_html_display_list_Attr, 0},
+    {UI_html_object_Attr, 0}, {UI_link_Attr, 0}, {UI_html_sel_anchor_pos_Attr, 0}, {UI_html_caret_pos_Attr, 0}, {UI_focus_item_Attr, -1},
+    {UI_selection_visible_Attr, 1}, {UI_html_selecting_Attr, 0}, {UI_html_selecting_words_Attr, 0}, {UI_html_scroll_timer_Attr, 0},
+    {UI_html_cursor_Attr, 0}, {UI_class_parts_Attr, 0}, {UI_sensitive_Attr, 1}, {UI_visible_Attr, 1}, {UI_mapped_Attr, 0},
     {UI_cursor_Attr, 0}, {UI_comp_style_Attr, 0}, {UI_style_aware_Attr, 0}, {UI_style_id_Attr, 0},
     {UI_font_class_Attr, 0}, {UI_font_Attr, DB_HANDLE_ERROR},
     {UI_font_name_Attr, reinterpret_cast<intptr_t>("TimesNewRomanPSMT, Times")}, {UI_font_style_Attr, 1},
     {UI_font_size_Attr, reinterpret_cast<intptr_t>(&kFontSize)}, {UI_foreground_color_Attr, 21}, {UI_background_color_Attr, 22},
     {UI_link_color_Attr, 42}, {UI_modal_overide_Attr, 0}, {UI_user_data_Attr, 0}, {UI_valid_drop_site_Attr, 1},
-    {UI_valid_drop_types_Attr, 0}, {UI_string_Attr, 0}, {UI_wide_string_Attr, 0}, {kEncodingAttr, 0},
-    {UI_help_text_Attr, 0}, {UI_default_help_text_Attr, 0}, {kMaxWidthAttr, 0}, {kMaxHeightAttr, 0},
-    {kHPosAttr, 0}, {kVPosAttr, 0}, {kWidthAttr, 0}, {kHeightAttr, 0}, {kHMaxAttr, 0}, {kVMaxAttr, 0},
-    {kHBarHeightAttr, 0}, {kVBarWidthAttr, 0}, {UI_decorated_Attr, 1}, {kInnerShadowAttr, 0},
+    {UI_valid_drop_types_Attr, 0}, {UI_string_Attr, 0}, {UI_wide_string_Attr, 0}, {UI_html_encoding_Attr, 0},
+    {UI_help_text_Attr, 0}, {UI_default_help_text_Attr, 0}, {UI_html_max_width_Attr, 0}, {UI_html_max_height_Attr, 0},
+    {UI_html_hscroll_pos_Attr, 0}, {UI_html_vscroll_pos_Attr, 0}, {UI_html_width_Attr, 0}, {UI_html_height_Attr, 0}, {UI_html_hscroll_max_Attr, 0}, {UI_html_vscroll_max_Attr, 0},
+    {UI_html_hscroll_height_Attr, 0}, {UI_html_vscroll_width_Attr, 0}, {UI_decorated_Attr, 1}, {UI_html_list_inner_shadow_Attr, 0},
     {UI_left_decor_dim_Attr, 0}, {UI_top_decor_dim_Attr, 0}, {UI_right_decor_dim_Attr, 0},
     {UI_bottom_decor_dim_Attr, 0}, {UI_columns_Attr, 32}, {UI_min_columns_Attr, 1}, {UI_max_columns_Attr, 0},
     {UI_size_by_contents_Attr, 0}, {UI_rows_Attr, 16}, {UI_min_rows_Attr, 1}, {UI_max_rows_Attr, 0},
     {UI_scroll_bars_when_needed_Attr, 1}, {UI_scroll_bar_position_Attr, 9}, {UI_redraw_Attr, 1},
     {UI_allow_mouse_wheel_Attr, 1}, {UI_gravity_Attr, 1}, {UI_activate_command_Attr, 0},
-    {UI_activate_command_id_Attr, 0}, {UI_highlight_Attr, 0}, {UI_zoom_level_Attr, 100}, {kReplayAttr, 0},
+    {UI_activate_command_id_Attr, 0}, {UI_highlight_Attr, 0}, {UI_zoom_level_Attr, 100}, {UI_html_replay_Attr, 0},
     {UI_ATTR_LIST_END, 0}};
 
 const int kApplAttrs[] = {
@@ -613,13 +613,13 @@ int hw_modify(DBHandle c, int id, const void* value, int count) {
       const auto* name = static_cast<const char*>(value);
       return name != nullptr && *name != 0 && goto_anchor(c, name, true) == 0 ? 0 : -1;
     }
-    case UI_string_Attr: put(c, kEncodingAttr, 0); return generic_modify(c, id, value, count);
+    case UI_string_Attr: put(c, UI_html_encoding_Attr, 0); return generic_modify(c, id, value, count);
     case UI_link_Attr:
       // A tree built later would empty the link it follows.
       tree(c);
       return generic_modify(c, id, value, count);
     case UI_wide_string_Attr: {
-      put(c, kEncodingAttr, 1);
+      put(c, UI_html_encoding_Attr, 1);
       const auto* wide = static_cast<const char16_t*>(value);
       const std::string narrow = plat::to_utf8(wide != nullptr ? std::u16string_view(wide) : std::u16string_view());
       return generic_modify(c, UI_string_Attr, narrow.c_str(), 0);
@@ -716,7 +716,7 @@ int hw_init(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
   if (const char* help = text_of(c, UI_help_text_Attr); *help != 0) put_text(c, UI_default_help_text_Attr, help);
   const auto* wide = static_cast<const char16_t*>(ctnr::get_ptr(c, UI_wide_string_Attr));
   if (wide != nullptr && *wide != 0) {
-    put(c, kEncodingAttr, 1);
+    put(c, UI_html_encoding_Attr, 1);
     const std::string narrow = plat::to_utf8(wide);
     put_text(c, UI_string_Attr, narrow.c_str());
     _ui_attr_modify(c, UI_wide_string_Attr, u"", 0);
@@ -788,17 +788,17 @@ int hw_get_size(DBHandle c, int* size, const void* minimum_out) {
     if (get(c, UI_size_by_contents_Attr) != 0) {
       const int most_columns = get(c, UI_max_columns_Attr);
       const int limit = most_columns > 0 ? cw * most_columns : 65535;
-      put(c, kWidthAttr, limit);
+      put(c, UI_html_width_Attr, limit);
       layout(c);
-      w = std::min(limit, get(c, kMaxWidthAttr));
-      h = get(c, kMaxHeightAttr);
+      w = std::min(limit, get(c, UI_html_max_width_Attr));
+      h = get(c, UI_html_max_height_Attr);
       if (const int rows = get(c, UI_max_rows_Attr); rows > 0) h = std::min(h, ch * rows);
     }
-    const int s = get(c, kInnerShadowAttr);
+    const int s = get(c, UI_html_list_inner_shadow_Attr);
     const int gw = 2 * s + get(c, UI_left_decor_dim_Attr) + get(c, UI_right_decor_dim_Attr) +
-                   (has_vertical(c) && always(c) ? get(c, kVBarWidthAttr) : 0);
+                   (has_vertical(c) && always(c) ? get(c, UI_html_vscroll_width_Attr) : 0);
     const int gh = 2 * s + get(c, UI_top_decor_dim_Attr) + get(c, UI_bottom_decor_dim_Attr) +
-                   (has_horizontal(c) && always(c) ? get(c, kHBarHeightAttr) : 0);
+                   (has_horizontal(c) && always(c) ? get(c, UI_html_hscroll_height_Attr) : 0);
     w += gw, h += gh, mw += gw, mh += gh;
   }
   size[0] = w;

@@ -56,16 +56,16 @@ void redraw(DBHandle c) { update(c, kRedraw); }
 ui_html_doc_t* hover(DBHandle c, int x, int y, bool focus) {
   ui_html_doc_t* root = tree(c);
   if (root == nullptr) return nullptr;
-  const int s = get(c, kInnerShadowAttr);
-  const int dx = x + get(c, kHPosAttr) - s, dy = y + get(c, kVPosAttr) - s;
-  auto* cached = static_cast<ui_html_doc_t*>(ctnr::get_ptr(c, kObjectAttr));
+  const int s = get(c, UI_html_list_inner_shadow_Attr);
+  const int dx = x + get(c, UI_html_hscroll_pos_Attr) - s, dy = y + get(c, UI_html_vscroll_pos_Attr) - s;
+  auto* cached = static_cast<ui_html_doc_t*>(ctnr::get_ptr(c, UI_html_object_Attr));
   ui_html_doc_t* start = root;
   if (cached != nullptr && dx >= cached->x && dy >= cached->y && dx < cached->x + cached->width &&
       dy < cached->y + cached->height)
     start = cached;
   ui_html_doc_t* found = _ui_html_hit(start, dx, dy);
   if (found == nullptr && start != root) found = _ui_html_hit(root, dx, dy);
-  _ui_attr_modify_value(c, kObjectAttr, static_cast<void*>(found));
+  _ui_attr_modify_value(c, UI_html_object_Attr, static_cast<void*>(found));
   if (found != start) {
     const std::string tip = found != nullptr && found->links != nullptr && !found->links->title.empty()
                                 ? plat::to_utf8(found->links->title)
@@ -78,7 +78,7 @@ ui_html_doc_t* hover(DBHandle c, int x, int y, bool focus) {
   const char* cursor = has_link(found)                                ? "UI link cursor image"
                        : found != nullptr && found->kind == UI_HTML_TEXT ? "UI ibeam cursor image"
                                                                         : "";
-  _ui_attr_modify(c, kCursorAttr, cursor, 0);
+  _ui_attr_modify(c, UI_html_cursor_Attr, cursor, 0);
   if (focus) put(c, UI_focus_item_Attr, has_link(found) ? found->index : -1);
   return found;
 }
@@ -88,20 +88,20 @@ ui_html_doc_t* hover(DBHandle c, int x, int y, bool focus) {
 int select_at(DBHandle c, int x, int y, int mode, bool with_redraw) {
   ui_html_doc_t* root = tree(c);
   if (root == nullptr) return 0;
-  const int s = get(c, kInnerShadowAttr);
-  const int dx = std::clamp(x + get(c, kHPosAttr) - s, 0, get(c, kMaxWidthAttr));
-  const int dy = std::clamp(y + get(c, kVPosAttr) - s, 0, get(c, kMaxHeightAttr));
+  const int s = get(c, UI_html_list_inner_shadow_Attr);
+  const int dx = std::clamp(x + get(c, UI_html_hscroll_pos_Attr) - s, 0, get(c, UI_html_max_width_Attr));
+  const int dy = std::clamp(y + get(c, UI_html_vscroll_pos_Attr) - s, 0, get(c, UI_html_max_height_Attr));
   ui_html_doc_t* at = _ui_html_hit_display(root, dx, dy);
   if (at == nullptr) return 0;
-  const int anchor = get(c, kAnchorAttr), caret = get(c, kCaretAttr);
+  const int anchor = get(c, UI_html_sel_anchor_pos_Attr), caret = get(c, UI_html_caret_pos_Attr);
   if ((mode & 2) != 0 && (mode & 1) == 0) mode |= at->index > anchor ? 4 : at->index == anchor ? 8 : 16;
   const auto list = elements(c);
   int before[2] = {-1, -1};
   if (caret >= 0 && caret < static_cast<int>(list.size())) _ui_html_get_selection(list[caret], &before[0], &before[1]);
   ui_html_doc_t* holder = _ui_html_select_at(at, dx, dy, mode);
   if (holder == nullptr) return 0;
-  put(c, kCaretAttr, holder->index);
-  if ((mode & 1) != 0) put(c, kAnchorAttr, holder->index);
+  put(c, UI_html_caret_pos_Attr, holder->index);
+  if ((mode & 1) != 0) put(c, UI_html_sel_anchor_pos_Attr, holder->index);
   int after[2] = {-1, -1};
   _ui_html_get_selection(holder, &after[0], &after[1]);
   if (holder->index == caret && ((mode & 1) == 0 || holder->index == anchor) && before[0] == after[0] &&
@@ -124,7 +124,7 @@ bool document(DBHandle c, bool rich, pieces* out) {
 // The offsets in the document's plain text of the selection's ends.
 void selection_offsets(DBHandle c, const pieces& p, long long* anchor, long long* caret) {
   const auto list = elements(c);
-  const int a = get(c, kAnchorAttr), k = get(c, kCaretAttr);
+  const int a = get(c, UI_html_sel_anchor_pos_Attr), k = get(c, UI_html_caret_pos_Attr);
   *anchor = *caret = 0;
   long long at = 0;
   for (size_t i = 0; i < p.lengths.size(); ++i) {
@@ -144,7 +144,7 @@ void autoscroll_start(DBHandle c, int x, int y);
 
 // One auto-scroll step toward a point outside the text; whether it scrolled.
 bool autoscroll_tick(DBHandle c, int x, int y) {
-  const int w = get(c, kWidthAttr), h = get(c, kHeightAttr);
+  const int w = get(c, UI_html_width_Attr), h = get(c, UI_html_height_Attr);
   int d = 0, id = 0;
   bool vertical = false;
   if (-x >= 1) {
@@ -159,7 +159,7 @@ bool autoscroll_tick(DBHandle c, int x, int y) {
     return false;
   }
   const int scrolled = scroll(c, vertical, id, d / 32 + 1, 0, false);
-  const int changed = select_at(c, x, y, get(c, kSelectingWordsAttr) != 0 ? 2 : 0, false);
+  const int changed = select_at(c, x, y, get(c, UI_html_selecting_words_Attr) != 0 ? 2 : 0, false);
   if (scrolled != 0 || changed != 0) update(c, kRedraw | kSyncHorz | kSyncVert);
   return scrolled != 0;
 }
@@ -170,20 +170,20 @@ int autoscroll_timer(void* data, void* argument) {
   const auto packed = static_cast<int32_t>(reinterpret_cast<intptr_t>(argument));
   const int x = static_cast<int16_t>(packed & 0xFFFF), y = packed >> 16;
   if (autoscroll_tick(c, x, y)) return 1;
-  _ui_attr_modify_value(c, kTimerAttr, static_cast<void*>(nullptr));
+  _ui_attr_modify_value(c, UI_html_scroll_timer_Attr, static_cast<void*>(nullptr));
   return 0;
 }
 
 void autoscroll_kill(DBHandle c) {
-  if (auto* t = static_cast<ui_timer_t*>(ctnr::get_ptr(c, kTimerAttr)); t != nullptr) _ui_timer_kill(t);
-  _ui_attr_modify_value(c, kTimerAttr, static_cast<void*>(nullptr));
+  if (auto* t = static_cast<ui_timer_t*>(ctnr::get_ptr(c, UI_html_scroll_timer_Attr)); t != nullptr) _ui_timer_kill(t);
+  _ui_attr_modify_value(c, UI_html_scroll_timer_Attr, static_cast<void*>(nullptr));
 }
 
 void autoscroll_start(DBHandle c, int x, int y) {
   const intptr_t packed = static_cast<intptr_t>(static_cast<int32_t>(y * 65536 + (x & 0xFFFF)));
   ui_timer_t* t = _ui_timer_add(kAutoScrollMs, autoscroll_timer, reinterpret_cast<void*>(static_cast<uintptr_t>(c)),
                                 reinterpret_cast<void*>(packed));
-  _ui_attr_modify_value(c, kTimerAttr, static_cast<void*>(t));
+  _ui_attr_modify_value(c, UI_html_scroll_timer_Attr, static_cast<void*>(t));
 }
 
 // Shows an element with a margin in percent of the height.
@@ -191,8 +191,8 @@ void show_element(DBHandle c, int index, int margin_percent, bool with_redraw) {
   const auto list = elements(c);
   if (index < 0 || index >= static_cast<int>(list.size())) return;
   const ui_html_doc_t* e = list[index];
-  const int h = get(c, kHeightAttr), w = get(c, kWidthAttr), margin = margin_percent * h / 100;
-  const int vpos = get(c, kVPosAttr), hpos = get(c, kHPosAttr);
+  const int h = get(c, UI_html_height_Attr), w = get(c, UI_html_width_Attr), margin = margin_percent * h / 100;
+  const int vpos = get(c, UI_html_vscroll_pos_Attr), hpos = get(c, UI_html_hscroll_pos_Attr);
   int moved = 0;
   if (e->y < vpos + margin) {
     moved |= scroll(c, true, 0, 0, e->y - margin, false);
@@ -227,8 +227,8 @@ int move_link_focus(DBHandle c, bool forward, bool with_scroll) {
     }
   }
   if (found < 0 || found == f) return 0;
-  put(c, kAnchorAttr, 0);
-  put(c, kCaretAttr, 0);
+  put(c, UI_html_sel_anchor_pos_Attr, 0);
+  put(c, UI_html_caret_pos_Attr, 0);
   put(c, UI_focus_item_Attr, found);
   if (with_scroll) {
     show_element(c, found, 33, false);
@@ -255,7 +255,7 @@ int scroll(DBHandle c, bool vertical, int key_id, int n, int position, bool with
   const DBHandle b = _ui_krn_get_sub_component(c, vertical ? 1 : 0);
   if (!alive(b)) return 0;
   const int line = get(b, UI_line_intervals_Attr), page = get(b, UI_page_intervals_Attr);
-  const int pos_attr = vertical ? kVPosAttr : kHPosAttr, most = get(c, vertical ? kVMaxAttr : kHMaxAttr);
+  const int pos_attr = vertical ? UI_html_vscroll_pos_Attr : UI_html_hscroll_pos_Attr, most = get(c, vertical ? UI_html_vscroll_max_Attr : UI_html_hscroll_max_Attr);
   const int now = get(c, pos_attr);
   // Up and PageUp move a horizontal view right; all else by direction.
   const int sign = vertical ? 1 : -1;
@@ -282,9 +282,9 @@ int scroll(DBHandle c, bool vertical, int key_id, int n, int position, bool with
 int mousewheel(DBHandle c, int /*x*/, int /*y*/, int code, int count) {
   help(c, 4);
   const int id = ui_key_id(static_cast<ui_keycode_t>(code));
-  if (id != UI_KEY_ID_LEFT && id != UI_KEY_ID_RIGHT && get(c, kVMaxAttr) > 0) {
+  if (id != UI_KEY_ID_LEFT && id != UI_KEY_ID_RIGHT && get(c, UI_html_vscroll_max_Attr) > 0) {
     scroll(c, true, id, count, 0, true);
-  } else if (get(c, kHMaxAttr) > 0) {
+  } else if (get(c, UI_html_hscroll_max_Attr) > 0) {
     scroll(c, false, id, count, 0, true);
   } else {
     return 0;
@@ -319,7 +319,7 @@ int goto_anchor(DBHandle c, const char* name, bool with_redraw) {
   }
   if (found < 0) return -1;
   // Past the end first, so that the element comes to the top.
-  put(c, kVPosAttr, get(c, kMaxHeightAttr) + 1);
+  put(c, UI_html_vscroll_pos_Attr, get(c, UI_html_max_height_Attr) + 1);
   show_element(c, found, 0, false);
   update(c, (with_redraw ? kRedraw : 0) | kSyncVert | kSyncHorz);
   return 0;
@@ -328,7 +328,7 @@ int goto_anchor(DBHandle c, const char* name, bool with_redraw) {
 // ---- Selection ------------------------------------------------------------------------------
 
 void end_selection(DBHandle c) {
-  put(c, kSelectingAttr, 0);
+  put(c, UI_html_selecting_Attr, 0);
   autoscroll_kill(c);
 }
 
@@ -379,7 +379,7 @@ size_t piece_offset(std::u16string_view piece, int offset, bool rich, bool end) 
 
 std::u16string selected_text(DBHandle c, bool rich) {
   const auto list = elements(c);
-  const int a = get(c, kAnchorAttr), k = get(c, kCaretAttr), n = static_cast<int>(list.size());
+  const int a = get(c, UI_html_sel_anchor_pos_Attr), k = get(c, UI_html_caret_pos_Attr), n = static_cast<int>(list.size());
   if (a < 0 || k < 0 || a >= n || k >= n) return {};
   const int first = std::min(a, k), last = std::max(a, k);
   int s0 = 0, e0 = 0, s1 = 0, e1 = 0;
@@ -423,10 +423,10 @@ void select_all(DBHandle c) {
   if (list.empty()) return;
   ui_html_doc_t* last = list.back();
   ui_html_doc_t* held = _ui_html_select_at(last, last->x + last->width, last->y + last->height, 1);
-  if (held != nullptr) put(c, kAnchorAttr, held->index);
+  if (held != nullptr) put(c, UI_html_sel_anchor_pos_Attr, held->index);
   ui_html_doc_t* first = list.front();
   held = _ui_html_select_at(first, first->x, first->y, 0);
-  if (held != nullptr) put(c, kCaretAttr, held->index);
+  if (held != nullptr) put(c, UI_html_caret_pos_Attr, held->index);
   redraw(c);
 }
 
@@ -469,8 +469,8 @@ int find_text(DBHandle c, const std::u16string& pattern, int forward, int flags,
     offset += len;
   }
   if (start_e < 0 || end_e < 0) return 0;
-  put(c, kAnchorAttr, start_e);
-  put(c, kCaretAttr, end_e);
+  put(c, UI_html_sel_anchor_pos_Attr, start_e);
+  put(c, UI_html_caret_pos_Attr, end_e);
   show_element(c, end_e, 33, false);
   redraw(c);
   if (found != nullptr) *found = 1;
@@ -482,7 +482,7 @@ void replace_text(DBHandle c, int start, int end, const std::u16string& text) {
   const std::string next = plat::to_utf8(htmlw::replaced(now, start, end, text));
   _ui_krn_class_modify(c, UI_string_Attr, next.c_str(), 0);
   if (!alive(c)) return;
-  put(c, kEncodingAttr, 1);
+  put(c, UI_html_encoding_Attr, 1);
   attr_changed(c, UI_font_name_Attr);
 }
 
@@ -540,12 +540,12 @@ void event(DBHandle c, int code, long time, int key_code, const POINT* point) {
       if (has_link(over)) {
         redraw(c);
       } else if (get(c, UI_selection_visible_Attr, 1) == 1) {
-        put(c, kSelectingAttr, 1);
+        put(c, UI_html_selecting_Attr, 1);
         last_press& last = pressed();
         const bool twice = last.time != 0 && last.time < time && time - last.time < _ui_get_double_click_time() &&
                            last.component == c && std::abs(x - last.x) <= 5 && std::abs(y - last.y) <= 5;
         last.time = twice ? 0 : time;
-        put(c, kSelectingWordsAttr, twice ? 1 : 0);
+        put(c, UI_html_selecting_words_Attr, twice ? 1 : 0);
         const bool extend = (static_cast<ui_keycode_t>(key_code) & UI_KEY_SHIFT) != 0;
         select_at(c, x, y, (extend ? 0 : 1) | (twice ? 2 : 0), true);
         last.x = x, last.y = y, last.component = c;
@@ -558,14 +558,14 @@ void event(DBHandle c, int code, long time, int key_code, const POINT* point) {
       follow_link(c, true);
       return;
     case UI_Move_Action:
-      if (get(c, kSelectingAttr) == 0) {
+      if (get(c, UI_html_selecting_Attr) == 0) {
         hover(c, x, y, false);
         help(c, 3);
         return;
       }
       autoscroll_kill(c);
-      if (x >= 0 && x < get(c, kWidthAttr) && y >= 0 && y < get(c, kHeightAttr)) {
-        select_at(c, x, y, get(c, kSelectingWordsAttr) != 0 ? 2 : 0, true);
+      if (x >= 0 && x < get(c, UI_html_width_Attr) && y >= 0 && y < get(c, UI_html_height_Attr)) {
+        select_at(c, x, y, get(c, UI_html_selecting_words_Attr) != 0 ? 2 : 0, true);
       } else if (autoscroll_tick(c, x, y)) {
         autoscroll_start(c, x, y);
       }

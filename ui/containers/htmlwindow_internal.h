@@ -5,20 +5,12 @@
 
 #include <string>
 
+#include "uikernel/attr_ids.h"
 #include "uikernel/db.h"
 #include "uiplatform/graphics.h"
 #include "uistyles/html_doc.h"
 
 namespace htmw {
-
-// Private attributes of the class.
-constexpr int kSelectingAttr = 560, kSelectingWordsAttr = 561, kReplayAttr = 562;
-constexpr int kMaxWidthAttr = 576, kMaxHeightAttr = 577, kWidthAttr = 578, kHeightAttr = 579;
-constexpr int kHPosAttr = 580, kHMaxAttr = 581, kHBarHeightAttr = 582;
-constexpr int kVPosAttr = 583, kVMaxAttr = 584, kVBarWidthAttr = 585;
-constexpr int kEncodingAttr = 586, kCaretAttr = 587, kAnchorAttr = 588;
-constexpr int kCursorAttr = 608, kTreeAttr = 640, kObjectAttr = 641, kTimerAttr = 642, kListAttr = 720;
-constexpr int kInnerShadowAttr = 589;
 
 // Events of the event core besides the action ids.
 constexpr int kHorzMoved = 0x8000, kVertMoved = 0x8001;

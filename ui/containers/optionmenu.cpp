@@ -1285,6 +1285,11 @@ int (*g_super_read_trail)(DBHandle, int, const char16_t**) = nullptr;
 int (*g_super_write_trail)(DBHandle, int) = nullptr;
 
 int option_read_trail(DBHandle c, int action, const char16_t** cursor) {
+  // The drop item, with the drag's place inside its rectangle; entering or
+  // dropping also opens the menus that lead here.
+  if (action == UI_Drop_Action || action == UI_DragEnter_Action)
+    return _ui_trail_read_drop_item_shown(c, action, cursor);
+  if (action == UI_DragOver_Action || action == UI_DragLeave_Action) return _ui_trail_read_drop_item(c, action, cursor);
   if (action == UI_Update_Action || action == UI_Input_Action || action == UI_Activate_Action) {
     char16_t* text = nullptr;
     if (_ui_trail_read_attr(UI_value_Attr, &text, cursor) < 0) return -1;
@@ -1306,6 +1311,8 @@ int option_write_trail(DBHandle c, int action) {
   if (action == UI_Update_Action || action == UI_Input_Action) {
     return _ui_trail_write_attr(c, UI_value_Attr, 1, UI_TRAIL_END_LINE) == 0 ? 1 : -1;
   }
+  if (action == UI_Drop_Action || action == UI_DragEnter_Action) return _ui_trail_write_drop_item(c, action);
+  if (action == UI_DragOver_Action || action == UI_DragLeave_Action) return _ui_trail_write_drop_item_ref(c, action);
   return g_super_write_trail != nullptr ? g_super_write_trail(c, action) : -1;
 }
 

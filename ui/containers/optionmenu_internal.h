@@ -10,6 +10,7 @@
 #include "uikernel/arglist.h"
 #include "uikernel/db.h"
 #include "uikernel/styles_upcalls.h"
+#include "uiplatform/keys.h"
 
 namespace optm {
 
@@ -22,8 +23,11 @@ constexpr int kString = 0, kWide = 1, kInteger = 2, kDouble = 3;
 constexpr int kNormal = UI_STATE_NORMAL, kHot = UI_STATE_HOT, kPressed = UI_STATE_PRESSED,
               kDisabled = UI_STATE_DISABLED, kSelected = UI_STATE_SELECTED, kHover = UI_STATE_HOVER;
 // Key ids (bits 16-23 of a key value) and modifiers.
-constexpr int kEscape = 1, kLeft = 4, kRight = 5, kUp = 6, kDown = 7, kTab = 9, kPageUp = 10,
-              kPageDown = 11, kHome = 12, kReturn = 13, kEnd = 14, kF4 = 18, kApps = 27, kSpace = 32;
+constexpr int kEscape = UI_KEY_ID_ESCAPE, kLeft = UI_KEY_ID_LEFT, kRight = UI_KEY_ID_RIGHT,
+              kUp = UI_KEY_ID_UP, kDown = UI_KEY_ID_DOWN, kTab = UI_KEY_ID_TAB,
+              kPageUp = UI_KEY_ID_PAGE_UP, kPageDown = UI_KEY_ID_PAGE_DOWN, kHome = UI_KEY_ID_HOME,
+              kReturn = UI_KEY_ID_RETURN, kEnd = UI_KEY_ID_END, kF4 = UI_KEY_ID_F4,
+              kApps = UI_KEY_ID_APPS, kSpace = UI_KEY_ID_SPACE;
 constexpr int kShift = 1, kCtrl = 2, kAlt = 4;
 inline int key_id(int key) { return (key >> 16) & 0xFF; }
 inline int key_char(int key) { return key & 0xFFFF; }

@@ -37,9 +37,6 @@ const int kApplAttrs[] = {UI_auto_copy_Attr, UI_file_name_Attr, UI_res_name_Attr
                           UI_mapped_Attr};
 // clang-format on
 
-// Ids above this are a class's own.
-constexpr int kLastCommonAttr = 558;
-
 bool in_instances(DBHandle c) {
   const DBHandle root = _ui_mgr_get_instance_db();
   if (root == DB_HANDLE_ERROR) return false;
@@ -115,7 +112,7 @@ void copy_values(DBHandle values, DBHandle from_key, DBHandle defaults) {
     int type = -1;
     if (from == DB_HANDLE_ERROR || db_value_info_name(from, &number) == 0 || db_value_info_type(from, &type) == 0)
       continue;
-    if (number > kLastCommonAttr || number == UI_class_id_Attr || number == UI_file_name_Attr ||
+    if (number >= UI_FIRST_PRIVATE_ATTR || number == UI_class_id_Attr || number == UI_file_name_Attr ||
         number == UI_res_name_Attr)
       continue;
     if (defaults != DB_HANDLE_ERROR) {

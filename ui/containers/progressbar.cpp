@@ -97,10 +97,10 @@ int64_t share(DBHandle c, int64_t scale) {
 
 // Pieces of the animation: count pieces of size, clipped to clip.
 void draw_pieces(DBHandle c, ui_gc_t* gc, int part, int size, int count, const int* clip) {
-  const int frames = get(c, kFramesAttr);
+  const int frames = get(c, UI_progress_frames_Attr);
   if (frames <= 0 || size <= 0) return;
-  const int offset = get(c, kFrameAttr) % frames;
-  put(c, kFrameAttr, offset);
+  const int offset = get(c, UI_progress_frame_Attr) % frames;
+  put(c, UI_progress_frame_Attr, offset);
   const int back = count == 1 ? size - 1 : 0;
   const bool v = vertical(c);
   const int length = v ? clip[3] : clip[2];
@@ -209,8 +209,8 @@ void draw(DBHandle c, ui_gc_t* gc, const int* rect, bool full) {
     draw_text(c, gc, p.bar, inner, full);
   }
   if (full) {
-    put(c, kSizeAttr, length);
-    put(c, kPositionAttr, fill);
+    put(c, UI_progress_size_Attr, length);
+    put(c, UI_progress_position_Attr, fill);
   }
 }
 
@@ -223,12 +223,12 @@ const double kNoFontSize = 0.0;
 
 int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
 
-const ui_class_attr_name kPrivate[] = {{kFrameAttr, "_ProgressFrame"},
-                                       {kFramesAttr, "_ProgressFrames"},
-                                       {kFrameSizeAttr, "_ProgressFrameSize"},
-                                       {kSizeAttr, "_ProgressSize"},
-                                       {kPositionAttr, "_ProgressPosition"},
-                                       {kTimerAttr, "_ProgressTimer"},
+const ui_class_attr_name kPrivate[] = {{UI_progress_frame_Attr, "_ProgressFrame"},
+                                       {UI_progress_frames_Attr, "_ProgressFrames"},
+                                       {UI_progress_frame_size_Attr, "_ProgressFrameSize"},
+                                       {UI_progress_size_Attr, "_ProgressSize"},
+                                       {UI_progress_position_Attr, "_ProgressPosition"},
+                                       {UI_progress_timer_Attr, "_ProgressTimer"},
                                        {UI_ATTR_LIST_END, nullptr}};
 
 // clang-format off
@@ -245,8 +245,8 @@ const ui_attr_default kDefaults[] = {
     {UI_max_integer_Attr, kDefaultMax}, {UI_infinite_range_Attr, 0}, {UI_integer_base_Attr, 10},
     {UI_progress_style_Attr, 2}, {UI_orientation_Attr, 0}, {UI_length_Attr, 8},
     {UI_modal_overide_Attr, 0}, {UI_user_data_Attr, 0}, {UI_mapped_Attr, 0},
-    {kFrameAttr, 0}, {kFramesAttr, 0}, {kFrameSizeAttr, 0}, {kSizeAttr, -1}, {kPositionAttr, -1},
-    {kTimerAttr, 0}, {UI_ATTR_LIST_END, 0}};
+    {UI_progress_frame_Attr, 0}, {UI_progress_frames_Attr, 0}, {UI_progress_frame_size_Attr, 0}, {UI_progress_size_Attr, -1}, {UI_progress_position_Attr, -1},
+    {UI_progress_timer_Attr, 0}, {UI_ATTR_LIST_END, 0}};
 const int kApplAttrs[] = {
     UI_width_group_Attr, UI_height_group_Attr, UI_help_text_Attr, UI_visible_Attr, UI_comp_style_Attr,
     UI_style_aware_Attr, UI_font_class_Attr, UI_font_name_Attr, UI_font_style_Attr, UI_font_size_Attr,
@@ -278,7 +278,7 @@ int modified_op(DBHandle c, int id) {
 int timer_tick(void* data, void* /*argument*/) {
   const auto c = static_cast<DBHandle>(reinterpret_cast<uintptr_t>(data));
   if (!vals::alive(c)) return 0;
-  put(c, kFrameAttr, get(c, kFrameAttr) + get(c, kFrameSizeAttr));
+  put(c, UI_progress_frame_Attr, get(c, UI_progress_frame_Attr) + get(c, UI_progress_frame_size_Attr));
   modified_op(c, UI_comp_style_Attr);
   return 1;
 }
@@ -286,7 +286,7 @@ int timer_tick(void* data, void* /*argument*/) {
 // The pulse or marquee laid out for a bar of width by height, its timer
 // started when there is something to move.
 void setup_animation(DBHandle c, int width, int height) {
-  _ui_value_kill_timer(c, kTimerAttr);
+  _ui_value_kill_timer(c, UI_progress_timer_Attr);
   const bool v = get(c, UI_orientation_Attr) != 0;
   const int style = get(c, UI_style_id_Attr);
   auto along = [&](const char* horz, const char* vert) {
@@ -310,9 +310,9 @@ void setup_animation(DBHandle c, int width, int height) {
     size = along("ProgressHorzPulse", "ProgressVertPulse");
   }
   if (size <= 0) {
-    put(c, kFrameAttr, 0);
-    put(c, kFramesAttr, 0);
-    put(c, kFrameSizeAttr, 0);
+    put(c, UI_progress_frame_Attr, 0);
+    put(c, UI_progress_frames_Attr, 0);
+    put(c, UI_progress_frame_size_Attr, 0);
     return;
   }
   const int step = count == 1 ? kSingleStep : size;
@@ -322,11 +322,11 @@ void setup_animation(DBHandle c, int width, int height) {
   const int content = v ? height - m[1] - m[3] : width - m[0] - m[2];
   int period = content + (count == 1 ? size - 1 : 0);
   if (period > 0) period = (period + step - 1) / step * step;
-  put(c, kFramesAttr, std::max(period, 0));
-  put(c, kFrameSizeAttr, step);
+  put(c, UI_progress_frames_Attr, std::max(period, 0));
+  put(c, UI_progress_frame_size_Attr, step);
   if (period <= 0) return;
-  put(c, kFrameAttr, get(c, kFrameAttr) % period);
-  _ui_value_start_timer(c, kTimerAttr, count * 20, timer_tick, 0);
+  put(c, UI_progress_frame_Attr, get(c, UI_progress_frame_Attr) % period);
+  _ui_value_start_timer(c, UI_progress_timer_Attr, count * 20, timer_tick, 0);
 }
 
 // ---- Set-up ---------------------------------------------------------------------------------
@@ -373,7 +373,7 @@ int pb_post_modify(DBHandle c, int id) {
     case UI_integer_Attr: {
       if (!vals::realized(c)) return 0;
       // A fill the last full draw already shows needs no redraw.
-      const int length = get(c, kSizeAttr), fill = get(c, kPositionAttr);
+      const int length = get(c, UI_progress_size_Attr), fill = get(c, UI_progress_position_Attr);
       // The shown number may change with the fill unchanged.
       const auto drawn = drawn_texts().find(c);
       if (length >= 0 && fill >= 0 && fill_of(c, length) == fill && drawn != drawn_texts().end() &&
@@ -430,7 +430,7 @@ int pb_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
 // ---- Life -----------------------------------------------------------------------------------
 
 int pb_unrealize(DBHandle c) {
-  _ui_value_kill_timer(c, kTimerAttr);
+  _ui_value_kill_timer(c, UI_progress_timer_Attr);
   if (const vals::ops* o = pbar::platform(); o != nullptr && vals::realized(c)) o->destroy(c);
   _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));
   return 0;

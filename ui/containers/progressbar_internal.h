@@ -5,15 +5,12 @@
 #include <map>
 #include <string>
 
+#include "uikernel/attr_ids.h"
 #include "uikernel/db.h"
 #include "uiplatform/graphics.h"
 #include "values_internal.h"
 
 namespace pbar {
-
-// Private attributes of the class.
-constexpr int kFrameAttr = 576, kFramesAttr = 577, kFrameSizeAttr = 578, kSizeAttr = 579,
-              kPositionAttr = 580, kTimerAttr = 640;
 
 /// Draws the bar into gc over rect {x, y, width, height}; with full the
 /// parent's background goes behind a track that does not cover it, and

@@ -67,10 +67,10 @@ const char* const kHorzCursor = "UI horz sash cursor image";
 int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
 ui_method g_super_draw_background = nullptr;
 
-const ui_class_attr_name kPrivate[] = {{kChildResizedAttr, "_ChildResized"},
-                                       {kFinePositionAttr, "_FineSashPosition"},
-                                       {kFineOffsetAttr, "_FineSashOffset"},
-                                       {kFineWidthAttr, "_FineSashWidth"},
+const ui_class_attr_name kPrivate[] = {{UI_sash_child_resized_Attr, "_ChildResized"},
+                                       {UI_fine_sash_position_Attr, "_FineSashPosition"},
+                                       {UI_fine_sash_offset_Attr, "_FineSashOffset"},
+                                       {UI_fine_sash_width_Attr, "_FineSashWidth"},
                                        {UI_ATTR_LIST_END, nullptr}};
 
 // clang-format off
@@ -84,8 +84,8 @@ const ui_attr_default kDefaults[] = {
     {UI_modal_overide_Attr, 0}, {UI_user_data_Attr, 0}, {UI_valid_drop_site_Attr, 1},
     {UI_valid_drop_types_Attr, 0}, {UI_orientation_Attr, 0}, {UI_gravity_Attr, 5}, {UI_resizeable_Attr, 0},
     {UI_redraw_Attr, 1}, {UI_decorated_Attr, 0}, {UI_drag_cursor_Attr, 0}, {UI_sash_position_Attr, kUnset},
-    {UI_sash_width_Attr, 6}, {kFinePositionAttr, kUnset}, {kFineOffsetAttr, 0}, {kFineWidthAttr, 0},
-    {UI_remember_size_Attr, 0}, {UI_mapped_Attr, 0}, {UI_resize_vert_Attr, 0}, {kChildResizedAttr, 0},
+    {UI_sash_width_Attr, 6}, {UI_fine_sash_position_Attr, kUnset}, {UI_fine_sash_offset_Attr, 0}, {UI_fine_sash_width_Attr, 0},
+    {UI_remember_size_Attr, 0}, {UI_mapped_Attr, 0}, {UI_resize_vert_Attr, 0}, {UI_sash_child_resized_Attr, 0},
     {UI_managed_Attr, 0}, {UI_fixed_width_Attr, 0}, {UI_fixed_height_Attr, 0}, {UI_display_flags_Attr, 0},
     {UI_activate_command_Attr, 0}, {UI_activate_command_id_Attr, 0}, {UI_ATTR_LIST_END, 0}};
 const int kApplAttrs[] = {
@@ -348,7 +348,7 @@ void invert_outline(DBHandle c) {
 }
 
 void set_position(DBHandle c, int v) {
-  put(c, kFinePositionAttr, v);
+  put(c, UI_fine_sash_position_Attr, v);
   relayout(c, DB_HANDLE_ERROR);
   if (db_key_is_valid(c) != 0) _ui_krn_call_action(c, UI_Move_Action);
 }
@@ -381,9 +381,9 @@ bool bar_input(DBHandle c, bar_event e, int x, int y, unsigned time) {
       bar_rect(c, nullptr, g_drag.bar);
       // Marked as not shown: width -w-1 keeps the width.
       g_drag.bar[2] = -g_drag.bar[2] - 1;
-      g_drag.low = g_drag.bar[a] - get(c, kFinePositionAttr);
+      g_drag.low = g_drag.bar[a] - get(c, UI_fine_sash_position_Attr);
       g_drag.offset = at - g_drag.bar[a];
-      g_drag.high = g_drag.low + get(c, kFineWidthAttr);
+      g_drag.high = g_drag.low + get(c, UI_fine_sash_width_Attr);
       set_flags(c, kPressed);
       return true;
     }

@@ -113,20 +113,20 @@ void compute_size(DBHandle c, int* preferred, int* minimum) {
     }
     put(c, UI_sash_position_Attr, percent | kComputed);
   }
-  if (get(c, kFinePositionAttr) != kUnset) return;
+  if (get(c, UI_fine_sash_position_Attr) != kUnset) return;
   int slack = total > 0 ? p1.axis(axis) - m1.axis(axis) : 0;
   const int whole = std::max(total, 0);
   const int position = get(c, UI_sash_position_Attr);
   if ((position & kComputed) == 0 && whole > 0 && slack * 100 / whole != position)
     slack = whole * position / 100;
-  put(c, kFinePositionAttr, slack);
-  put(c, kFineWidthAttr, whole);
+  put(c, UI_fine_sash_position_Attr, slack);
+  put(c, UI_fine_sash_width_Attr, whole);
 }
 
 void bar_rect(DBHandle c, const int* rect, int* out) {
   const int w = rect != nullptr ? rect[2] : get(c, UI_width_Attr);
   const int h = rect != nullptr ? rect[3] : get(c, UI_height_Attr);
-  const int offset = get(c, kFineOffsetAttr), thickness = get(c, UI_sash_width_Attr);
+  const int offset = get(c, UI_fine_sash_offset_Attr), thickness = get(c, UI_sash_width_Attr);
   if (axis_of(c) == 0) {
     out[0] = offset, out[1] = 0, out[2] = thickness, out[3] = h;
   } else {
@@ -191,8 +191,8 @@ void layout(DBHandle c, const int* rect, bool recompute, DBHandle named) {
   if (recompute) compute_size(c, preferred, minimum);
   const int axis = axis_of(c), across = 1 - axis;
   const int position = get(c, UI_sash_position_Attr);
-  int fine = get(c, kFinePositionAttr);
-  const int stored_range = get(c, kFineWidthAttr);
+  int fine = get(c, UI_fine_sash_position_Attr);
+  const int stored_range = get(c, UI_fine_sash_width_Attr);
   int old_range = stored_range;
   const int gravity = get(c, UI_gravity_Attr);
   const int bar = both ? get(c, UI_sash_width_Attr) : 0;
@@ -204,7 +204,7 @@ void layout(DBHandle c, const int* rect, bool recompute, DBHandle named) {
   if (!recompute) compute_size(c, preferred, minimum);
   const int length = rect[2 + axis];
   const int range = std::max(length - minimum[axis], 0);
-  put(c, kFineWidthAttr, range);
+  put(c, UI_fine_sash_width_Attr, range);
   int percent = position;
   if (range < 1) {
     fine = 0;
@@ -231,7 +231,7 @@ void layout(DBHandle c, const int* rect, bool recompute, DBHandle named) {
     fine = truncated(range * r + 0.5);
   }
   put(c, UI_sash_position_Attr, percent);
-  put(c, kFinePositionAttr, fine);
+  put(c, UI_fine_sash_position_Attr, fine);
 
   // The cells, relative to the sash.
   int cell1[4] = {0, 0, 0, 0}, cell2[4] = {0, 0, 0, 0};
@@ -263,7 +263,7 @@ void layout(DBHandle c, const int* rect, bool recompute, DBHandle named) {
   int r1[4] = {0, 0, 0, 0}, r2[4] = {0, 0, 0, 0};
   if (first != DB_HANDLE_ERROR) place_in(first, cell1, r1);
   if (second != DB_HANDLE_ERROR) place_in(second, cell2, r2);
-  put(c, kFineOffsetAttr, offset);
+  put(c, UI_fine_sash_offset_Attr, offset);
 
   // Children already at their rectangles are left alone.
   auto settled = [&](DBHandle child, const int* r) {
@@ -341,7 +341,7 @@ int resize(DBHandle c) {
       fine = axis_of(c) == 0 ? get(all[0], UI_width_Attr) - get(all[0], UI_min_width_Attr)
                              : get(all[0], UI_height_Attr) - get(all[0], UI_min_height_Attr);
     }
-    put(c, kFinePositionAttr, fine);
+    put(c, UI_fine_sash_position_Attr, fine);
   }
   const int rect[4] = {get(c, UI_x_Attr), get(c, UI_y_Attr), get(c, UI_width_Attr),
                        get(c, UI_height_Attr)};
@@ -360,12 +360,12 @@ void update_range(DBHandle c, DBHandle changed, int width, int height, int min_w
   const int axis = axis_of(c);
   const int length = axis == 0 ? width : height;
   const int range = length - (axis == 0 ? min_width : min_height);
-  int fine = get(c, kFinePositionAttr);
+  int fine = get(c, UI_fine_sash_position_Attr);
   if (changed == all[0]) {
     sizes p, m1, m2;
     outer(c, all[0], &p, &m1);
     outer(c, all[1], &p, &m2);
-    const int gained = length - m1.axis(axis) - m2.axis(axis) - get(c, kFineWidthAttr) -
+    const int gained = length - m1.axis(axis) - m2.axis(axis) - get(c, UI_fine_sash_width_Attr) -
                        get(c, UI_sash_width_Attr);
     fine = std::max(fine + gained, 0);
   } else {
@@ -374,9 +374,9 @@ void update_range(DBHandle c, DBHandle changed, int width, int height, int min_w
   int position = get(c, UI_sash_position_Attr);
   if (range > 0)
     position = (position & kComputed) + truncated(fine * 100.0 / range + 0.5);
-  put(c, kFineWidthAttr, std::max(range, 0));
+  put(c, UI_fine_sash_width_Attr, std::max(range, 0));
   put(c, UI_sash_position_Attr, position);
-  put(c, kFinePositionAttr, fine);
+  put(c, UI_fine_sash_position_Attr, fine);
 }
 
 // The sash's size refitted to its children after one changed; whether the
@@ -413,7 +413,7 @@ void fit_to_children(DBHandle c, DBHandle changed, bool* size_changed, bool* min
     computed = true;
   } else if (T == L) {
     percent = get(c, UI_sash_position_Attr) & ~kComputed;
-    fine = get(c, kFinePositionAttr);
+    fine = get(c, UI_fine_sash_position_Attr);
   } else if (first_changed) {
     if (M2 + L1 <= L) {
       fine = L1 - M1, computed = true;
@@ -434,7 +434,7 @@ void fit_to_children(DBHandle c, DBHandle changed, bool* size_changed, bool* min
   }
   if (both) {
     put(c, UI_sash_position_Attr, (percent & ~kComputed) | kComputed);
-    put(c, kFinePositionAttr, fine);
+    put(c, UI_fine_sash_position_Attr, fine);
   }
   _ui_set_min_size(c, minimum[0], minimum[1]);
   if (changed_size) {
@@ -461,7 +461,7 @@ void recompute_all(DBHandle c) {
   const bool min_changed =
       get(c, UI_min_width_Attr) != minimum[0] || get(c, UI_min_height_Attr) != minimum[1];
   _ui_set_min_size(c, minimum[0], minimum[1]);
-  put(c, kFinePositionAttr, kUnset);
+  put(c, UI_fine_sash_position_Attr, kUnset);
   const int tw = std::max(preferred[0], minimum[0]), th = std::max(preferred[1], minimum[1]);
   const int w = get(c, UI_width_Attr), h = get(c, UI_height_Attr);
   const bool fits = w >= minimum[0] && h >= minimum[1];
@@ -480,15 +480,15 @@ void recompute_all(DBHandle c) {
 
 // What drawing turned on again makes up for.
 void apply_pending(DBHandle c) {
-  const int pending = get(c, kChildResizedAttr) & 3;
+  const int pending = get(c, UI_sash_child_resized_Attr) & 3;
   const std::vector<DBHandle> all = children_of(c);
   if (pending == 0) {
     relayout(c, DB_HANDLE_ERROR);
   } else if (pending == 3) {
-    put(c, kChildResizedAttr, 0);
+    put(c, UI_sash_child_resized_Attr, 0);
     recompute_all(c);
   } else {
-    put(c, kChildResizedAttr, 0);
+    put(c, UI_sash_child_resized_Attr, 0);
     const DBHandle child = child_at(all, pending == 1 ? 0 : 1);
     if (child != DB_HANDLE_ERROR) child_resized(c, child);
   }
@@ -500,8 +500,8 @@ int child_resized(DBHandle c, DBHandle child) {
   if (!managed(c)) return 0;
   if (!redraw_on(c)) {
     const std::vector<DBHandle> all = children_of(c);
-    put(c, kChildResizedAttr,
-        get(c, kChildResizedAttr) | (!all.empty() && child == all[0] ? 1 : 2));
+    put(c, UI_sash_child_resized_Attr,
+        get(c, UI_sash_child_resized_Attr) | (!all.empty() && child == all[0] ? 1 : 2));
     if (child != DB_HANDLE_ERROR) put(child, UI_resized_Attr, 0);
     return 0;
   }
@@ -544,7 +544,7 @@ int post_modify(DBHandle c, int id) {
       return 0;
     case UI_sensitive_Attr: put(c, UI_display_flags_Attr, kNormal); return 0;
     case UI_orientation_Attr:
-    case kChildResizedAttr: {
+    case UI_sash_child_resized_Attr: {
       const char* cursor = static_cast<const char*>(get_ptr(c, UI_drag_cursor_Attr));
       static const char* const kVert = "UI vert sash cursor image";
       static const char* const kHorz = "UI horz sash cursor image";
@@ -565,7 +565,7 @@ int post_modify(DBHandle c, int id) {
       if (on) {
         recompute_all(c);
       } else if (managed(c)) {
-        put(c, kChildResizedAttr, get(c, kChildResizedAttr) | 3);
+        put(c, UI_sash_child_resized_Attr, get(c, UI_sash_child_resized_Attr) | 3);
       }
       return 0;
     }
@@ -574,7 +574,7 @@ int post_modify(DBHandle c, int id) {
       if (const ops* o = platform(); o != nullptr && realized(c)) o->modified(c, UI_display_flags_Attr);
       return 0;
     case UI_sash_position_Attr:
-      put(c, kFinePositionAttr, kUnset);
+      put(c, UI_fine_sash_position_Attr, kUnset);
       [[fallthrough]];
     case UI_redraw_Attr:
       if (on) apply_pending(c);
@@ -593,8 +593,8 @@ int swap_children(DBHandle c) {
   }
   if (const int p = get(c, UI_sash_position_Attr); p != kUnset)
     put(c, UI_sash_position_Attr, (100 - (p & ~kComputed)) | (p & kComputed));
-  if (const int fine = get(c, kFinePositionAttr); fine >= 0)
-    put(c, kFinePositionAttr, get(c, kFineWidthAttr) - fine);
+  if (const int fine = get(c, UI_fine_sash_position_Attr); fine >= 0)
+    put(c, UI_fine_sash_position_Attr, get(c, UI_fine_sash_width_Attr) - fine);
   const int g = get(c, UI_gravity_Attr);
   if (axis_of(c) == 0) {
     if (g == 1 || g == 4 || g == 7) put(c, UI_gravity_Attr, g + 2);
@@ -620,14 +620,14 @@ int move_sash_to_child(DBHandle c, int which) {
     return -1;
   }
   const int axis = axis_of(c);
-  const int range = get(c, kFineWidthAttr);
+  const int range = get(c, UI_fine_sash_width_Attr);
   const int d = std::clamp(axis == 0 ? get(child, UI_init_width_Attr) - get(child, UI_min_width_Attr)
                                      : get(child, UI_init_height_Attr) - get(child, UI_min_height_Attr),
                            0, std::max(range, 0));
   // The second child gets back its initial length: the first takes the rest.
   const int fine = which == 0 ? d : range - d;
-  if (fine != get(c, kFinePositionAttr)) {
-    put(c, kFinePositionAttr, fine);
+  if (fine != get(c, UI_fine_sash_position_Attr)) {
+    put(c, UI_fine_sash_position_Attr, fine);
     relayout(c, DB_HANDLE_ERROR);
   }
   return 0;

@@ -7,14 +7,12 @@
 #include <vector>
 
 #include "container_common.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/db.h"
 #include "uikernel/styles_upcalls.h"
 
 namespace sash {
 
-// Private attributes of the class.
-constexpr int kChildResizedAttr = 576, kFinePositionAttr = 577, kFineOffsetAttr = 578,
-              kFineWidthAttr = 579;
 // The unset position and percentage.
 constexpr int kUnset = -32768;
 // SashPosition's mark of a percentage the sash computed itself.

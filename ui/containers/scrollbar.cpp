@@ -112,9 +112,9 @@ using vals::kDefaultMax, vals::kDefaultMin;
 int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
 
 const ui_class_attr_name kPrivate[] = {
-    {kArmedAttr, "_ScrollBarArmed"},    {kTimerTypeAttr, "_TimerType"},
-    {kScrollTimerAttr, "_ScrollTimer"}, {kDependentDataAttr, "_DependentData"},
-    {kUpdateTimerAttr, "_UpdateTimer"}, {kWheelTimerAttr, "_WheelTimer"},
+    {UI_scroll_bar_armed_Attr, "_ScrollBarArmed"},    {UI_scroll_bar_timer_type_Attr, "_TimerType"},
+    {UI_scroll_bar_scroll_timer_Attr, "_ScrollTimer"}, {UI_scroll_bar_dependent_data_Attr, "_DependentData"},
+    {UI_scroll_bar_update_timer_Attr, "_UpdateTimer"}, {UI_scroll_bar_wheel_timer_Attr, "_WheelTimer"},
     {UI_ATTR_LIST_END, nullptr}};
 
 // clang-format off
@@ -131,12 +131,12 @@ const ui_attr_default kDefaults[] = {
     {UI_integer_Attr, kUnset}, {UI_min_integer_Attr, kDefaultMin}, {UI_max_integer_Attr, kDefaultMax},
     {UI_orientation_Attr, 0}, {UI_length_Attr, 8}, {UI_intervals_Attr, -1}, {UI_line_intervals_Attr, 1},
     {UI_page_intervals_Attr, -1}, {UI_redraw_Attr, 1}, {UI_tracking_Attr, 0}, {UI_update_delay_Attr, 0},
-    {kUpdateTimerAttr, 0}, {kWheelTimerAttr, 0}, {kArmedAttr, 0}, {UI_allow_mouse_wheel_Attr, 1},
+    {UI_scroll_bar_update_timer_Attr, 0}, {UI_scroll_bar_wheel_timer_Attr, 0}, {UI_scroll_bar_armed_Attr, 0}, {UI_allow_mouse_wheel_Attr, 1},
     {UI_keyboard_input_Attr, 0}, {UI_key_pressed_Attr, 0}, {UI_always_available_Attr, 0},
     {UI_max_width_Attr, 0}, {UI_left_pos_Attr, 0}, {UI_right_pos_Attr, 0}, {UI_top_pos_Attr, 0},
-    {UI_bottom_pos_Attr, 0}, {UI_sel_anchor_pos_Attr, 0}, {kScrollTimerAttr, 0}, {kTimerTypeAttr, 0},
+    {UI_bottom_pos_Attr, 0}, {UI_sel_anchor_pos_Attr, 0}, {UI_scroll_bar_scroll_timer_Attr, 0}, {UI_scroll_bar_timer_type_Attr, 0},
     {UI_button_aspect_Attr, 1}, {UI_auto_sensitive_Attr, 0}, {UI_modal_overide_Attr, 0},
-    {UI_user_data_Attr, 0}, {UI_mapped_Attr, 0}, {kDependentDataAttr, 0}, {UI_highlight_Attr, 0},
+    {UI_user_data_Attr, 0}, {UI_mapped_Attr, 0}, {UI_scroll_bar_dependent_data_Attr, 0}, {UI_highlight_Attr, 0},
     {UI_label_pos_Attr, 0}, {UI_list_item_height_Attr, 0}, {UI_update_command_Attr, 0},
     {UI_update_command_id_Attr, 0}, {UI_arm_command_Attr, 0}, {UI_arm_command_id_Attr, 0},
     {UI_disarm_command_Attr, 0}, {UI_disarm_command_id_Attr, 0}, {UI_ATTR_LIST_END, 0}};
@@ -323,8 +323,8 @@ void replay_value(DBHandle c, int target) {
     first = 0;
   }
   stop_timers(c);
-  put(c, kTimerTypeAttr, 0);
-  put(c, kArmedAttr, 0);
+  put(c, UI_scroll_bar_timer_type_Attr, 0);
+  put(c, UI_scroll_bar_armed_Attr, 0);
   if (db_key_is_valid(c) == 0) return;
   intptr_t words[] = {UI_integer_Attr, target, 0};
   ui_arg_cursor list(words);
@@ -387,7 +387,7 @@ int scrollbar_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
 
 int scrollbar_unrealize(DBHandle c) {
   if (!realized(c)) return 0;
-  put(c, kTimerTypeAttr, 0);
+  put(c, UI_scroll_bar_timer_type_Attr, 0);
   stop_timers(c);
   if (const sbar::ops* o = platform(); o != nullptr) o->destroy(c);
   _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));

@@ -30,17 +30,17 @@ int timer_callback(void* data, void* argument);
 void fire(DBHandle c, int code) { _ui_value_fire_action(c, code, timer_callback); }
 
 void stop_repeat(DBHandle c) {
-  put(c, kTimerTypeAttr, 0);
-  _ui_value_kill_timer(c, kScrollTimerAttr);
+  put(c, UI_scroll_bar_timer_type_Attr, 0);
+  _ui_value_kill_timer(c, UI_scroll_bar_scroll_timer_Attr);
 }
 
 void start_repeat(DBHandle c) {
-  if (_ui_value_timer_runs(c, kScrollTimerAttr)) return;
-  const int type = get(c, kTimerTypeAttr);
+  if (_ui_value_timer_runs(c, UI_scroll_bar_scroll_timer_Attr)) return;
+  const int type = get(c, UI_scroll_bar_timer_type_Attr);
   if ((type & kFirstDelay) != 0) {
-    _ui_value_start_timer(c, kScrollTimerAttr, _ui_get_double_click_time(), timer_callback, kDelay);
+    _ui_value_start_timer(c, UI_scroll_bar_scroll_timer_Attr, _ui_get_double_click_time(), timer_callback, kDelay);
   } else if ((type & kRepeating) != 0) {
-    _ui_value_start_timer(c, kScrollTimerAttr, kRepeatInterval, timer_callback, kKey);
+    _ui_value_start_timer(c, UI_scroll_bar_scroll_timer_Attr, kRepeatInterval, timer_callback, kKey);
   }
 }
 
@@ -99,7 +99,7 @@ int step(DBHandle c, int key) {
     case 14: {
       const int end = get(c, key_id(key) == 12 ? UI_min_integer_Attr : UI_max_integer_Attr);
       if (snapped(c, end) != before) set_integer(c, end);
-      _ui_value_kill_timer(c, kUpdateTimerAttr);
+      _ui_value_kill_timer(c, UI_scroll_bar_update_timer_Attr);
       _ui_value_deliver(c, kUpdate);
       return 1;
     }
@@ -110,8 +110,8 @@ int step(DBHandle c, int key) {
       c, index_to_value(c, static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(index) + delta,
                                                                 0, get(c, UI_intervals_Attr)))));
   if (get(c, UI_integer_Attr) == before) return 1;
-  if (get(c, kArmedAttr) == 0) {
-    put(c, kArmedAttr, 1);
+  if (get(c, UI_scroll_bar_armed_Attr) == 0) {
+    put(c, UI_scroll_bar_armed_Attr, 1);
     if (bound(c, kArm)) fire(c, kArm);
   }
   if (!tracking(c)) {
@@ -120,7 +120,7 @@ int step(DBHandle c, int key) {
     fire(c, UI_VALUE_SCHEDULE);
     start_repeat(c);
   } else {
-    _ui_value_kill_timer(c, kUpdateTimerAttr);
+    _ui_value_kill_timer(c, UI_scroll_bar_update_timer_Attr);
     _ui_value_deliver(c, kUpdate);
   }
   return 1;
@@ -130,7 +130,7 @@ int step(DBHandle c, int key) {
 // Disarm when bound.
 void finish(DBHandle c) {
   if (!tracking(c)) {
-    _ui_value_kill_timer(c, kUpdateTimerAttr);
+    _ui_value_kill_timer(c, UI_scroll_bar_update_timer_Attr);
     _ui_value_deliver(c, kUpdate);
   } else {
     fire(c, UI_VALUE_PENDING);
@@ -138,7 +138,7 @@ void finish(DBHandle c) {
   if (db_key_is_valid(c) != 0 && bound(c, kDisarm)) _ui_value_deliver(c, kDisarm);
 }
 
-const vals::wheel_run kWheel{kUpdateTimerAttr, kWheelTimerAttr, timer_callback, kWheelEnd, finish};
+const vals::wheel_run kWheel{UI_scroll_bar_update_timer_Attr, UI_scroll_bar_wheel_timer_Attr, timer_callback, kWheelEnd, finish};
 
 int disarm(DBHandle c, int key, int part) {
   stop_repeat(c);
@@ -146,12 +146,12 @@ int disarm(DBHandle c, int key, int part) {
     if (part == kThumb) {
       set_integer(c, get(c, UI_integer_Attr));
     } else {
-      put(c, kArmedAttr, 0);
+      put(c, UI_scroll_bar_armed_Attr, 0);
     }
   } else {
     const int id = key_id(key);
-    if (!((id >= 4 && id <= 7) || id == 10 || id == 11) || get(c, kArmedAttr) == 0) return 1;
-    put(c, kArmedAttr, 0);
+    if (!((id >= 4 && id <= 7) || id == 10 || id == 11) || get(c, UI_scroll_bar_armed_Attr) == 0) return 1;
+    put(c, UI_scroll_bar_armed_Attr, 0);
   }
   finish(c);
   return 1;
@@ -167,7 +167,7 @@ int arm(DBHandle c, int x, int y, int part) {
   }
   if (const int key = hit(c, x, y, part); key != 0) {
     if (part == kBar) remember_pointer(c, x, y);
-    put(c, kTimerTypeAttr, kFirstDelay);
+    put(c, UI_scroll_bar_timer_type_Attr, kFirstDelay);
     step(c, key);
   }
   return 1;
@@ -185,8 +185,8 @@ int drag(DBHandle c, int x, int y, int part) {
   if (part == kBar) remember_pointer(c, x, y);
   const int key = hit(c, x, y, part);
   if (key == get(c, UI_key_pressed_Attr) && key != 0) {
-    if (!_ui_value_timer_runs(c, kScrollTimerAttr)) {
-      put(c, kTimerTypeAttr, kRepeating);
+    if (!_ui_value_timer_runs(c, UI_scroll_bar_scroll_timer_Attr)) {
+      put(c, UI_scroll_bar_timer_type_Attr, kRepeating);
       step(c, key);
     }
   } else {
@@ -213,7 +213,7 @@ int timer_callback(void* data, void* argument) {
   switch (code) {
     case kDelay:
     case kKey:
-      put_ptr(c, kScrollTimerAttr, nullptr);
+      put_ptr(c, UI_scroll_bar_scroll_timer_Attr, nullptr);
       // A trough press pages until the thumb comes under the pointer.
       if (const int key = get(c, UI_key_pressed_Attr); trough_key(key) && pointer_hit(c) != key) {
         stop_repeat(c);
@@ -237,8 +237,8 @@ int event(DBHandle c, int code, int key, int x, int y, int part) {
     case kArm: return arm(c, x, y, part);
     case kDisarm: return disarm(c, key, part);
     case kDelay:
-      if ((get(c, kTimerTypeAttr) & (kFirstDelay | kRepeating)) == kFirstDelay) {
-        put(c, kTimerTypeAttr, kRepeating);
+      if ((get(c, UI_scroll_bar_timer_type_Attr) & (kFirstDelay | kRepeating)) == kFirstDelay) {
+        put(c, UI_scroll_bar_timer_type_Attr, kRepeating);
         step(c, get(c, UI_key_pressed_Attr));
       }
       return 1;
@@ -276,8 +276,8 @@ int mousewheel(DBHandle c, int /*x*/, int /*y*/, int key, int notches) {
   set_integer(c, index_to_value(c, static_cast<int>(
                                        std::clamp<int64_t>(index, 0, get(c, UI_intervals_Attr)))));
   if (get(c, UI_integer_Attr) != before) {
-    if (!_ui_value_timer_runs(c, kWheelTimerAttr)) {
-      _ui_value_start_timer(c, kWheelTimerAttr, _ui_get_double_click_time(), timer_callback,
+    if (!_ui_value_timer_runs(c, UI_scroll_bar_wheel_timer_Attr)) {
+      _ui_value_start_timer(c, UI_scroll_bar_wheel_timer_Attr, _ui_get_double_click_time(), timer_callback,
                             kWheelEnd);
       if (bound(c, kArm)) fire(c, kArm);
     }
@@ -287,10 +287,10 @@ int mousewheel(DBHandle c, int /*x*/, int /*y*/, int key, int notches) {
 }
 
 int action_notify(DBHandle c) {
-  if (_ui_value_timer_runs(c, kWheelTimerAttr)) {
-    _ui_value_kill_timer(c, kWheelTimerAttr);
+  if (_ui_value_timer_runs(c, UI_scroll_bar_wheel_timer_Attr)) {
+    _ui_value_kill_timer(c, UI_scroll_bar_wheel_timer_Attr);
     finish(c);
-  } else if (_ui_value_timer_runs(c, kUpdateTimerAttr)) {
+  } else if (_ui_value_timer_runs(c, UI_scroll_bar_update_timer_Attr)) {
     fire(c, UI_VALUE_PENDING);
   }
   return 0;
@@ -302,9 +302,9 @@ int post_callback(DBHandle c, int action, int /*flag*/) {
 }
 
 void stop_timers(DBHandle c) {
-  _ui_value_kill_timer(c, kScrollTimerAttr);
-  _ui_value_kill_timer(c, kWheelTimerAttr);
-  _ui_value_kill_timer(c, kUpdateTimerAttr);
+  _ui_value_kill_timer(c, UI_scroll_bar_scroll_timer_Attr);
+  _ui_value_kill_timer(c, UI_scroll_bar_wheel_timer_Attr);
+  _ui_value_kill_timer(c, UI_scroll_bar_update_timer_Attr);
 }
 
 }  // namespace sbar

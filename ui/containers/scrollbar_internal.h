@@ -7,24 +7,24 @@
 
 #include "container_common.h"
 #include "uikernel/action_ids.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/db.h"
 #include "uikernel/styles_upcalls.h"
 #include "value_common.h"
+#include "uiplatform/keys.h"
 
 namespace sbar {
 
 /// A key the database holds (0 is none).
 inline bool alive(DBHandle c) { return c != 0 && db_key_is_valid(c) != 0; }
 
-// Private attributes of the class.
-constexpr int kArmedAttr = 560, kTimerTypeAttr = 576, kScrollTimerAttr = 640,
-              kDependentDataAttr = 641, kUpdateTimerAttr = 642, kWheelTimerAttr = 643;
 // The unset position.
 constexpr int kUnset = 2147483647;
 // Parts, as the interaction entry numbers them.
 constexpr int kIncrease = 0, kDecrease = 1, kThumb = 2, kBar = 3;
 // Key codes of the steps the bar's parts stand for (key id in bits 16-23).
-constexpr int kKeyUp = 0x60000, kKeyDown = 0x70000, kKeyPageUp = 0xA0000, kKeyPageDown = 0xB0000;
+constexpr int kKeyUp = UI_KEY_ID_UP << 16, kKeyDown = UI_KEY_ID_DOWN << 16,
+              kKeyPageUp = UI_KEY_ID_PAGE_UP << 16, kKeyPageDown = UI_KEY_ID_PAGE_DOWN << 16;
 // Style states of the bar's parts; 7 is the highlighted look a style may
 // define for the whole bar while the pointer is over it.
 constexpr int kNormal = UI_STATE_NORMAL, kHot = UI_STATE_HOT, kPressed = UI_STATE_PRESSED,

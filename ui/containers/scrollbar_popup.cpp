@@ -19,6 +19,7 @@
 #include "uikernel/operations.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
+#include "uiplatform/keys.h"
 #include "uiresources/instances.h"
 #include "value_common.h"
 
@@ -31,7 +32,7 @@ constexpr int kActivate = UI_Activate_Action, kClose = UI_Close_Action,
               kDelayAction = UI_Delay_Action;
 // Codes of the popup routine besides the key codes.
 constexpr int kClosed = 1, kScrollHere = 2, kTidy = 3;
-constexpr int kKeyHome = 0xC0000, kKeyEnd = 0xE0000;
+constexpr int kKeyHome = UI_KEY_ID_HOME << 16, kKeyEnd = UI_KEY_ID_END << 16;
 // The labels' messages: catalogue file 16, one message per text.
 constexpr int kCatalogue = 16 << 20;
 
@@ -142,7 +143,7 @@ void scroll_here(DBHandle c) {
   drag_thumb(c, vertical(c) ? 0 : along, vertical(c) ? along : 0, thumb / 2);
   set_integer(c, get(c, UI_integer_Attr));
   if (get(c, UI_integer_Attr) != before) {
-    _ui_value_kill_timer(c, kUpdateTimerAttr);
+    _ui_value_kill_timer(c, UI_scroll_bar_update_timer_Attr);
     _ui_value_deliver(c, kUpdate);
   }
 }

@@ -19,7 +19,7 @@ namespace sbar {
 
 namespace {
 
-constexpr int kTabId = 9;
+constexpr int kTabId = UI_KEY_ID_TAB;
 
 // A child view and its part number.
 struct part_view {
@@ -106,7 +106,7 @@ void view_move(ui_view_t* v, ui_winobj_event_t* e) {
 void view_left_down(ui_view_t* v, ui_winobj_event_t* e) {
   const DBHandle c = owner(v);
   if (get(c, UI_sensitive_Attr, 1) == 0) return;
-  put_ptr(c, kDependentDataAttr, _ui_view_get_grab());
+  put_ptr(c, UI_scroll_bar_dependent_data_Attr, _ui_view_get_grab());
   _ui_view_set_grab(v, 1);
   set_mark(v, UI_VIEW_PRESSED | UI_VIEW_HOVER, true);
   _ui_view_invalidate(v, nullptr);
@@ -126,9 +126,9 @@ void view_left_drag(ui_view_t* v, ui_winobj_event_t* e) {
 void release(ui_view_t* v, int x, int y) {
   const DBHandle c = owner(v);
   _ui_view_set_grab(v, 0);
-  if (auto* previous = static_cast<ui_view_t*>(get_ptr(c, kDependentDataAttr)); previous != nullptr)
+  if (auto* previous = static_cast<ui_view_t*>(get_ptr(c, UI_scroll_bar_dependent_data_Attr)); previous != nullptr)
     _ui_view_set_grab(previous, 1);
-  put_ptr(c, kDependentDataAttr, nullptr);
+  put_ptr(c, UI_scroll_bar_dependent_data_Attr, nullptr);
   set_mark(v, UI_VIEW_PRESSED, false);
   _ui_view_invalidate(v, nullptr);
   event(c, kDisarm, 0, x, y, part_of(v));

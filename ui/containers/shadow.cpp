@@ -48,12 +48,12 @@ int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
 
 constexpr intptr_t kNoKey = static_cast<intptr_t>(DB_HANDLE_ERROR);
 
-const ui_class_attr_name kPrivate[] = {{kTargetAttr, "_Target"},
-                                       {kTargetXAttr, "_TargetX"},
-                                       {kTargetYAttr, "_Targety"},
-                                       {kResizeMarkAttr, "_ResizeMark"},
-                                       {kDependentDataAttr, "_DependentData"},
-                                       {kTargetInfoAttr, "_TargetInfo"},
+const ui_class_attr_name kPrivate[] = {{UI_shadow_target_Attr, "_Target"},
+                                       {UI_shadow_target_x_Attr, "_TargetX"},
+                                       {UI_shadow_target_y_Attr, "_Targety"},
+                                       {UI_shadow_resize_mark_Attr, "_ResizeMark"},
+                                       {UI_shadow_dependent_data_Attr, "_DependentData"},
+                                       {UI_shadow_target_info_Attr, "_TargetInfo"},
                                        {UI_ATTR_LIST_END, nullptr}};
 
 // clang-format off
@@ -62,12 +62,12 @@ const ui_attr_default kDefaults[] = {
     {UI_horz_offset_Attr, -1}, {UI_vert_offset_Attr, -1}, {UI_top_offset_Attr, -1}, {UI_bottom_offset_Attr, -1},
     {UI_left_offset_Attr, -1}, {UI_right_offset_Attr, -1}, {UI_width_Attr, -1}, {UI_height_Attr, -1},
     {UI_sensitive_Attr, 1}, {UI_cursor_Attr, 0}, {UI_component_Attr, 0}, {UI_show_resize_marks_Attr, 0},
-    {kResizeMarkAttr, 0}, {UI_associate_Attr, kNoKey}, {UI_banding_Attr, 0}, {UI_rectangle_Attr, 0},
+    {UI_shadow_resize_mark_Attr, 0}, {UI_associate_Attr, kNoKey}, {UI_banding_Attr, 0}, {UI_rectangle_Attr, 0},
     {UI_valid_drag_site_Attr, 0}, {UI_valid_drop_site_Attr, 1}, {UI_valid_drop_types_Attr, 0},
     {UI_drag_cursor_Attr, reinterpret_cast<intptr_t>("UI drag add cursor image")},
     {UI_illegal_drag_cursor_Attr, reinterpret_cast<intptr_t>("UI illegal cursor image")},
-    {kTargetAttr, kNoKey}, {kTargetXAttr, 0}, {kTargetYAttr, 0}, {kTargetInfoAttr, 0},
-    {UI_rectangle_list_Attr, 0}, {kDependentDataAttr, 0}, {UI_class_parts_Attr, 0}, {UI_help_text_Attr, 0},
+    {UI_shadow_target_Attr, kNoKey}, {UI_shadow_target_x_Attr, 0}, {UI_shadow_target_y_Attr, 0}, {UI_shadow_target_info_Attr, 0},
+    {UI_rectangle_list_Attr, 0}, {UI_shadow_dependent_data_Attr, 0}, {UI_class_parts_Attr, 0}, {UI_help_text_Attr, 0},
     {UI_user_data_Attr, 0}, {UI_modal_overide_Attr, 0}, {UI_tracking_Attr, 1}, {UI_key_pressed_Attr, 0},
     {UI_default_button_action_Attr, 0}, {UI_always_allow_events_Attr, 0}, {UI_ATTR_LIST_END, 0}};
 const int kApplAttrs[] = {
@@ -244,7 +244,7 @@ int shadow_dependent(DBHandle c, int id) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to modify UI_component_Attr of shadow: %s", fn,
                     path(c));
       return -1;
-    case kTargetInfoAttr:
+    case UI_shadow_target_info_Attr:
       if (read_target_record(c) == 0) return 0;
       _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to modify UI_target_device_Attr of shadow: %s",
                     fn, path(c));
@@ -335,7 +335,7 @@ int end_own_band(DBHandle c, const char* fn) {
   const int r = set_banding(c, kNoBand);
   // As every end of a band: the capture mode noted at its start comes back.
   _ui_set_capture_mode(
-      static_cast<int>(reinterpret_cast<intptr_t>(get_ptr(c, kDependentDataAttr))));
+      static_cast<int>(reinterpret_cast<intptr_t>(get_ptr(c, UI_shadow_dependent_data_Attr))));
   forget_band(c);
   if (r == 0) return 0;
   _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to end rubber banding for shadow: %s", fn, path(c));
@@ -428,15 +428,15 @@ int shadow_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       auto** dialog = static_cast<const char**>(args->next_ptr());
       auto** component = static_cast<const char**>(args->next_ptr());
       auto* offset = static_cast<int*>(args->next_ptr());
-      const DBHandle target = handle(c, kTargetAttr);
+      const DBHandle target = handle(c, UI_shadow_target_Attr);
       const bool known = live(target);
       const char* device_name = known ? db_key_name(_ui_krn_get_device(target)) : nullptr;
       const char* target_name = known ? db_key_name(target) : nullptr;
       if (dialog != nullptr) *dialog = device_name != nullptr ? device_name : "";
       if (component != nullptr) *component = target_name != nullptr ? target_name : "";
       if (offset != nullptr) {
-        offset[0] = get(c, kTargetXAttr);
-        offset[1] = get(c, kTargetYAttr);
+        offset[0] = get(c, UI_shadow_target_x_Attr);
+        offset[1] = get(c, UI_shadow_target_y_Attr);
       }
       return 0;
     }
@@ -490,7 +490,7 @@ int _ui_shadow_get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_class_
   _ui_krn_add_action_attrs(class_key, shadow::kOperations,
                            static_cast<int>(std::size(shadow::kOperations)));
   // Each button line carries the target, so that playback finds it again.
-  const int carried[] = {shadow::kTargetInfoAttr};
+  const int carried[] = {UI_shadow_target_info_Attr};
   for (int action : shadow::kButtonActions) {
     if (_ui_trail_find_class_action(UI_Shadow_Class, action, nullptr) == 0)
       _ui_trail_register_class_action(UI_Shadow_Class, action, 1, carried);

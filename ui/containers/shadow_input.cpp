@@ -72,7 +72,7 @@ void screen_pos(DBHandle c, int* x, int* y) {
 }
 
 int set_mark(DBHandle c, int x, int y, int w, int h) {
-  if (put(c, kResizeMarkAttr, resize_mark_at(x, y, w, h)) == 0) return 0;
+  if (put(c, UI_shadow_resize_mark_Attr, resize_mark_at(x, y, w, h)) == 0) return 0;
   _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to set resize mark for shadow: %s",
                 "_ui_shadow_set_resize_mark", path(c));
   return -1;
@@ -181,12 +181,12 @@ int finish_end(DBHandle c, int result) {
 }
 
 void note_capture(DBHandle c) {
-  _ui_attr_modify_value(c, kDependentDataAttr,
+  _ui_attr_modify_value(c, UI_shadow_dependent_data_Attr,
                         reinterpret_cast<void*>(static_cast<intptr_t>(_ui_use_capture())));
 }
 void restore_capture(DBHandle c) {
   _ui_set_capture_mode(
-      static_cast<int>(reinterpret_cast<intptr_t>(get_ptr(c, kDependentDataAttr))));
+      static_cast<int>(reinterpret_cast<intptr_t>(get_ptr(c, UI_shadow_dependent_data_Attr))));
 }
 
 void copy_rect(DBHandle c, int* out) {
@@ -223,7 +223,7 @@ void follow_resize(DBHandle c, int x, int y, int w, int h) {
   int* r = band_rect(c);
   if (r == nullptr) return;
   if (realized(c)) draw(c);
-  const int mark = get(c, kResizeMarkAttr);
+  const int mark = get(c, UI_shadow_resize_mark_Attr);
   if ((mark & kTop) != 0) r[3] = std::min(clamp_int(int64_t{y} - h), -2);
   if ((mark & kBottom) != 0) r[3] = std::max(y, 2);
   if ((mark & kLeft) != 0) r[2] = std::min(clamp_int(int64_t{x} - w), -2);
@@ -294,9 +294,9 @@ void capture_target(DBHandle c) {
   GetCursorPos(&at);
   int ox = 0, oy = 0;
   if (owner != DB_HANDLE_ERROR) screen_pos(owner, &ox, &oy);
-  put(c, kTargetAttr, static_cast<intptr_t>(owner));
-  put(c, kTargetXAttr, clamp_int(int64_t{at.x} - ox));
-  put(c, kTargetYAttr, clamp_int(int64_t{at.y} - oy));
+  put(c, UI_shadow_target_Attr, static_cast<intptr_t>(owner));
+  put(c, UI_shadow_target_x_Attr, clamp_int(int64_t{at.x} - ox));
+  put(c, UI_shadow_target_y_Attr, clamp_int(int64_t{at.y} - oy));
 }
 
 int scaled_offset(const char* thousandths, int size) {
@@ -306,25 +306,25 @@ int scaled_offset(const char* thousandths, int size) {
 
 int write_target_record(DBHandle c) {
   std::string texts[5] = {"", "", "0", "0", "0"};
-  const DBHandle target = handle(c, kTargetAttr);
+  const DBHandle target = handle(c, UI_shadow_target_Attr);
   if (live(target)) {
     const char* device = db_key_name(_ui_krn_get_device(target));
     const char* name = db_key_name(target);
     texts[0] = device != nullptr ? device : "";
     texts[1] = name != nullptr ? name : "";
     const int w = get(target, UI_width_Attr), h = get(target, UI_height_Attr);
-    if (w > 0) texts[2] = std::to_string(int64_t{get(c, kTargetXAttr)} * 1000 / w);
-    if (h > 0) texts[3] = std::to_string(int64_t{get(c, kTargetYAttr)} * 1000 / h);
+    if (w > 0) texts[2] = std::to_string(int64_t{get(c, UI_shadow_target_x_Attr)} * 1000 / w);
+    if (h > 0) texts[3] = std::to_string(int64_t{get(c, UI_shadow_target_y_Attr)} * 1000 / h);
   }
   texts[4] = std::to_string(get(c, UI_key_pressed_Attr));
   const char* list[5] = {texts[0].c_str(), texts[1].c_str(), texts[2].c_str(), texts[3].c_str(),
                          texts[4].c_str()};
-  return _ui_attr_modify(c, kTargetInfoAttr, list, 5);
+  return _ui_attr_modify(c, UI_shadow_target_info_Attr, list, 5);
 }
 
 int read_target_record(DBHandle c) {
   char** texts = nullptr;
-  const int count = _ui_attr_retrieve(c, kTargetInfoAttr, &texts);
+  const int count = _ui_attr_retrieve(c, UI_shadow_target_info_Attr, &texts);
   DBHandle target = DB_HANDLE_ERROR;
   int x = 0, y = 0;
   if (count >= 4 && texts != nullptr) {
@@ -336,9 +336,9 @@ int read_target_record(DBHandle c) {
     }
   }
   const int key = count >= 5 && texts != nullptr ? static_cast<int>(number(texts[4])) : 0;
-  int result = put(c, kTargetAttr, static_cast<intptr_t>(target));
-  result |= put(c, kTargetXAttr, x);
-  result |= put(c, kTargetYAttr, y);
+  int result = put(c, UI_shadow_target_Attr, static_cast<intptr_t>(target));
+  result |= put(c, UI_shadow_target_x_Attr, x);
+  result |= put(c, UI_shadow_target_y_Attr, y);
   result |= put(c, UI_key_pressed_Attr, key);
   return result != 0 ? -1 : 0;
 }
@@ -406,7 +406,7 @@ int motion_entry(DBHandle c, int x, int y, int w, int h) {
   if (banding == kResizeBand) follow_resize(c, x, y, w, h);
   put(c, UI_x_Attr, x);
   put(c, UI_y_Attr, y);
-  const DBHandle target = handle(c, kTargetAttr);
+  const DBHandle target = handle(c, UI_shadow_target_Attr);
   if (target == g_last_target) {
     if (has_callback(c, UI_Move_Action)) _ui_krn_call_action(c, UI_Move_Action);
     return 0;
@@ -414,18 +414,18 @@ int motion_entry(DBHandle c, int x, int y, int w, int h) {
   const DBHandle last = g_last_target;
   if (live(last) && has_callback(c, UI_Exit_Action)) {
     // Exit describes the target left, its offsets converted to it.
-    const int tx = get(c, kTargetXAttr), ty = get(c, kTargetYAttr);
+    const int tx = get(c, UI_shadow_target_x_Attr), ty = get(c, UI_shadow_target_y_Attr);
     int cx = 0, cy = 0, lx = 0, ly = 0;
     if (live(target)) screen_pos(target, &cx, &cy);
     screen_pos(last, &lx, &ly);
-    put(c, kTargetAttr, static_cast<intptr_t>(last));
-    put(c, kTargetXAttr, clamp_int(int64_t{tx} + cx - lx));
-    put(c, kTargetYAttr, clamp_int(int64_t{ty} + cy - ly));
+    put(c, UI_shadow_target_Attr, static_cast<intptr_t>(last));
+    put(c, UI_shadow_target_x_Attr, clamp_int(int64_t{tx} + cx - lx));
+    put(c, UI_shadow_target_y_Attr, clamp_int(int64_t{ty} + cy - ly));
     _ui_krn_call_action(c, UI_Exit_Action);
     if (!live(c)) return 0;
-    put(c, kTargetAttr, static_cast<intptr_t>(target));
-    put(c, kTargetXAttr, tx);
-    put(c, kTargetYAttr, ty);
+    put(c, UI_shadow_target_Attr, static_cast<intptr_t>(target));
+    put(c, UI_shadow_target_x_Attr, tx);
+    put(c, UI_shadow_target_y_Attr, ty);
   }
   g_last_target = target;
   if (live(target) && has_callback(c, UI_Enter_Action)) _ui_krn_call_action(c, UI_Enter_Action);
@@ -553,14 +553,14 @@ int end_move(DBHandle c, char** dialog, char** component, int* rect, int* offset
     result = -1;
   }
   restore_capture(c);
-  const DBHandle target = handle(c, kTargetAttr);
+  const DBHandle target = handle(c, UI_shadow_target_Attr);
   if (live(target)) {
     if (dialog != nullptr) *dialog = copy_text(db_key_name(_ui_krn_get_device(target)));
     if (component != nullptr) *component = copy_text(db_key_name(target));
     copy_rect(c, rect);
     if (offset != nullptr) {
-      offset[0] = get(c, kTargetXAttr);
-      offset[1] = get(c, kTargetYAttr);
+      offset[0] = get(c, UI_shadow_target_x_Attr);
+      offset[1] = get(c, UI_shadow_target_y_Attr);
     }
   }
   return finish_end(c, result);
@@ -580,7 +580,7 @@ int start_resize(DBHandle c, int mark) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to start resizing for shadow: %s", fn, path(c));
     return -1;
   }
-  if (put(c, kResizeMarkAttr, mark) != 0) {
+  if (put(c, UI_shadow_resize_mark_Attr, mark) != 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to modify UI_resize_mark_Attr of shadow: %s", fn,
                   path(c));
   }
@@ -612,7 +612,7 @@ int end_resize(DBHandle c, int* rect) {
   static const char* const fn = "_ui_shadow_end_resize";
   if (check_end(c, "resize") != 0) return finish_end(c, -1);
   int result = take_down_band(c, fn, "resize band", "resize");
-  if (put(c, kResizeMarkAttr, 0) != 0) {
+  if (put(c, UI_shadow_resize_mark_Attr, 0) != 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to set resize mark for shadow: %s", fn, path(c));
     result = -1;
   }

@@ -7,12 +7,11 @@
 #include <string>
 
 #include "container_common.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/db.h"
 
 namespace shadow {
 
-constexpr int kTargetAttr = 576, kTargetXAttr = 577, kTargetYAttr = 578, kResizeMarkAttr = 579,
-              kDependentDataAttr = 640, kTargetInfoAttr = 688;
 /// An unset coordinate of the band rectangle.
 constexpr int kUnset = -32768;
 /// Resize mark bits.

@@ -94,7 +94,7 @@ void increment(DBHandle c, int64_t delta) {
 
 void finish(DBHandle c) { vals::end_interaction(c, timer_callback); }
 
-const vals::wheel_run kWheel{kUpdateTimerAttr, kWheelTimerAttr, timer_callback, kWheelEnd, finish};
+const vals::wheel_run kWheel{UI_slider_update_timer_Attr, UI_slider_wheel_timer_Attr, timer_callback, kWheelEnd, finish};
 
 int timer_callback(void* data, void* argument) {
   const auto c = static_cast<DBHandle>(reinterpret_cast<uintptr_t>(data));
@@ -190,7 +190,7 @@ void event(DBHandle c, int code, int x, int y) {
       return;
     case kEnd:
       if (blocked(c)) return;
-      put(c, kArmedAttr, 0);
+      put(c, UI_slider_armed_Attr, 0);
       finish(c);
       return;
     case kTrackClick:
@@ -206,8 +206,8 @@ void event(DBHandle c, int code, int x, int y) {
       const int before = get(c, UI_integer_Attr);
       increment(c, delta);
       if (!vals::alive(c) || get(c, UI_integer_Attr) == before) return;
-      if (get(c, kArmedAttr) == 0) {
-        put(c, kArmedAttr, 1);
+      if (get(c, UI_slider_armed_Attr) == 0) {
+        put(c, UI_slider_armed_Attr, 1);
         event(c, kBegin, 0, 0);
       }
       if (vals::alive(c) && tracking(c)) fire(c, UI_VALUE_SCHEDULE);
@@ -311,9 +311,9 @@ const double kNoFontSize = 0.0;
 
 int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
 
-const ui_class_attr_name kPrivate[] = {{kArmedAttr, "_SliderArmed"},
-                                       {kUpdateTimerAttr, "_UpdateTimer"},
-                                       {kWheelTimerAttr, "_WheelTimer"},
+const ui_class_attr_name kPrivate[] = {{UI_slider_armed_Attr, "_SliderArmed"},
+                                       {UI_slider_update_timer_Attr, "_UpdateTimer"},
+                                       {UI_slider_wheel_timer_Attr, "_WheelTimer"},
                                        {UI_ATTR_LIST_END, nullptr}};
 
 // clang-format off
@@ -330,7 +330,7 @@ const ui_attr_default kDefaults[] = {
     {UI_integer_Attr, kUnset}, {UI_min_integer_Attr, kDefaultMin}, {UI_max_integer_Attr, kDefaultMax},
     {UI_orientation_Attr, 0}, {UI_alignment_Attr, 2}, {UI_length_Attr, 8}, {UI_intervals_Attr, -1},
     {UI_line_intervals_Attr, 1}, {UI_tracking_Attr, 0}, {UI_update_delay_Attr, 0},
-    {kUpdateTimerAttr, 0}, {kWheelTimerAttr, 0}, {kArmedAttr, 0}, {UI_allow_mouse_wheel_Attr, 1},
+    {UI_slider_update_timer_Attr, 0}, {UI_slider_wheel_timer_Attr, 0}, {UI_slider_armed_Attr, 0}, {UI_allow_mouse_wheel_Attr, 1},
     {UI_keyboard_input_Attr, 1}, {UI_mapped_Attr, 0}, {UI_modal_overide_Attr, 0}, {UI_user_data_Attr, 0},
     {UI_update_command_Attr, 0}, {UI_update_command_id_Attr, 0}, {UI_arm_command_Attr, 0},
     {UI_arm_command_id_Attr, 0}, {UI_disarm_command_Attr, 0}, {UI_disarm_command_id_Attr, 0},
@@ -408,7 +408,7 @@ int slider_validate(DBHandle c, int id, const void* value, int /*count*/) {
         return -1;
       }
       // Never under the user's hand.
-      return get(c, kArmedAttr) != 0 ? -1 : 0;
+      return get(c, UI_slider_armed_Attr) != 0 ? -1 : 0;
     case UI_min_integer_Attr:
     case UI_max_integer_Attr: return vals::check_bound(c, id, v, fn, kDefaultMin, kDefaultMax);
     case UI_intervals_Attr:
@@ -496,8 +496,8 @@ int slider_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
 
 int slider_unrealize(DBHandle c) {
   if (!vals::realized(c)) return 0;
-  _ui_value_kill_timer(c, kWheelTimerAttr);
-  _ui_value_kill_timer(c, kUpdateTimerAttr);
+  _ui_value_kill_timer(c, UI_slider_wheel_timer_Attr);
+  _ui_value_kill_timer(c, UI_slider_update_timer_Attr);
   if (const vals::ops* o = platform(); o != nullptr) o->destroy(c);
   _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));
   return 0;
@@ -505,8 +505,8 @@ int slider_unrealize(DBHandle c) {
 
 int slider_destroy(DBHandle c) {
   slider_unrealize(c);
-  _ui_value_kill_timer(c, kWheelTimerAttr);
-  _ui_value_kill_timer(c, kUpdateTimerAttr);
+  _ui_value_kill_timer(c, UI_slider_wheel_timer_Attr);
+  _ui_value_kill_timer(c, UI_slider_update_timer_Attr);
   const char* cursor = vals::text(c, UI_cursor_Attr);
   if (cursor != nullptr && *cursor != 0) uigc_image_unload(c, cursor);
   return _ui_genclass_destroy(c);

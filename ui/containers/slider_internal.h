@@ -4,15 +4,13 @@
 #pragma once
 
 #include "uikernel/action_ids.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/db.h"
 #include "uiplatform/graphics.h"
 #include "values_internal.h"
 
 namespace sldr {
 
-// Private attributes of the class; _UpdateTimer is the one the shared
-// value protocol keeps.
-constexpr int kArmedAttr = 560, kWheelTimerAttr = 641, kUpdateTimerAttr = 642;
 // The unset value.
 constexpr int kUnset = 65535;
 // Interaction codes: begin, end, a click in the track, focus in and out,

@@ -214,7 +214,7 @@ void finish_wheel(DBHandle c) { vals::end_interaction(c, timer_callback); }
 // Which button a timer steps and how fast, packed into its argument.
 int pack(int code, int button, bool fast) { return code | (button << 4) | (fast ? 0x100 : 0); }
 
-const vals::wheel_run kWheel{kUpdateTimerAttr, kWheelTimerAttr, timer_callback, kWheelEnd,
+const vals::wheel_run kWheel{UI_spin_box_update_timer_Attr, UI_spin_box_wheel_timer_Attr, timer_callback, kWheelEnd,
                              finish_wheel};
 
 int timer_callback(void* data, void* argument) {
@@ -225,17 +225,17 @@ int timer_callback(void* data, void* argument) {
   const bool fast = (word & 0x100) != 0;
   switch (code) {
     case kFirstDelay:
-      _ui_attr_modify_value(c, kDelayTimerAttr, static_cast<void*>(nullptr));
+      _ui_attr_modify_value(c, UI_spin_box_delay_timer_Attr, static_cast<void*>(nullptr));
       step(c, button, false);
       if (!vals::alive(c)) return 0;
-      _ui_value_start_timer(c, kRepeatTimerAttr, repeat_period(c), timer_callback,
+      _ui_value_start_timer(c, UI_spin_box_repeat_timer_Attr, repeat_period(c), timer_callback,
                             pack(kRepeat, button, false));
-      _ui_value_start_timer(c, kDelayTimerAttr, std::max(get(c, UI_delay_Attr), 1), timer_callback,
+      _ui_value_start_timer(c, UI_spin_box_delay_timer_Attr, std::max(get(c, UI_delay_Attr), 1), timer_callback,
                             pack(kSecondDelay, button, true));
       return 0;
     case kSecondDelay:
-      _ui_attr_modify_value(c, kDelayTimerAttr, static_cast<void*>(nullptr));
-      _ui_value_start_timer(c, kRepeatTimerAttr, repeat_period(c), timer_callback,
+      _ui_attr_modify_value(c, UI_spin_box_delay_timer_Attr, static_cast<void*>(nullptr));
+      _ui_value_start_timer(c, UI_spin_box_repeat_timer_Attr, repeat_period(c), timer_callback,
                             pack(kRepeat, button, true));
       return 0;
     case kRepeat:
@@ -252,23 +252,23 @@ int timer_callback(void* data, void* argument) {
 DBHandle field_of(DBHandle c) { return _ui_krn_get_sub_component(c, 0); }
 
 void arm(DBHandle c, int button) {
-  if (blocked(c) || get(c, kArmedAttr) != 0) return;
-  put(c, kArmedAttr, 1);
+  if (blocked(c) || get(c, UI_spin_box_armed_Attr) != 0) return;
+  put(c, UI_spin_box_armed_Attr, 1);
   modify_field(c, UI_caret_visible_Attr, 0);
   parse_text(c, true);
-  _ui_value_kill_timer(c, kRepeatTimerAttr);
-  _ui_value_kill_timer(c, kDelayTimerAttr);
-  _ui_value_start_timer(c, kDelayTimerAttr, std::max(_ui_get_double_click_time(), 1),
+  _ui_value_kill_timer(c, UI_spin_box_repeat_timer_Attr);
+  _ui_value_kill_timer(c, UI_spin_box_delay_timer_Attr);
+  _ui_value_start_timer(c, UI_spin_box_delay_timer_Attr, std::max(_ui_get_double_click_time(), 1),
                         timer_callback, pack(kFirstDelay, button, false));
   if (bound(c, kArm)) fire(c, kArm);
   if (vals::alive(c)) step(c, button, false);
 }
 
 void disarm(DBHandle c) {
-  if (blocked(c) || get(c, kArmedAttr) == 0) return;
-  put(c, kArmedAttr, 0);
-  _ui_value_kill_timer(c, kRepeatTimerAttr);
-  _ui_value_kill_timer(c, kDelayTimerAttr);
+  if (blocked(c) || get(c, UI_spin_box_armed_Attr) == 0) return;
+  put(c, UI_spin_box_armed_Attr, 0);
+  _ui_value_kill_timer(c, UI_spin_box_repeat_timer_Attr);
+  _ui_value_kill_timer(c, UI_spin_box_delay_timer_Attr);
   modify_field(c, UI_caret_visible_Attr, 1);
   if (!mixed(c)) fire(c, kUpdate);
   if (vals::alive(c) && bound(c, kDisarm)) fire(c, kDisarm);
@@ -380,7 +380,7 @@ bool animate_button(DBHandle c, ui_gc_t* window_gc, const int* rect, int button,
 }
 
 void draw_frame(DBHandle c, ui_gc_t* gc, const int* rect, bool background) {
-  if (get(c, kFramedAttr) == 0) return;
+  if (get(c, UI_spin_box_list_outer_shadow_Attr) == 0) return;
   const int style = get(c, UI_style_id_Attr);
   const int part = vals::part("SpinBox");
   const int state = get(c, UI_sensitive_Attr, 1) == 0 ? 4 : get(c, UI_display_flags_Attr) != 0 ? 1 : 0;
@@ -411,9 +411,9 @@ int (*g_super_destroy)(DBHandle) = nullptr;
 intptr_t word(const void* p) { return reinterpret_cast<intptr_t>(p); }
 
 const ui_class_attr_name kPrivate[] = {
-    {kArmedAttr, "_SpinBoxArmed"},     {kFramedAttr, "_ListOuterShadow"},
-    {kDelayTimerAttr, "_DelayTimer"},  {kWheelTimerAttr, "_WheelTimer"},
-    {kUpdateTimerAttr, "_UpdateTimer"}, {kRepeatTimerAttr, "_RepeatTimer"},
+    {UI_spin_box_armed_Attr, "_SpinBoxArmed"},     {UI_spin_box_list_outer_shadow_Attr, "_ListOuterShadow"},
+    {UI_spin_box_delay_timer_Attr, "_DelayTimer"},  {UI_spin_box_wheel_timer_Attr, "_WheelTimer"},
+    {UI_spin_box_update_timer_Attr, "_UpdateTimer"}, {UI_spin_box_repeat_timer_Attr, "_RepeatTimer"},
     {UI_ATTR_LIST_END, nullptr}};
 
 // clang-format off
@@ -441,8 +441,8 @@ const ui_attr_default kDefaults[] = {
     {UI_activate_command_Attr, 0}, {UI_activate_command_id_Attr, 0}, {UI_update_command_Attr, 0},
     {UI_update_command_id_Attr, 0}, {UI_arm_command_Attr, 0}, {UI_arm_command_id_Attr, 0},
     {UI_disarm_command_Attr, 0}, {UI_disarm_command_id_Attr, 0},
-    {kArmedAttr, 0}, {kFramedAttr, 0}, {kDelayTimerAttr, 0}, {kWheelTimerAttr, 0}, {kUpdateTimerAttr, 0},
-    {kRepeatTimerAttr, 0}, {UI_ATTR_LIST_END, 0}};
+    {UI_spin_box_armed_Attr, 0}, {UI_spin_box_list_outer_shadow_Attr, 0}, {UI_spin_box_delay_timer_Attr, 0}, {UI_spin_box_wheel_timer_Attr, 0}, {UI_spin_box_update_timer_Attr, 0},
+    {UI_spin_box_repeat_timer_Attr, 0}, {UI_ATTR_LIST_END, 0}};
 const int kApplAttrs[] = {
     UI_width_group_Attr, UI_height_group_Attr, UI_help_text_Attr, UI_cursor_Attr, UI_sensitive_Attr,
     UI_visible_Attr, UI_read_only_Attr, UI_comp_style_Attr, UI_style_aware_Attr, UI_font_class_Attr,
@@ -507,7 +507,7 @@ int spin_validate(DBHandle c, int id, const void* value, int /*count*/) {
                         name, v, path(c));
           return -1;
         }
-        return get(c, kArmedAttr) != 0 ? -1 : 0;
+        return get(c, UI_spin_box_armed_Attr) != 0 ? -1 : 0;
       }
       const int other = id == UI_min_integer_Attr ? UI_max_integer_Attr : UI_min_integer_Attr;
       if (v != get(c, other)) return 0;
@@ -530,7 +530,7 @@ int spin_validate(DBHandle c, int id, const void* value, int /*count*/) {
                         name, d, path(c));
           return -1;
         }
-        return get(c, kArmedAttr) != 0 ? -1 : 0;
+        return get(c, UI_spin_box_armed_Attr) != 0 ? -1 : 0;
       }
       const int other = id == UI_min_double_Attr ? UI_max_double_Attr : UI_min_double_Attr;
       if (d != real(c, other)) return 0;
@@ -644,7 +644,7 @@ bool store_decoration(DBHandle c) {
     changed = changed || get(c, kDecorDims[i]) != m[i];
     put(c, kDecorDims[i], m[i]);
   }
-  put(c, kFramedAttr, m[0] != 0 || m[1] != 0 || m[2] != 0 || m[3] != 0 ? 1 : 0);
+  put(c, UI_spin_box_list_outer_shadow_Attr, m[0] != 0 || m[1] != 0 || m[2] != 0 || m[3] != 0 ? 1 : 0);
   return changed;
 }
 
@@ -773,7 +773,7 @@ int spin_get_size(DBHandle c, int* size, const void* minimum_out) {
 }
 
 void stop_timers(DBHandle c) {
-  for (int t : {kWheelTimerAttr, kUpdateTimerAttr, kDelayTimerAttr, kRepeatTimerAttr}) _ui_value_kill_timer(c, t);
+  for (int t : {UI_spin_box_wheel_timer_Attr, UI_spin_box_update_timer_Attr, UI_spin_box_delay_timer_Attr, UI_spin_box_repeat_timer_Attr}) _ui_value_kill_timer(c, t);
 }
 
 int spin_resize(DBHandle c) {

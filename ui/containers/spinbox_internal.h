@@ -3,16 +3,13 @@
 // display mode. Main thread only.
 #pragma once
 
+#include "uikernel/attr_ids.h"
 #include "uikernel/db.h"
 #include "uiplatform/graphics.h"
 #include "values_internal.h"
 
 namespace spin {
 
-// Private attributes of the class; _UpdateTimer is the one the shared
-// value protocol keeps.
-constexpr int kArmedAttr = 560, kFramedAttr = 576, kDelayTimerAttr = 640, kWheelTimerAttr = 641,
-              kUpdateTimerAttr = 642, kRepeatTimerAttr = 643;
 // The buttons.
 constexpr int kUp = 0, kDown = 1;
 

@@ -162,16 +162,16 @@ int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
 ui_method g_super_write_trail = nullptr;
 ui_method g_super_read_trail = nullptr;
 
-const ui_class_attr_name kPrivate[] = {{kResizedAttr, "_TabResized"},
-                                       {kPrevScrollValAttr, "_PrevScrollVal"},
-                                       {kPrevOuterWidthAttr, "_PrevOuterWidth"},
-                                       {kPrevOuterHeightAttr, "_PrevOuterHeight"},
-                                       {kButtonHeightAttr, "_TabButtonHeight"},
-                                       {kDragComponentAttr, "_TabDragComponent"},
-                                       {kAnimationAttr, "_TabAnimationData"},
-                                       {kButtonWidthsAttr, "_TabButtonWidths"},
-                                       {kButtonMinWidthsAttr, "_TabButtonMinWidths"},
-                                       {kButtonLayoutAttr, "_TabButtonLayout"},
+const ui_class_attr_name kPrivate[] = {{UI_tab_resized_Attr, "_TabResized"},
+                                       {UI_tab_prev_scroll_val_Attr, "_PrevScrollVal"},
+                                       {UI_tab_prev_outer_width_Attr, "_PrevOuterWidth"},
+                                       {UI_tab_prev_outer_height_Attr, "_PrevOuterHeight"},
+                                       {UI_tab_button_height_Attr, "_TabButtonHeight"},
+                                       {UI_tab_drag_component_Attr, "_TabDragComponent"},
+                                       {UI_tab_animation_data_Attr, "_TabAnimationData"},
+                                       {UI_tab_button_widths_Attr, "_TabButtonWidths"},
+                                       {UI_tab_button_min_widths_Attr, "_TabButtonMinWidths"},
+                                       {UI_tab_button_layout_Attr, "_TabButtonLayout"},
                                        {UI_ATTR_LIST_END, nullptr}};
 
 // clang-format off
@@ -196,11 +196,11 @@ const ui_attr_default kDefaults[] = {
     {UI_collapsable_Attr, 0}, {UI_fixed_width_Attr, 0}, {UI_fixed_height_Attr, 0},
     {UI_size_by_contents_Attr, 0}, {UI_truncate_label_Attr, 0}, {UI_auto_focus_Attr, 1},
     {UI_redraw_Attr, 1}, {UI_left_decor_dim_Attr, 0}, {UI_top_decor_dim_Attr, 0},
-    {UI_right_decor_dim_Attr, 0}, {UI_bottom_decor_dim_Attr, 0}, {kButtonHeightAttr, 0},
-    {kButtonWidthsAttr, 0}, {kButtonMinWidthsAttr, 0}, {UI_visible_lines_Attr, 0},
-    {kButtonLayoutAttr, 0}, {UI_in_child_resize_Attr, 0}, {UI_mapped_Attr, 0}, {UI_changed_Attr, 0},
-    {UI_resizeable_Attr, 0}, {kPrevScrollValAttr, 0}, {kResizedAttr, 0}, {kPrevOuterWidthAttr, 0},
-    {kPrevOuterHeightAttr, 0}, {UI_managed_Attr, 0}, {kAnimationAttr, 0}, {kDragComponentAttr, kNoKey},
+    {UI_right_decor_dim_Attr, 0}, {UI_bottom_decor_dim_Attr, 0}, {UI_tab_button_height_Attr, 0},
+    {UI_tab_button_widths_Attr, 0}, {UI_tab_button_min_widths_Attr, 0}, {UI_visible_lines_Attr, 0},
+    {UI_tab_button_layout_Attr, 0}, {UI_in_child_resize_Attr, 0}, {UI_mapped_Attr, 0}, {UI_changed_Attr, 0},
+    {UI_resizeable_Attr, 0}, {UI_tab_prev_scroll_val_Attr, 0}, {UI_tab_resized_Attr, 0}, {UI_tab_prev_outer_width_Attr, 0},
+    {UI_tab_prev_outer_height_Attr, 0}, {UI_managed_Attr, 0}, {UI_tab_animation_data_Attr, 0}, {UI_tab_drag_component_Attr, kNoKey},
     {UI_ATTR_LIST_END, 0}};
 const int kApplAttrs[] = {
     UI_names_Attr, UI_labels_Attr, UI_item_image_Attr, UI_item_foreground_colors_Attr,
@@ -437,8 +437,8 @@ int tab::select_page(DBHandle c, int item, bool take_focus, bool fire) {
     return 0;
   }
   if (item < 0 || item >= item_count(c)) return 0;
-  put(c, kPrevOuterWidthAttr, 0);
-  put(c, kPrevOuterHeightAttr, 0);
+  put(c, UI_tab_prev_outer_width_Attr, 0);
+  put(c, UI_tab_prev_outer_height_Attr, 0);
   const DBHandle new_page = page_of(c, item);
   const DBHandle old_page = current >= 0 ? page_of(c, current) : DB_HANDLE_ERROR;
   store(c, UI_selected_names_Attr, std::vector<std::string>{texts(c, UI_names_Attr)[item]});

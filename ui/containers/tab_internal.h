@@ -7,16 +7,11 @@
 
 #include "plat/types.h"
 #include "uikernel/action_ids.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/db.h"
 
 namespace tab {
-
-// Private attributes of the class.
-constexpr int kResizedAttr = 560, kPrevScrollValAttr = 576, kPrevOuterWidthAttr = 577,
-              kPrevOuterHeightAttr = 578, kButtonHeightAttr = 579, kDragComponentAttr = 580,
-              kAnimationAttr = 640, kButtonWidthsAttr = 656, kButtonMinWidthsAttr = 657,
-              kButtonLayoutAttr = 658;
 
 // ---- Attributes -------------------------------------------------------------------
 

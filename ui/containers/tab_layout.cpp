@@ -74,9 +74,9 @@ Strip strip_of(DBHandle c) {
   s.m = part_margins(style_of(c), base_part(c));
   base_offset(c, &s.dx, &s.dy);
   decoration_margins(c, s.decor);
-  s.bh = get(c, kButtonHeightAttr);
-  s.lengths = ints(c, kButtonWidthsAttr);
-  s.minimums = ints(c, kButtonMinWidthsAttr);
+  s.bh = get(c, UI_tab_button_height_Attr);
+  s.lengths = ints(c, UI_tab_button_widths_Attr);
+  s.minimums = ints(c, UI_tab_button_min_widths_Attr);
   return s;
 }
 
@@ -214,9 +214,9 @@ int calc_button_sizes(DBHandle c) {
     minimums.push_back(minimum >= 0 ? minimum : length);
     thickness = std::max(thickness, vertical ? caption.width : caption.height);
   }
-  store(c, kButtonWidthsAttr, lengths);
-  store(c, kButtonMinWidthsAttr, minimums);
-  put(c, kButtonHeightAttr, thickness);
+  store(c, UI_tab_button_widths_Attr, lengths);
+  store(c, UI_tab_button_min_widths_Attr, minimums);
+  put(c, UI_tab_button_height_Attr, thickness);
   return 0;
 }
 
@@ -294,14 +294,14 @@ int calc_button_layout(DBHandle c, const Rect& outer) {
   put(c, UI_visible_lines_Attr, n);
   const Strip s = strip_of(c);
   if (n < 1 || s.lengths.empty() || s.lengths.size() != s.minimums.size()) {
-    store(c, kButtonLayoutAttr, std::vector<int>{});
+    store(c, UI_tab_button_layout_Attr, std::vector<int>{});
     return 0;
   }
   const int avail = s.vertical ? outer.height - s.m.b - s.dy - s.m.t
                                : outer.width - s.m.r - s.dx - s.m.l;
   std::vector<int> rows(static_cast<size_t>(n));
   if (!tabrows::best_rows(s.minimums, n, avail, rows.data())) rows.clear();
-  store(c, kButtonLayoutAttr, rows);
+  store(c, UI_tab_button_layout_Attr, rows);
   return 0;
 }
 
@@ -402,7 +402,7 @@ void scroll_window(DBHandle c, Buttons* b) {
     put(bar, UI_redraw_Attr, 1);
   }
   set_bar(bar, UI_integer_Attr, std::min(first, hidden));
-  put(c, kPrevScrollValAttr, first);
+  put(c, UI_tab_prev_scroll_val_Attr, first);
   int shift = 0;
   for (int i = 0; i < first; ++i) shift += length(i);
   for (int i = 0; i < n; ++i) {
@@ -424,7 +424,7 @@ void scroll_window(DBHandle c, Buttons* b) {
 Buttons button_rects(DBHandle c) {
   Buttons out;
   const int W = get(c, UI_width_Attr), H = get(c, UI_height_Attr);
-  const auto layout = ints(c, kButtonLayoutAttr);
+  const auto layout = ints(c, UI_tab_button_layout_Attr);
   const int R = static_cast<int>(layout.size());
   out.outer = {0, 0, W, H};
   calc_geometry(c, 1, R, &out.outer, &out.page);
@@ -650,7 +650,7 @@ void place_scroll(DBHandle c, int width, int height) {
     case kBottom: y = height - bh - d[3] - 2; break;
     default: break;
   }
-  put(c, kResizedAttr, 1);
+  put(c, UI_tab_resized_Attr, 1);
   _ui_krn_resize(bar, x, y, bw, bh);
   // Shown or hidden as the buttons need it.
   button_rects(c);
@@ -859,11 +859,11 @@ struct Animation {
 };
 
 Animation* animation_of(DBHandle c) {
-  return static_cast<Animation*>(_ui_attr_retrieve_ptr(c, kAnimationAttr));
+  return static_cast<Animation*>(_ui_attr_retrieve_ptr(c, UI_tab_animation_data_Attr));
 }
 
 void drop_animation(DBHandle c, Animation* a) {
-  _ui_attr_modify_value(c, kAnimationAttr, static_cast<void*>(nullptr));
+  _ui_attr_modify_value(c, UI_tab_animation_data_Attr, static_cast<void*>(nullptr));
   delete a;
 }
 
@@ -901,7 +901,7 @@ void stop_animation(DBHandle c) {
 void start_resize_animation(DBHandle c, const int* size, const int* minimum) {
   stop_animation(c);
   auto* a = new Animation{};
-  _ui_attr_modify_value(c, kAnimationAttr, static_cast<void*>(a));
+  _ui_attr_modify_value(c, UI_tab_animation_data_Attr, static_cast<void*>(a));
   layout_pages(c, size[0], size[1]);
   const int w = get(c, UI_width_Attr), h = get(c, UI_height_Attr);
   a->from[0] = w, a->from[1] = h;

@@ -84,14 +84,14 @@ bool dragging(DBHandle c) { return g_drag.wheel == c && c != 0; }
 void event(DBHandle c, int code, int x, int y) {
   switch (code) {
     case kPress:
-      g_drag = drag_state{c, get(c, kDegreesAttr), get(c, UI_integer_Attr), horizontal(c) ? x : y, 0};
+      g_drag = drag_state{c, get(c, UI_thumb_wheel_degrees_Attr), get(c, UI_integer_Attr), horizontal(c) ? x : y, 0};
       if (_ui_krn_action_is_set(c, kArm) == 1) deliver(c, kArm);
       return;
     case kDrag: {
       if (!dragging(c)) return;
       const int64_t d = horizontal(c) ? x : y;
       const int64_t size = get(c, horizontal(c) ? UI_width_Attr : UI_height_Attr);
-      const int64_t usable = size - 2 * get(c, kShadowAttr) - 8;
+      const int64_t usable = size - 2 * get(c, UI_thumb_wheel_list_outer_shadow_Attr) - 8;
       // A wheel of 8 pixels or less has no length to turn it over.
       if (usable <= 0) return;
       const int64_t units = get(c, UI_units_per_rotation_Attr);
@@ -107,7 +107,7 @@ void event(DBHandle c, int code, int x, int y) {
       }
       if (g == g_drag.rotation) return;
       g_drag.rotation = g;
-      put(c, kDegreesAttr, normal_angle(g_drag.angle + g % 360));
+      put(c, UI_thumb_wheel_degrees_Attr, normal_angle(g_drag.angle + g % 360));
       const int before = get(c, UI_integer_Attr);
       put(c, UI_integer_Attr, value);
       repaint(c);
@@ -166,7 +166,7 @@ std::vector<line> wheel_lines(DBHandle c, int width, int height, int inset) {
     }
     out.push_back(l);
   };
-  const int phase = get(c, kDegreesAttr) % 12;
+  const int phase = get(c, UI_thumb_wheel_degrees_Attr) % 12;
   std::vector<int> front, back;
   for (int a = phase; a < 180; a += 12) (a < 90 ? front : back).push_back(a);
   std::reverse(back.begin(), back.end());
@@ -210,7 +210,7 @@ void frame_of(DBHandle c, ui_gc_t* gc, const int* r, int width) {
 }  // namespace
 
 void draw(DBHandle c, ui_gc_t* gc, const int* rect, bool frame) {
-  const int shadow = get(c, kShadowAttr);
+  const int shadow = get(c, UI_thumb_wheel_list_outer_shadow_Attr);
   if (frame && shadow > 0) frame_of(c, gc, rect, shadow);
   const int inset = get(c, UI_decorated_Attr) != 0 ? 2 : 0;
   const int box[4] = {rect[0] + inset, rect[1] + inset, rect[2] - 2 * inset, rect[3] - 2 * inset};
@@ -241,7 +241,7 @@ const double kNoFontSize = 0.0;
 int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
 
 const ui_class_attr_name kPrivate[] = {
-    {kDegreesAttr, "_Degrees"}, {kShadowAttr, "_ListOuterShadow"}, {UI_ATTR_LIST_END, nullptr}};
+    {UI_thumb_wheel_degrees_Attr, "_Degrees"}, {UI_thumb_wheel_list_outer_shadow_Attr, "_ListOuterShadow"}, {UI_ATTR_LIST_END, nullptr}};
 
 // clang-format off
 const ui_attr_default kDefaults[] = {
@@ -255,9 +255,9 @@ const ui_attr_default kDefaults[] = {
     {UI_font_size_Attr, reinterpret_cast<intptr_t>(&kNoFontSize)}, {UI_foreground_color_Attr, 21},
     {UI_background_color_Attr, 255}, {UI_valid_drop_site_Attr, 1}, {UI_valid_drop_types_Attr, 0},
     {UI_integer_Attr, 0}, {UI_min_integer_Attr, -kLimit}, {UI_max_integer_Attr, kLimit},
-    {UI_infinite_range_Attr, 1}, {UI_units_per_rotation_Attr, 360}, {kDegreesAttr, 0},
+    {UI_infinite_range_Attr, 1}, {UI_units_per_rotation_Attr, 360}, {UI_thumb_wheel_degrees_Attr, 0},
     {UI_orientation_Attr, 0}, {UI_length_Attr, 8}, {UI_tracking_Attr, 1}, {UI_allow_mouse_wheel_Attr, 1},
-    {UI_decorated_Attr, 1}, {UI_decorated_style_Attr, 1}, {kShadowAttr, 0}, {UI_modal_overide_Attr, 0},
+    {UI_decorated_Attr, 1}, {UI_decorated_style_Attr, 1}, {UI_thumb_wheel_list_outer_shadow_Attr, 0}, {UI_modal_overide_Attr, 0},
     {UI_user_data_Attr, 0}, {UI_mapped_Attr, 0}, {UI_ATTR_LIST_END, 0}};
 const int kApplAttrs[] = {
     UI_width_group_Attr, UI_height_group_Attr, UI_help_text_Attr, UI_cursor_Attr, UI_sensitive_Attr,
@@ -336,8 +336,8 @@ int tw_pre_modify(DBHandle c, int id, const void* value, int /*count*/) {
   const int64_t next = static_cast<int>(reinterpret_cast<intptr_t>(value));
   const int64_t units = get(c, UI_units_per_rotation_Attr);
   if (next == now || units == 0) return 0;
-  const int64_t sum = get(c, kDegreesAttr) + (next - now) * 360 / units;
-  put(c, kDegreesAttr, sum < 0 ? 360 - ((-sum) % 360) : sum % 360);
+  const int64_t sum = get(c, UI_thumb_wheel_degrees_Attr) + (next - now) * 360 / units;
+  put(c, UI_thumb_wheel_degrees_Attr, sum < 0 ? 360 - ((-sum) % 360) : sum % 360);
   repaint(c);
   return 0;
 }
@@ -347,7 +347,7 @@ int tw_post_modify(DBHandle c, int id) {
     case UI_visible_Attr:
     case UI_mapped_Attr: vals::visibility_changed(c, id); return 0;
     case UI_decorated_Attr:
-      if (vals::managed(c)) put(c, kShadowAttr, get(c, UI_decorated_Attr) != 0 ? 2 : 0);
+      if (vals::managed(c)) put(c, UI_thumb_wheel_list_outer_shadow_Attr, get(c, UI_decorated_Attr) != 0 ? 2 : 0);
       return 0;
     case UI_min_integer_Attr:
     case UI_max_integer_Attr: {
@@ -444,7 +444,7 @@ int tw_get_size(DBHandle c, int* size, const void* minimum_out) {
   const int along = _ui_font_char_width(font) * get(c, UI_length_Attr) + 8;
   const int across = _ui_font_height(font) + 8;
   const int shadow = get(c, UI_decorated_Attr) != 0 ? 2 : 0;
-  put(c, kShadowAttr, shadow);
+  put(c, UI_thumb_wheel_list_outer_shadow_Attr, shadow);
   size[0] = (horizontal(c) ? along : across) + 2 * shadow;
   size[1] = (horizontal(c) ? across : along) + 2 * shadow;
   if (auto* m = static_cast<int*>(const_cast<void*>(minimum_out)); m != nullptr) {

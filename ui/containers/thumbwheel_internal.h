@@ -3,14 +3,13 @@
 // Main thread only.
 #pragma once
 
+#include "uikernel/attr_ids.h"
 #include "uikernel/db.h"
 #include "uiplatform/graphics.h"
 #include "values_internal.h"
 
 namespace twhl {
 
-// Private attributes of the class.
-constexpr int kDegreesAttr = 576, kShadowAttr = 577;
 // Interaction codes: press, release, drag, the grab taken away.
 constexpr int kPress = 1, kRelease = 2, kDrag = 12, kGrabLost = 52;
 

@@ -65,7 +65,7 @@ LRESULT active_proc(DBHandle c, HWND w, UINT message, WPARAM wparam, LPARAM lpar
     case WM_PRINTCLIENT: vals::print_client(c, w, wparam, lparam, paint_active); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_SETCURSOR: {
-      const char* name = static_cast<const char*>(ctnr::get_ptr(c, kCursorAttr));
+      const char* name = static_cast<const char*>(ctnr::get_ptr(c, UI_html_cursor_Attr));
       if (name == nullptr || *name == 0) name = _ui_krn_get_cursor(c);
       SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(name)));
       return 1;
@@ -243,7 +243,7 @@ void view_move(ui_view_t* v, ui_winobj_event_t* e) {
   const POINT p = local(v, e);
   event(c, UI_Move_Action, 0, 0, &p);
   if (!alive(c)) return;
-  const char* name = static_cast<const char*>(ctnr::get_ptr(c, kCursorAttr));
+  const char* name = static_cast<const char*>(ctnr::get_ptr(c, UI_html_cursor_Attr));
   if (name == nullptr || *name == 0) name = static_cast<const char*>(ctnr::get_ptr(c, UI_cursor_Attr));
   _ui_view_set_cursor(v, name);
 }

@@ -102,8 +102,8 @@ void repaint_all(DBHandle c) {
 
 // The capture goes back to the window that held it before the press.
 void give_back_capture(DBHandle c) {
-  auto* previous = static_cast<HWND>(get_ptr(c, kDependentDataAttr));
-  put_ptr(c, kDependentDataAttr, nullptr);
+  auto* previous = static_cast<HWND>(get_ptr(c, UI_scroll_bar_dependent_data_Attr));
+  put_ptr(c, UI_scroll_bar_dependent_data_Attr, nullptr);
   if (previous == nullptr) return;
   if (IsWindow(previous) != FALSE) {
     _uint_set_capture(previous);
@@ -112,7 +112,7 @@ void give_back_capture(DBHandle c) {
   }
 }
 
-void remember_capture(DBHandle c) { put_ptr(c, kDependentDataAttr, _uint_vwin_get_capture()); }
+void remember_capture(DBHandle c) { put_ptr(c, UI_scroll_bar_dependent_data_Attr, _uint_vwin_get_capture()); }
 
 // Crossing messages the bar and its children ignore: virtual crossings,
 // crossings with the left button down, and those while w holds the capture.
@@ -428,7 +428,7 @@ int focus_thumb(DBHandle c) {
 int press_at(DBHandle c, int x, int y) {
   window_parts* p = parts_of(c);
   if (p == nullptr) return 0;
-  put_ptr(c, kDependentDataAttr, _uint_vwin_get_capture());
+  put_ptr(c, UI_scroll_bar_dependent_data_Attr, _uint_vwin_get_capture());
   for (int part : {kThumb, kIncrease, kDecrease}) {
     const RECT& r = p->place[part];
     if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) {

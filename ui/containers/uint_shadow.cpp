@@ -42,7 +42,7 @@ namespace shadow {
 namespace {
 
 // The key id of Escape.
-constexpr int kEscapeId = 1;
+constexpr int kEscapeId = UI_KEY_ID_ESCAPE;
 // Mark squares are this many pixels past their corner.
 constexpr int kMarkSize = 4;
 
@@ -399,9 +399,9 @@ int hook_filter(MSG* m, void* /*data*/) {
   if (inside) {
     capture_target(c);
   } else {
-    put(c, kTargetAttr, static_cast<intptr_t>(DB_HANDLE_ERROR));
-    put(c, kTargetXAttr, local.x);
-    put(c, kTargetYAttr, local.y);
+    put(c, UI_shadow_target_Attr, static_cast<intptr_t>(DB_HANDLE_ERROR));
+    put(c, UI_shadow_target_x_Attr, local.x);
+    put(c, UI_shadow_target_y_Attr, local.y);
   }
   if (motion) {
     motion_entry(c, x, y, s.cx, s.cy);
@@ -434,7 +434,7 @@ int window_band(DBHandle c) {
   static const char* const fn = "_uint_shadow_band";
   const HWND w = surface_window(c);
   if (w == nullptr) return 0;
-  const bool grabbing = get_ptr(c, kDependentDataAttr) != nullptr;
+  const bool grabbing = get_ptr(c, UI_shadow_dependent_data_Attr) != nullptr;
   const int value = banding(c);
   if (value == kNoBand) {
     if (grabbing) {
@@ -533,7 +533,7 @@ LRESULT shadow_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       capture_target(c);
       if (banding(c) == kMoveBand) {
         const char* name = text(
-            c, live(handle(c, kTargetAttr)) ? UI_drag_cursor_Attr : UI_illegal_drag_cursor_Attr);
+            c, live(handle(c, UI_shadow_target_Attr)) ? UI_drag_cursor_Attr : UI_illegal_drag_cursor_Attr);
         show_cursor(*name != 0 ? name : "UI arrow cursor image");
       }
       put(c, UI_key_pressed_Attr, static_cast<int>(_ui_key_from_msg(nullptr)));
@@ -843,7 +843,7 @@ void view_motion(ui_view_t* v, ui_winobj_event_t* e) {
   capture_target(c);
   if (banding(c) == kMoveBand) {
     const char* name =
-        text(c, live(handle(c, kTargetAttr)) ? UI_drag_cursor_Attr : UI_illegal_drag_cursor_Attr);
+        text(c, live(handle(c, UI_shadow_target_Attr)) ? UI_drag_cursor_Attr : UI_illegal_drag_cursor_Attr);
     _ui_view_set_cursor(v, *name != 0 ? name : "UI arrow cursor image");
   }
   put(c, UI_key_pressed_Attr, static_cast<int>(_ui_key_from_msg(nullptr)));
@@ -1038,7 +1038,7 @@ int view_band(DBHandle c) {
   auto* sv = own_view(c);
   if (sv == nullptr) return 0;
   ui_view_t* v = &sv->view;
-  const bool grabbing = get_ptr(c, kDependentDataAttr) != nullptr;
+  const bool grabbing = get_ptr(c, UI_shadow_dependent_data_Attr) != nullptr;
   const int value = banding(c);
   if (value == kNoBand) {
     if (grabbing && g_hook.installed && g_hook.shadow == c) {

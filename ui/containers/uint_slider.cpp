@@ -29,7 +29,7 @@ using vals::get;
 
 namespace {
 
-constexpr int kTabId = 9;
+constexpr int kTabId = UI_KEY_ID_TAB;
 // The slider whose thumb is dragged: one at a time in the process.
 DBHandle g_dragged = 0;
 

@@ -47,8 +47,9 @@ namespace {
 
 constexpr int kNormal = UI_STATE_NORMAL, kHot = UI_STATE_HOT, kDisabled = UI_STATE_DISABLED,
               kSelected = UI_STATE_SELECTED;
-constexpr int kKeyLeft = 4, kKeyRight = 5, kKeyUp = 6, kKeyDown = 7, kKeyTab = 9, kKeyHome = 12,
-              kKeyEnd = 14;
+constexpr int kKeyLeft = UI_KEY_ID_LEFT, kKeyRight = UI_KEY_ID_RIGHT, kKeyUp = UI_KEY_ID_UP,
+              kKeyDown = UI_KEY_ID_DOWN, kKeyTab = UI_KEY_ID_TAB, kKeyHome = UI_KEY_ID_HOME,
+              kKeyEnd = UI_KEY_ID_END;
 // The back end marks crossings that must not raise help.
 constexpr WPARAM kNoHelp = 0x20000;
 
@@ -115,7 +116,7 @@ int handle_event(DBHandle c, int kind, int x, int y, int key) {
       const int item = item_at_point(c, x, y);
       put(c, UI_last_entered_item_id_Attr, item);
       put(c, UI_drag_item_index_Attr, item);
-      put(c, kDragComponentAttr, static_cast<intptr_t>(c));
+      put(c, UI_tab_drag_component_Attr, static_cast<intptr_t>(c));
       // A drag of the Tab starts once the pointer leaves the pressed button.
       if (item >= 0) {
         const Rect b = item_rect(c, item);
@@ -131,7 +132,7 @@ int handle_event(DBHandle c, int kind, int x, int y, int key) {
     }
     case kRelease: _ui_dnd_arm(DB_HANDLE_ERROR, nullptr); return 0;
     case kDragMotion: {
-      const auto from = static_cast<DBHandle>(get(c, kDragComponentAttr, static_cast<int>(DB_HANDLE_ERROR)));
+      const auto from = static_cast<DBHandle>(get(c, UI_tab_drag_component_Attr, static_cast<int>(DB_HANDLE_ERROR)));
       if (!alive(from) || _ui_dnd_check_start(from, x, y) != 0) return 0;
       // The drag began: the Tab repaints under the desktop's feedback.
       drag_feedback_around(c, redraw);

@@ -25,7 +25,7 @@ using vals::get;
 
 namespace {
 
-constexpr int kTabId = 9;
+constexpr int kTabId = UI_KEY_ID_TAB;
 
 ATOM g_atom = 0;
 

@@ -39,7 +39,7 @@ using comp::get;
 constexpr int kParentsBackground = 255, kNoColor = -1;
 constexpr WPARAM kNoHelp = 0x20000;
 // Key codes: the key id in bits 16-23, Shift in the modifier field.
-constexpr int kTabKey = 0x90000, kShiftTabKey = 0x1090000;
+constexpr int kTabKey = UI_KEY_ID_TAB << 16, kShiftTabKey = UI_KEY_SHIFT | UI_KEY_ID_TAB << 16;
 
 ATOM g_atom = 0;
 

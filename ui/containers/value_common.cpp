@@ -15,7 +15,9 @@
 
 namespace {
 
-constexpr int kUpdateTimer = 642;
+// The value classes keep the delayed Update's timer under one id.
+constexpr int kUpdateTimer = UI_slider_update_timer_Attr;
+static_assert(kUpdateTimer == UI_spin_box_update_timer_Attr && kUpdateTimer == UI_scroll_bar_update_timer_Attr);
 // What the blocking stack answers for a device another dialog blocks.
 constexpr int kBlocked = 2;
 

@@ -61,11 +61,11 @@ int redraw_cb(void* /*handle*/, DBHandle c) {
   if (!alive(c) || !ctnr::realized(c)) return 1;
   uint32_t top = 0, bottom = 0;
   colours(c, &top, &bottom);
-  if (get(c, UI_double_buffered_Attr) == 0 && top == static_cast<uint32_t>(get(c, kTopColorAttr)) &&
-      bottom == static_cast<uint32_t>(get(c, kBottomColorAttr)))
+  if (get(c, UI_double_buffered_Attr) == 0 && top == static_cast<uint32_t>(get(c, UI_zgl_top_color_Attr)) &&
+      bottom == static_cast<uint32_t>(get(c, UI_zgl_bottom_color_Attr)))
     return 1;
-  put(c, kTopColorAttr, static_cast<intptr_t>(top));
-  put(c, kBottomColorAttr, static_cast<intptr_t>(bottom));
+  put(c, UI_zgl_top_color_Attr, static_cast<intptr_t>(top));
+  put(c, UI_zgl_bottom_color_Attr, static_cast<intptr_t>(bottom));
   _ui_comp_redraw(c, nullptr, 0);
   return 1;
 }
@@ -126,17 +126,17 @@ int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
 
 // ---- Records ----------------------------------------------------------------------------------
 
-const ui_class_attr_name kPrivate[] = {{kKeyInsertedAttr, "_ZGLKeyInserted"},
-                                       {kTopColorAttr, "_ZGLTopColor"},
-                                       {kBottomColorAttr, "_ZGLBottomColor"},
-                                       {kLastKeyAttr, "_ZGLLastKey"},
-                                       {kLastModifiersAttr, "_ZGLLastModifiers"},
-                                       {kWidthAttr, "_ZGLWidth"},
-                                       {kHeightAttr, "_ZGLHeight"},
-                                       {kTouchHighlightAttr, "_ZGLTouchHighlight"},
-                                       {kDependentDataAttr, "_DependentData"},
-                                       {kKeysAttr, "_ZGLKeysPressed"},
-                                       {kImePositionAttr, "_ZGLIMEPosition"},
+const ui_class_attr_name kPrivate[] = {{UI_zgl_key_inserted_Attr, "_ZGLKeyInserted"},
+                                       {UI_zgl_top_color_Attr, "_ZGLTopColor"},
+                                       {UI_zgl_bottom_color_Attr, "_ZGLBottomColor"},
+                                       {UI_zgl_last_key_Attr, "_ZGLLastKey"},
+                                       {UI_zgl_last_modifiers_Attr, "_ZGLLastModifiers"},
+                                       {UI_zgl_width_Attr, "_ZGLWidth"},
+                                       {UI_zgl_height_Attr, "_ZGLHeight"},
+                                       {UI_zgl_touch_highlight_Attr, "_ZGLTouchHighlight"},
+                                       {UI_zgl_dependent_data_Attr, "_DependentData"},
+                                       {UI_zgl_keys_pressed_Attr, "_ZGLKeysPressed"},
+                                       {UI_zgl_ime_position_Attr, "_ZGLIMEPosition"},
                                        {UI_ATTR_LIST_END, nullptr}};
 
 constexpr intptr_t kNoKey = static_cast<intptr_t>(DB_HANDLE_ERROR);
@@ -147,7 +147,7 @@ const ui_attr_default kDefaults[] = {
     {UI_attach_left_Attr, 1}, {UI_attach_right_Attr, 1}, {UI_attach_top_Attr, 1}, {UI_attach_bottom_Attr, 1},
     {UI_horz_offset_Attr, -1}, {UI_vert_offset_Attr, -1}, {UI_top_offset_Attr, -1}, {UI_bottom_offset_Attr, -1},
     {UI_left_offset_Attr, -1}, {UI_right_offset_Attr, -1}, {UI_width_Attr, -1}, {UI_height_Attr, -1},
-    {UI_width_group_Attr, 0}, {UI_height_group_Attr, 0}, {UI_class_parts_Attr, 0}, {kDependentDataAttr, 0},
+    {UI_width_group_Attr, 0}, {UI_height_group_Attr, 0}, {UI_class_parts_Attr, 0}, {UI_zgl_dependent_data_Attr, 0},
     {UI_container_Attr, 0}, {UI_help_type_Attr, 2}, {UI_help_text_Attr, 0}, {UI_visible_Attr, 1},
     {UI_mapped_Attr, 0}, {UI_sensitive_Attr, 1}, {UI_cursor_Attr, 0}, {UI_comp_style_Attr, 0},
     {UI_style_aware_Attr, 0}, {UI_style_id_Attr, 0}, {UI_font_class_Attr, 0}, {UI_font_Attr, kNoKey},
@@ -156,18 +156,18 @@ const ui_attr_default kDefaults[] = {
     {UI_allow_mouse_wheel_Attr, 1}, {UI_default_button_action_Attr, 1}, {UI_modal_overide_Attr, 0},
     {UI_always_allow_events_Attr, 0}, {UI_zgl_window_Attr, 0}, {UI_zgl_callbacks_Attr, 1}, {UI_tracking_Attr, 0},
     {UI_allow_chording_Attr, 0}, {UI_allow_key_chording_Attr, 0}, {UI_allow_gestures_Attr, 1},
-    {UI_allow_touch_drag_Attr, 0}, {UI_naked_width_Attr, 100}, {UI_naked_height_Attr, 100}, {kWidthAttr, 100},
-    {kHeightAttr, 100}, {UI_naked_min_width_Attr, -1}, {UI_naked_min_height_Attr, -1},
+    {UI_allow_touch_drag_Attr, 0}, {UI_naked_width_Attr, 100}, {UI_naked_height_Attr, 100}, {UI_zgl_width_Attr, 100},
+    {UI_zgl_height_Attr, 100}, {UI_naked_min_width_Attr, -1}, {UI_naked_min_height_Attr, -1},
     {UI_valid_drag_site_Attr, 0}, {UI_valid_drop_site_Attr, 1}, {UI_valid_drop_types_Attr, 0},
     {UI_drag_cursor_Attr, reinterpret_cast<intptr_t>("UI drag move cursor image")},
     {UI_illegal_drag_cursor_Attr, reinterpret_cast<intptr_t>("UI illegal cursor image")},
     {UI_drag_item_Attr, 0}, {UI_rectangle_Attr, 0}, {UI_decorated_Attr, 1}, {UI_left_decor_dim_Attr, 0}, {UI_top_decor_dim_Attr, 0},
     {UI_right_decor_dim_Attr, 0}, {UI_bottom_decor_dim_Attr, 0}, {UI_keyboard_input_Attr, 0},
-    {UI_key_pressed_Attr, 0}, {UI_cursor_pos_Attr, 0}, {kLastKeyAttr, 0}, {kLastModifiersAttr, 0}, {kKeysAttr, 0},
-    {kKeyInsertedAttr, 0}, {kTouchHighlightAttr, -1}, {UI_item_states_Attr, 0}, {UI_highlight_Attr, 0},
-    {UI_double_buffered_Attr, 0}, {kTopColorAttr, static_cast<intptr_t>(kDefaultTop)},
-    {kBottomColorAttr, static_cast<intptr_t>(kDefaultBottom)}, {UI_high_dpi_enabled_Attr, 1},
-    {kImePositionAttr, 0}, {UI_zelvo_window_Attr, 0}, {UI_ATTR_LIST_END, 0}};
+    {UI_key_pressed_Attr, 0}, {UI_cursor_pos_Attr, 0}, {UI_zgl_last_key_Attr, 0}, {UI_zgl_last_modifiers_Attr, 0}, {UI_zgl_keys_pressed_Attr, 0},
+    {UI_zgl_key_inserted_Attr, 0}, {UI_zgl_touch_highlight_Attr, -1}, {UI_item_states_Attr, 0}, {UI_highlight_Attr, 0},
+    {UI_double_buffered_Attr, 0}, {UI_zgl_top_color_Attr, static_cast<intptr_t>(kDefaultTop)},
+    {UI_zgl_bottom_color_Attr, static_cast<intptr_t>(kDefaultBottom)}, {UI_high_dpi_enabled_Attr, 1},
+    {UI_zgl_ime_position_Attr, 0}, {UI_zelvo_window_Attr, 0}, {UI_ATTR_LIST_END, 0}};
 const int kApplAttrs[] = {
     UI_width_group_Attr, UI_height_group_Attr, UI_help_type_Attr, UI_help_text_Attr, UI_visible_Attr,
     UI_mapped_Attr, UI_sensitive_Attr, UI_cursor_Attr, UI_comp_style_Attr, UI_style_aware_Attr,
@@ -225,8 +225,8 @@ int zw_create(DBHandle /*device*/, DBHandle c, const char* name) {
   // Without graphics the host is told 1 for its window.
   void* window = o != nullptr ? ctnr::get_ptr(c, UI_zgl_window_Attr) : reinterpret_cast<void*>(1);
   const int w = scaled(c, get(c, UI_naked_width_Attr)), ht = scaled(c, get(c, UI_naked_height_Attr));
-  put(c, kWidthAttr, w);
-  put(c, kHeightAttr, ht);
+  put(c, UI_zgl_width_Attr, w);
+  put(c, UI_zgl_height_Attr, ht);
   bind_action_45(c);
   int buffered = get(c, UI_double_buffered_Attr);
   void* handle = nullptr;
@@ -283,8 +283,8 @@ int zw_resize(DBHandle c) {
   const int natural_w = unscaled(c, drawing[2]), natural_h = unscaled(c, drawing[3]);
   put(c, UI_naked_width_Attr, natural_w);
   put(c, UI_naked_height_Attr, natural_h);
-  put(c, kWidthAttr, drawing[2]);
-  put(c, kHeightAttr, drawing[3]);
+  put(c, UI_zgl_width_Attr, drawing[2]);
+  put(c, UI_zgl_height_Attr, drawing[3]);
   int result = 0;
   if (const ops* o = platform(); o != nullptr && ctnr::realized(c)) result = o->set_geometry(c, frame, drawing);
   if (void* handle = handle_of(c); handle != nullptr) bound().resize(handle, 0, 0, drawing[2], drawing[3]);
@@ -321,7 +321,7 @@ void least_changed(DBHandle c, int along) {
     return;
   }
   put(c, along == 0 ? UI_naked_width_Attr : UI_naked_height_Attr, get(c, least));
-  put(c, along == 0 ? kWidthAttr : kHeightAttr, scaled(c, get(c, least)));
+  put(c, along == 0 ? UI_zgl_width_Attr : UI_zgl_height_Attr, scaled(c, get(c, least)));
   request_size(c, along == 0 ? m : -1, along == 0 ? -1 : m);
 }
 
@@ -428,7 +428,7 @@ int zw_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       if (point == nullptr) return 0;
       const int six[6] = {point[0], point[1], rect != nullptr ? rect[0] : 0, rect != nullptr ? rect[1] : 0,
                           rect != nullptr ? rect[2] : 0, rect != nullptr ? rect[3] : 0};
-      return zw_modify(c, kImePositionAttr, six, 6);
+      return zw_modify(c, UI_zgl_ime_position_Attr, six, 6);
     }
     case UI_replay_action_Op: {
       int result = 0;
@@ -451,9 +451,9 @@ int zw_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       return 0;
     case UI_insert_key_Op: {
       const int k = args->next_int();
-      put(c, kKeyInsertedAttr, 1);
+      put(c, UI_zgl_key_inserted_Attr, 1);
       key(c, k);
-      if (alive(c)) put(c, kKeyInsertedAttr, 0);
+      if (alive(c)) put(c, UI_zgl_key_inserted_Attr, 0);
       return 0;
     }
     case UI_get_naked_size_Op:
@@ -466,7 +466,7 @@ int zw_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       return 0;
     case UI_take_focus_on_action_Op: {
       ui_arg_cursor copy = *args;
-      if (copy.next_int() == UI_Key_Action && get(c, kKeyInsertedAttr) != 0) {
+      if (copy.next_int() == UI_Key_Action && get(c, UI_zgl_key_inserted_Attr) != 0) {
         answer(&copy, 0);
         return 0;
       }
@@ -491,7 +491,7 @@ bool paint_image(DBHandle c, ui_gc_t* gc, const int* origin, const int* wanted, 
   const host& h = bound();
   void* handle = handle_of(c);
   if (h.image == nullptr || handle == nullptr || box.width <= 0 || box.height <= 0) return false;
-  const int size[2] = {get(c, kWidthAttr), get(c, kHeightAttr)};
+  const int size[2] = {get(c, UI_zgl_width_Attr), get(c, UI_zgl_height_Attr)};
   const int want[4] = {wanted[0], wanted[1], wanted[0] + wanted[2] - 1, wanted[1] + wanted[3] - 1};
   const int asked[4] = {box.x - origin[0], box.y - origin[1], box.x - origin[0] + box.width - 1,
                         box.y - origin[1] + box.height - 1};
@@ -520,8 +520,8 @@ int zw_draw_background(DBHandle c, DBHandle child, const int* rect, const int* /
                        void* graphics) {
   auto* gc = static_cast<ui_gc_t*>(graphics);
   if (gc == nullptr || rect == nullptr || rect[2] <= 0 || rect[3] <= 0) return -1;
-  const int whole[4] = {offset != nullptr ? offset[0] : 0, offset != nullptr ? offset[1] : 0, get(c, kWidthAttr),
-                        get(c, kHeightAttr)};
+  const int whole[4] = {offset != nullptr ? offset[0] : 0, offset != nullptr ? offset[1] : 0, get(c, UI_zgl_width_Attr),
+                        get(c, UI_zgl_height_Attr)};
   const ui_rect_t area{rect[0], rect[1], rect[2], rect[3]};
   const int wanted[4] = {get(child, UI_x_Attr), get(child, UI_y_Attr), get(child, UI_width_Attr),
                          get(child, UI_height_Attr)};

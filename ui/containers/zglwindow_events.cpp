@@ -102,8 +102,8 @@ constexpr int kRecord = 10;
 constexpr char kOptReverseWheel[] = "UI_ZGL_REVERSE_WHEEL";
 constexpr int kShift = 0x1000000, kCtrl = 0x2000000, kAlt = 0x4000000;
 // Key ids of the wheel's steps and of Tab and Escape.
-constexpr int kUp = 6, kDown = 7, kPageUp = 10, kPageDown = 11, kTab = 9;
-
+constexpr int kUp = UI_KEY_ID_UP, kDown = UI_KEY_ID_DOWN, kPageUp = UI_KEY_ID_PAGE_UP,
+              kPageDown = UI_KEY_ID_PAGE_DOWN, kTab = UI_KEY_ID_TAB;
 
 // The press state of the one pointer, shared by every ZGLWindow.
 struct press_state {
@@ -151,7 +151,7 @@ bool set_cursor_pos(DBHandle c, int x, int y, int key, int buttons) {
   int sw = 0, sh = 0;
   _ui_get_screen_size(&sw, &sh);
   const int now = static_cast<int>(msec_since_start());
-  std::array<int, kRecord> v{x, y, key, buttons, get(c, kWidthAttr), get(c, kHeightAttr), sw, sh, now, now};
+  std::array<int, kRecord> v{x, y, key, buttons, get(c, UI_zgl_width_Attr), get(c, UI_zgl_height_Attr), sw, sh, now, now};
   bool complete = false;
   const std::array<int, kRecord> old = record_of(c, &complete);
   if (complete) {
@@ -246,8 +246,8 @@ int queue_event(DBHandle c, int action) {
   e.screen_width = r[6], e.screen_height = r[7];
   const int key = r[2], buttons = r[3];
   const int modifiers = (key >> 24) & 7;
-  const int before = get(c, kLastModifiersAttr);
-  put(c, kLastModifiersAttr, modifiers);
+  const int before = get(c, UI_zgl_last_modifiers_Attr);
+  put(c, UI_zgl_last_modifiers_Attr, modifiers);
   auto host_modifiers = [](int m) {
     return static_cast<uint32_t>(((m & 1) != 0 ? 0x10000 : 0) | ((m & 2) != 0 ? 0x20000 : 0) |
                                  ((m & 4) != 0 ? 0x80000 : 0));
@@ -420,11 +420,11 @@ int event(DBHandle c, int action, int time, int key_code, int buttons, int x, in
 
 int key(DBHandle c, int key_code) {
   if (get(c, UI_keyboard_input_Attr) != 0 && _ui_krn_action_is_set(c, UI_Key_Action) == 1) {
-    const int n = std::max(_ui_attr_count(c, kKeysAttr), 0);
-    _ui_attr_insert_array(c, kKeysAttr, &key_code, 1, -1);
+    const int n = std::max(_ui_attr_count(c, UI_zgl_keys_pressed_Attr), 0);
+    _ui_attr_insert_array(c, UI_zgl_keys_pressed_Attr, &key_code, 1, -1);
     if (n == 0) {
       put(c, UI_key_pressed_Attr, key_code);
-      put(c, kLastKeyAttr, key_code);
+      put(c, UI_zgl_last_key_Attr, key_code);
     }
     _ui_krn_do_action(c, UI_Key_Action);
     return 1;
@@ -490,15 +490,15 @@ int post_callback(DBHandle c, int action, int flag) {
     return 0;
   }
   if (action != UI_Key_Action) return 0;
-  const int k = get(c, UI_key_pressed_Attr), last = get(c, kLastKeyAttr);
-  const int n = std::max(_ui_attr_count(c, kKeysAttr), 0);
-  const auto* keys = static_cast<const int*>(ctnr::get_ptr(c, kKeysAttr));
+  const int k = get(c, UI_key_pressed_Attr), last = get(c, UI_zgl_last_key_Attr);
+  const int n = std::max(_ui_attr_count(c, UI_zgl_keys_pressed_Attr), 0);
+  const auto* keys = static_cast<const int*>(ctnr::get_ptr(c, UI_zgl_keys_pressed_Attr));
   if (n > 0 && keys != nullptr && keys[0] == last) {
-    _ui_attr_remove_array(c, kKeysAttr, 1, 0);
+    _ui_attr_remove_array(c, UI_zgl_keys_pressed_Attr, 1, 0);
     if (n > 1) {
-      const int head = static_cast<const int*>(ctnr::get_ptr(c, kKeysAttr))[0];
+      const int head = static_cast<const int*>(ctnr::get_ptr(c, UI_zgl_keys_pressed_Attr))[0];
       put(c, UI_key_pressed_Attr, head);
-      put(c, kLastKeyAttr, head);
+      put(c, UI_zgl_last_key_Attr, head);
     }
   }
   // A callback that changed the key consumed it.

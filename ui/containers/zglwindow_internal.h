@@ -8,16 +8,14 @@
 #include "plat/window.h"
 #include "uicontainers/zglwindow.h"
 #include "uikernel/arglist.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/db.h"
 #include "uiplatform/graphics.h"
+#include "uiplatform/keys.h"
 
 namespace zgl {
 
-// Private attributes of the class.
-constexpr int kKeyInsertedAttr = 560, kTopColorAttr = 576, kBottomColorAttr = 577, kLastKeyAttr = 578,
-              kLastModifiersAttr = 579, kWidthAttr = 580, kHeightAttr = 581, kTouchHighlightAttr = 582,
-              kDependentDataAttr = 640, kKeysAttr = 656, kImePositionAttr = 657;
 // The background while the host gives none (host form 0x..RRGGBB).
 constexpr uint32_t kDefaultTop = 0x20FBFBFC, kDefaultBottom = 0x20EEF0F1;
 // Buttons word bits.
@@ -26,7 +24,7 @@ constexpr int kLeft = 0x1, kMiddle = 0x2, kRight = 0x4, kDouble = 0x80, kSynthet
 // The unnamed action a host may fire, and the lost-grab code.
 constexpr int kAction45 = 45, kGrabLost = 52;
 // The key id of Escape.
-constexpr int kEscape = 1;
+constexpr int kEscape = UI_KEY_ID_ESCAPE;
 
 /// A key the database holds (0 is none).
 inline bool alive(DBHandle c) { return c != 0 && db_key_is_valid(c) != 0; }

@@ -6,6 +6,7 @@
 #include "uikernel/action_ids.h"
 #include "uikernel/db.h"
 #include "plat/window.h"
+#include "uiplatform/keys.h"
 
 struct ui_view_t;
 
@@ -25,8 +26,9 @@ constexpr int kActSelect = UI_Select_Action, kActActivate = UI_Activate_Action,
               kActDoubleClick = UI_LButtonDblClk_Action;
 
 // Key ids.
-constexpr int kKeyEscape = 1, kKeyLeft = 4, kKeyRight = 5, kKeyUp = 6, kKeyDown = 7, kKeyTab = 9,
-              kKeyReturn = 13, kKeySpace = 32;
+constexpr int kKeyEscape = UI_KEY_ID_ESCAPE, kKeyLeft = UI_KEY_ID_LEFT, kKeyRight = UI_KEY_ID_RIGHT,
+              kKeyUp = UI_KEY_ID_UP, kKeyDown = UI_KEY_ID_DOWN, kKeyTab = UI_KEY_ID_TAB,
+              kKeyReturn = UI_KEY_ID_RETURN, kKeySpace = UI_KEY_ID_SPACE;
 
 using comp::get;
 using comp::has;

@@ -26,8 +26,8 @@ constexpr int kActSelect = UI_Select_Action, kActClose = UI_Close_Action,
               kActFocusGained = UI_DialogFocusGained_Action, kActFocusLost = UI_DialogFocusLost_Action;
 
 // Key ids; a bare Alt is the modifier alone.
-constexpr int kKeyEscape = 1, kKeyLeft = 4, kKeyRight = 5, kKeyUp = 6, kKeyDown = 7,
-              kKeyReturn = 13;
+constexpr int kKeyEscape = UI_KEY_ID_ESCAPE, kKeyLeft = UI_KEY_ID_LEFT, kKeyRight = UI_KEY_ID_RIGHT,
+              kKeyUp = UI_KEY_ID_UP, kKeyDown = UI_KEY_ID_DOWN, kKeyReturn = UI_KEY_ID_RETURN;
 constexpr ui_keycode_t kBareAlt = UI_KEY_ALT;
 
 // The accelerator the kernel gives a lone Alt.

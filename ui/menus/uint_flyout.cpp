@@ -25,6 +25,7 @@
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uimenus/saveunder.h"
+#include "uiplatform/keys.h"
 #include "uiresources/genclass_methods.h"
 #include "uiresources/trail.h"
 #include "uiplatform/graphics.h"
@@ -45,7 +46,7 @@ using tbar::realized;
 
 namespace {
 
-constexpr int kKeyEscape = 1;
+constexpr int kKeyEscape = UI_KEY_ID_ESCAPE;
 // A popup fades in, or slides out of the button.
 constexpr DWORD kSlideTime = 100, kFadeTime = 200;
 ATOM g_button_atom = 0, g_popup_atom = 0;

@@ -46,7 +46,7 @@ namespace menus {
 
 namespace {
 
-constexpr int kKeyReturn = 13;
+constexpr int kKeyReturn = UI_KEY_ID_RETURN;
 // Sliding menus take 100 ms, fading ones 200 ms.
 constexpr DWORD kSlideTime = 100, kFadeTime = 200;
 

@@ -27,6 +27,7 @@
 #include "uikernel/uimsg.h"
 #include "uikernel/window_upcalls.h"
 #include "uiplatform/env_helpers.h"
+#include "uiplatform/keys.h"
 #include "uiplatform/services.h"
 #include "uiplatform/timers.h"
 
@@ -34,8 +35,8 @@ namespace {
 
 constexpr int kFocusIn = UI_FocusIn_Action;
 constexpr int kFocusOut = UI_FocusOut_Action;
-constexpr int kKeyTab = 9;
-constexpr int kKeyF6 = 20;
+constexpr int kKeyTab = UI_KEY_ID_TAB;
+constexpr int kKeyF6 = UI_KEY_ID_F6;
 constexpr int kShift = 0x1000000;
 constexpr int kFocusOutMs = 100;
 

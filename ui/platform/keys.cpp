@@ -198,7 +198,7 @@ ui_keycode_t _ui_key_from_msg(const MSG* m) {
 namespace {
 
 constexpr int kActionKey = UI_Key_Action;
-constexpr int kKeyTab = 9, kKeyReturn = 13, kKeyF6 = 20;
+constexpr int kKeyTab = UI_KEY_ID_TAB, kKeyReturn = UI_KEY_ID_RETURN, kKeyF6 = UI_KEY_ID_F6;
 // _DisplayFlags: bit 1 shows mnemonics, bit 3 focus cues.
 constexpr int kShowMnemonics = 2, kShowFocus = 8;
 constexpr ui_keycode_t kModifiers = UI_KEY_SHIFT | UI_KEY_CTRL | UI_KEY_ALT;

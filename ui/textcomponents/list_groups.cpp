@@ -19,6 +19,7 @@
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
+#include "uiplatform/keys.h"
 #include "uiplatform/services.h"
 #include "uiresources/genclass_methods.h"
 #include "uiresources/instances.h"
@@ -33,7 +34,7 @@ constexpr int kClose = UI_Close_Action, kExpand = UI_Expand_Action, kCollapse = 
 // its entries' places in it.
 constexpr int kGroupMenuPosition = 2;
 constexpr int kExpandEntry = 0, kCollapseEntry = 1, kExpandAll = 3, kCollapseAll = 4;
-constexpr int kKeyRight = 0x50000, kKeyLeft = 0x40000;
+constexpr int kKeyRight = UI_KEY_ID_RIGHT << 16, kKeyLeft = UI_KEY_ID_LEFT << 16;
 
 // The name of the item, or group with groups, a word names; "" for none.
 const char* referenced_name(DBHandle c, int word, bool groups) {

@@ -541,8 +541,9 @@ int textarea_find_replace(DBHandle c, const WCHAR* search, const WCHAR* replacem
 
 namespace {
 
-constexpr int kEscape = 1, kInsert = 2, kDelete = 3, kBackspace = 8, kTab = 9, kReturn = 13;
-constexpr int kCmdUndo = 149, kCmdRedo = 150;
+constexpr int kEscape = UI_KEY_ID_ESCAPE, kInsert = UI_KEY_ID_INSERT, kDelete = UI_KEY_ID_DELETE,
+              kBackspace = UI_KEY_ID_BACKSPACE, kTab = UI_KEY_ID_TAB, kReturn = UI_KEY_ID_RETURN;
+constexpr int kCmdUndo = UI_KEY_ID_UNDO, kCmdRedo = UI_KEY_ID_REDO;
 // Help popups go when the TextArea takes Return.
 constexpr int kHelpRemove = 4;
 

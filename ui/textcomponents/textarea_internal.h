@@ -13,6 +13,7 @@
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
 #include "uikernel/db.h"
+#include "uiplatform/keys.h"
 #include "uistyles/richtext.h"
 
 namespace ta {
@@ -33,9 +34,9 @@ constexpr int kBeepDefault = 0;
 /// Flags of a redraw request.
 constexpr int kRedrawAll = 7, kRedrawLayout = 8;
 /// The clipboard commands of the edit keys.
-constexpr int kCmdCopy = 151, kCmdCut = 152, kCmdPaste = 153;
+constexpr int kCmdCopy = UI_KEY_ID_COPY, kCmdCut = UI_KEY_ID_CUT, kCmdPaste = UI_KEY_ID_PASTE;
 /// Key codes of the caret's left and right moves.
-constexpr int kLeft = 4, kRight = 5;
+constexpr int kLeft = UI_KEY_ID_LEFT, kRight = UI_KEY_ID_RIGHT;
 /// The toolkit's actions a TextArea raises.
 constexpr int kActionActivate = UI_Activate_Action, kActionUpdate = UI_Update_Action,
               kActionInput = UI_Input_Action, kActionMove = UI_Move_Action;

@@ -20,6 +20,7 @@
 #include "uikernel/op_ids.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
+#include "uiplatform/keys.h"
 #include "uiplatform/services.h"
 #include "uiresources/instances.h"
 #include "uistyles/clipboard.h"
@@ -35,8 +36,9 @@ constexpr char kSeparator0[] = ".TextAreaSep0";
 constexpr int kItemUndo = 0, kItemRedo = 1, kItemSep1 = 2, kItemCut = 3, kItemCopy = 4, kItemPaste = 5, kItemDelete = 6,
               kItemSelectAll = 8, kItemSep3 = 9, kItemRightToLeft = 10;
 // Key codes of the application's edit commands and of Delete.
-constexpr int kKeyUndo = 149 << 16, kKeyRedo = 150 << 16, kKeyCopy = 151 << 16,
-              kKeyCut = 152 << 16, kKeyPaste = 153 << 16, kKeyDelete = 3 << 16;
+constexpr int kKeyUndo = UI_KEY_ID_UNDO << 16, kKeyRedo = UI_KEY_ID_REDO << 16,
+              kKeyCopy = UI_KEY_ID_COPY << 16, kKeyCut = UI_KEY_ID_CUT << 16,
+              kKeyPaste = UI_KEY_ID_PASTE << 16, kKeyDelete = UI_KEY_ID_DELETE << 16;
 // Clean-up codes of an application menu's items.
 constexpr intptr_t kCleanUp = -1, kCleanUpNow = -2;
 

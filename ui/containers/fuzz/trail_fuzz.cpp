@@ -66,7 +66,7 @@ bool anywhere(DBHandle, int) { return true; }
 bool slider_grid(DBHandle c, int value) { return sldr::snap(c, value, false) == value; }
 // The wheel's ribs stay at an angle of a turn.
 bool wheel_angle(DBHandle c, int) {
-  const int degrees = _ui_attr_retrieve_int(c, twhl::kDegreesAttr);
+  const int degrees = _ui_attr_retrieve_int(c, UI_thumb_wheel_degrees_Attr);
   return degrees >= 0 && degrees <= 360;
 }
 value_class g_values[] = {{"pg", -7, 100, anywhere, DB_HANDLE_ERROR},
@@ -113,8 +113,12 @@ void bind(const char* name, Fn fn) {
   zel_bind(name, reinterpret_cast<zel_function>(fn));
 }
 
-// The desktop's target and its offset.
-constexpr int kTargetAttr = 576, kTargetXAttr = 577, kTargetYAttr = 578;
+// A class's target and its offset.
+struct target_attrs {
+  int target, x, y;
+};
+constexpr target_attrs kShadowTarget{UI_shadow_target_Attr, UI_shadow_target_x_Attr, UI_shadow_target_y_Attr};
+constexpr target_attrs kDesktopTarget{UI_desktop_target_Attr, UI_desktop_target_x_Attr, UI_desktop_target_y_Attr};
 
 // Messages of refused values would swamp the run.
 const char* options(const char* name) {
@@ -229,10 +233,10 @@ int option_input(const uint8_t* data, size_t size) {
 
 // The target a line named (the dialog itself among them), with an offset a
 // thousandth of its size bounds for each unit of an int; none has no offset.
-void check_target(DBHandle c) {
-  const auto target = static_cast<DBHandle>(_ui_attr_retrieve_int(c, kTargetAttr));
-  const int64_t x = _ui_attr_retrieve_int(c, kTargetXAttr);
-  const int64_t y = _ui_attr_retrieve_int(c, kTargetYAttr);
+void check_target(DBHandle c, const target_attrs& a) {
+  const auto target = static_cast<DBHandle>(_ui_attr_retrieve_int(c, a.target));
+  const int64_t x = _ui_attr_retrieve_int(c, a.x);
+  const int64_t y = _ui_attr_retrieve_int(c, a.y);
   check(target == DB_HANDLE_ERROR ||
         (db_key_is_valid(target) != 0 && _ui_krn_get_device(target) == _ui_krn_get_device(g_button)));
   if (target == DB_HANDLE_ERROR) check(x == 0 && y == 0);
@@ -339,12 +343,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     shadow_line += u" `fz` `sh` ";
     for (size_t i = 2; i < size && data[i] != 0; ++i) shadow_line += static_cast<char16_t>(data[i]);
     shadow_line += u"\n";
-    set(g_shadow, kTargetAttr, static_cast<intptr_t>(DB_HANDLE_ERROR));
-    set(g_shadow, kTargetXAttr, 0);
-    set(g_shadow, kTargetYAttr, 0);
+    set(g_shadow, kShadowTarget.target, static_cast<intptr_t>(DB_HANDLE_ERROR));
+    set(g_shadow, kShadowTarget.x, 0);
+    set(g_shadow, kShadowTarget.y, 0);
     _ui_trail_replay_line(shadow_line.c_str());
     while (_ui_process_queued_action() != 0) {}
-    check_target(g_shadow);
+    check_target(g_shadow, kShadowTarget);
     return 0;
   }
   if (data[0] % 4 == 3) return option_input(data, size);
@@ -370,14 +374,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 1; i < size && data[i] != 0; ++i) line += static_cast<char16_t>(data[i]);
   line += u"\n";
   if (desktop) {
-    set(g_desktop, kTargetAttr, static_cast<intptr_t>(DB_HANDLE_ERROR));
-    set(g_desktop, kTargetXAttr, 0);
-    set(g_desktop, kTargetYAttr, 0);
+    set(g_desktop, kDesktopTarget.target, static_cast<intptr_t>(DB_HANDLE_ERROR));
+    set(g_desktop, kDesktopTarget.x, 0);
+    set(g_desktop, kDesktopTarget.y, 0);
   }
   _ui_trail_replay_line(line.c_str());
   while (_ui_process_queued_action() != 0) {}
   if (desktop) {
-    check_target(g_desktop);
+    check_target(g_desktop, kDesktopTarget);
     return 0;
   }
   if (pick > 0) {

@@ -16,6 +16,7 @@
 #include "plat/wm_input.h"
 #include "sbar_fixture.h"
 #include "uikernel/action_ids.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
 #include "uikernel/op_ids.h"
@@ -26,8 +27,6 @@
 
 namespace sbar_tests {
 namespace {
-
-constexpr int kTargetDefined = 560, kTarget = 576, kTargetX = 577, kTargetY = 578, kCache = 640;
 
 class DesktopTest : public ScrollBarTest {
  public:
@@ -52,7 +51,7 @@ class DesktopTest : public ScrollBarTest {
     return _ui_krn_class_do_operation(desk_, operation, args...);
   }
   std::vector<ui_rect_t> cache() const {
-    auto* list = static_cast<std::vector<ui_rect_t>*>(_ui_attr_retrieve_ptr(desk_, kCache));
+    auto* list = static_cast<std::vector<ui_rect_t>*>(_ui_attr_retrieve_ptr(desk_, UI_desktop_rectangle_cache_Attr));
     return list != nullptr ? *list : std::vector<ui_rect_t>{};
   }
   static POINT pointer() {
@@ -92,10 +91,10 @@ std::vector<std::string>& heard() {
 }
 void on_move(void* data, void*) {
   const auto d = static_cast<DBHandle>(reinterpret_cast<uintptr_t>(data));
-  heard().push_back("Move " + std::to_string(_ui_attr_retrieve_int(d, kTargetDefined)) + " " +
-                    std::to_string(static_cast<int>(_ui_attr_retrieve_int(d, kTarget))) + " " +
-                    std::to_string(_ui_attr_retrieve_int(d, kTargetX)) + "," +
-                    std::to_string(_ui_attr_retrieve_int(d, kTargetY)));
+  heard().push_back("Move " + std::to_string(_ui_attr_retrieve_int(d, UI_desktop_target_defined_Attr)) + " " +
+                    std::to_string(static_cast<int>(_ui_attr_retrieve_int(d, UI_desktop_target_Attr))) + " " +
+                    std::to_string(_ui_attr_retrieve_int(d, UI_desktop_target_x_Attr)) + "," +
+                    std::to_string(_ui_attr_retrieve_int(d, UI_desktop_target_y_Attr)));
 }
 void* as_data(DBHandle d) { return reinterpret_cast<void*>(static_cast<uintptr_t>(d)); }
 
@@ -221,7 +220,7 @@ TEST_P(DesktopTest, TheAcceleratorFiresMoveWithTheComponentUnderThePointer) {
   for (int key : {VK_F1, VK_SHIFT, VK_CONTROL}) plat::inject_key(key, false);
   pump();
   EXPECT_EQ(heard(), std::vector<std::string>{"Move 1 " + std::to_string(static_cast<int>(b)) + " 7,5"});
-  EXPECT_EQ(get(desk_, kTargetDefined), 0);
+  EXPECT_EQ(get(desk_, UI_desktop_target_defined_Attr), 0);
   const char* device = nullptr;
   const char* name = nullptr;
   int offset[2] = {};
@@ -247,7 +246,7 @@ TEST_P(DesktopTest, MoveLinesCarryTheOffsetAsAShareOfTheTarget) {
   ASSERT_NE(b, DB_HANDLE_ERROR);
   ASSERT_EQ(get(b, UI_width_Attr), 200);
   const std::string device = db_key_name(_ui_krn_get_device(b));
-  _ui_krn_class_modify(desk_, kTarget, static_cast<intptr_t>(b), kTargetX, 50, kTargetY, 15, 0);
+  _ui_krn_class_modify(desk_, UI_desktop_target_Attr, static_cast<intptr_t>(b), UI_desktop_target_x_Attr, 50, UI_desktop_target_y_Attr, 15, 0);
   written().clear();
   using writer_method = int (*)(DBHandle, int);
   const auto write = reinterpret_cast<writer_method>(
@@ -283,9 +282,9 @@ TEST_P(DesktopTest, MoveLinesCarryTheOffsetAsAShareOfTheTarget) {
     zvt::CaptureStd capture(2);
     _ui_trail_replay_line(wide.c_str());
     pump();
-    EXPECT_EQ(static_cast<int>(get(desk_, kTarget)), c.target) << capture.text();
-    EXPECT_EQ(get(desk_, kTargetX), c.x);
-    EXPECT_EQ(get(desk_, kTargetY), c.y);
+    EXPECT_EQ(static_cast<int>(get(desk_, UI_desktop_target_Attr)), c.target) << capture.text();
+    EXPECT_EQ(get(desk_, UI_desktop_target_x_Attr), c.x);
+    EXPECT_EQ(get(desk_, UI_desktop_target_y_Attr), c.y);
   }
 }
 

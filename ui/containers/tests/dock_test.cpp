@@ -20,7 +20,6 @@
 namespace {
 
 using Mode = zvt::UiMode;
-constexpr int kWasResized = 560, kDockedParent = 587;
 
 class DockTest : public ::testing::TestWithParam<Mode>, public zvt::UiDialogs {
  public:
@@ -87,7 +86,7 @@ TEST_P(DockTest, RefusalsSayWhyAndChangeNothing) {
     SCOPED_TRACE(t.message);
     EXPECT_EQ(op(k, t.operation, t.name, &said), -1);
     EXPECT_NE(said.find(t.message), std::string::npos) << said;
-    EXPECT_EQ(static_cast<DBHandle>(get(guest_, kDockedParent)), k) << "still docked";
+    EXPECT_EQ(static_cast<DBHandle>(get(guest_, UI_dialog_docked_parent_Attr)), k) << "still docked";
   }
   EXPECT_NE(said.find("' not found in dock '"), std::string::npos);
   EXPECT_EQ(op(k, UI_add_dialog_Op, "dother", &said), -1);
@@ -106,7 +105,7 @@ TEST_P(DockTest, TheDockTakesTheDialogsSizeAndShowsOnlyWhileOccupied) {
   EXPECT_EQ(get(k, UI_width_Attr), get(guest_, UI_width_Attr));
   EXPECT_EQ(get(k, UI_height_Attr), get(guest_, UI_height_Attr));
   EXPECT_GE(get(k, UI_width_Attr), 120);
-  EXPECT_EQ(static_cast<DBHandle>(get(guest_, kDockedParent)), k);
+  EXPECT_EQ(static_cast<DBHandle>(get(guest_, UI_dialog_docked_parent_Attr)), k);
   if (windowed()) {
     EXPECT_TRUE(dock_shows(k));
     if (zvt::started_ui_mode() == Mode::windows) {
@@ -119,7 +118,7 @@ TEST_P(DockTest, TheDockTakesTheDialogsSizeAndShowsOnlyWhileOccupied) {
   EXPECT_EQ(get(k, UI_width_Attr), 0);
   EXPECT_EQ(get(k, UI_height_Attr), 0);
   EXPECT_FALSE(dock_shows(k));
-  EXPECT_EQ(static_cast<DBHandle>(get(guest_, kDockedParent)), DB_HANDLE_ERROR);
+  EXPECT_EQ(static_cast<DBHandle>(get(guest_, UI_dialog_docked_parent_Attr)), DB_HANDLE_ERROR);
   if (zvt::started_ui_mode() == Mode::windows) {
     EXPECT_NE(GetParent(static_cast<HWND>(main_part(guest_))), static_cast<HWND>(main_part(k)))
         << "a window of its own again";
@@ -133,10 +132,10 @@ TEST_P(DockTest, DockingWhileDrawingIsOffResizesOnceItIsOn) {
   std::string said;
   ASSERT_EQ(op(k, UI_add_dialog_Op, "dg3", &said), 0) << said;
   EXPECT_EQ(get(k, UI_width_Attr), 0) << "held back";
-  EXPECT_EQ(get(k, kWasResized), 1);
+  EXPECT_EQ(get(k, UI_dock_was_resized_Attr), 1);
   EXPECT_EQ(modify(k, UI_redraw_Attr, 1), "");
   zvt::pump();
-  EXPECT_EQ(get(k, kWasResized), 0);
+  EXPECT_EQ(get(k, UI_dock_was_resized_Attr), 0);
   EXPECT_EQ(get(k, UI_width_Attr), get(guest_, UI_width_Attr));
   EXPECT_GE(get(k, UI_width_Attr), 120);
 }
@@ -153,7 +152,7 @@ TEST_P(DockTest, DestroyingTheDockGivesTheDialogBack) {
   }
   zvt::pump();
   ASSERT_NE(db_key_is_valid(guest_), 0) << "the dialog lives on";
-  EXPECT_EQ(static_cast<DBHandle>(get(guest_, kDockedParent)), DB_HANDLE_ERROR);
+  EXPECT_EQ(static_cast<DBHandle>(get(guest_, UI_dialog_docked_parent_Attr)), DB_HANDLE_ERROR);
   if (zvt::started_ui_mode() == Mode::windows) {
     const auto w = static_cast<HWND>(main_part(guest_));
     EXPECT_EQ(IsWindow(w), TRUE);

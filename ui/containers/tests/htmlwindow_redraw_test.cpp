@@ -43,7 +43,7 @@ void check_redraw(ViewWindowTest& f, bool at_once) {
   ViewWindowTest::place(c, 200, 120);
   const std::vector<uint32_t> before = text_pixels(c);
   ASSERT_EQ(htmw::key(c, 14 << 16, true), 1);
-  ASSERT_GT(ViewWindowTest::get(c, htmw::kVPosAttr), 0);
+  ASSERT_GT(ViewWindowTest::get(c, UI_html_vscroll_pos_Attr), 0);
   if (at_once) {
     EXPECT_NE(text_pixels(c), before) << "painted before any message ran";
   } else {

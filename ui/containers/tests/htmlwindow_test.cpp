@@ -71,9 +71,9 @@ TEST_P(ViewWindowTest, HTMLWindowAddsABarOnlyWhenTheTextOverflows) {
   place(c, 200, 120);
   EXPECT_TRUE(shown(c, 1)) << "taller than the view";
   EXPECT_FALSE(shown(c, 0)) << "narrower than the view";
-  EXPECT_GT(at(c, htmw::kVMaxAttr), 0);
+  EXPECT_GT(at(c, UI_html_vscroll_max_Attr), 0);
   // The text area leaves the bar its width.
-  EXPECT_LE(at(c, htmw::kWidthAttr) + at(c, htmw::kVBarWidthAttr), 200);
+  EXPECT_LE(at(c, UI_html_width_Attr) + at(c, UI_html_vscroll_width_Attr), 200);
   const DBHandle s = html(*this, "short");
   place(s, 200, 120);
   EXPECT_FALSE(shown(s, 0));
@@ -87,13 +87,13 @@ TEST_P(ViewWindowTest, HTMLWindowsHorizontalBarBringsTheVerticalOneWhenItHidesTe
   place(c, 200, 600);
   ASSERT_TRUE(shown(c, 0));
   ASSERT_FALSE(shown(c, 1)) << "all of it fits in height";
-  const int total = at(c, htmw::kMaxHeightAttr), bar_height = at(c, htmw::kHBarHeightAttr);
+  const int total = at(c, UI_html_max_height_Attr), bar_height = at(c, UI_html_hscroll_height_Attr);
   ASSERT_GT(bar_height, 2);
   // Tall enough for the text alone, not beside the horizontal bar.
   place(c, 200, total + bar_height / 2);
   EXPECT_TRUE(shown(c, 0));
   EXPECT_TRUE(shown(c, 1));
-  EXPECT_GT(at(c, htmw::kVMaxAttr), 0);
+  EXPECT_GT(at(c, UI_html_vscroll_max_Attr), 0);
 }
 
 TEST_P(ViewWindowTest, HTMLWindowsVerticalBarRunsFromTheTotalDown) {
@@ -103,13 +103,13 @@ TEST_P(ViewWindowTest, HTMLWindowsVerticalBarRunsFromTheTotalDown) {
   place(c, 200, 120);
   const DBHandle v = bar(c, 1);
   ASSERT_NE(v, DB_HANDLE_ERROR);
-  const int total = at(c, htmw::kMaxHeightAttr), page = total - at(c, htmw::kVMaxAttr);
+  const int total = at(c, UI_html_max_height_Attr), page = total - at(c, UI_html_vscroll_max_Attr);
   EXPECT_EQ(get(v, UI_min_integer_Attr), total);
   EXPECT_EQ(get(v, UI_max_integer_Attr), 0);
   EXPECT_EQ(get(v, UI_integer_Attr), page) << "at the top";
   // The End key scrolls to the bottom; the bar follows.
   EXPECT_EQ(htmw::key(c, 14 << 16, true), 1);
-  EXPECT_EQ(at(c, htmw::kVPosAttr), at(c, htmw::kVMaxAttr));
+  EXPECT_EQ(at(c, UI_html_vscroll_pos_Attr), at(c, UI_html_vscroll_max_Attr));
   EXPECT_EQ(get(v, UI_integer_Attr), total);
 }
 
@@ -126,8 +126,8 @@ TEST_P(ViewWindowTest, HTMLWindowWithGravityNineShowsTheEndOfANewText) {
       if (text[i] != '\\') plain += text[i];
     ASSERT_EQ(_ui_krn_class_modify(c, UI_string_Attr, plain.c_str(), 0), 0);
     pump();
-    ASSERT_GT(at(c, htmw::kVMaxAttr), 0);
-    EXPECT_EQ(at(c, htmw::kVPosAttr), *gravity == '9' ? at(c, htmw::kVMaxAttr) : 0);
+    ASSERT_GT(at(c, UI_html_vscroll_max_Attr), 0);
+    EXPECT_EQ(at(c, UI_html_vscroll_pos_Attr), *gravity == '9' ? at(c, UI_html_vscroll_max_Attr) : 0);
   }
 }
 
@@ -149,11 +149,11 @@ TEST_P(ViewWindowTest, HTMLWindowsLinkFiresActivateOnceAndScrollsToItsAnchor) {
   ASSERT_NE(anchor, nullptr);
   point_at(c, link->x + 2, link->y + link->height / 2);
   press(true);
-  EXPECT_EQ(at(c, htmw::kSelectingAttr), 0) << "a press on a link selects nothing";
+  EXPECT_EQ(at(c, UI_html_selecting_Attr), 0) << "a press on a link selects nothing";
   press(false);
   settle();
   EXPECT_EQ(count(UI_Activate_Action), 1);
-  EXPECT_EQ(at(c, htmw::kVPosAttr), std::min(anchor->y, at(c, htmw::kVMaxAttr)));
+  EXPECT_EQ(at(c, UI_html_vscroll_pos_Attr), std::min(anchor->y, at(c, UI_html_vscroll_max_Attr)));
 }
 
 TEST_P(ViewWindowTest, HTMLWindowRefusesItsLinkOutsidePlayback) {
@@ -220,12 +220,12 @@ TEST_P(ViewWindowTest, HTMLWindowSelectsWordsOnADoubleClickAndExtendsWithShift) 
   EXPECT_EQ(selection(c), u"") << "one click places the caret";
   wait_ms(20);
   click(c, x, y);
-  EXPECT_EQ(at(c, htmw::kSelectingWordsAttr), 1);
+  EXPECT_EQ(at(c, UI_html_selecting_words_Attr), 1);
   EXPECT_EQ(selection(c), u"beta");
   // A third click in the double-click time is a single click again.
   wait_ms(20);
   click(c, x, y);
-  EXPECT_EQ(at(c, htmw::kSelectingWordsAttr), 0);
+  EXPECT_EQ(at(c, UI_html_selecting_words_Attr), 0);
   EXPECT_EQ(selection(c), u"");
   // Shift-click extends from the anchor to the end of the run.
   plat::inject_key(VK_SHIFT, true);
@@ -259,26 +259,26 @@ TEST_P(ViewWindowTest, HTMLWindowDraggedAboveItsTextScrollsTwoLinesEveryFiftyMs)
   ASSERT_NE(c, DB_HANDLE_ERROR);
   place(c, 200, 120);
   ASSERT_EQ(htmw::key(c, 14 << 16, true), 1) << "End";
-  const int bottom = at(c, htmw::kVPosAttr);
+  const int bottom = at(c, UI_html_vscroll_pos_Attr);
   const DBHandle v = bar(c, 1);
   ASSERT_NE(v, DB_HANDLE_ERROR);
   const int line = get(v, UI_line_intervals_Attr);
   point_at(c, 50, 60);
   press(true);
-  ASSERT_EQ(at(c, htmw::kSelectingAttr), 1);
+  ASSERT_EQ(at(c, UI_html_selecting_Attr), 1);
   point_at(c, 50, -40);
   // The first step at once, then one each 50 ms.
-  EXPECT_EQ(at(c, htmw::kVPosAttr), bottom - 2 * line);
+  EXPECT_EQ(at(c, UI_html_vscroll_pos_Attr), bottom - 2 * line);
   wait_ms(50);
-  EXPECT_EQ(at(c, htmw::kVPosAttr), bottom - 4 * line);
+  EXPECT_EQ(at(c, UI_html_vscroll_pos_Attr), bottom - 4 * line);
   wait_ms(50);
-  EXPECT_EQ(at(c, htmw::kVPosAttr), bottom - 6 * line);
+  EXPECT_EQ(at(c, UI_html_vscroll_pos_Attr), bottom - 6 * line);
   // Back inside: no more scrolling.
   point_at(c, 50, 60);
   wait_ms(100);
-  EXPECT_EQ(at(c, htmw::kVPosAttr), bottom - 6 * line);
+  EXPECT_EQ(at(c, UI_html_vscroll_pos_Attr), bottom - 6 * line);
   press(false);
-  EXPECT_EQ(at(c, htmw::kSelectingAttr), 0);
+  EXPECT_EQ(at(c, UI_html_selecting_Attr), 0);
 }
 
 TEST_P(ViewWindowTest, HTMLWindowFollowsAReplayedLinkWithoutAnotherActivate) {
@@ -297,7 +297,7 @@ TEST_P(ViewWindowTest, HTMLWindowFollowsAReplayedLinkWithoutAnotherActivate) {
   EXPECT_EQ(said.find("HTMLWindow"), std::string::npos) << said;
   EXPECT_STREQ(static_cast<const char*>(_ui_attr_retrieve_ptr(c, UI_link_Attr)), "#LAST");
   if (windowed()) {
-    EXPECT_GT(at(c, htmw::kVPosAttr), 0) << "scrolled to the anchor";
+    EXPECT_GT(at(c, UI_html_vscroll_pos_Attr), 0) << "scrolled to the anchor";
   }
 }
 
@@ -314,13 +314,13 @@ TEST_P(ViewWindowTest, HTMLWindowWidenedWithGravityThreeKeepsItsRightEdge) {
   place(c, 200, 120);
   const std::string wide = "<pre>" + std::string(120, 'w') + "</pre>";
   ASSERT_EQ(_ui_krn_class_modify(c, UI_string_Attr, wide.c_str(), 0), 0);
-  ASSERT_GT(at(c, htmw::kHMaxAttr), 150);
-  ASSERT_EQ(at(c, htmw::kHPosAttr), at(c, htmw::kHMaxAttr)) << "a new text shows its right end";
+  ASSERT_GT(at(c, UI_html_hscroll_max_Attr), 150);
+  ASSERT_EQ(at(c, UI_html_hscroll_pos_Attr), at(c, UI_html_hscroll_max_Attr)) << "a new text shows its right end";
   ASSERT_EQ(htmw::scroll(c, false, 0, 0, 150, true), 1);
-  const int edge = at(c, htmw::kHPosAttr) + at(c, htmw::kWidthAttr);
+  const int edge = at(c, UI_html_hscroll_pos_Attr) + at(c, UI_html_width_Attr);
   place(c, 260, 120);
-  EXPECT_GT(at(c, htmw::kWidthAttr), 150);
-  EXPECT_EQ(at(c, htmw::kHPosAttr) + at(c, htmw::kWidthAttr), edge);
+  EXPECT_GT(at(c, UI_html_width_Attr), 150);
+  EXPECT_EQ(at(c, UI_html_hscroll_pos_Attr) + at(c, UI_html_width_Attr), edge);
 }
 
 TEST_P(ViewWindowTest, HTMLWindowWithoutDecorationHasNoFrame) {
@@ -386,11 +386,11 @@ TEST_P(ViewWindowTest, HTMLWindowScrollsByTheWheel) {
   point_at(c, 50, 50);
   plat::inject_wheel(-120);
   pump();
-  const int down = at(c, htmw::kVPosAttr);
+  const int down = at(c, UI_html_vscroll_pos_Attr);
   EXPECT_GT(down, 0) << "a step toward the user scrolls down";
   plat::inject_wheel(120);
   pump();
-  EXPECT_EQ(at(c, htmw::kVPosAttr), 0);
+  EXPECT_EQ(at(c, UI_html_vscroll_pos_Attr), 0);
 }
 
 }  // namespace

@@ -3,13 +3,19 @@
 // actions they deliver, and trail lines whose values are out of range.
 #include "optionmenu_internal.h"
 #include "optm_fixture.h"
+#include "plat/crtfile.h"
 #include "plat/metrics.h"
 #include "plat/wm_input.h"
+#include "testkit/tempdir.h"
 #include "uicontainers/optionmenu.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/relations.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/global_upcalls.h"
+#include "uiplatform/dragdrop.h"
 #include "uiresources/trail.h"
+#include "uiresources/trailcoord.h"
 
 namespace optm_tests {
 namespace {
@@ -275,6 +281,106 @@ TEST_P(OptionMenuTest, ReplayedDragsOverAnItemOpenTheListAtIt) {
     pump();
   }
   _ui_attr_modify_int(desktop, UI_delay_Attr, reinterpret_cast<const void*>(static_cast<intptr_t>(delay)));
+}
+
+
+// A drag over the items as a person made it: the actions' lines name the
+// item under the drag, and played back they put the drag over the same
+// items, which the callbacks find as they did.
+const char* drag_name(int action) {
+  return action == UI_DragEnter_Action  ? "DragEnter"
+         : action == UI_DragOver_Action ? "DragOver"
+         : action == UI_DragLeave_Action ? "DragLeave"
+                                         : "Drop";
+}
+int* g_loop_word = nullptr;
+void heard_drag(void* data, void* action) {
+  const auto c = static_cast<DBHandle>(reinterpret_cast<uintptr_t>(data));
+  const auto a = static_cast<int>(reinterpret_cast<intptr_t>(action));
+  char* item = nullptr;
+  _ui_krn_get_methods(c)->inquire(c, UI_drop_item_Attr, &item, nullptr);
+  seen().push_back(std::string(drag_name(a)) + "=" + (item != nullptr ? item : "(none)"));
+  freemem(item);
+  if (a == UI_Drop_Action && g_loop_word != nullptr) *g_loop_word = -1;
+}
+void* trail_ended(void*, void*) {
+  seen().push_back("end");
+  if (g_loop_word != nullptr) *g_loop_word = -1;
+  return nullptr;
+}
+void hand_text(void*, void*) { _ui_dnd_set_data(1, u"dragged"); }
+void put_index(DBHandle c, int index) {
+  _ui_attr_modify_int(c, UI_drop_item_index_Attr, reinterpret_cast<const void*>(static_cast<intptr_t>(index)));
+}
+
+TEST_P(OptionMenuTest, ARecordedDragOverTheItemsPlaysBack) {
+  // A windowed start has begun its own trail output with its first dialog;
+  // lines other cases' actions left waiting would open this one.
+  tc_close_output();
+  _ui_trail_reset();
+  const std::string name = "odrag" + std::to_string(static_cast<int>(GetParam()));
+  const DBHandle d = dialog(name, "(Dialog " + name + " (Components (OptionMenu om) (PushButton src)) (Resources "
+                                      "(.Layout (Grid (Rows 1) (Cols 1 1) om src)) (src.ValidDragSite 1) "
+                                      "(om.ValidDropTypes 1) " + kFruit + "))");
+  ASSERT_NE(d, DB_HANDLE_ERROR);
+  const DBHandle om = find(d, "om");
+  const DBHandle src = find(d, "src");
+  ASSERT_NE(om, DB_HANDLE_ERROR);
+  ASSERT_NE(src, DB_HANDLE_ERROR);
+  for (int action : {UI_DragEnter_Action, UI_DragOver_Action, UI_DragLeave_Action, UI_Drop_Action})
+    _ui_krn_add_action_callback(om, action, heard_drag, reinterpret_cast<void*>(static_cast<uintptr_t>(om)),
+                                reinterpret_cast<void*>(static_cast<intptr_t>(action)));
+  ASSERT_EQ(_ui_krn_add_action_callback(src, UI_Drag_Action, hand_text, nullptr, nullptr), 0);
+  ASSERT_EQ(_ui_krn_global_add_action(UI_TrailEnd_Action, trail_ended, nullptr, nullptr), 0);
+  zvt::TempDir dir;
+  const std::string file = dir.path() + "/drag.trail";
+  ASSERT_EQ(_ui_trail_set_output_file(file.c_str()), 0);
+  _ui_trail_start_output(u"app");
+  _ui_dnd_event(src, 27);
+  ASSERT_EQ(_ui_dnd_source(), src);
+  // The drag's pointer is wherever it is; the item under it is told.
+  const struct {
+    int action, index;
+  } steps[] = {{UI_DragEnter_Action, 1}, {UI_DragOver_Action, 2}, {UI_DragLeave_Action, 2},
+               {UI_DragEnter_Action, -1}, {UI_DragOver_Action, 3}, {UI_Drop_Action, 3}};
+  for (const auto& s : steps) {
+    put_index(om, s.index);
+    ASSERT_EQ(_ui_krn_do_action(om, s.action), 0);
+    while (_ui_process_queued_action() != 0) {
+    }
+  }
+  tc_close_output();
+  _ui_dnd_event(om, 54);
+  const std::vector<std::string> heard = {"DragEnter=q", "DragOver=r", "DragLeave=r",
+                                          "DragEnter=",  "DragOver=s", "Drop=s"};
+  ASSERT_EQ(seen(), heard);
+  const std::string recorded = zvt::file_bytes(file);
+  const std::string at = "`" + name + "` `om` ";
+  EXPECT_NE(recorded.find("~ DragEnter " + at), std::string::npos) << recorded;
+  EXPECT_NE(recorded.find("`dragged`"), std::string::npos) << "the drag's text" << recorded;
+  EXPECT_NE(recorded.find("`r`\n"), std::string::npos) << recorded;
+  EXPECT_NE(recorded.find("`s`\n"), std::string::npos) << recorded;
+  // Played back with the drag forgotten and the list over another item:
+  // each line puts the drag over its item again.
+  _ui_krn_remove_action_callback(src, UI_Drag_Action, hand_text, nullptr, nullptr);
+  _ui_dnd_clear_data();
+  put_index(om, 0);
+  seen().clear();
+  {
+    zvt::CaptureStd echo(1);
+    zvt::CaptureStd said(2);
+    ASSERT_EQ(_ui_trail_set_input_file(file.c_str()), 0);
+    int word = 0;
+    g_loop_word = &word;
+    _ui_krn_event_loop(0, &word);
+    g_loop_word = nullptr;
+    EXPECT_EQ(seen(), heard) << recorded << said.text();
+  }
+  if (_ui_dnd_source() != DB_HANDLE_ERROR) _ui_dnd_event(_ui_dnd_source(), 40);
+  _ui_krn_global_remove_action(UI_TrailEnd_Action, trail_ended);
+  _ui_trail_reset();
+  tc_close_input();
+  _ui_dnd_clear_data();
 }
 
 }  // namespace

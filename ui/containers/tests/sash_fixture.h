@@ -22,9 +22,6 @@ namespace sash_tests {
 using Mode = zvt::UiMode;
 using zvt::pump;
 
-// Private attributes of the Sash.
-constexpr int kFinePosition = 577, kFineOffset = 578, kFineWidth = 579;
-
 struct Rect {
   int x, y, w, h;
   bool operator==(const Rect&) const = default;

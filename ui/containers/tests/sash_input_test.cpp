@@ -164,7 +164,7 @@ TEST_P(SashInputTest, TheOutlineStopsAtBothEndsAndTheReleaseMovesTheBarOnce) {
   point_at(s, 400, 20);
   press(false);
   EXPECT_EQ(seen(), std::vector<std::string>{"Move"});
-  EXPECT_EQ(get(s, kFinePosition), 120);
+  EXPECT_EQ(get(s, UI_fine_sash_position_Attr), 120);
   EXPECT_EQ(rect_of(a_), (Rect{0, 0, 140, 40}));
   EXPECT_EQ(rect_of(b_), (Rect{146, 0, 10, 40}));
   EXPECT_EQ(position(s), 100);
@@ -184,7 +184,7 @@ TEST_P(SashInputTest, TrackingWithContentsMovesTheBarAtEachStep) {
     point_at(s, steps[i], 20);
     EXPECT_EQ(seen().size(), static_cast<size_t>(i + 1)) << steps[i];
     EXPECT_EQ(rect_of(a_), (Rect{0, 0, widths[i], 40})) << steps[i];
-    EXPECT_EQ(get(s, kFineOffset), widths[i]);
+    EXPECT_EQ(get(s, UI_fine_sash_offset_Attr), widths[i]);
   }
   press(false);
   EXPECT_EQ(seen(), (std::vector<std::string>{"Move", "Move", "Move"})) << "the release adds none";
@@ -209,7 +209,7 @@ TEST_P(SashInputTest, ADoubleClickActivatesAndAPressWithADragDoesNot) {
   point_at(s, 93, 20);
   press(false);
   EXPECT_EQ(seen(), std::vector<std::string>{"Move"});
-  EXPECT_EQ(get(s, kFineOffset), 90);
+  EXPECT_EQ(get(s, UI_fine_sash_offset_Attr), 90);
 }
 
 TEST_P(SashInputTest, AnInsensitiveBarIgnoresPresses) {
@@ -221,7 +221,7 @@ TEST_P(SashInputTest, AnInsensitiveBarIgnoresPresses) {
   point_at(s, 63, 20);
   press(false);
   EXPECT_TRUE(seen().empty());
-  EXPECT_EQ(get(s, kFineOffset), 100);
+  EXPECT_EQ(get(s, UI_fine_sash_offset_Attr), 100);
 }
 
 // Where no child covers it, the sash shows its BackgroundColor.

@@ -52,13 +52,13 @@ TEST_P(SashTest, TheBarSharesTheSpaceByGravity) {
     // computed (the mark set), the application sees it without the mark.
     EXPECT_EQ(get(s, UI_sash_position_Attr), 67 | 0x80);
     EXPECT_EQ(position(s), 67);
-    EXPECT_EQ(get(s, kFinePosition), 80);
-    EXPECT_EQ(get(s, kFineWidth), 120);
+    EXPECT_EQ(get(s, UI_fine_sash_position_Attr), 80);
+    EXPECT_EQ(get(s, UI_fine_sash_width_Attr), 120);
     place(s, 150 + bar, 40);
     if (t.width != 150 + bar) place(s, t.width, 40);
     EXPECT_EQ(rect_of(a_), (Rect{0, 0, t.first, 40}));
     EXPECT_EQ(rect_of(b_), (Rect{t.second_x, 0, t.second, 40}));
-    EXPECT_EQ(get(s, kFineOffset), t.bar_at);
+    EXPECT_EQ(get(s, UI_fine_sash_offset_Attr), t.bar_at);
     EXPECT_EQ(position(s), t.percent);
   }
 }
@@ -82,8 +82,8 @@ TEST_P(SashTest, TheFirstSizeComputesThePositionFromTheChildren) {
   EXPECT_EQ(minimum[0], 36);
   EXPECT_EQ(get(s, UI_sash_position_Attr), 66 | 0x80);
   EXPECT_EQ(position(s), 66);
-  EXPECT_EQ(get(s, kFinePosition), 80);
-  EXPECT_EQ(get(s, kFineWidth), 120);
+  EXPECT_EQ(get(s, UI_fine_sash_position_Attr), 80);
+  EXPECT_EQ(get(s, UI_fine_sash_width_Attr), 120);
   _ui_krn_destroy_tree(d);
 }
 
@@ -99,7 +99,7 @@ TEST_P(SashTest, AHiddenChildLeavesTheWholeSashToTheOther) {
     place(s, 200, 40);
     const DBHandle shown = get(a_, UI_visible_Attr) != 0 ? a_ : b_;
     EXPECT_EQ(rect_of(shown), (Rect{0, 0, 200, 40}));
-    EXPECT_EQ(get(s, kFineOffset), t.offset);
+    EXPECT_EQ(get(s, UI_fine_sash_offset_Attr), t.offset);
   }
 }
 
@@ -124,7 +124,7 @@ TEST_P(SashTest, APositionSetFromOutsidePlacesTheBarAtThatShareOfTheRange) {
   place(s, 156, 40);
   // A quarter of the 120 pixels of slack beyond the first child's 20.
   EXPECT_EQ(modify(s, UI_sash_position_Attr, 25), "");
-  EXPECT_EQ(get(s, kFinePosition), 30);
+  EXPECT_EQ(get(s, UI_fine_sash_position_Attr), 30);
   EXPECT_EQ(rect_of(a_), (Rect{0, 0, 50, 40}));
   EXPECT_EQ(rect_of(b_), (Rect{56, 0, 100, 40}));
   EXPECT_EQ(position(s), 25);
@@ -153,7 +153,7 @@ TEST_P(SashTest, WithoutSlackGravityPicksTheEnd) {
     const DBHandle s = sash(t.gravity, "(a.NakedWidth 20) (b.NakedWidth 10)");
     ASSERT_NE(s, DB_HANDLE_ERROR);
     EXPECT_EQ(position(s), t.percent);
-    EXPECT_EQ(get(s, kFineWidth), 0);
+    EXPECT_EQ(get(s, UI_fine_sash_width_Attr), 0);
   }
 }
 
@@ -165,7 +165,7 @@ TEST_P(SashTest, TurningTheSashStacksTheChildren) {
   // One above the other across the whole width, the bar between them.
   const Rect whole = rect_of(s), first = rect_of(a_), second = rect_of(b_);
   const int bar = get(s, UI_sash_width_Attr);
-  EXPECT_EQ(get(s, kFineOffset), first.h);
+  EXPECT_EQ(get(s, UI_fine_sash_offset_Attr), first.h);
   EXPECT_EQ(first, (Rect{0, 0, whole.w, first.h}));
   EXPECT_EQ(second, (Rect{0, first.h + bar, whole.w, whole.h - first.h - bar}));
   EXPECT_GE(first.h, 20);

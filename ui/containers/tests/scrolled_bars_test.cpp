@@ -12,6 +12,7 @@
 #include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uiplatform/colors.h"
+#include "uiplatform/keys.h"
 #include "uistyles/styles.h"
 
 namespace sbar_tests {
@@ -69,7 +70,7 @@ TEST_P(ScrollBarTest, AScrolledLayoutsBarsAreScrollBarsThatScrollIt) {
   // The wheel up, through the real bar: back a line, then held at the top.
   for (int turn = 0; turn < 2; ++turn) {
     DBHandle target = DB_HANDLE_ERROR;
-    _ui_krn_mousewheel(r1, 0, 0, 6 << 16, 1, &target);
+    _ui_krn_mousewheel(r1, 0, 0, UI_KEY_ID_UP << 16, 1, &target);
     pump();
     EXPECT_EQ(target, list) << "the wheel reaches the ScrolledLayout";
     EXPECT_EQ(get(v, UI_integer_Attr), 3 * row_h) << turn;
@@ -77,7 +78,7 @@ TEST_P(ScrollBarTest, AScrolledLayoutsBarsAreScrollBarsThatScrollIt) {
   }
   // And down a line from the top.
   DBHandle target = DB_HANDLE_ERROR;
-  _ui_krn_mousewheel(r1, 0, 0, 7 << 16, 1, &target);
+  _ui_krn_mousewheel(r1, 0, 0, UI_KEY_ID_DOWN << 16, 1, &target);
   pump();
   EXPECT_EQ(get(v, UI_integer_Attr), 3 * row_h + 16);
   EXPECT_EQ(screen_point(r1, 0, 0).y, before - 16);

@@ -14,6 +14,7 @@
 #include "shadow_internal.h"
 #include "testkit/capture.h"
 #include "uikernel/action_ids.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
 
@@ -21,8 +22,6 @@ namespace shadow_tests {
 
 using sbar_tests::Mode;
 using zvt::pump;
-
-constexpr int kTarget = 576, kTargetX = 577, kTargetY = 578, kResizeMark = 579, kTargetInfo = 688;
 
 // What the callbacks saw: "Action" or "Action@target(x,y)".
 inline std::vector<std::string>& seen() {
@@ -43,11 +42,11 @@ inline void record(void* data, void* action) {
   const int a = static_cast<int>(reinterpret_cast<intptr_t>(action));
   std::string line = action_name(a);
   if (a == UI_Enter_Action || a == UI_Exit_Action || a == UI_Move_Action) {
-    const auto target = static_cast<DBHandle>(_ui_attr_retrieve_int(c, kTarget));
+    const auto target = static_cast<DBHandle>(_ui_attr_retrieve_int(c, UI_shadow_target_Attr));
     const char* name = target != DB_HANDLE_ERROR ? db_key_name(target) : "none";
     line += std::string("@") + (name != nullptr ? name : "?") + "(" +
-            std::to_string(_ui_attr_retrieve_int(c, kTargetX)) + "," +
-            std::to_string(_ui_attr_retrieve_int(c, kTargetY)) + ")";
+            std::to_string(_ui_attr_retrieve_int(c, UI_shadow_target_x_Attr)) + "," +
+            std::to_string(_ui_attr_retrieve_int(c, UI_shadow_target_y_Attr)) + ")";
   }
   seen().push_back(line);
 }

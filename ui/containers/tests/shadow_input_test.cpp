@@ -33,16 +33,16 @@ TEST_P(ShadowTest, TheResizeMarkUnderThePointerIsTheSquareOnTheBorder) {
   };
   for (const Row& row : rows) {
     ASSERT_EQ(shadow::input_entry(s, UI_LButtonArm_Action, row.x, row.y, 100, 50), 0);
-    EXPECT_EQ(get(s, kResizeMark), row.mark) << row.x << "," << row.y;
+    EXPECT_EQ(get(s, UI_shadow_resize_mark_Attr), row.mark) << row.x << "," << row.y;
     // Hovering keeps it up to date too.
     shadow_motion(s, 0, 0, 100, 50);
-    EXPECT_EQ(get(s, kResizeMark), kTop | kLeft);
+    EXPECT_EQ(get(s, UI_shadow_resize_mark_Attr), kTop | kLeft);
     shadow_motion(s, row.x, row.y, 100, 50);
-    EXPECT_EQ(get(s, kResizeMark), row.mark) << row.x << "," << row.y;
+    EXPECT_EQ(get(s, UI_shadow_resize_mark_Attr), row.mark) << row.x << "," << row.y;
   }
   // A press outside the shadow leaves the mark alone.
   ASSERT_EQ(shadow::input_entry(s, UI_LButtonArm_Action, -1, 0, 100, 50), 0);
-  EXPECT_EQ(get(s, kResizeMark), kBottom | kRight);
+  EXPECT_EQ(get(s, UI_shadow_resize_mark_Attr), kBottom | kRight);
 }
 
 TEST_P(ShadowTest, TwoReleasesInTheDoubleClickTimeMakeADoubleClick) {
@@ -214,9 +214,9 @@ TEST_P(ShadowTest, ATargetRecordIsReadAgainstTheTargetsSizeNow) {
       _ui_trail_replay_line(wide.c_str());
       run_actions();
     });
-    EXPECT_EQ(handle(s, kTarget), row.target) << text;
-    EXPECT_EQ(get(s, kTargetX), row.x);
-    EXPECT_EQ(get(s, kTargetY), row.y);
+    EXPECT_EQ(handle(s, UI_shadow_target_Attr), row.target) << text;
+    EXPECT_EQ(get(s, UI_shadow_target_x_Attr), row.x);
+    EXPECT_EQ(get(s, UI_shadow_target_y_Attr), row.y);
     EXPECT_EQ(get(s, UI_key_pressed_Attr), row.key);
   }
 }
@@ -330,9 +330,9 @@ TEST_P(ShadowTest, AClicksTrailLinesCarryTheTargetAndReplayOnItsSizeNow) {
   const std::u16string wide(line.begin(), line.end());
   _ui_trail_replay_line(wide.c_str());
   run_actions();
-  EXPECT_EQ(handle(s, kTarget), pa);
-  EXPECT_EQ(get(s, kTargetX), (10 * 1000 / w) * 2 * w / 1000);
-  EXPECT_EQ(get(s, kTargetY), (5 * 1000 / h) * h / 1000);
+  EXPECT_EQ(handle(s, UI_shadow_target_Attr), pa);
+  EXPECT_EQ(get(s, UI_shadow_target_x_Attr), (10 * 1000 / w) * 2 * w / 1000);
+  EXPECT_EQ(get(s, UI_shadow_target_y_Attr), (5 * 1000 / h) * h / 1000);
 }
 
 }  // namespace

@@ -162,17 +162,17 @@ TEST_P(ShadowTest, AResizeOutlineNeverCollapsesBelowTwoPixels) {
   };
   for (const Row& row : rows) {
     ASSERT_EQ(_ui_krn_class_do_operation(s, UI_start_resize_Op, row.mark), 0) << row.mark;
-    EXPECT_EQ(get(s, kResizeMark), row.mark);
+    EXPECT_EQ(get(s, UI_shadow_resize_mark_Attr), row.mark);
     int rect[4] = {};
     ASSERT_EQ(_ui_krn_class_inquire(s, UI_rectangle_Attr, rect, 0), 0);
     EXPECT_EQ(std::vector<int>(rect, rect + 4), std::vector<int>(row.start, row.start + 4))
         << row.mark;
     // Motion while resizing keeps the mark in use.
     shadow_motion(s, row.x, row.y, 100, 50);
-    EXPECT_EQ(get(s, kResizeMark), row.mark);
+    EXPECT_EQ(get(s, UI_shadow_resize_mark_Attr), row.mark);
     ASSERT_EQ(_ui_krn_class_do_operation(s, UI_end_resize_Op, rect), 0);
     EXPECT_EQ(std::vector<int>(rect, rect + 4), std::vector<int>(row.end, row.end + 4)) << row.mark;
-    EXPECT_EQ(get(s, kResizeMark), 0);
+    EXPECT_EQ(get(s, UI_shadow_resize_mark_Attr), 0);
     EXPECT_EQ(get(s, UI_banding_Attr), 0);
   }
 }

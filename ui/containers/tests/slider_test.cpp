@@ -8,6 +8,7 @@
 #include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
 #include "uikernel/platform_upcalls.h"
+#include "uiplatform/keys.h"
 #include "uiplatform/services.h"
 #include "uiresources/trail.h"
 #include "uistyles/styles.h"
@@ -285,7 +286,7 @@ TEST_P(ValueTest, SliderWheelInteractionEndsWithOrWithoutADoubleClickTime) {
   ASSERT_NE(s, DB_HANDLE_ERROR);
   bind(s, {UI_Arm_Action, UI_Disarm_Action, UI_Update_Action});
   // Up on a vertical slider: one LineIntervals step up.
-  EXPECT_EQ(_ui_krn_mousewheel(s, 0, 0, 6 << 16, 3, nullptr), 1);
+  EXPECT_EQ(_ui_krn_mousewheel(s, 0, 0, UI_KEY_ID_UP << 16, 3, nullptr), 1);
   pump();
   EXPECT_EQ(get(s, UI_integer_Attr), 75);
   // Without a double-click time (no display) it ends with its step.
@@ -297,7 +298,7 @@ TEST_P(ValueTest, SliderWheelInteractionEndsWithOrWithoutADoubleClickTime) {
   // At the end nothing moves and nothing is said.
   seen().clear();
   EXPECT_EQ(modify(s, UI_integer_Attr, 100), "");
-  EXPECT_EQ(_ui_krn_mousewheel(s, 0, 0, 6 << 16, 3, nullptr), 0);
+  EXPECT_EQ(_ui_krn_mousewheel(s, 0, 0, UI_KEY_ID_UP << 16, 3, nullptr), 0);
   pump();
   EXPECT_TRUE(seen().empty());
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tab_fixture.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
@@ -48,7 +49,7 @@ class TabAnimationTest : public TabTest {
     return tab(std::string(kThree) + "(t.Collapsable 1) (t.FixedWidth 1)", nullptr, "p1 p2 p3",
                {" (.Mapped 1)", " (.Mapped 1)", " (.Mapped 1)"});
   }
-  static bool running(DBHandle t) { return _ui_attr_retrieve_ptr(t, 640) != nullptr; }
+  static bool running(DBHandle t) { return _ui_attr_retrieve_ptr(t, UI_tab_animation_data_Attr) != nullptr; }
   static void switch_to(DBHandle t, char16_t mnemonic) {
     _ui_krn_get_methods(t)->mnemonic(t, mnemonic);
     pump();

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "tab_fixture.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/manage.h"
 #include "uikernel/op_ids.h"
@@ -84,7 +85,7 @@ TEST_P(TabTest, LabelsWidenOrShrinkTheStripAsAsked) {
     EXPECT_EQ(get(t, UI_visible_lines_Attr) == 1, c.one_row) << get(t, UI_visible_lines_Attr);
     EXPECT_GE(box(t).w, get(t, UI_min_width_Attr));
     int* lengths = nullptr;
-    ASSERT_EQ(_ui_attr_retrieve(t, 656, &lengths), 3) << "the labels' own lengths";
+    ASSERT_EQ(_ui_attr_retrieve(t, UI_tab_button_widths_Attr, &lengths), 3) << "the labels' own lengths";
     const int preferred = lengths[0] + lengths[1] + lengths[2];
     int sum = 0;
     for (int i = 0; i < 3; ++i) sum += button(t, i).w;

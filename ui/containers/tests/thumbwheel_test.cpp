@@ -9,6 +9,7 @@
 #include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
 #include "uikernel/relations.h"
+#include "uiplatform/keys.h"
 #include "uiresources/trail.h"
 #include "value_fixture.h"
 
@@ -61,7 +62,7 @@ TEST_P(ValueTest, ThumbWheelTurnsByItsDrag) {
     place(w, kWide, kHigh);
     drag_by(w, t.pixels);
     EXPECT_EQ(get(w, UI_integer_Attr), t.integer);
-    EXPECT_EQ(get(w, twhl::kDegreesAttr), t.degrees);
+    EXPECT_EQ(get(w, UI_thumb_wheel_degrees_Attr), t.degrees);
   }
 }
 
@@ -76,7 +77,7 @@ TEST_P(ValueTest, ThumbWheelPastItsBoundClampsOnTheNextNotch) {
   // Tracking: Updates while it turns, none more at the release.
   EXPECT_EQ(seen(), (std::vector<std::string>{"Arm=0", "Update=75", "Update=150", "Disarm=150"}));
   seen().clear();
-  EXPECT_EQ(_ui_krn_mousewheel(w, 0, 0, 6 << 16, 3, nullptr), 1);
+  EXPECT_EQ(_ui_krn_mousewheel(w, 0, 0, UI_KEY_ID_UP << 16, 3, nullptr), 1);
   pump();
   EXPECT_EQ(get(w, UI_integer_Attr), 100);
   EXPECT_EQ(seen(), (std::vector<std::string>{"Update=100"}));
@@ -103,7 +104,7 @@ TEST_P(ValueTest, ThumbWheelTooSmallToTurnKeepsItsValue) {
   point_at(w, 11, 10);
   press(false);
   EXPECT_EQ(get(w, UI_integer_Attr), 0);
-  EXPECT_EQ(get(w, twhl::kDegreesAttr), 0);
+  EXPECT_EQ(get(w, UI_thumb_wheel_degrees_Attr), 0);
 }
 
 struct NotchCase {
@@ -123,7 +124,7 @@ TEST_P(ValueTest, ThumbWheelNotchTurnsTenDegreesAndAPageOneHundredFifty) {
   // At a bound the notch changes nothing and says so.
   const DBHandle w = wheel(*this, "(v.Integer 100) (v.MinInteger 0) (v.MaxInteger 100)");
   ASSERT_NE(w, DB_HANDLE_ERROR);
-  EXPECT_EQ(_ui_krn_mousewheel(w, 0, 0, 6 << 16, 3, nullptr), 0);
+  EXPECT_EQ(_ui_krn_mousewheel(w, 0, 0, UI_KEY_ID_UP << 16, 3, nullptr), 0);
 }
 
 TEST_P(ValueTest, ThumbWheelRefusesChangesWithTheirMessages) {
@@ -149,10 +150,10 @@ TEST_P(ValueTest, ThumbWheelRefusesChangesWithTheirMessages) {
   }
   // The application's value turns the ribs; narrower bounds take it along.
   EXPECT_EQ(modify(w, UI_integer_Attr, -30), "");
-  EXPECT_EQ(get(w, twhl::kDegreesAttr), 330);
+  EXPECT_EQ(get(w, UI_thumb_wheel_degrees_Attr), 330);
   EXPECT_EQ(modify(w, UI_min_integer_Attr, -10), "");
   EXPECT_EQ(get(w, UI_integer_Attr), -10);
-  EXPECT_EQ(get(w, twhl::kDegreesAttr), 350);
+  EXPECT_EQ(get(w, UI_thumb_wheel_degrees_Attr), 350);
 }
 
 TEST_P(ValueTest, ThumbWheelTrailLinesCarryTheValueThroughTheClassesChecks) {

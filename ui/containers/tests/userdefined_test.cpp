@@ -344,7 +344,7 @@ TEST_P(SwatchTest, ArrowKeysMoveBetweenTheSwatchsChildren) {
   const DBHandle s = swatch();
   ASSERT_NE(s, DB_HANDLE_ERROR);
   for (const char* n : {"p1", "p2", "p3"}) ASSERT_EQ(add(s, n, "PushButton", UI_label_Attr, u"p"), 0);
-  constexpr int kLeft = 4 << 16, kRight = 5 << 16;
+  constexpr int kLeft = UI_KEY_ID_LEFT << 16, kRight = UI_KEY_ID_RIGHT << 16;
   struct Case {
     const char* from;
     int key;

@@ -173,7 +173,7 @@ TEST_P(ViewWindowTest, ZGLWindowTakesItsFontInputPlaceAndPlayedDrag) {
   for (const ImeCase& k : places) {
     EXPECT_EQ(_ui_krn_class_do_operation(c, UI_set_ime_position_Op, k.point, k.rect), 0);
     void* data = nullptr;
-    const int n = _ui_attr_retrieve(c, zgl::kImePositionAttr, &data);
+    const int n = _ui_attr_retrieve(c, UI_zgl_ime_position_Attr, &data);
     std::vector<int> held;
     for (int i = 0; i < n; ++i) held.push_back(static_cast<const int*>(data)[i]);
     EXPECT_EQ(held, k.held);

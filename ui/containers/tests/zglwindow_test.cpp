@@ -70,7 +70,7 @@ TEST_P(ViewWindowTest, ZGLWindowMakesTheEnginesWindowSizedInPixels) {
   const int w = 204 - get(c, UI_left_decor_dim_Attr) - get(c, UI_right_decor_dim_Attr);
   const int h = 124 - get(c, UI_top_decor_dim_Attr) - get(c, UI_bottom_decor_dim_Attr);
   EXPECT_EQ(engine().calls.back(), "resize 0 0 " + std::to_string(w) + " " + std::to_string(h));
-  EXPECT_EQ(get(c, zgl::kWidthAttr), w);
+  EXPECT_EQ(get(c, UI_zgl_width_Attr), w);
   EXPECT_EQ(get(c, UI_naked_width_Attr), w);
   EXPECT_EQ(count(UI_Resize_Action), 1);
   // The same size again: no Resize.

@@ -11,6 +11,7 @@
 #include "uikernel/geometry.h"
 #include "uikernel/menus.h"
 #include "uikernel/styles_upcalls.h"
+#include "uiplatform/keys.h"
 #include "uiplatform/services.h"
 #include "uiplatform/uint.h"
 #include "uiplatform/vwin.h"
@@ -25,7 +26,8 @@ namespace {
 
 class CascadeTest : public MenuTest {
  protected:
-  static constexpr int kKeyEscape = 1, kKeyLeft = 4, kKeyRight = 5, kKeyReturn = 13;
+  static constexpr int kKeyEscape = UI_KEY_ID_ESCAPE, kKeyLeft = UI_KEY_ID_LEFT,
+                       kKeyRight = UI_KEY_ID_RIGHT, kKeyReturn = UI_KEY_ID_RETURN;
   static constexpr int kActivateAction = 4;
   // A cascade item of the menu with a submenu of the given items.
   DBHandle cascade_item(const char* name, std::initializer_list<const char16_t*> labels,

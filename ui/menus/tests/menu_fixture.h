@@ -34,6 +34,7 @@
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uiplatform/env_helpers.h"
+#include "uiplatform/keys.h"
 #include "uiplatform/view_tree.h"
 #include "uiplatform/vwin.h"
 #include "uiplatform/winobj.h"
@@ -80,7 +81,7 @@ inline int record_trail(const char16_t* text) {
 }
 
 // Key ids of the toolkit's key codes.
-constexpr int kKeyUp = 6, kKeyDown = 7;
+constexpr int kKeyUp = UI_KEY_ID_UP, kKeyDown = UI_KEY_ID_DOWN;
 
 inline intptr_t wide(const char16_t* s) { return reinterpret_cast<intptr_t>(s); }
 

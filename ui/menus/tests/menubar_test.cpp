@@ -32,7 +32,7 @@
 namespace menu_tests {
 namespace {
 
-constexpr int kKeyLeft = 4, kKeyRight = 5;
+constexpr int kKeyLeft = UI_KEY_ID_LEFT, kKeyRight = UI_KEY_ID_RIGHT;
 
 class MenuBarTest : public MenuTest {
  protected:

@@ -63,7 +63,7 @@ void html_on_screen(bool views) {
   int found = 0;
   ASSERT_EQ(_ui_krn_class_do_operation(h, UI_find_text_Op, u"line 1 ", 1, 0, &found), 0);
   ASSERT_EQ(found, 1);
-  ASSERT_EQ(attr(h, htmw::kVPosAttr), 0) << "the word is in view";
+  ASSERT_EQ(attr(h, UI_html_vscroll_pos_Attr), 0) << "the word is in view";
   const POINT o = origin(h, 0), t = origin(h, 1);
   const RECT all{o.x, o.y, o.x + attr(h, UI_width_Attr), o.y + attr(h, UI_height_Attr)};
   ASSERT_TRUE(zvt::run_until_drawn(window));
@@ -72,7 +72,7 @@ void html_on_screen(bool views) {
   EXPECT_EQ(s.translucent, 0);
   const auto list = htmw::elements(h);
   const ui_html_doc_t* link = nullptr;
-  const ui_html_doc_t* selected = list[static_cast<size_t>(attr(h, htmw::kCaretAttr))];
+  const ui_html_doc_t* selected = list[static_cast<size_t>(attr(h, UI_html_caret_pos_Attr))];
   for (const ui_html_doc_t* e : list)
     if (link == nullptr && e->kind == UI_HTML_TEXT && e->links != nullptr && e->links->href == "#end") link = e;
   ASSERT_NE(link, nullptr);
@@ -98,9 +98,9 @@ void html_on_screen(bool views) {
     // Not the text's background: the bar is painted over the frame.
     EXPECT_NE(s.pixel(bx + bw / 2, by + bh / 2), shown(22)) << which;
     if (which == 1) {
-      EXPECT_EQ(bx, t.x + attr(h, htmw::kWidthAttr)) << "right of the text";
+      EXPECT_EQ(bx, t.x + attr(h, UI_html_width_Attr)) << "right of the text";
     } else {
-      EXPECT_EQ(by, t.y + attr(h, htmw::kHeightAttr)) << "below the text";
+      EXPECT_EQ(by, t.y + attr(h, UI_html_height_Attr)) << "below the text";
     }
   }
   _ui_mgr_unmanage("html");

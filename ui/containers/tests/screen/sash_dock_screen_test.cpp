@@ -131,7 +131,7 @@ TEST_F(SashOnScreen, BothSashesShowTheirChildrenAndTheBarExactlyWhereTheyLie) {
     EXPECT_TRUE(filled(shot, on_screen(c1), first));
     EXPECT_TRUE(filled(shot, on_screen(c2), second));
     // The bar of 6 at the first child's 100 pixels, the rest the second's.
-    EXPECT_EQ(attr(s, 578), 100);
+    EXPECT_EQ(attr(s, UI_fine_sash_offset_Attr), 100);
     EXPECT_TRUE(split_at(shot, r, vertical, 100, 6, first, second));
     EXPECT_EQ(shot.translucent, 0);
   }
@@ -158,7 +158,7 @@ TEST_F(SashOnScreen, DraggingTheBarShowsAnInvertedOutlineThenMovesIt) {
     EXPECT_TRUE(run_until([&] { return attr(s, UI_display_flags_Attr) == 2; }));
     ASSERT_EQ(g_x.probe("move " + point_text(far)), "ok");
     // The outline stops at the end of the range: 140 along, 6 thick.
-    const int high = attr(s, 579) + 20;
+    const int high = attr(s, UI_fine_sash_width_Attr) + 20;
     EXPECT_EQ(high, 140);
     EXPECT_TRUE(run_until([&] {
       plat::present_flush();
@@ -173,9 +173,9 @@ TEST_F(SashOnScreen, DraggingTheBarShowsAnInvertedOutlineThenMovesIt) {
       const bool inverted = outline.pixel(p.x, p.y) == (before.pixel(p.x, p.y) ^ 0xFFFFFF);
       EXPECT_EQ(inverted, along >= high && along < high + 6) << along;
     }
-    EXPECT_EQ(attr(s, 578), 100) << "the bar stays while the outline moves";
+    EXPECT_EQ(attr(s, UI_fine_sash_offset_Attr), 100) << "the bar stays while the outline moves";
     ASSERT_EQ(g_x.probe("button 1 up"), "ok");
-    EXPECT_TRUE(run_until([&] { return attr(s, 578) == 140; }));
+    EXPECT_TRUE(run_until([&] { return attr(s, UI_fine_sash_offset_Attr) == 140; }));
     plat::present_flush();
     const Shot moved = g_x.shot(r.left, r.top, r.right - r.left, r.bottom - r.top, prefix + "_moved.png");
     EXPECT_TRUE(split_at(moved, r, vertical, 140, 6, first, second));

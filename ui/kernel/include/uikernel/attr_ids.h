@@ -601,8 +601,100 @@ UI_ATTR_ROWS(UI_ATTR_ID)
   X(BrowserWindow, 560, "_BrowserLiveResize", browser_live_resize)         \
   X(BrowserWindow, 576, "_BrowserWidth", browser_width)                    \
   X(BrowserWindow, 577, "_BrowserHeight", browser_height)                  \
+  X(Desktop, 560, "_TargetDefined", desktop_target_defined)                \
+  X(Desktop, 576, "_Target", desktop_target)                               \
+  X(Desktop, 577, "_TargetX", desktop_target_x)                            \
+  X(Desktop, 578, "_TargetY", desktop_target_y)                            \
+  X(Desktop, 640, "_RectangleCache", desktop_rectangle_cache)              \
+  X(Dialog, 587, "_DockedParent", dialog_docked_parent)                    \
+  X(Dock, 560, "_WasResized", dock_was_resized)                            \
+  X(Dock, 656, "_DockedDevices", dock_docked_devices)                      \
+  X(DrawingArea, 576, "_DrawingAreaWidth", drawing_area_width)             \
+  X(DrawingArea, 577, "_DrawingAreaHeight", drawing_area_height)           \
+  X(DrawingArea, 640, "_DrawingAreaContext", drawing_area_context)         \
+  X(DrawingArea, 641, "_DrawingAreaBuffer", drawing_area_buffer)           \
+  X(DrawingArea, 642, "_DrawingAreaBufferContext", drawing_area_buffer_context) \
   X(GifWindow, 576, "_GifImageFrame", gif_image_frame)                     \
-  X(GifWindow, 640, "_GifImageTimer", gif_image_timer)
+  X(GifWindow, 640, "_GifImageTimer", gif_image_timer)                     \
+  X(HTMLWindow, 560, "_HTMLSelecting", html_selecting)                     \
+  X(HTMLWindow, 561, "_HTMLSelectingWords", html_selecting_words)          \
+  X(HTMLWindow, 562, "_HTMLReplay", html_replay)                           \
+  X(HTMLWindow, 576, "_HTMLMaxWidth", html_max_width)                      \
+  X(HTMLWindow, 577, "_HTMLMaxHeight", html_max_height)                    \
+  X(HTMLWindow, 578, "_HTMLWidth", html_width)                             \
+  X(HTMLWindow, 579, "_HTMLHeight", html_height)                           \
+  X(HTMLWindow, 580, "_HTMLHScrollPos", html_hscroll_pos)                  \
+  X(HTMLWindow, 581, "_HTMLHScrollMax", html_hscroll_max)                  \
+  X(HTMLWindow, 582, "_HTMLHScrollHeight", html_hscroll_height)            \
+  X(HTMLWindow, 583, "_HTMLVScrollPos", html_vscroll_pos)                  \
+  X(HTMLWindow, 584, "_HTMLVScrollMax", html_vscroll_max)                  \
+  X(HTMLWindow, 585, "_HTMLVScrollWidth", html_vscroll_width)              \
+  X(HTMLWindow, 586, "_HTMLEncoding", html_encoding)                       \
+  X(HTMLWindow, 587, "_HTMLCaretPos", html_caret_pos)                      \
+  X(HTMLWindow, 588, "_HTMLSelAnchorPos", html_sel_anchor_pos)             \
+  X(HTMLWindow, 589, "_ListInnerShadow", html_list_inner_shadow)           \
+  X(HTMLWindow, 608, "_HTMLCursor", html_cursor)                           \
+  X(HTMLWindow, 640, "_HTMLDisplayTree", html_display_tree)                \
+  X(HTMLWindow, 641, "_HTMLObject", html_object)                           \
+  X(HTMLWindow, 642, "_HTMLScrollTimer", html_scroll_timer)                \
+  X(HTMLWindow, 720, "_HTMLDisplayList", html_display_list)                \
+  X(ProgressBar, 576, "_ProgressFrame", progress_frame)                    \
+  X(ProgressBar, 577, "_ProgressFrames", progress_frames)                  \
+  X(ProgressBar, 578, "_ProgressFrameSize", progress_frame_size)           \
+  X(ProgressBar, 579, "_ProgressSize", progress_size)                      \
+  X(ProgressBar, 580, "_ProgressPosition", progress_position)              \
+  X(ProgressBar, 640, "_ProgressTimer", progress_timer)                    \
+  X(Sash, 576, "_ChildResized", sash_child_resized)                        \
+  X(Sash, 577, "_FineSashPosition", fine_sash_position)                    \
+  X(Sash, 578, "_FineSashOffset", fine_sash_offset)                        \
+  X(Sash, 579, "_FineSashWidth", fine_sash_width)                          \
+  X(ScrollBar, 560, "_ScrollBarArmed", scroll_bar_armed)                   \
+  X(ScrollBar, 576, "_TimerType", scroll_bar_timer_type)                   \
+  X(ScrollBar, 640, "_ScrollTimer", scroll_bar_scroll_timer)               \
+  X(ScrollBar, 641, "_DependentData", scroll_bar_dependent_data)           \
+  X(ScrollBar, 642, "_UpdateTimer", scroll_bar_update_timer)               \
+  X(ScrollBar, 643, "_WheelTimer", scroll_bar_wheel_timer)                 \
+  X(Shadow, 576, "_Target", shadow_target)                                 \
+  X(Shadow, 577, "_TargetX", shadow_target_x)                              \
+  X(Shadow, 578, "_Targety", shadow_target_y)                              \
+  X(Shadow, 579, "_ResizeMark", shadow_resize_mark)                        \
+  X(Shadow, 640, "_DependentData", shadow_dependent_data)                  \
+  X(Shadow, 688, "_TargetInfo", shadow_target_info)                        \
+  X(Slider, 560, "_SliderArmed", slider_armed)                             \
+  X(Slider, 641, "_WheelTimer", slider_wheel_timer)                        \
+  X(Slider, 642, "_UpdateTimer", slider_update_timer)                      \
+  X(SpinBox, 560, "_SpinBoxArmed", spin_box_armed)                         \
+  X(SpinBox, 576, "_ListOuterShadow", spin_box_list_outer_shadow)          \
+  X(SpinBox, 640, "_DelayTimer", spin_box_delay_timer)                     \
+  X(SpinBox, 641, "_WheelTimer", spin_box_wheel_timer)                     \
+  X(SpinBox, 642, "_UpdateTimer", spin_box_update_timer)                   \
+  X(SpinBox, 643, "_RepeatTimer", spin_box_repeat_timer)                   \
+  X(Tab, 560, "_TabResized", tab_resized)                                  \
+  X(Tab, 576, "_PrevScrollVal", tab_prev_scroll_val)                       \
+  X(Tab, 577, "_PrevOuterWidth", tab_prev_outer_width)                     \
+  X(Tab, 578, "_PrevOuterHeight", tab_prev_outer_height)                   \
+  X(Tab, 579, "_TabButtonHeight", tab_button_height)                       \
+  X(Tab, 580, "_TabDragComponent", tab_drag_component)                     \
+  X(Tab, 640, "_TabAnimationData", tab_animation_data)                     \
+  X(Tab, 656, "_TabButtonWidths", tab_button_widths)                       \
+  X(Tab, 657, "_TabButtonMinWidths", tab_button_min_widths)                \
+  X(Tab, 658, "_TabButtonLayout", tab_button_layout)                       \
+  X(ThumbWheel, 576, "_Degrees", thumb_wheel_degrees)                      \
+  X(ThumbWheel, 577, "_ListOuterShadow", thumb_wheel_list_outer_shadow)    \
+  X(ZGLWindow, 560, "_ZGLKeyInserted", zgl_key_inserted)                   \
+  X(ZGLWindow, 576, "_ZGLTopColor", zgl_top_color)                         \
+  X(ZGLWindow, 577, "_ZGLBottomColor", zgl_bottom_color)                   \
+  X(ZGLWindow, 578, "_ZGLLastKey", zgl_last_key)                           \
+  X(ZGLWindow, 579, "_ZGLLastModifiers", zgl_last_modifiers)               \
+  X(ZGLWindow, 580, "_ZGLWidth", zgl_width)                                \
+  X(ZGLWindow, 581, "_ZGLHeight", zgl_height)                              \
+  X(ZGLWindow, 582, "_ZGLTouchHighlight", zgl_touch_highlight)             \
+  X(ZGLWindow, 640, "_DependentData", zgl_dependent_data)                  \
+  X(ZGLWindow, 656, "_ZGLKeysPressed", zgl_keys_pressed)                   \
+  X(ZGLWindow, 657, "_ZGLIMEPosition", zgl_ime_position)
+
+/// The first class-private id: every id below it is the shared table's.
+inline constexpr int UI_FIRST_PRIVATE_ATTR = 560;
 
 #define UI_PRIVATE_ATTR_ID(cls, id, resource, name) inline constexpr int UI_##name##_Attr = id;
 UI_PRIVATE_ATTR_ROWS(UI_PRIVATE_ATTR_ID)

@@ -22,9 +22,12 @@ constexpr ui_keycode_t UI_KEY_NEW_COMPOSITION = 0x80000000;
 constexpr ui_keycode_t UI_KEY_MENU_TEXT = 0x7FF0000;
 
 /// Key ids (bits 16-23 of a key code) the components test for.
-constexpr int UI_KEY_ID_INSERT = 2, UI_KEY_ID_LEFT = 4, UI_KEY_ID_RIGHT = 5, UI_KEY_ID_UP = 6, UI_KEY_ID_DOWN = 7,
+constexpr int UI_KEY_ID_ESCAPE = 1, UI_KEY_ID_INSERT = 2, UI_KEY_ID_DELETE = 3, UI_KEY_ID_LEFT = 4,
+              UI_KEY_ID_RIGHT = 5, UI_KEY_ID_UP = 6, UI_KEY_ID_DOWN = 7, UI_KEY_ID_BACKSPACE = 8,
               UI_KEY_ID_TAB = 9, UI_KEY_ID_PAGE_UP = 10, UI_KEY_ID_PAGE_DOWN = 11, UI_KEY_ID_HOME = 12,
-              UI_KEY_ID_RETURN = 13, UI_KEY_ID_END = 14, UI_KEY_ID_SPACE = 32, UI_KEY_ID_COPY = 151;
+              UI_KEY_ID_RETURN = 13, UI_KEY_ID_END = 14, UI_KEY_ID_F4 = 18, UI_KEY_ID_F6 = 20,
+              UI_KEY_ID_APPS = 27, UI_KEY_ID_SPACE = 32, UI_KEY_ID_UNDO = 149, UI_KEY_ID_REDO = 150,
+              UI_KEY_ID_COPY = 151, UI_KEY_ID_CUT = 152, UI_KEY_ID_PASTE = 153;
 
 /// The key id of a key code.
 constexpr int ui_key_id(ui_keycode_t key) { return static_cast<int>((key >> 16) & 0xFF); }
