@@ -3,10 +3,12 @@
 // the checks of changes and the operations.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 
 #include "container_common.h"
 #include "coreservices/zelfunc.h"
+#include "ctwcfun/wstrfun.h"
 #include "plat/gdi.h"
 #include "rtlcore/memmgr.h"
 #include "uikernel/action_ids.h"
@@ -238,6 +240,19 @@ int zw_create(DBHandle /*device*/, DBHandle c, const char* name) {
   return 0;
 }
 
+// The drag rectangle is the component's own copy: the caller's may be
+// gone by the time a press arms a drag.
+void keep_rectangle(DBHandle c, const void* value) {
+  void* old = ctnr::get_ptr(c, UI_rectangle_Attr);
+  int* copy = nullptr;
+  if (value != nullptr) {
+    copy = static_cast<int*>(getmem(4 * sizeof(int)));
+    std::memcpy(copy, value, 4 * sizeof(int));
+  }
+  _ui_attr_modify_value(c, UI_rectangle_Attr, static_cast<void*>(copy));
+  freemem(old);
+}
+
 void destroy_host(DBHandle c) {
   const ops* o = platform();
   if (o != nullptr && ctnr::realized(c) && o->hook != nullptr) o->hook(c, false);
@@ -258,6 +273,7 @@ int zw_unrealize(DBHandle c) {
 int zw_destroy(DBHandle c) {
   zw_unrealize(c);
   destroy_host(c);
+  keep_rectangle(c, nullptr);
   for (int id : {UI_cursor_Attr, UI_drag_cursor_Attr, UI_illegal_drag_cursor_Attr}) {
     const char* image = static_cast<const char*>(ctnr::get_ptr(c, id));
     if (image != nullptr && *image != 0) uigc_image_unload(c, image);
@@ -370,9 +386,46 @@ int zw_attr_changed(DBHandle c, int id) {
 }
 
 int zw_modify(DBHandle c, int id, const void* value, int count) {
+  if (id == UI_rectangle_Attr) {
+    keep_rectangle(c, value);
+    return 0;
+  }
   // The item of a Drag is the application's own text, kept as given.
   if (id == UI_drag_item_Attr) return value != nullptr ? _ui_attr_modify_int(c, UI_drag_item_Attr, value) : -1;
   return _ui_genclass_modify(c, id, value, count, zw_validate, nullptr, zw_attr_changed, modified_op);
+}
+
+int zw_inquire(DBHandle c, int id, void* out, int* count) {
+  static const char* const fn = "zglwin_inquire";
+  if (id == UI_rectangle_Attr) {
+    const void* kept = ctnr::get_ptr(c, UI_rectangle_Attr);
+    if (kept == nullptr) {
+      _ui_msg_error(UI_MSG_APPLICATION, "%s - can only inquire attribute: %s, of component: %s once it has been set",
+                    fn, _ui_krn_attr_name(c, id), ctnr::path(c));
+      return -1;
+    }
+    if (out == nullptr) {
+      _ui_msg_error(UI_MSG_APPLICATION, "%s - NULL argument found inquiring attribute: %s, for component: %s", fn,
+                    _ui_krn_attr_name(c, id), ctnr::path(c));
+      return -1;
+    }
+    std::memcpy(out, kept, 4 * sizeof(int));
+    if (count != nullptr) *count = 4;
+    return 0;
+  }
+  if (id == UI_drag_item_Attr && out != nullptr) {
+    // Its own text, as the application or a played Drag set it.
+    const char* item = static_cast<const char*>(ctnr::get_ptr(c, UI_drag_item_Attr));
+    *static_cast<char**>(out) = str_dup(item != nullptr ? item : "");
+    if (count != nullptr) *count = 1;
+    return 0;
+  }
+  if ((id == UI_drag_item_Attr && out == nullptr) || _ui_genclass_inquire(c, id, out, count) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to inquire attribute: %s, of component: %s", fn,
+                  _ui_krn_attr_name(c, id), ctnr::path(c));
+    return -1;
+  }
+  return 0;
 }
 
 // ---- Operations -------------------------------------------------------------------------------
@@ -555,6 +608,7 @@ int get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_class_part_b* b, 
   b->init_instance = zw_init;
   b->create_instance = zw_create;
   m->modify = zw_modify;
+  m->inquire = zw_inquire;
   m->do_operation = zw_do_operation;
   m->post_callback = post_callback;
   m->destroy = zw_destroy;

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "rtlcore/memmgr.h"
 #include "testkit/capture.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/classes.h"
 #include "uikernel/geometry.h"
 #include "uikernel/op_ids.h"
 #include "uiplatform/env_helpers.h"
@@ -187,6 +189,91 @@ TEST_P(ViewWindowTest, ZGLWindowTakesItsFontInputPlaceAndPlayedDrag) {
   const auto font_before = static_cast<DBHandle>(get(c, UI_font_Attr));
   EXPECT_EQ(_ui_krn_class_do_operation(c, UI_set_font_Op, "DejaVu Sans Mono", 0, 17.0), 0);
   EXPECT_NE(static_cast<DBHandle>(get(c, UI_font_Attr)), font_before);
+}
+
+TEST_P(ViewWindowTest, ZGLWindowSaysWhenAChildWouldNotFitItsArea) {
+  const DBHandle c = make("ZGLWindow", "(v.NakedWidth 160) (v.NakedHeight 100)");
+  ASSERT_NE(c, DB_HANDLE_ERROR);
+  ASSERT_EQ(zop(c, UI_add_component_Op, "l", "Label", 0), "0 ");
+  const DBHandle l = db_subkey_by_name(c, "l");
+  ASSERT_NE(l, DB_HANDLE_ERROR);
+  _ui_attr_modify_int(l, UI_min_width_Attr, reinterpret_cast<const void*>(intptr_t{30}));
+  _ui_attr_modify_int(l, UI_min_height_Attr, reinterpret_cast<const void*>(intptr_t{10}));
+  // Sized before it has a place: nothing to check yet.
+  {
+    zvt::CaptureStd capture(2);
+    const int size[2] = {40, 20};
+    ASSERT_EQ(_ui_krn_child_resize(l, size), 0);
+    EXPECT_EQ(capture.text().find("Parent "), std::string::npos) << capture.text();
+  }
+  struct Case {
+    int x, y, w, h;
+    const char* message;  // null: none
+  };
+  const Case cases[] = {
+      {10, 10, 40, 20, nullptr},
+      {0, 0, 160, 100, nullptr},  // the whole area
+      {140, 10, 40, 20, "(140,10) (40x20) to be partially viewable in (0,0) (160x100)"},
+      {10, 90, 40, 20, "to be partially viewable"},
+      {10, 10, 20, 20, "(20x20) smaller than its minimum size (30x10)"},
+  };
+  for (const Case& k : cases) {
+    zvt::CaptureStd capture(2);
+    // Moved, then sized.
+    const int at[2] = {k.x, k.y}, size[2] = {k.w, k.h};
+    ASSERT_EQ(_ui_krn_child_reposition(l, at), 0);
+    ASSERT_EQ(_ui_krn_child_resize(l, size), 0);
+    const std::string said = capture.text();
+    if (k.message == nullptr) {
+      EXPECT_EQ(said.find("Parent "), std::string::npos) << said;
+    } else {
+      EXPECT_NE(said.find(k.message), std::string::npos) << k.x << "," << k.y << ": " << said;
+    }
+    // Placed all the same.
+    EXPECT_EQ(get(l, UI_x_Attr), k.x);
+  }
+}
+
+TEST_P(ViewWindowTest, ZGLWindowKeepsItsOwnCopyOfTheDragRectangle) {
+  const DBHandle c = make("ZGLWindow", "(v.NakedWidth 160) (v.NakedHeight 100)");
+  ASSERT_NE(c, DB_HANDLE_ERROR);
+  int out[4] = {-1, -1, -1, -1};
+  const auto inquire = [&](void* to) {
+    zvt::CaptureStd capture(2);
+    const int result = _ui_krn_class_inquire(c, UI_rectangle_Attr, to, 0);
+    return std::to_string(result) + " " + capture.text();
+  };
+  std::string said = inquire(out);
+  EXPECT_EQ(said.substr(0, 3), "-1 ");
+  EXPECT_NE(said.find("can only inquire attribute: _Rectangle, of component: "), std::string::npos) << said;
+  {
+    // The caller's rectangle goes out of use at once.
+    int given[4] = {5, 6, 70, 80};
+    ASSERT_EQ(_ui_krn_class_modify(c, UI_rectangle_Attr, given, 0), 0);
+    given[0] = given[1] = given[2] = given[3] = 0;
+  }
+  EXPECT_EQ(inquire(out), "0 ");
+  EXPECT_EQ(std::vector<int>(out, out + 4), (std::vector<int>{5, 6, 70, 80}));
+  {
+    zvt::CaptureStd capture(2);
+    EXPECT_EQ(_ui_krn_get_methods(c)->inquire(c, UI_rectangle_Attr, nullptr, nullptr), -1);
+    said = capture.text();
+  }
+  EXPECT_NE(said.find("NULL argument found inquiring attribute: _Rectangle"), std::string::npos) << said;
+  // None again: nothing to give.
+  ASSERT_EQ(_ui_krn_class_modify(c, UI_rectangle_Attr, nullptr, 0), 0);
+  EXPECT_EQ(inquire(out).substr(0, 3), "-1 ");
+  // The drag item is its own text, handed out as a copy.
+  ASSERT_EQ(_ui_krn_class_modify(c, UI_drag_item_Attr, "bolt", 0), 0);
+  char* item = nullptr;
+  EXPECT_EQ(_ui_krn_class_inquire(c, UI_drag_item_Attr, &item, 0), 0);
+  ASSERT_NE(item, nullptr);
+  EXPECT_STREQ(item, "bolt");
+  EXPECT_NE(static_cast<const void*>(item), _ui_attr_retrieve_ptr(c, UI_drag_item_Attr));
+  freemem(item);
+  zvt::CaptureStd capture(2);
+  EXPECT_EQ(_ui_krn_get_methods(c)->inquire(c, UI_drag_item_Attr, nullptr, nullptr), -1);
+  EXPECT_NE(capture.text().find("zglwin_inquire - failed to inquire attribute: _DragItem"), std::string::npos);
 }
 
 }  // namespace
