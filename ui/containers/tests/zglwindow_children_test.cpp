@@ -2,6 +2,7 @@
 // name, placed in the drawing area, stacked with AlwaysOnTop in front, and
 // judged on the X server's pixels; and the operations a program or a
 // replayed tutorial calls on it.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,61 @@ TEST_P(ViewWindowTest, ZGLWindowShowsTheEnginesBackgroundBehindAChild) {
   _ui_comp_redraw(l, nullptr, 0);
   p = snap(c, "zgl_child_no_image");
   EXPECT_TRUE(gradient(p.at(left + 12, top + 12)));
+}
+
+// Drawn into a picture of its own (as a parent or a transition draws it),
+// the component shows the engine's background picture where the engine
+// would draw, and its children over it as the screen shows them, the one
+// kept in front over the other.
+TEST_P(ViewWindowTest, ZGLWindowDrawsTheEnginesBackgroundAndItsChildrenIntoAPicture) {
+  if (!windowed()) GTEST_SKIP() << "nothing is drawn without graphics";
+  graphics_host::host().page = GetParam() == Mode::windows;
+  graphics_host::host().double_buffered = 1;
+  graphics_host::host().image = true;
+  const DBHandle c = make("ZGLWindow", "(v.NakedWidth 160) (v.NakedHeight 100)");
+  ASSERT_NE(c, DB_HANDLE_ERROR);
+  constexpr int kGreenColour = 0x0100FF00;
+  constexpr uint32_t kGreenPx = 0xFF00FF00u, kImagePx = 0xFF00FFFFu;
+  ASSERT_EQ(zop(c, UI_add_component_Op, "back", "NakedWindow", UI_background_color_Attr, kRedColour, 0).substr(0, 2),
+            "0 ");
+  ASSERT_EQ(zop(c, UI_add_component_Op, "front", "NakedWindow", UI_background_color_Attr, kGreenColour,
+                UI_always_on_top_Attr, 1, 0)
+                .substr(0, 2),
+            "0 ");
+  // Placed in the order that would bury the one kept in front.
+  zgl_put(db_subkey_by_name(c, "front"), 30, 20, 40, 20);
+  zgl_put(db_subkey_by_name(c, "back"), 10, 10, 40, 20);
+  const int left = get(c, UI_left_decor_dim_Attr), top = get(c, UI_top_decor_dim_Attr);
+  const int w = get(c, UI_width_Attr), h = get(c, UI_height_Attr);
+  const picture screen = snap(c, "zgl_foreground_screen");
+  ui_gc_t window{};
+  ASSERT_EQ(_ui_gr_open_window_gc(top_window(c), 0, &window), 0);
+  ui_gc_t off{};
+  ASSERT_EQ(_ui_gr_create_offscreen(&window, w, h, &off), 0);
+  const int area[4] = {0, 0, w, h};
+  graphics_host::host().image_calls.clear();
+  ASSERT_EQ(_ui_krn_draw_foreground(c, &off, area), 0);
+  const auto drawn = [&](int x, int y) {
+    const COLORREF p = GetPixel(off.dc, left + x, top + y);
+    return 0xFF000000u | (static_cast<uint32_t>(GetRValue(p)) << 16) | (static_cast<uint32_t>(GetGValue(p)) << 8) |
+           GetBValue(p);
+  };
+  // The engine was asked for the whole drawing area, and made it opaque.
+  const auto& asked = graphics_host::host().image_calls;
+  EXPECT_NE(std::find(asked.begin(), asked.end(), "size 160 100 wanted 0 0 159 99 requested 0 0 159 99"),
+            asked.end());
+  for (auto [x, y] : {std::pair{0, 0}, {5, 5}, {55, 15}, {159, 99}}) EXPECT_EQ(drawn(x, y), kImagePx) << x << "," << y;
+  EXPECT_EQ(drawn(15, 15), kRedPx);
+  EXPECT_EQ(drawn(40, 25), kGreenPx);
+  // Where the children lie, as on the screen.
+  std::vector<std::string> differ;
+  for (int y = 10; y < 40; ++y)
+    for (int x = 10; x < 70; ++x)
+      if ((y < 30 || x >= 30) && (y >= 20 || x < 50) && drawn(x, y) != screen.at(left + x, top + y))
+        differ.push_back(std::to_string(x) + "," + std::to_string(y));
+  EXPECT_TRUE(differ.empty()) << differ.size() << " differ, first at " << differ.front();
+  _ui_gr_destroy_offscreen(&off);
+  _ui_gr_close_gc(&window);
 }
 
 TEST_P(ViewWindowTest, ZGLWindowTakesItsFontInputPlaceAndPlayedDrag) {
