@@ -19,6 +19,8 @@ constexpr int kVPosAttr = 583, kVMaxAttr = 584, kVBarWidthAttr = 585;
 constexpr int kEncodingAttr = 586, kCaretAttr = 587, kAnchorAttr = 588;
 constexpr int kCursorAttr = 608, kTreeAttr = 640, kObjectAttr = 641, kTimerAttr = 642, kListAttr = 720;
 constexpr int kInnerShadowAttr = 589;
+// The kind of edge the inner shadow is drawn in: sunken.
+constexpr int kSunken = 0;
 
 // Events of the event core besides the action ids.
 constexpr int kHorzMoved = 0x8000, kVertMoved = 0x8001;
@@ -52,6 +54,9 @@ int scroll(DBHandle c, bool vertical, int key_id, int n, int position, bool redr
 
 /// The focused link's box in the text area when a focus rectangle shows.
 bool focus_rect(DBHandle c, ui_rect_t* out);
+/// The sunken edge of _ListInnerShadow's width around the text area (rect
+/// in gc), drawn before the text.
+void paint_inner_edge(DBHandle c, ui_gc_t* gc, const int* rect);
 /// Paints the text area (rect in gc) and the frame of the component.
 void paint_text(DBHandle c, ui_gc_t* gc, const int* rect);
 void paint_frame(DBHandle c, ui_gc_t* gc, const int* rect, bool background);

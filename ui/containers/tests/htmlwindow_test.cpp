@@ -64,6 +64,30 @@ TEST_P(ViewWindowTest, HTMLWindowShowsTheBarsItsPositionAllows) {
   }
 }
 
+TEST_P(ViewWindowTest, HTMLWindowsBarsTakeTheirLookFromTheWindow) {
+  const DBHandle c = html(*this, long_document(), "(v.ScrollBarsWhenNeeded 0)");
+  ASSERT_NE(c, DB_HANDLE_ERROR);
+  const DBHandle bars[2] = {bar(c, 0), bar(c, 1)};
+  ASSERT_NE(bars[0], DB_HANDLE_ERROR);
+  ASSERT_NE(bars[1], DB_HANDLE_ERROR);
+  const auto set = [](DBHandle k, int id, intptr_t v) {
+    ASSERT_EQ(_ui_attr_modify_int(k, id, reinterpret_cast<const void*>(v)), 0);
+  };
+  // What the window holds, both bars read, and what a bar takes the window
+  // and the other bar hold.
+  set(c, UI_style_id_Attr, 77);
+  set(c, UI_style_aware_Attr, 1);
+  set(bars[1], UI_user_input_Attr, 1);
+  for (DBHandle k : {c, bars[0], bars[1]}) {
+    EXPECT_EQ(at(k, UI_style_id_Attr), 77);
+    EXPECT_EQ(at(k, UI_style_aware_Attr), 1);
+    EXPECT_EQ(at(k, UI_user_input_Attr), 1);
+  }
+  // Their own values stay their own.
+  EXPECT_EQ(at(bars[0], UI_orientation_Attr), 0);
+  EXPECT_EQ(at(bars[1], UI_orientation_Attr), 1);
+}
+
 TEST_P(ViewWindowTest, HTMLWindowAddsABarOnlyWhenTheTextOverflows) {
   if (!windowed()) GTEST_SKIP() << "bars are placed when the window is made";
   const DBHandle c = html(*this, long_document());
