@@ -1,8 +1,8 @@
 // The BrowserWindow with the test's own browser bound by name: the browser
 // made in the component's window and placed inside its frame, addresses
 // loaded through Value, the dialog's move loop, browser actions recorded as
-// Trail lines and played back, the focus taken by a click, and the browser
-// destroyed with the component.
+// Trail lines and played back, the focus taken by a click, keys typed into
+// the browser's own windows, and the browser destroyed with the component.
 #include <algorithm>
 #include <string>
 #include <vector>

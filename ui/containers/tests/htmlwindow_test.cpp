@@ -1,8 +1,8 @@
 // The HTMLWindow with documents made here and laid out by the HTML
 // renderer: its scroll bars by position and need, the ends Gravity keeps,
-// the vertical bar's range, a press and release on a link, "#Name" links,
-// finding, replacing and copying, the refused changes, and its look read
-// back from the dialog's pixels.
+// the vertical bar's range and the look the bars share with it, a press and
+// release on a link, "#Name" links, finding, replacing and copying, the
+// refused changes, and its look read back from the dialog's pixels.
 #include <string>
 
 #include "htmlwindow_internal.h"

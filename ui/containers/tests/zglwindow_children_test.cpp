@@ -1,7 +1,8 @@
 // The ZGLWindow's children over the engine's picture: added and deleted by
-// name, placed in the drawing area, stacked with AlwaysOnTop in front, and
-// judged on the X server's pixels; and the operations a program or a
-// replayed tutorial calls on it.
+// name, placed in the drawing area (a child that does not fit reported),
+// stacked with AlwaysOnTop in front, and judged on the X server's pixels;
+// the whole drawn into a picture of its own; and the operations and
+// attributes a program or a replayed tutorial uses on it.
 #include <algorithm>
 #include <string>
 #include <vector>
