@@ -83,6 +83,16 @@ int style_of(DBHandle c) { return get(c, UI_style_id_Attr); }
 
 void on_bar(void* data, void* value);
 
+// The bars take their look, and whether the user moved them, from the
+// window: one keyclass for every HTMLWindow's bars, made once.
+uint16_t bar_keyclass(DBHandle c) {
+  static const int kShared[] = {UI_comp_style_Attr, UI_style_aware_Attr, UI_style_id_Attr, UI_user_input_Attr};
+  static uint16_t keyclass = UI_NO_KEYCLASS;
+  if (keyclass == UI_NO_KEYCLASS)
+    keyclass = _ui_krn_make_shared_attr_keyclass(c, UI_ScrollBar_Class, static_cast<int>(std::size(kShared)), kShared);
+  return keyclass;
+}
+
 // The bars the position allows, made once; their thickness recorded.
 void create_scroll_bars(DBHandle c) {
   const DBHandle parent = _ui_krn_get_parent(c);
@@ -100,7 +110,7 @@ void create_scroll_bars(DBHandle c) {
                           UI_always_available_Attr, 1, UI_cursor_Attr, reinterpret_cast<intptr_t>(cursor), 0};
       // clang-format on
       ui_arg_cursor args(words);
-      b = _ui_krn_create_sub_component(c, kBarNames[which], UI_ScrollBar_Class, UI_NO_KEYCLASS, which, &args);
+      b = _ui_krn_create_sub_component(c, kBarNames[which], UI_ScrollBar_Class, bar_keyclass(c), which, &args);
       if (b == DB_HANDLE_ERROR) continue;
       const auto self = reinterpret_cast<void*>(static_cast<uintptr_t>(c));
       _ui_krn_set_action_callback(b, UI_Update_Action, on_bar, self,
@@ -428,6 +438,13 @@ bool focus_rect(DBHandle c, ui_rect_t* out) {
   const bool visible = out->x < get(c, UI_html_width_Attr) - 2 * s && out->y < get(c, UI_html_height_Attr) - 2 * s &&
                        out->x + out->width > 0 && out->y + out->height > 0;
   return visible && _ui_comp_display_bits23_clear(c) == 0 && _ui_krn_in_popup(c) == 0;
+}
+
+void paint_inner_edge(DBHandle c, ui_gc_t* gc, const int* rect) {
+  const int s = get(c, kInnerShadowAttr);
+  if (s <= 0) return;
+  const RECT r{rect[0], rect[1], rect[0] + rect[2], rect[1] + rect[3]};
+  _ui_draw_edge(gc->window, gc->dc, &r, s, kSunken);
 }
 
 void paint_text(DBHandle c, ui_gc_t* gc, const int* rect) {
@@ -822,6 +839,7 @@ int hw_draw_foreground(DBHandle c, void* target, const void* area) {
     if (m != nullptr && m->draw_foreground != nullptr) m->draw_foreground(b, gc, at);
   }
   const int text[4] = {r[0] + g.text[0], r[1] + g.text[1], g.text[2], g.text[3]};
+  paint_inner_edge(c, gc, text);
   paint_text(c, gc, text);
   return 0;
 }

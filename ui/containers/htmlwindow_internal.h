@@ -12,6 +12,9 @@
 
 namespace htmw {
 
+// The kind of edge the inner shadow is drawn in: sunken.
+constexpr int kSunken = 0;
+
 // Events of the event core besides the action ids.
 constexpr int kHorzMoved = 0x8000, kVertMoved = 0x8001;
 
@@ -44,6 +47,9 @@ int scroll(DBHandle c, bool vertical, int key_id, int n, int position, bool redr
 
 /// The focused link's box in the text area when a focus rectangle shows.
 bool focus_rect(DBHandle c, ui_rect_t* out);
+/// The sunken edge of _ListInnerShadow's width around the text area (rect
+/// in gc), drawn before the text.
+void paint_inner_edge(DBHandle c, ui_gc_t* gc, const int* rect);
 /// Paints the text area (rect in gc) and the frame of the component.
 void paint_text(DBHandle c, ui_gc_t* gc, const int* rect);
 void paint_frame(DBHandle c, ui_gc_t* gc, const int* rect, bool background);

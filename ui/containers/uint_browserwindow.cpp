@@ -100,7 +100,7 @@ LRESULT wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       if ((HIWORD(wparam) & kNotCrossing) == 0) uit()._ui_help_event(c, message == UINT_VWIN_ENTER ? 1 : 2);
       return 0;
     case kForeignKey: {
-      const auto* m = reinterpret_cast<const MSG*>(lparam);
+      auto* m = reinterpret_cast<MSG*>(lparam);
       if (m == nullptr) return 0;
       const bool press = m->message == WM_KEYDOWN || m->message == WM_SYSKEYDOWN;
       if (!press && m->message != WM_KEYUP && m->message != WM_SYSKEYUP) return 0;
@@ -108,6 +108,8 @@ LRESULT wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       const ui_browser_msg_t record{m->hwnd, m->message, m->wParam, m->lParam};
       const bool used = b != nullptr && bound().accelerator != nullptr && bound().accelerator(b, &record) != 0;
       if (press && !used) key_down(c, w, m->message, m->wParam, m->lParam);
+      // A key the browser used goes nowhere else, its own window included.
+      if (used) m->message = WM_NULL;
       return used ? 1 : 0;
     }
     default: break;

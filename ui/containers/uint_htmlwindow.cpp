@@ -39,7 +39,10 @@ struct parts {
 };
 parts* parts_of(DBHandle c) { return static_cast<parts*>(ctnr::get_ptr(c, UI_class_parts_Attr)); }
 
-void paint_active(DBHandle c, ui_gc_t* gc, const int* rect) { paint_text(c, gc, rect); }
+void paint_active(DBHandle c, ui_gc_t* gc, const int* rect) {
+  paint_inner_edge(c, gc, rect);
+  paint_text(c, gc, rect);
+}
 
 // ---- Windows --------------------------------------------------------------------------------
 

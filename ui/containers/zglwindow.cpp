@@ -3,10 +3,12 @@
 // the checks of changes and the operations.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 
 #include "container_common.h"
 #include "coreservices/zelfunc.h"
+#include "ctwcfun/wstrfun.h"
 #include "plat/gdi.h"
 #include "rtlcore/memmgr.h"
 #include "uikernel/action_ids.h"
@@ -238,6 +240,19 @@ int zw_create(DBHandle /*device*/, DBHandle c, const char* name) {
   return 0;
 }
 
+// The drag rectangle is the component's own copy: the caller's may be
+// gone by the time a press arms a drag.
+void keep_rectangle(DBHandle c, const void* value) {
+  void* old = ctnr::get_ptr(c, UI_rectangle_Attr);
+  int* copy = nullptr;
+  if (value != nullptr) {
+    copy = static_cast<int*>(getmem(4 * sizeof(int)));
+    std::memcpy(copy, value, 4 * sizeof(int));
+  }
+  _ui_attr_modify_value(c, UI_rectangle_Attr, static_cast<void*>(copy));
+  freemem(old);
+}
+
 void destroy_host(DBHandle c) {
   const ops* o = platform();
   if (o != nullptr && ctnr::realized(c) && o->hook != nullptr) o->hook(c, false);
@@ -258,6 +273,7 @@ int zw_unrealize(DBHandle c) {
 int zw_destroy(DBHandle c) {
   zw_unrealize(c);
   destroy_host(c);
+  keep_rectangle(c, nullptr);
   for (int id : {UI_cursor_Attr, UI_drag_cursor_Attr, UI_illegal_drag_cursor_Attr}) {
     const char* image = static_cast<const char*>(ctnr::get_ptr(c, id));
     if (image != nullptr && *image != 0) uigc_image_unload(c, image);
@@ -370,9 +386,46 @@ int zw_attr_changed(DBHandle c, int id) {
 }
 
 int zw_modify(DBHandle c, int id, const void* value, int count) {
+  if (id == UI_rectangle_Attr) {
+    keep_rectangle(c, value);
+    return 0;
+  }
   // The item of a Drag is the application's own text, kept as given.
   if (id == UI_drag_item_Attr) return value != nullptr ? _ui_attr_modify_int(c, UI_drag_item_Attr, value) : -1;
   return _ui_genclass_modify(c, id, value, count, zw_validate, nullptr, zw_attr_changed, modified_op);
+}
+
+int zw_inquire(DBHandle c, int id, void* out, int* count) {
+  static const char* const fn = "zglwin_inquire";
+  if (id == UI_rectangle_Attr) {
+    const void* kept = ctnr::get_ptr(c, UI_rectangle_Attr);
+    if (kept == nullptr) {
+      _ui_msg_error(UI_MSG_APPLICATION, "%s - can only inquire attribute: %s, of component: %s once it has been set",
+                    fn, _ui_krn_attr_name(c, id), ctnr::path(c));
+      return -1;
+    }
+    if (out == nullptr) {
+      _ui_msg_error(UI_MSG_APPLICATION, "%s - NULL argument found inquiring attribute: %s, for component: %s", fn,
+                    _ui_krn_attr_name(c, id), ctnr::path(c));
+      return -1;
+    }
+    std::memcpy(out, kept, 4 * sizeof(int));
+    if (count != nullptr) *count = 4;
+    return 0;
+  }
+  if (id == UI_drag_item_Attr && out != nullptr) {
+    // Its own text, as the application or a played Drag set it.
+    const char* item = static_cast<const char*>(ctnr::get_ptr(c, UI_drag_item_Attr));
+    *static_cast<char**>(out) = str_dup(item != nullptr ? item : "");
+    if (count != nullptr) *count = 1;
+    return 0;
+  }
+  if ((id == UI_drag_item_Attr && out == nullptr) || _ui_genclass_inquire(c, id, out, count) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to inquire attribute: %s, of component: %s", fn,
+                  _ui_krn_attr_name(c, id), ctnr::path(c));
+    return -1;
+  }
+  return 0;
 }
 
 // ---- Operations -------------------------------------------------------------------------------
@@ -513,23 +566,61 @@ bool paint_image(DBHandle c, ui_gc_t* gc, const int* origin, const int* wanted, 
   return true;
 }
 
+// The drawing area's background: whole is the area in the context (its
+// corner the component's origin), wanted (relative to the component) what
+// the host may be asked to picture (null: all of it), clip the part painted
+// (null: all). With image, the host's picture when it gives one, else the
+// gradient that spans the whole area.
+void paint_area(DBHandle c, ui_gc_t* gc, const int* whole, const int* wanted, const ui_rect_t* clip, bool image) {
+  const ui_rect_t all{whole[0], whole[1], whole[2], whole[3]};
+  const int every[4] = {0, 0, whole[2], whole[3]};
+  if (image && paint_image(c, gc, whole, wanted != nullptr ? wanted : every, clip != nullptr ? *clip : all)) return;
+  HRGN region = clip != nullptr ? _ui_gr_create_rect_region(clip) : nullptr;
+  paint_gradient(c, gc, whole, region);
+  if (region != nullptr) _ui_gr_destroy_region(&region);
+}
+
 // The background behind a child: the host's picture of that area when
 // double buffered, else the area's part of the gradient that spans the
 // whole drawing area, whose corner lies at offset.
 int zw_draw_background(DBHandle c, DBHandle child, const int* rect, const int* /*excluded*/, const int* offset,
                        void* graphics) {
   auto* gc = static_cast<ui_gc_t*>(graphics);
-  if (gc == nullptr || rect == nullptr || rect[2] <= 0 || rect[3] <= 0) return -1;
+  if (gc == nullptr || (rect != nullptr && (rect[2] <= 0 || rect[3] <= 0))) return -1;
   const int whole[4] = {offset != nullptr ? offset[0] : 0, offset != nullptr ? offset[1] : 0, get(c, UI_zgl_width_Attr),
                         get(c, UI_zgl_height_Attr)};
-  const ui_rect_t area{rect[0], rect[1], rect[2], rect[3]};
   const int wanted[4] = {get(child, UI_x_Attr), get(child, UI_y_Attr), get(child, UI_width_Attr),
                          get(child, UI_height_Attr)};
-  if (get(c, UI_double_buffered_Attr) != 0 && paint_image(c, gc, whole, wanted, area)) return 0;
-  HRGN clip = _ui_gr_create_rect_region(&area);
-  paint_gradient(c, gc, whole, clip);
-  _ui_gr_destroy_region(&clip);
+  const ui_rect_t area{rect != nullptr ? rect[0] : 0, rect != nullptr ? rect[1] : 0, rect != nullptr ? rect[2] : 0,
+                       rect != nullptr ? rect[3] : 0};
+  paint_area(c, gc, whole, wanted, rect != nullptr ? &area : nullptr, get(c, UI_double_buffered_Attr) != 0);
   return 0;
+}
+
+// The children over the drawing area (whole, in the context), back to
+// front: each paints into a picture of its size that holds what lies under
+// it, which then goes back in place.
+void composite_children(DBHandle c, ui_gc_t* gc, const int* component, const int* whole) {
+  void* data = nullptr;
+  const int n = _ui_attr_retrieve(c, UI_item_states_Attr, &data);
+  const auto* stack = static_cast<const int*>(data);
+  for (int i = n - 1; i >= 0 && stack != nullptr; --i) {
+    const auto child = static_cast<DBHandle>(stack[i]);
+    if (!alive(child) || !ctnr::realized(child) || get(child, UI_visible_Attr, 1) == 0) continue;
+    const int box[4] = {whole[0] + get(child, UI_x_Attr), whole[1] + get(child, UI_y_Attr), get(child, UI_width_Attr),
+                        get(child, UI_height_Attr)};
+    const int x0 = std::max(box[0], component[0]), y0 = std::max(box[1], component[1]);
+    const int x1 = std::min(box[0] + box[2], component[0] + component[2]);
+    const int y1 = std::min(box[1] + box[3], component[1] + component[3]);
+    if (box[2] <= 0 || box[3] <= 0 || x1 <= x0 || y1 <= y0) continue;
+    ui_gc_t off{};
+    if (_ui_gr_create_offscreen(gc, box[2], box[3], &off) != 0) continue;
+    _ui_gr_copy_area(&off, x0 - box[0], y0 - box[1], x1 - x0, y1 - y0, gc, x0, y0, 0);
+    const int own[4] = {0, 0, box[2], box[3]};
+    _ui_krn_draw_foreground(child, &off, own);
+    _ui_gr_copy_area(gc, x0, y0, x1 - x0, y1 - y0, &off, x0 - box[0], y0 - box[1], 0);
+    _ui_gr_destroy_offscreen(&off);
+  }
 }
 
 int zw_draw_foreground(DBHandle c, void* target, const void* area) {
@@ -538,7 +629,8 @@ int zw_draw_foreground(DBHandle c, void* target, const void* area) {
   paint_frame(c, gc, r, false);
   const ui_rect_t inner = vwin::inner_of(c, r);
   const int drawing[4] = {inner.x, inner.y, inner.width, inner.height};
-  if (inner.width > 0 && inner.height > 0) paint_background(c, gc, drawing);
+  if (inner.width > 0 && inner.height > 0) paint_area(c, gc, drawing, nullptr, nullptr, true);
+  composite_children(c, gc, r, drawing);
   return 0;
 }
 
@@ -555,6 +647,7 @@ int get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_class_part_b* b, 
   b->init_instance = zw_init;
   b->create_instance = zw_create;
   m->modify = zw_modify;
+  m->inquire = zw_inquire;
   m->do_operation = zw_do_operation;
   m->post_callback = post_callback;
   m->destroy = zw_destroy;

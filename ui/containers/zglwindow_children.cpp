@@ -78,7 +78,13 @@ int place(DBHandle c, DBHandle child, int x, int y, int width, int height, bool 
   const bool unset = x == kUnset || y == kUnset;
   int cx = x, cy = y;
   if (simple) {
+    // Its own window is placed; the child sits at the corner of it.
     cx = cy = 0;
+    if (!unset && width >= 0 && height >= 0) {
+      const RECT area{0, 0, vwin::scaled(c, get(c, kWidthAttr)), vwin::scaled(c, get(c, kHeightAttr))};
+      const RECT wanted{x, y, x + width, y + height};
+      _ui_child_can_be_resized(c, &area, child, &wanted);
+    }
   } else if (unset) {
     // Out of sight below the component until it is given a place.
     cx = 0, cy = get(c, UI_height_Attr);

@@ -1,14 +1,15 @@
 // The BrowserWindow with the test's own browser bound by name: the browser
 // made in the component's window and placed inside its frame, addresses
 // loaded through Value, the dialog's move loop, browser actions recorded as
-// Trail lines and played back, the focus taken by a click, and the browser
-// destroyed with the component.
+// Trail lines and played back, the focus taken by a click, keys typed into
+// the browser's own windows, and the browser destroyed with the component.
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "browserwindow_internal.h"
 #include "plat/sizemove.h"
+#include "plat/wm_input.h"
 #include "rtlcore/memmgr.h"
 #include "testkit/capture.h"
 #include "uikernel/arglist.h"
@@ -209,12 +210,22 @@ TEST_P(ViewWindowTest, BrowserWindowHandsAPlayedTrailLineToItsBrowserFirst) {
 namespace view_tests {
 namespace {
 
+// The keys a window of the browser's own received: "down <key>".
+Calls& page_keys() {
+  static Calls keys;
+  return keys;
+}
+LRESULT page_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_KEYDOWN) page_keys().push_back("down " + std::to_string(wparam));
+  return DefWindowProcW(w, message, wparam, lparam);
+}
+
 // A window of the browser's own inside the component's window.
 HWND page_in(HWND parent) {
   static ATOM atom = 0;
   if (atom == 0) {
     WNDCLASSW wc{};
-    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpfnWndProc = page_proc;
     wc.lpszClassName = reinterpret_cast<LPCWSTR>(u"TestBrowserPage");
     atom = RegisterClassW(&wc);
   }
@@ -262,6 +273,40 @@ TEST_P(ViewWindowTest, BrowserWindowOffersTheKeysOfItsBrowsersWindowsToIt) {
     m.hwnd = page, m.message = WM_KEYDOWN, m.wParam = key;
     EXPECT_EQ(SendMessageW(w, 0x7403, 0, reinterpret_cast<LPARAM>(&m)), key == 0x74 ? 1 : 0);
     EXPECT_TRUE(called("key " + std::to_string(WM_KEYDOWN) + " " + std::to_string(key))) << testing::PrintToString(host().calls);
+  }
+  DestroyWindow(page);
+}
+
+// Typed into a window of the browser's, a key reaches the browser through
+// the component (the event loop forwards it): the one the browser uses
+// goes no further, the others reach the browser's window as well.
+TEST_P(ViewWindowTest, BrowserWindowGetsTheKeysTypedIntoItsBrowsersWindows) {
+  if (GetParam() != Mode::windows) GTEST_SKIP() << "the browser's windows live in the component's own window";
+  const DBHandle c = browser(*this);
+  ASSERT_NE(c, DB_HANDLE_ERROR);
+  HWND page = page_in(static_cast<HWND>(host().parent));
+  ASSERT_NE(page, nullptr);
+  SetFocus(page);
+  pump();
+  ASSERT_EQ(GetFocus(), page);
+  struct Typed {
+    int key;
+    Calls offered;  // to the browser, press and release
+    Calls reached;  // the browser's window
+  };
+  const std::string down = std::to_string(WM_KEYDOWN), up = std::to_string(WM_KEYUP);
+  const Typed typed[] = {
+      {0x74 /* F5, kept by the browser */, {"key " + down + " 116", "key " + up + " 116"}, {}},
+      {'A', {"key " + down + " 65", "key " + up + " 65"}, {"down 65"}},
+  };
+  for (const Typed& t : typed) {
+    host().calls.clear();
+    page_keys().clear();
+    plat::inject_key(t.key, true);
+    plat::inject_key(t.key, false);
+    pump();
+    EXPECT_EQ(calls_of("key "), t.offered) << t.key;
+    EXPECT_EQ(page_keys(), t.reached) << t.key;
   }
   DestroyWindow(page);
 }

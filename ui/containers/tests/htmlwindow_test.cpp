@@ -1,8 +1,8 @@
 // The HTMLWindow with documents made here and laid out by the HTML
 // renderer: its scroll bars by position and need, the ends Gravity keeps,
-// the vertical bar's range, a press and release on a link, "#Name" links,
-// finding, replacing and copying, the refused changes, and its look read
-// back from the dialog's pixels.
+// the vertical bar's range and the look the bars share with it, a press and
+// release on a link, "#Name" links, finding, replacing and copying, the
+// refused changes, and its look read back from the dialog's pixels.
 #include <string>
 
 #include "htmlwindow_internal.h"
@@ -62,6 +62,30 @@ TEST_P(ViewWindowTest, HTMLWindowShowsTheBarsItsPositionAllows) {
     EXPECT_EQ(shown(c, 0), k.horizontal);
     EXPECT_EQ(shown(c, 1), k.vertical);
   }
+}
+
+TEST_P(ViewWindowTest, HTMLWindowsBarsTakeTheirLookFromTheWindow) {
+  const DBHandle c = html(*this, long_document(), "(v.ScrollBarsWhenNeeded 0)");
+  ASSERT_NE(c, DB_HANDLE_ERROR);
+  const DBHandle bars[2] = {bar(c, 0), bar(c, 1)};
+  ASSERT_NE(bars[0], DB_HANDLE_ERROR);
+  ASSERT_NE(bars[1], DB_HANDLE_ERROR);
+  const auto set = [](DBHandle k, int id, intptr_t v) {
+    ASSERT_EQ(_ui_attr_modify_int(k, id, reinterpret_cast<const void*>(v)), 0);
+  };
+  // What the window holds, both bars read, and what a bar takes the window
+  // and the other bar hold.
+  set(c, UI_style_id_Attr, 77);
+  set(c, UI_style_aware_Attr, 1);
+  set(bars[1], UI_user_input_Attr, 1);
+  for (DBHandle k : {c, bars[0], bars[1]}) {
+    EXPECT_EQ(at(k, UI_style_id_Attr), 77);
+    EXPECT_EQ(at(k, UI_style_aware_Attr), 1);
+    EXPECT_EQ(at(k, UI_user_input_Attr), 1);
+  }
+  // Their own values stay their own.
+  EXPECT_EQ(at(bars[0], UI_orientation_Attr), 0);
+  EXPECT_EQ(at(bars[1], UI_orientation_Attr), 1);
 }
 
 TEST_P(ViewWindowTest, HTMLWindowAddsABarOnlyWhenTheTextOverflows) {

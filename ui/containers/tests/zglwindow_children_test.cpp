@@ -1,13 +1,17 @@
 // The ZGLWindow's children over the engine's picture: added and deleted by
-// name, placed in the drawing area, stacked with AlwaysOnTop in front, and
-// judged on the X server's pixels; and the operations a program or a
-// replayed tutorial calls on it.
+// name, placed in the drawing area (a child that does not fit reported),
+// stacked with AlwaysOnTop in front, and judged on the X server's pixels;
+// the whole drawn into a picture of its own; and the operations and
+// attributes a program or a replayed tutorial uses on it.
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "rtlcore/memmgr.h"
 #include "testkit/capture.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/classes.h"
 #include "uikernel/geometry.h"
 #include "uikernel/op_ids.h"
 #include "uiplatform/env_helpers.h"
@@ -156,6 +160,61 @@ TEST_P(ViewWindowTest, ZGLWindowShowsTheEnginesBackgroundBehindAChild) {
   EXPECT_TRUE(gradient(p.at(left + 12, top + 12)));
 }
 
+// Drawn into a picture of its own (as a parent or a transition draws it),
+// the component shows the engine's background picture where the engine
+// would draw, and its children over it as the screen shows them, the one
+// kept in front over the other.
+TEST_P(ViewWindowTest, ZGLWindowDrawsTheEnginesBackgroundAndItsChildrenIntoAPicture) {
+  if (!windowed()) GTEST_SKIP() << "nothing is drawn without graphics";
+  graphics_host::host().page = GetParam() == Mode::windows;
+  graphics_host::host().double_buffered = 1;
+  graphics_host::host().image = true;
+  const DBHandle c = make("ZGLWindow", "(v.NakedWidth 160) (v.NakedHeight 100)");
+  ASSERT_NE(c, DB_HANDLE_ERROR);
+  constexpr int kGreenColour = 0x0100FF00;
+  constexpr uint32_t kGreenPx = 0xFF00FF00u, kImagePx = 0xFF00FFFFu;
+  ASSERT_EQ(zop(c, UI_add_component_Op, "back", "NakedWindow", UI_background_color_Attr, kRedColour, 0).substr(0, 2),
+            "0 ");
+  ASSERT_EQ(zop(c, UI_add_component_Op, "front", "NakedWindow", UI_background_color_Attr, kGreenColour,
+                UI_always_on_top_Attr, 1, 0)
+                .substr(0, 2),
+            "0 ");
+  // Placed in the order that would bury the one kept in front.
+  zgl_put(db_subkey_by_name(c, "front"), 30, 20, 40, 20);
+  zgl_put(db_subkey_by_name(c, "back"), 10, 10, 40, 20);
+  const int left = get(c, UI_left_decor_dim_Attr), top = get(c, UI_top_decor_dim_Attr);
+  const int w = get(c, UI_width_Attr), h = get(c, UI_height_Attr);
+  const picture screen = snap(c, "zgl_foreground_screen");
+  ui_gc_t window{};
+  ASSERT_EQ(_ui_gr_open_window_gc(top_window(c), 0, &window), 0);
+  ui_gc_t off{};
+  ASSERT_EQ(_ui_gr_create_offscreen(&window, w, h, &off), 0);
+  const int area[4] = {0, 0, w, h};
+  graphics_host::host().image_calls.clear();
+  ASSERT_EQ(_ui_krn_draw_foreground(c, &off, area), 0);
+  const auto drawn = [&](int x, int y) {
+    const COLORREF p = GetPixel(off.dc, left + x, top + y);
+    return 0xFF000000u | (static_cast<uint32_t>(GetRValue(p)) << 16) | (static_cast<uint32_t>(GetGValue(p)) << 8) |
+           GetBValue(p);
+  };
+  // The engine was asked for the whole drawing area, and made it opaque.
+  const auto& asked = graphics_host::host().image_calls;
+  EXPECT_NE(std::find(asked.begin(), asked.end(), "size 160 100 wanted 0 0 159 99 requested 0 0 159 99"),
+            asked.end());
+  for (auto [x, y] : {std::pair{0, 0}, {5, 5}, {55, 15}, {159, 99}}) EXPECT_EQ(drawn(x, y), kImagePx) << x << "," << y;
+  EXPECT_EQ(drawn(15, 15), kRedPx);
+  EXPECT_EQ(drawn(40, 25), kGreenPx);
+  // Where the children lie, as on the screen.
+  std::vector<std::string> differ;
+  for (int y = 10; y < 40; ++y)
+    for (int x = 10; x < 70; ++x)
+      if ((y < 30 || x >= 30) && (y >= 20 || x < 50) && drawn(x, y) != screen.at(left + x, top + y))
+        differ.push_back(std::to_string(x) + "," + std::to_string(y));
+  EXPECT_TRUE(differ.empty()) << differ.size() << " differ, first at " << differ.front();
+  _ui_gr_destroy_offscreen(&off);
+  _ui_gr_close_gc(&window);
+}
+
 TEST_P(ViewWindowTest, ZGLWindowTakesItsFontInputPlaceAndPlayedDrag) {
   const DBHandle c = make("ZGLWindow", "(v.NakedWidth 160) (v.NakedHeight 100)");
   ASSERT_NE(c, DB_HANDLE_ERROR);
@@ -187,6 +246,91 @@ TEST_P(ViewWindowTest, ZGLWindowTakesItsFontInputPlaceAndPlayedDrag) {
   const auto font_before = static_cast<DBHandle>(get(c, UI_font_Attr));
   EXPECT_EQ(_ui_krn_class_do_operation(c, UI_set_font_Op, "DejaVu Sans Mono", 0, 17.0), 0);
   EXPECT_NE(static_cast<DBHandle>(get(c, UI_font_Attr)), font_before);
+}
+
+TEST_P(ViewWindowTest, ZGLWindowSaysWhenAChildWouldNotFitItsArea) {
+  const DBHandle c = make("ZGLWindow", "(v.NakedWidth 160) (v.NakedHeight 100)");
+  ASSERT_NE(c, DB_HANDLE_ERROR);
+  ASSERT_EQ(zop(c, UI_add_component_Op, "l", "Label", 0), "0 ");
+  const DBHandle l = db_subkey_by_name(c, "l");
+  ASSERT_NE(l, DB_HANDLE_ERROR);
+  _ui_attr_modify_int(l, UI_min_width_Attr, reinterpret_cast<const void*>(intptr_t{30}));
+  _ui_attr_modify_int(l, UI_min_height_Attr, reinterpret_cast<const void*>(intptr_t{10}));
+  // Sized before it has a place: nothing to check yet.
+  {
+    zvt::CaptureStd capture(2);
+    const int size[2] = {40, 20};
+    ASSERT_EQ(_ui_krn_child_resize(l, size), 0);
+    EXPECT_EQ(capture.text().find("Parent "), std::string::npos) << capture.text();
+  }
+  struct Case {
+    int x, y, w, h;
+    const char* message;  // null: none
+  };
+  const Case cases[] = {
+      {10, 10, 40, 20, nullptr},
+      {0, 0, 160, 100, nullptr},  // the whole area
+      {140, 10, 40, 20, "(140,10) (40x20) to be partially viewable in (0,0) (160x100)"},
+      {10, 90, 40, 20, "to be partially viewable"},
+      {10, 10, 20, 20, "(20x20) smaller than its minimum size (30x10)"},
+  };
+  for (const Case& k : cases) {
+    zvt::CaptureStd capture(2);
+    // Moved, then sized.
+    const int at[2] = {k.x, k.y}, size[2] = {k.w, k.h};
+    ASSERT_EQ(_ui_krn_child_reposition(l, at), 0);
+    ASSERT_EQ(_ui_krn_child_resize(l, size), 0);
+    const std::string said = capture.text();
+    if (k.message == nullptr) {
+      EXPECT_EQ(said.find("Parent "), std::string::npos) << said;
+    } else {
+      EXPECT_NE(said.find(k.message), std::string::npos) << k.x << "," << k.y << ": " << said;
+    }
+    // Placed all the same.
+    EXPECT_EQ(get(l, UI_x_Attr), k.x);
+  }
+}
+
+TEST_P(ViewWindowTest, ZGLWindowKeepsItsOwnCopyOfTheDragRectangle) {
+  const DBHandle c = make("ZGLWindow", "(v.NakedWidth 160) (v.NakedHeight 100)");
+  ASSERT_NE(c, DB_HANDLE_ERROR);
+  int out[4] = {-1, -1, -1, -1};
+  const auto inquire = [&](void* to) {
+    zvt::CaptureStd capture(2);
+    const int result = _ui_krn_class_inquire(c, UI_rectangle_Attr, to, 0);
+    return std::to_string(result) + " " + capture.text();
+  };
+  std::string said = inquire(out);
+  EXPECT_EQ(said.substr(0, 3), "-1 ");
+  EXPECT_NE(said.find("can only inquire attribute: _Rectangle, of component: "), std::string::npos) << said;
+  {
+    // The caller's rectangle goes out of use at once.
+    int given[4] = {5, 6, 70, 80};
+    ASSERT_EQ(_ui_krn_class_modify(c, UI_rectangle_Attr, given, 0), 0);
+    given[0] = given[1] = given[2] = given[3] = 0;
+  }
+  EXPECT_EQ(inquire(out), "0 ");
+  EXPECT_EQ(std::vector<int>(out, out + 4), (std::vector<int>{5, 6, 70, 80}));
+  {
+    zvt::CaptureStd capture(2);
+    EXPECT_EQ(_ui_krn_get_methods(c)->inquire(c, UI_rectangle_Attr, nullptr, nullptr), -1);
+    said = capture.text();
+  }
+  EXPECT_NE(said.find("NULL argument found inquiring attribute: _Rectangle"), std::string::npos) << said;
+  // None again: nothing to give.
+  ASSERT_EQ(_ui_krn_class_modify(c, UI_rectangle_Attr, nullptr, 0), 0);
+  EXPECT_EQ(inquire(out).substr(0, 3), "-1 ");
+  // The drag item is its own text, handed out as a copy.
+  ASSERT_EQ(_ui_krn_class_modify(c, UI_drag_item_Attr, "bolt", 0), 0);
+  char* item = nullptr;
+  EXPECT_EQ(_ui_krn_class_inquire(c, UI_drag_item_Attr, &item, 0), 0);
+  ASSERT_NE(item, nullptr);
+  EXPECT_STREQ(item, "bolt");
+  EXPECT_NE(static_cast<const void*>(item), _ui_attr_retrieve_ptr(c, UI_drag_item_Attr));
+  freemem(item);
+  zvt::CaptureStd capture(2);
+  EXPECT_EQ(_ui_krn_get_methods(c)->inquire(c, UI_drag_item_Attr, nullptr, nullptr), -1);
+  EXPECT_NE(capture.text().find("zglwin_inquire - failed to inquire attribute: _DragItem"), std::string::npos);
 }
 
 }  // namespace

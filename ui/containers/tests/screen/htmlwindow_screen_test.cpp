@@ -1,7 +1,7 @@
 // The HTMLWindow as a person sees it: the toolkit starts as a program
 // starts it (its start installs the layers' rows, the HTML painting among
 // them), a dialog shows a document taller and wider than the window with a
-// found word selected and a link, on an Xvfb server of the test's own,
+// found word selected and a link inside a sunken edge, on an Xvfb server of the test's own,
 // with windows or, in a second run, windowless views; judged from the
 // server's pixels (kept as PNGs beside the output).
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "htmlwindow_internal.h"
+#include "plat/metrics.h"
 #include "plat/window.h"
 #include "mode_screen.h"
 #include "testkit/ui_screen.h"
@@ -52,6 +53,11 @@ void html_on_screen(bool views) {
                            doc + "\") (.Layout (Grid (Rows 1) (Cols 1) h))))";
   const DBHandle dialog = _ui_mgr_create_device_from_string("html", "html", text.c_str(), 0);
   ASSERT_NE(dialog, DB_HANDLE_ERROR);
+  // A sunken edge two pixels wide inside the frame.
+  constexpr int kEdge = 2;
+  const DBHandle made = _ui_krn_find_in_device(dialog, "h");
+  ASSERT_NE(made, DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_attr_modify_int(made, UI_html_list_inner_shadow_Attr, reinterpret_cast<const void*>(intptr_t{kEdge})), 0);
   ASSERT_EQ(_ui_mgr_manage("html"), 0);
   HWND window = window_of(dialog);
   ASSERT_NE(window, nullptr);
@@ -77,14 +83,34 @@ void html_on_screen(bool views) {
     if (link == nullptr && e->kind == UI_HTML_TEXT && e->links != nullptr && e->links->href == "#end") link = e;
   ASSERT_NE(link, nullptr);
   auto box = [&](const ui_html_doc_t* e) {
-    return RECT{t.x + e->x, t.y + e->y, t.x + e->x + e->width, t.y + e->y + e->height};
+    return RECT{t.x + kEdge + e->x, t.y + kEdge + e->y, t.x + kEdge + e->x + e->width,
+                t.y + kEdge + e->y + e->height};
   };
   EXPECT_TRUE(shows(s, box(link), shown(42))) << "the link in its colour";
   EXPECT_FALSE(shows(s, box(selected), shown(42)));
   // The selected words lie on the highlight, not the background.
   const RECT sel = box(selected);
   EXPECT_NE(s.pixel(sel.left + 1, sel.top + 1), shown(22));
-  EXPECT_EQ(s.pixel(t.x + 2, t.y + 2), shown(22)) << "the text area's background";
+  EXPECT_EQ(s.pixel(t.x + kEdge, t.y + kEdge), shown(22)) << "the text area's background";
+  // The edge around the text area in the system's 3-D colours: dark above
+  // and left (the outer line the shadow, the inner one darker), light below
+  // and right (the outer line the highlight, the inner one the light
+  // shadow), as a current system draws it.
+  const int tw = attr(h, UI_html_width_Attr) + 2 * kEdge, th = attr(h, UI_html_height_Attr) + 2 * kEdge;
+  const int mx = t.x + tw / 2, my = t.y + th / 2;
+  const auto system = [](int index) {
+    const COLORREF c = GetSysColor(index);
+    return (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8) | GetBValue(c);
+  };
+  const struct {
+    int x, y, colour;
+  } edge[] = {{t.x, my, COLOR_BTNSHADOW},           {t.x + 1, my, COLOR_3DDKSHADOW},
+              {mx, t.y, COLOR_BTNSHADOW},           {mx, t.y + 1, COLOR_3DDKSHADOW},
+              {t.x + tw - 1, my, COLOR_BTNHIGHLIGHT}, {t.x + tw - 2, my, COLOR_3DLIGHT},
+              {mx, t.y + th - 1, COLOR_BTNHIGHLIGHT}, {mx, t.y + th - 2, COLOR_3DLIGHT}};
+  for (const auto& e : edge)
+    EXPECT_EQ(s.pixel(e.x, e.y), system(e.colour)) << std::hex << system(e.colour) << std::dec << " at "
+                                                      << e.x - t.x << "," << e.y - t.y << " of " << tw << "x" << th;
   // Both bars shown beside and below the text, each ending where the text
   // area does.
   for (int which = 0; which < 2; ++which) {
@@ -98,9 +124,9 @@ void html_on_screen(bool views) {
     // Not the text's background: the bar is painted over the frame.
     EXPECT_NE(s.pixel(bx + bw / 2, by + bh / 2), shown(22)) << which;
     if (which == 1) {
-      EXPECT_EQ(bx, t.x + attr(h, UI_html_width_Attr)) << "right of the text";
+      EXPECT_EQ(bx, t.x + attr(h, UI_html_width_Attr) + 2 * kEdge) << "right of the text";
     } else {
-      EXPECT_EQ(by, t.y + attr(h, UI_html_height_Attr)) << "below the text";
+      EXPECT_EQ(by, t.y + attr(h, UI_html_height_Attr) + 2 * kEdge) << "below the text";
     }
   }
   _ui_mgr_unmanage("html");
