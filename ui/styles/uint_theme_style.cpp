@@ -857,15 +857,129 @@ bool filled_bar(HTHEME t, HDC dc, const ThemeRow& r, int tstate, const RECT& bar
   return true;
 }
 
+// A cleared 32-bit top-down section in a memory context of its own.
+struct Section {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ before = nullptr;
+  uint32_t* bits = nullptr;
+  int width = 0, height = 0;
+  Section(int w, int h) : width(w), height(h) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* p = nullptr;
+    if (dc != nullptr) bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &p, nullptr, 0);
+    if (bitmap != nullptr) {
+      bits = static_cast<uint32_t*>(p);
+      before = SelectObject(dc, bitmap);
+      std::fill(bits, bits + static_cast<size_t>(w) * static_cast<size_t>(h), 0u);
+    }
+  }
+  ~Section() {
+    if (before != nullptr) SelectObject(dc, before);
+    if (bitmap != nullptr) DeleteObject(bitmap);
+    if (dc != nullptr) DeleteDC(dc);
+  }
+  Section(const Section&) = delete;
+  Section& operator=(const Section&) = delete;
+  bool ok() const { return bits != nullptr; }
+  uint32_t& at(int x, int y) { return bits[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
+};
+
+// A part in its top or horizontal form (every variant but 2-9) over rc,
+// the theme calls clipped to box.
+bool plain(HTHEME t, HDC dc, const ThemeRow& r, int part, int state, const RECT& rc, const RECT& box) {
+  RECT draw = rc;
+  if (r.variant >= 10 && r.variant <= 13) {
+    int m[4] = {};
+    sizing_margins(t, r.part, r.states[0], m);
+    if (r.variant == 10) draw.left -= m[0];
+    if (r.variant == 11) draw.top -= m[1];
+    if (r.variant == 12) draw.right += m[2];
+    if (r.variant == 13) draw.bottom += m[3];
+  }
+  if (part == 98 || part == 105 || part == 112 || part == 119) draw.bottom += 1;
+  const int tstate = theme_state(r, state);
+  if (r.part >= 0 && !background(t, dc, r, r.part, tstate, draw, box)) return false;
+  if (r.glyph > 0) _uint_ux_draw_theme_background(t, dc, r.glyph, glyph_state(r, state), &rc, &box);
+  if (r.variant == 1) {
+    StretchBlt(dc, box.left, box.bottom - 1, box.right - box.left, -(box.bottom - box.top), dc, box.left, box.top,
+               box.right - box.left, box.bottom - box.top, SRCCOPY);
+  }
+  return true;
+}
+
+// Where pixel (x, y) of a part turned by variant 2 (transposed), 3
+// (transposed and mirrored across) or 4 (transposed and mirrored upright)
+// over a width x height rectangle lies in the part's top form.
+POINT top_form(int variant, int x, int y, int width, int height) {
+  if (variant == 3) return POINT{y, width - 1 - x};
+  if (variant == 4) return POINT{height - 1 - y, x};
+  return POINT{y, x};
+}
+
+// Variants 2-4: the part is drawn in its top form over a turned copy of
+// what lies under it, then turned into place; the device's clip keeps the
+// copy inside the clip.
+bool turned(HTHEME t, HDC dc, const ThemeRow& r, int part, int state, const RECT& rc) {
+  const int w = rc.right - rc.left, h = rc.bottom - rc.top;
+  Section here(w, h), top(h, w);
+  if (!here.ok() || !top.ok()) return false;
+  BitBlt(here.dc, 0, 0, w, h, dc, rc.left, rc.top, SRCCOPY);
+  // A window's pixels are opaque whatever their alpha byte holds.
+  const uint32_t opaque = GetObjectType(dc) == OBJ_MEMDC ? 0u : 0xFF000000u;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const POINT p = top_form(r.variant, x, y, w, h);
+      top.at(p.x, p.y) = here.at(x, y) | opaque;
+    }
+  }
+  const RECT whole{0, 0, h, w};
+  if (!plain(t, top.dc, r, part, state, whole, whole)) return false;
+  GdiFlush();
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const POINT p = top_form(r.variant, x, y, w, h);
+      here.at(x, y) = top.at(p.x, p.y);
+    }
+  }
+  return BitBlt(dc, rc.left, rc.top, w, h, here.dc, 0, 0, SRCCOPY) != FALSE;
+}
+
+// The marquee (variant 9): the glyph part (the moving chunk) shows through
+// the main part's alpha.
+bool marquee(HTHEME t, HDC dc, const ThemeRow& r, int state, const RECT& rc) {
+  const int w = rc.right - rc.left, h = rc.bottom - rc.top;
+  Section mask(w, h), chunk(w, h);
+  if (!mask.ok() || !chunk.ok()) return false;
+  const RECT whole{0, 0, w, h};
+  if (_uint_ux_draw_theme_background(t, mask.dc, r.part, theme_state(r, state), &whole, nullptr) != S_OK) return false;
+  if (r.glyph > 0 &&
+      _uint_ux_draw_theme_background(t, chunk.dc, r.glyph, glyph_state(r, state), &whole, nullptr) != S_OK)
+    return false;
+  GdiFlush();
+  // The chunk's own colour (a GTK chunk has round corners of its own, so
+  // its premultiplied edge is taken back to its colour) takes the mask's
+  // alpha.
+  for (size_t i = 0; i < static_cast<size_t>(w) * static_cast<size_t>(h); ++i) {
+    const uint32_t a = mask.bits[i] >> 24, c = chunk.bits[i], own = std::max(1u, c >> 24);
+    auto scaled = [a, own](uint32_t v) { return std::min(255u, v * 255 / own) * a / 255; };
+    chunk.bits[i] = a << 24 | scaled((c >> 16) & 255) << 16 | scaled((c >> 8) & 255) << 8 | scaled(c & 255);
+  }
+  const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  return AlphaBlend(dc, rc.left, rc.top, w, h, chunk.dc, 0, 0, w, h, blend) != FALSE;
+}
+
 int draw_part(ui_gc_t* gc, ui_sdata, ui_smap, int part, int state, int, const ui_rect_t* rect, HRGN clip) {
   if (gc == nullptr || rect == nullptr || !valid(part, state)) return -1;
   _ui_style_theme_state(&part, state);
   HTHEME t = common(part);
   if (t == nullptr) return -1;
   const ThemeRow& r = g_rows[static_cast<size_t>(part)];
-  // Orientations drawn through a transposing transform are not drawn
-  // here: the next layer draws them.
-  if ((r.variant >= 2 && r.variant <= 4) || r.variant == 9) return -1;
   HDC dc = gc->dc;
   if (rect->width <= 0 || rect->height <= 0) return 0;
   const int tstate = theme_state(r, state);
@@ -883,7 +997,11 @@ int draw_part(ui_gc_t* gc, ui_sdata, ui_smap, int part, int state, int, const ui
     if (GetRgnBox(clip, &c) != 0) box = intersect(rc, c);
   }
   bool ok = true;
-  if (r.variant == 5 || r.variant == 6) {
+  if (r.variant >= 2 && r.variant <= 4) {
+    ok = turned(t, dc, r, part, state, rc);
+  } else if (r.variant == 9) {
+    ok = marquee(t, dc, r, state, rc);
+  } else if (r.variant == 5 || r.variant == 6) {
     ok = filled_bar(t, dc, r, tstate, rc, box);
   } else if (r.variant == 7 || r.variant == 8) {
     int chunk = 0, gap = 0;
@@ -898,24 +1016,7 @@ int draw_part(ui_gc_t* gc, ui_sdata, ui_smap, int part, int state, int, const ui
       ok = background(t, dc, r, r.part, tstate, piece, intersect(piece, box));
     }
   } else {
-    RECT draw = rc;
-    if (r.variant >= 10 && r.variant <= 13) {
-      int m[4] = {};
-      sizing_margins(t, r.part, r.states[0], m);
-      if (r.variant == 10) draw.left -= m[0];
-      if (r.variant == 11) draw.top -= m[1];
-      if (r.variant == 12) draw.right += m[2];
-      if (r.variant == 13) draw.bottom += m[3];
-    }
-    if (part == 98 || part == 105 || part == 112 || part == 119) draw.bottom += 1;
-    if (r.part >= 0) ok = background(t, dc, r, r.part, tstate, draw, box);
-    if (ok && r.glyph > 0) {
-      _uint_ux_draw_theme_background(t, dc, r.glyph, glyph_state(r, state), &rc, &box);
-    }
-    if (ok && r.variant == 1) {
-      StretchBlt(dc, box.left, box.bottom - 1, box.right - box.left, -(box.bottom - box.top), dc, box.left, box.top,
-                 box.right - box.left, box.bottom - box.top, SRCCOPY);
-    }
+    ok = plain(t, dc, r, part, state, rc, box);
   }
   if (saved != 0) RestoreDC(dc, saved);
   return ok ? 0 : -1;

@@ -1,8 +1,11 @@
 // GTK's own drawing of a widget: a window holding a button, never shown,
-// drawn with the button's style context into a picture of our own.
+// drawn with the button's style context into a picture of our own; and
+// CSS nodes no public widget hands out, drawn as their widget would.
 #include "gtk_judge.h"
 
 #include <gtk/gtk.h>
+
+#include <string>
 
 // GTK and the libraries under it keep their caches until the process ends.
 extern "C" const char* __lsan_default_suppressions() {
@@ -32,4 +35,54 @@ uint32_t gtk_button_pixel(bool pressed, int width, int height, int x, int y, uin
   cairo_surface_destroy(s);
   gtk_widget_destroy(window);
   return pixel;
+}
+
+namespace {
+
+GType widget_type(const std::string& name) {
+  if (name == "window") return GTK_TYPE_WINDOW;
+  if (name == "notebook") return GTK_TYPE_NOTEBOOK;
+  if (name == "progressbar") return GTK_TYPE_PROGRESS_BAR;
+  if (name == "scrollbar") return GTK_TYPE_SCROLLBAR;
+  return G_TYPE_NONE;
+}
+
+}  // namespace
+
+std::vector<uint32_t> gtk_node_picture(const char* path, unsigned flags, int width, int height, uint32_t under) {
+  std::vector<GtkStyleContext*> chain;
+  GtkWidgetPath* p = gtk_widget_path_new();
+  gchar** nodes = g_strsplit(path, " ", -1);
+  for (gchar** n = nodes; *n != nullptr; ++n) {
+    gchar** parts = g_strsplit(*n, ".", -1);
+    const int i = gtk_widget_path_append_type(p, widget_type(parts[0]));
+    gtk_widget_path_iter_set_object_name(p, i, parts[0]);
+    for (gchar** c = parts + 1; *c != nullptr; ++c) gtk_widget_path_iter_add_class(p, i, *c);
+    g_strfreev(parts);
+    GtkStyleContext* context = gtk_style_context_new();
+    gtk_style_context_set_path(context, p);
+    if (!chain.empty()) gtk_style_context_set_parent(context, chain.back());
+    chain.push_back(context);
+  }
+  g_strfreev(nodes);
+  gtk_widget_path_unref(p);
+  GtkStyleContext* leaf = chain.back();
+  gtk_style_context_set_state(leaf, static_cast<GtkStateFlags>(flags));
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgb(cr, ((under >> 16) & 255) / 255.0, ((under >> 8) & 255) / 255.0, (under & 255) / 255.0);
+  cairo_paint(cr);
+  gtk_render_background(leaf, cr, 0, 0, width, height);
+  gtk_render_frame(leaf, cr, 0, 0, width, height);
+  cairo_surface_flush(s);
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * cairo_image_surface_get_stride(s));
+    for (int x = 0; x < width; ++x) pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = row[x] & 0xFFFFFF;
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(s);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) g_object_unref(*it);
+  return pixels;
 }

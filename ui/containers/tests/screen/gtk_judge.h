@@ -3,8 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 /// The colour a real GtkButton with a label shows at (x, y) of its face
 /// width x height, pressed (active and hot) or at rest, drawn over the
 /// face colour under it (0xRRGGBB): 0xRRGGBB.
 uint32_t gtk_button_pixel(bool pressed, int width, int height, int x, int y, uint32_t under);
+
+/// GTK's drawing of a CSS node, as a widget of that path would draw it: the
+/// nodes "name.class.class" outermost first, separated by spaces, in GTK's
+/// state flags, background and frame over width x height of the colour
+/// under (0xRRGGBB); the pixels row after row, 0xRRGGBB.
+std::vector<uint32_t> gtk_node_picture(const char* path, unsigned flags, int width, int height, uint32_t under);

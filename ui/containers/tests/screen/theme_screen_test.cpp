@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "dialog_screen.h"
 #include "gtk_judge.h"
@@ -26,6 +27,7 @@
 #include "uikernel/attr_ids.h"
 #include "uikernel/device_hash.h"
 #include "uikernel/manage.h"
+#include "uiplatform/graphics.h"
 #include "uiresources/mgr_devices.h"
 #include "uistyles/styles.h"
 
@@ -54,6 +56,73 @@ testing::AssertionResult near(int64_t shown, uint32_t want) {
     const int a = static_cast<int>((static_cast<uint32_t>(shown) >> shift) & 255), b = static_cast<int>((want >> shift) & 255);
     if (std::abs(a - b) > 6)
       return testing::AssertionFailure() << std::hex << "shown " << shown << ", GTK draws " << want;
+  }
+  return testing::AssertionSuccess();
+}
+
+// A part the standard look draws into the parts window, and its answer.
+struct Drawn {
+  int part, state;
+  RECT rect;
+  int result = -2;
+};
+std::vector<Drawn> g_parts;
+// The parts window's face: a colour no theme part here has.
+constexpr uint32_t kUnder = 0xE8D0B8;
+
+LRESULT parts_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message != WM_PAINT) return DefWindowProcW(window, message, wparam, lparam);
+  PAINTSTRUCT ps{};
+  ui_gc_t gc = _ui_gr_template();
+  if (_ui_gr_begin_paint(window, &ps, &gc) != 0) return 0;
+  RECT all{};
+  GetClientRect(window, &all);
+  HBRUSH face = CreateSolidBrush(RGB(kUnder >> 16, (kUnder >> 8) & 255, kUnder & 255));
+  FillRect(gc.dc, &all, face);
+  DeleteObject(face);
+  const ui_style_t* style = _ui_style_at(0);
+  for (Drawn& d : g_parts) {
+    const ui_rect_t r{d.rect.left, d.rect.top, d.rect.right - d.rect.left, d.rect.bottom - d.rect.top};
+    d.result = style->methods.draw_part(&gc, style->data, style->map, d.part, d.state, 0, &r, nullptr);
+  }
+  _ui_gr_end_paint(window, &ps, &gc);
+  return 0;
+}
+
+// Where the parts window shows on the screen.
+constexpr RECT kPartsWindow{700, 100, 1000, 300};
+
+// The server's picture of what the standard look draws of parts in a
+// window of their own (rectangles in the window).
+zvt::ScreenShot show_parts(const std::vector<Drawn>& parts, const std::string& file) {
+  static ATOM atom = 0;
+  if (atom == 0) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = parts_proc;
+    wc.lpszClassName = reinterpret_cast<LPCWSTR>(u"ThemeParts");
+    atom = RegisterClassW(&wc);
+  }
+  g_parts = parts;
+  const RECT& at = kPartsWindow;
+  HWND w = CreateWindowExW(0, reinterpret_cast<LPCWSTR>(static_cast<uintptr_t>(atom)), nullptr, WS_POPUP | WS_VISIBLE,
+                           at.left, at.top, at.right - at.left, at.bottom - at.top, nullptr, nullptr, nullptr, nullptr);
+  zvt::ScreenShot shot;
+  if (w == nullptr || !zvt::run_until_drawn(w)) return shot;
+  shot = g_x.shot(at.left, at.top, at.right - at.left, at.bottom - at.top, std::string(ZV_SCREEN_DIR) + "/" + file + ".png");
+  DestroyWindow(w);
+  return shot;
+}
+
+// The server shows at a window rectangle what GTK draws there.
+testing::AssertionResult shows_picture(const zvt::ScreenShot& s, const RECT& r, const std::vector<uint32_t>& gtk) {
+  const int w = r.right - r.left;
+  for (int y = r.top; y < r.bottom; ++y) {
+    for (int x = r.left; x < r.right; ++x) {
+      const uint32_t want = gtk[static_cast<size_t>(y - r.top) * static_cast<size_t>(w) + static_cast<size_t>(x - r.left)];
+      const int64_t shown = shown_at(s, kPartsWindow.left + x, kPartsWindow.top + y);
+      if (testing::AssertionResult near_enough = near(shown, want); !near_enough)
+        return near_enough << " at " << x - r.left << "," << y - r.top << " of the part";
+    }
   }
   return testing::AssertionSuccess();
 }
@@ -194,3 +263,45 @@ TEST_F(ThemeOnScreen, AButtonsFaceIsGtksInEachStateUnderBothThemes) {
 }
 
 }  // namespace
+
+// Left and right tabs are the top tabs turned: they match GTK's own tabs of
+// a notebook whose tabs stand at the left or at the right, hot and
+// selected.
+TEST_F(ThemeOnScreen, TurnedTabsAreGtksTabsAtTheLeftAndTheRight) {
+  constexpr int kLeftTab = 109, kRightTab = 116;
+  constexpr unsigned kHot = 1u << 1, kChecked = 1u << 11;
+  const struct {
+    int part, state;
+    const char* header;
+    unsigned flags;
+  } cases[] = {{kLeftTab, 1, "left", kHot}, {kLeftTab, 2, "left", kChecked},
+               {kRightTab, 1, "right", kHot}, {kRightTab, 2, "right", kChecked}};
+  std::vector<Drawn> parts;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const int x = 10 + static_cast<int>(i) * 40;
+    parts.push_back(Drawn{cases[i].part, cases[i].state, RECT{x, 10, x + 30, 70}});
+  }
+  const Shot shown = show_parts(parts, "theme_turned_tabs");
+  ASSERT_FALSE(shown.rgb.empty());
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(std::string(cases[i].header) + " state " + std::to_string(cases[i].state));
+    EXPECT_EQ(g_parts[i].result, 0) << "drawn by the theme";
+    const std::string path = std::string("window.background notebook header.") + cases[i].header + " tabs tab";
+    EXPECT_TRUE(shows_picture(shown, g_parts[i].rect, gtk_node_picture(path.c_str(), cases[i].flags, 30, 60, kUnder)));
+  }
+}
+
+// The marquee's moving block shows the chunk through the block's shape, as
+// GTK draws a pulsing bar's block.
+TEST_F(ThemeOnScreen, TheMarqueeIsGtksPulsingBlock) {
+  constexpr int kMarquee = 144, kVertMarquee = 156;
+  const Shot shown = show_parts({Drawn{kMarquee, 0, RECT{10, 10, 70, 18}}, Drawn{kVertMarquee, 0, RECT{100, 10, 108, 70}}},
+                                "theme_marquee");
+  ASSERT_FALSE(shown.rgb.empty());
+  EXPECT_EQ(g_parts[0].result, 0);
+  EXPECT_EQ(g_parts[1].result, 0);
+  EXPECT_TRUE(shows_picture(shown, g_parts[0].rect,
+                            gtk_node_picture("window.background progressbar.horizontal trough progress.pulse", 0, 60, 8, kUnder)));
+  EXPECT_TRUE(shows_picture(shown, g_parts[1].rect,
+                            gtk_node_picture("window.background progressbar.vertical trough progress.pulse", 0, 8, 60, kUnder)));
+}
