@@ -558,8 +558,8 @@ HRESULT GetThemeTextExtent(HTHEME theme, HDC dc, int part, int state, LPCWSTR te
   Part p;
   if (const HRESULT hr = find_part(theme, part, state, p); hr != S_OK) return hr;
   if (text == nullptr || extent == nullptr) return E_INVALIDARG;
+  // Without bounds the lines are measured as they break.
   RECT r = bounds != nullptr ? *bounds : RECT{0, 0, 0, 0};
-  if (bounds == nullptr) flags |= DT_SINGLELINE;
   if (DrawTextW(dc, text, length, &r, flags | DT_CALCRECT) == 0 && length != 0) return E_FAIL;
   *extent = r;
   return S_OK;
@@ -592,7 +592,38 @@ HRESULT GetThemeBackgroundRegion(HTHEME theme, HDC, int part, int state, const R
   Part p;
   if (const HRESULT hr = find_part(theme, part, state, p); hr != S_OK) return hr;
   if (rect == nullptr || region == nullptr) return E_INVALIDARG;
-  *region = CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom);
+  const int w = rect->right - rect->left, h = rect->bottom - rect->top;
+  if (w <= 0 || h <= 0 || static_cast<int64_t>(w) * h > (int64_t{1} << 24)) return E_INVALIDARG;
+  // The pixels the part covers: drawn alone on clear pixels, every one it
+  // leaves clear is outside (round corners, a balloon's shape).
+  std::vector<uint32_t> block(static_cast<size_t>(w) * static_cast<size_t>(h), 0u);
+  if (p.under != nullptr) g_api->render(p.under, p.flags, ZV_GTK_BOX, 0, block.data(), w, h, w * 4, 0, 0, w, h);
+  g_api->render(p.node, p.flags, p.row->draw, arrow_angle(p), block.data(), w, h, w * 4, 0, 0, w, h);
+  std::vector<RECT> runs;
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* row = block.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+    for (int x = 0; x < w;) {
+      if ((row[x] >> 24) == 0) {
+        ++x;
+        continue;
+      }
+      const int start = x;
+      while (x < w && (row[x] >> 24) != 0) ++x;
+      runs.push_back(RECT{rect->left + start, rect->top + y, rect->left + x, rect->top + y + 1});
+    }
+  }
+  // A part that covers nothing of its own (a see-through face) has no
+  // shape: its region is its rectangle.
+  if (runs.empty()) {
+    *region = CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom);
+    return *region != nullptr ? S_OK : E_FAIL;
+  }
+  std::vector<char> data(sizeof(RGNDATAHEADER) + runs.size() * sizeof(RECT) + 1);
+  auto* rd = reinterpret_cast<RGNDATA*>(data.data());
+  rd->rdh = RGNDATAHEADER{sizeof(RGNDATAHEADER), RDH_RECTANGLES, static_cast<DWORD>(runs.size()),
+                          static_cast<DWORD>(runs.size() * sizeof(RECT)), *rect};
+  std::memcpy(rd->Buffer, runs.data(), runs.size() * sizeof(RECT));
+  *region = ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), rd);
   return *region != nullptr ? S_OK : E_FAIL;
 }
 

@@ -23,6 +23,7 @@
 #include "uiplatform/fonts.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/services.h"
+#include "uiplatform/textutil.h"
 #include "uiplatform/theme.h"
 #include "uiplatform/uint.h"
 #include "uistyles/styles.h"
@@ -706,6 +707,66 @@ int part_font(ui_sdata, ui_smap, int part, DBHandle* font) {
   return 0;
 }
 
+// Whether the theme's text of a row may be measured and drawn in the
+// caller's font: it may unless the theme has a font of its own for the
+// part that differs in what the text shows.
+bool font_fits(HTHEME t, const ThemeRow& r, DBHandle font) {
+  LOGFONTW theirs{}, mine{};
+  if (_uint_ux_get_theme_font(t, nullptr, r.part >= 0 ? r.part : r.glyph, 0, TMT_FONT, &theirs) != S_OK) return true;
+  void* native = font != 0 && font != DB_HANDLE_ERROR ? _ui_font_native(font) : nullptr;
+  if (native == nullptr || GetObjectW(native, sizeof mine, &mine) == 0) return false;
+  return theirs.lfHeight == mine.lfHeight && theirs.lfWidth == mine.lfWidth && theirs.lfWeight == mine.lfWeight &&
+         theirs.lfItalic == mine.lfItalic && theirs.lfUnderline == mine.lfUnderline &&
+         theirs.lfStrikeOut == mine.lfStrikeOut && theirs.lfCharSet == mine.lfCharSet &&
+         std::u16string_view(theirs.lfFaceName) == std::u16string_view(mine.lfFaceName);
+}
+
+// A label as the theme's text calls take it: mnemonic marks gone when asked
+// (flag 1), line ends as CR LF, no final line end.
+std::u16string theme_text(const WCHAR* text, int length, int flags) {
+  int n = 0;
+  while ((length < 0 || n < length) && text[n] != 0) ++n;
+  std::u16string plain(text, static_cast<size_t>(n));
+  if ((flags & 1) != 0 && !plain.empty()) {
+    if (const WCHAR* stripped = _ui_text_strip_mnemonic(plain.c_str(), n, nullptr, nullptr); stripped != nullptr)
+      plain = stripped;
+  }
+  if (!plain.empty()) {
+    if (const WCHAR* lines = _ui_wstr_to_crlf(nullptr, plain.c_str(), static_cast<int>(plain.size()), 0x200);
+        lines != nullptr)
+      plain = lines;
+  }
+  if (plain.size() >= 2 && plain.compare(plain.size() - 2, 2, u"\r\n") == 0) plain.resize(plain.size() - 2);
+  return plain;
+}
+
+int text_extent(ui_sdata, ui_smap, int part, DBHandle font, const WCHAR* text, int length, int flags, int* out) {
+  if (!valid(part, 0) || text == nullptr || out == nullptr) return -1;
+  const int id = after_use(part);
+  HTHEME t = common(id);
+  if (t == nullptr) return -1;
+  const ThemeRow& r = g_rows[static_cast<size_t>(id)];
+  if (!font_fits(t, r, font)) return -1;
+  std::u16string s = theme_text(text, length, flags);
+  const bool empty = s.empty();
+  if (empty) s = u"M";
+  HDC dc = CreateCompatibleDC(nullptr);
+  if (dc == nullptr) return -1;
+  void* native = font != 0 && font != DB_HANDLE_ERROR ? _ui_font_native(font) : nullptr;
+  HGDIOBJ before = native != nullptr ? SelectObject(dc, native) : nullptr;
+  RECT e{};
+  const int theme_part = r.part >= 0 ? r.part : r.glyph;
+  const HRESULT hr = _uint_ux_get_theme_text_extent(t, dc, theme_part, r.part >= 0 ? r.states[0] : r.glyph_states[0],
+                                                    s.c_str(), static_cast<int>(s.size()), DT_CALCRECT | DT_NOPREFIX,
+                                                    nullptr, &e);
+  if (before != nullptr) SelectObject(dc, before);
+  DeleteDC(dc);
+  if (hr != S_OK) return -1;
+  out[0] = empty ? 0 : e.right - e.left;
+  out[1] = e.bottom - e.top;
+  return 0;
+}
+
 int content_offset(ui_sdata, ui_smap, int part, int state, int* out) {
   if (!valid(part, state)) return -1;
   if (state != 2 && (state < 5 || state == 7)) return -1;
@@ -805,6 +866,92 @@ int hit_test(ui_sdata, ui_smap, int part, int state, const ui_rect_t* rect, cons
   const HRESULT hr = _uint_ux_hit_test_theme_background(t, nullptr, r.part, theme_state(r, state), 0, &rc, nullptr,
                                                         POINT{point->x, point->y}, &hit);
   *out = hr != S_OK || hit != HTNOWHERE ? 1 : 0;
+  return 0;
+}
+
+// The theme part and states of a change of look, read from the new part's
+// row; null when the theme has no such change.
+HTHEME look_change(int part, int state, int new_part, int new_state, int* theme_part, int* from, int* to) {
+  if (!valid(part, state) || !valid(new_part, new_state)) return nullptr;
+  // An arrow's or a spin button's change is its thumb's or its pair's.
+  if (new_part == 45 || new_part == 49) part = new_part = 47;
+  if (new_part == 50 || new_part == 54) part = new_part = 52;
+  if (new_part == 132) part = new_part = 131;
+  const bool pushable = (new_part >= 2 && new_part <= 3) || (new_part >= 9 && new_part <= 15) ||
+                        (new_part >= 23 && new_part <= 29);
+  if (pushable && state == 5 && new_state == 6) state = 0, new_state = 1;
+  else if (pushable && state == 6 && new_state == 5) state = 1, new_state = 0;
+  // Checking a box changes its part: the look it leaves is the pressed one.
+  if (new_part >= 4 && new_part <= 8 && part != new_part && state == 0 && new_state == 0) {
+    part = new_part;
+    if (new_part == 4 || new_part == 7) {
+      state = 2;
+    } else {
+      new_state = 2;
+    }
+  }
+  const ThemeRow& o = g_rows[static_cast<size_t>(part)];
+  const ThemeRow& n = g_rows[static_cast<size_t>(new_part)];
+  if (n.cls == nullptr) return nullptr;
+  auto glyph_entry = [&n](int s) { return n.glyph_states[s] != 0 ? n.glyph_states[s] : n.glyph_states[0]; };
+  if (o.part >= 0 && o.part == n.part) {
+    *theme_part = n.part, *from = theme_state(n, state), *to = theme_state(n, new_state);
+  } else if (o.glyph >= 0 && o.glyph == n.glyph) {
+    *theme_part = n.glyph, *from = glyph_entry(state), *to = glyph_entry(new_state);
+  } else {
+    return nullptr;
+  }
+  if (*from == *to) return nullptr;
+  HTHEME t = _ui_theme_open(new_part);
+  if (!opened(t)) return nullptr;
+  if (*theme_part != 0 && (!defined_in(t, *theme_part, 0, *from) || !defined_in(t, *theme_part, 0, *to)))
+    return nullptr;
+  return t;
+}
+
+int appearance_changes(ui_sdata, ui_smap, int part, int state, int new_part, int new_state, int* out) {
+  int theme_part = 0, from = 0, to = 0;
+  if (look_change(part, state, new_part, new_state, &theme_part, &from, &to) == nullptr) return -1;
+  *out = 1;
+  return 0;
+}
+
+int transition_duration(ui_sdata, ui_smap, int part, int state, int new_part, int new_state, int* out) {
+  int theme_part = 0, from = 0, to = 0;
+  HTHEME t = look_change(part, state, new_part, new_state, &theme_part, &from, &to);
+  DWORD duration = 0;
+  if (t == nullptr || _uint_ux_get_theme_transition_duration(t, theme_part, from, to, 6000, &duration) != S_OK)
+    return -1;
+  *out = static_cast<int>(duration);
+  return 0;
+}
+
+int window_region(ui_sdata, ui_smap, int part, int state, const ui_rect_t* rect, HRGN* out) {
+  if (!valid(part, state) || rect == nullptr || out == nullptr) return -1;
+  HTHEME t = common(part);
+  if (t == nullptr) return -1;
+  const ThemeRow& r = g_rows[static_cast<size_t>(part)];
+  const RECT rc{rect->x, rect->y, rect->x + rect->width, rect->y + rect->height};
+  HRGN region = nullptr;
+  if (_uint_ux_get_theme_background_region(t, nullptr, r.part, theme_state(r, state), &rc, &region) != S_OK ||
+      region == nullptr)
+    return -1;
+  // The part's whole rectangle shapes nothing.
+  RECT box{};
+  if (GetRgnBox(region, &box) == SIMPLEREGION && box.left == rc.left && box.top == rc.top && box.right == rc.right &&
+      box.bottom == rc.bottom) {
+    DeleteObject(region);
+    return -1;
+  }
+  *out = region;
+  return 0;
+}
+
+int window_shape(HWND window, ui_sdata data, ui_smap map, int part, int state, const ui_rect_t* rect) {
+  HRGN region = nullptr;
+  if (window_region(data, map, part, state, rect, &region) != 0) return -1;
+  _ui_gr_set_window_layered_size(window, 0, 0);
+  _uint_set_window_region(window, region, TRUE);
   return 0;
 }
 
@@ -1048,13 +1195,12 @@ int draw_text(ui_gc_t* gc, ui_sdata data, ui_smap map, int part, int state, DBHa
   const int row_id = after_use(part);
   HTHEME t = common(row_id);
   if (t == nullptr) return -1;
-  DBHandle theme_font = DB_HANDLE_ERROR;
-  if (part_font(data, map, part, &theme_font) == 0 && font != DB_HANDLE_ERROR && font != theme_font) return -1;
   const ThemeRow& r = g_rows[static_cast<size_t>(row_id)];
+  if (!font_fits(t, r, font)) return -1;
   const int theme_part = r.part >= 0 ? r.part : r.glyph;
   const int tstate = r.part >= 0 ? theme_state(r, state) : glyph_state(r, state);
-  std::u16string line(text);
-  while (line.size() >= 1 && (line.back() == u'\n' || line.back() == u'\r')) line.pop_back();
+  // Mnemonic marks stay for the theme's call to underline.
+  const std::u16string line = theme_text(text, -1, flags & ~1);
   RECT rc{rect->x, rect->y, rect->x + rect->width, rect->y + rect->height};
   DWORD format = DT_LEFT | DT_TOP;
   if ((flags & 1) == 0) format |= DT_NOPREFIX;
@@ -1170,12 +1316,17 @@ int uis_native_theme_builder(ui_style_t* record) {
   m.content_margins = content_margins;
   m.part_size = part_size;
   m.image_size = image_size;
+  m.text_extent = text_extent;
   m.part_font = part_font;
   m.content_offset = content_offset;
   m.foreground_color = foreground_color;
   m.background_color = background_color;
   m.part_image = part_image;
+  m.appearance_changes = appearance_changes;
+  m.transition_duration = transition_duration;
   m.hit_test = hit_test;
+  m.window_region = window_region;
+  m.window_shape = window_shape;
   m.draw_part = draw_part;
   m.draw_image = draw_image;
   m.draw_text = draw_text;

@@ -49,7 +49,10 @@ GType widget_type(const std::string& name) {
 
 }  // namespace
 
-std::vector<uint32_t> gtk_node_picture(const char* path, unsigned flags, int width, int height, uint32_t under) {
+namespace {
+
+// Draws a node as a widget of that path would onto cr over width x height.
+void draw_node(const char* path, unsigned flags, int width, int height, cairo_t* cr) {
   std::vector<GtkStyleContext*> chain;
   GtkWidgetPath* p = gtk_widget_path_new();
   gchar** nodes = g_strsplit(path, " ", -1);
@@ -68,12 +71,19 @@ std::vector<uint32_t> gtk_node_picture(const char* path, unsigned flags, int wid
   gtk_widget_path_unref(p);
   GtkStyleContext* leaf = chain.back();
   gtk_style_context_set_state(leaf, static_cast<GtkStateFlags>(flags));
+  gtk_render_background(leaf, cr, 0, 0, width, height);
+  gtk_render_frame(leaf, cr, 0, 0, width, height);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) g_object_unref(*it);
+}
+
+}  // namespace
+
+std::vector<uint32_t> gtk_node_picture(const char* path, unsigned flags, int width, int height, uint32_t under) {
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   cairo_t* cr = cairo_create(s);
   cairo_set_source_rgb(cr, ((under >> 16) & 255) / 255.0, ((under >> 8) & 255) / 255.0, (under & 255) / 255.0);
   cairo_paint(cr);
-  gtk_render_background(leaf, cr, 0, 0, width, height);
-  gtk_render_frame(leaf, cr, 0, 0, width, height);
+  draw_node(path, flags, width, height, cr);
   cairo_surface_flush(s);
   std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
   const unsigned char* data = cairo_image_surface_get_data(s);
@@ -83,6 +93,21 @@ std::vector<uint32_t> gtk_node_picture(const char* path, unsigned flags, int wid
   }
   cairo_destroy(cr);
   cairo_surface_destroy(s);
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) g_object_unref(*it);
   return pixels;
+}
+
+std::vector<uint8_t> gtk_node_coverage(const char* path, unsigned flags, int width, int height) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* cr = cairo_create(s);
+  draw_node(path, flags, width, height, cr);
+  cairo_surface_flush(s);
+  std::vector<uint8_t> alpha(static_cast<size_t>(width) * static_cast<size_t>(height));
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * cairo_image_surface_get_stride(s));
+    for (int x = 0; x < width; ++x) alpha[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = static_cast<uint8_t>(row[x] >> 24);
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(s);
+  return alpha;
 }

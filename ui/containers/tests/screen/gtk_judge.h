@@ -15,3 +15,7 @@ uint32_t gtk_button_pixel(bool pressed, int width, int height, int x, int y, uin
 /// state flags, background and frame over width x height of the colour
 /// under (0xRRGGBB); the pixels row after row, 0xRRGGBB.
 std::vector<uint32_t> gtk_node_picture(const char* path, unsigned flags, int width, int height, uint32_t under);
+
+/// The alpha of each pixel of such a node drawn alone on clear pixels, row
+/// after row.
+std::vector<uint8_t> gtk_node_coverage(const char* path, unsigned flags, int width, int height);

@@ -19,6 +19,7 @@
 #include "plat/env.h"
 #include "plat/gdi.h"
 #include "plat/present.h"
+#include "plat/text.h"
 #include "plat/uxtheme.h"
 #include "plat/window.h"
 #include "testkit/ui_screen.h"
@@ -27,6 +28,7 @@
 #include "uikernel/attr_ids.h"
 #include "uikernel/device_hash.h"
 #include "uikernel/manage.h"
+#include "uiplatform/fonts.h"
 #include "uiplatform/graphics.h"
 #include "uiresources/mgr_devices.h"
 #include "uistyles/styles.h"
@@ -94,7 +96,7 @@ constexpr RECT kPartsWindow{700, 100, 1000, 300};
 
 // The server's picture of what the standard look draws of parts in a
 // window of their own (rectangles in the window).
-zvt::ScreenShot show_parts(const std::vector<Drawn>& parts, const std::string& file) {
+HWND parts_window(DWORD style, const RECT& at) {
   static ATOM atom = 0;
   if (atom == 0) {
     WNDCLASSW wc{};
@@ -102,10 +104,14 @@ zvt::ScreenShot show_parts(const std::vector<Drawn>& parts, const std::string& f
     wc.lpszClassName = reinterpret_cast<LPCWSTR>(u"ThemeParts");
     atom = RegisterClassW(&wc);
   }
+  return CreateWindowExW(0, reinterpret_cast<LPCWSTR>(static_cast<uintptr_t>(atom)), nullptr, style, at.left, at.top,
+                         at.right - at.left, at.bottom - at.top, nullptr, nullptr, nullptr, nullptr);
+}
+
+zvt::ScreenShot show_parts(const std::vector<Drawn>& parts, const std::string& file) {
   g_parts = parts;
   const RECT& at = kPartsWindow;
-  HWND w = CreateWindowExW(0, reinterpret_cast<LPCWSTR>(static_cast<uintptr_t>(atom)), nullptr, WS_POPUP | WS_VISIBLE,
-                           at.left, at.top, at.right - at.left, at.bottom - at.top, nullptr, nullptr, nullptr, nullptr);
+  HWND w = parts_window(WS_POPUP | WS_VISIBLE, at);
   zvt::ScreenShot shot;
   if (w == nullptr || !zvt::run_until_drawn(w)) return shot;
   shot = g_x.shot(at.left, at.top, at.right - at.left, at.bottom - at.top, std::string(ZV_SCREEN_DIR) + "/" + file + ".png");
@@ -304,4 +310,118 @@ TEST_F(ThemeOnScreen, TheMarqueeIsGtksPulsingBlock) {
                             gtk_node_picture("window.background progressbar.horizontal trough progress.pulse", 0, 60, 8, kUnder)));
   EXPECT_TRUE(shows_picture(shown, g_parts[1].rect,
                             gtk_node_picture("window.background progressbar.vertical trough progress.pulse", 0, 8, 60, kUnder)));
+}
+
+// Labels measure in the theme's font as the theme's text shows them: marks
+// of mnemonics and a final line end take no room, an empty label is as
+// high as "M" and takes no width, and a font the theme does not use is
+// not the theme's to measure.
+TEST_F(ThemeOnScreen, LabelsMeasureInTheThemesFontAsTheyShow) {
+  constexpr int kPushButton = 0;
+  const ui_style_t* style = _ui_style_at(0);
+  ASSERT_NE(style, nullptr);
+  ASSERT_NE(style->methods.text_extent, nullptr);
+  DBHandle font = DB_HANDLE_ERROR;
+  ASSERT_EQ(style->methods.part_font(style->data, style->map, kPushButton, &font), 0);
+  auto extent = [&](DBHandle f, const char16_t* text, int flags, SIZE* out) {
+    int e[2] = {-1, -1};
+    const int answer = style->methods.text_extent(style->data, style->map, kPushButton, f,
+                                                  reinterpret_cast<const WCHAR*>(text), -1, flags, e);
+    *out = SIZE{e[0], e[1]};
+    return answer;
+  };
+  SIZE ok{}, m{};
+  ASSERT_EQ(extent(font, u"OK", 0, &ok), 0);
+  ASSERT_EQ(extent(font, u"M", 0, &m), 0);
+  EXPECT_GT(ok.cx, 0);
+  EXPECT_GT(ok.cy, 0);
+  const struct {
+    const char16_t* text;
+    int flags;
+    SIZE want;
+  } cases[] = {{u"&OK", 1, ok}, {u"OK\n", 0, ok}, {u"", 0, SIZE{0, m.cy}}};
+  for (const auto& c : cases) {
+    SIZE got{};
+    EXPECT_EQ(extent(font, c.text, c.flags, &got), 0);
+    EXPECT_EQ(got.cx, c.want.cx) << "width of \"" << plat::to_utf8(c.text) << "\"";
+    EXPECT_EQ(got.cy, c.want.cy) << "height of \"" << plat::to_utf8(c.text) << "\"";
+  }
+  SIZE marked{};
+  ASSERT_EQ(extent(font, u"&OK", 0, &marked), 0);
+  EXPECT_GT(marked.cx, ok.cx) << "without flag 1 the mark is text";
+  SIZE two{};
+  ASSERT_EQ(extent(font, u"OK\nOK", 0, &two), 0);
+  EXPECT_EQ(two.cy, 2 * ok.cy) << "two lines";
+  LOGFONTW lf{};
+  ASSERT_NE(GetObjectW(_ui_font_native(font), sizeof lf, &lf), 0);
+  lf.lfHeight *= 2;
+  const DBHandle bigger = _ui_font_from_native(CreateFontIndirectW(&lf));
+  SIZE other{};
+  EXPECT_EQ(extent(bigger, u"OK", 0, &other), -1) << "a font the theme does not use";
+}
+
+// A change of look is the theme's when the theme shows the two states
+// apart.
+TEST_F(ThemeOnScreen, ALookChangesWhereTheThemeShowsTheStatesApart) {
+  const ui_style_t* style = _ui_style_at(0);
+  ASSERT_NE(style->methods.appearance_changes, nullptr);
+  constexpr int kPushButton = 0, kToggleButton = 2, kCheckBox = 4, kCheckedBox = 5, kStatusBar = 188;
+  const struct {
+    int part, state, new_part, new_state, want;
+  } cases[] = {
+      {kPushButton, 0, kPushButton, 1, 0},   // normal to hot
+      {kPushButton, 1, kPushButton, 2, 0},   // hot to pressed
+      {kPushButton, 0, kPushButton, 3, -1},  // state 3 shows as state 0
+      {kCheckBox, 0, kCheckedBox, 0, 0},     // checking a box: pressed to checked
+      {kToggleButton, 5, kToggleButton, 6, 0},  // checked to checked and hot: as normal to hot
+      {kStatusBar, 0, kStatusBar, 1, -1},       // one look in every state
+  };
+  for (const auto& c : cases) {
+    int changes = -1;
+    EXPECT_EQ(style->methods.appearance_changes(style->data, style->map, c.part, c.state, c.new_part, c.new_state,
+                                                &changes),
+              c.want)
+        << c.part << "/" << c.state << " to " << c.new_part << "/" << c.new_state;
+    if (c.want == 0) {
+      EXPECT_EQ(changes, 1);
+    }
+  }
+}
+
+// A part with round corners shapes a window as GTK covers its pixels; a
+// see-through part (GTK's status bar has no face of its own) shapes
+// nothing.
+TEST_F(ThemeOnScreen, ARoundPartShapesItsWindowAsGtkCoversIt) {
+  constexpr int kTooltip = 192, kStatusBar = 188;
+  const ui_style_t* style = _ui_style_at(0);
+  ASSERT_NE(style->methods.window_region, nullptr);
+  const ui_rect_t rect{0, 0, 60, 30};
+  HRGN region = nullptr;
+  ASSERT_EQ(style->methods.window_region(style->data, style->map, kTooltip, 0, &rect, &region), 0);
+  const std::vector<uint8_t> covered = gtk_node_coverage("tooltip.background", 0, 60, 30);
+  ASSERT_EQ(covered.front(), 0) << "GTK's tooltip has round corners";
+  auto same_shape = [&](HRGN r) -> testing::AssertionResult {
+    for (int y = 0; y < rect.height; ++y) {
+      for (int x = 0; x < rect.width; ++x) {
+        const bool in = PtInRegion(r, x, y) != FALSE;
+        if (in != (covered[static_cast<size_t>(y * rect.width + x)] != 0))
+          return testing::AssertionFailure() << x << "," << y << (in ? " inside" : " outside");
+      }
+    }
+    return testing::AssertionSuccess();
+  };
+  EXPECT_TRUE(same_shape(region));
+  g_parts.clear();
+  HWND popup = parts_window(WS_POPUP, RECT{0, 0, 60, 30});
+  ASSERT_NE(popup, nullptr);
+  ASSERT_EQ(style->methods.window_shape(popup, style->data, style->map, kTooltip, 0, &rect), 0);
+  HRGN shape = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetWindowRgn(popup, shape), COMPLEXREGION);
+  EXPECT_TRUE(same_shape(shape));
+  DeleteObject(shape);
+  DeleteObject(region);
+  HRGN none = nullptr;
+  EXPECT_EQ(style->methods.window_region(style->data, style->map, kStatusBar, 0, &rect, &none), -1);
+  EXPECT_EQ(style->methods.window_shape(popup, style->data, style->map, kStatusBar, 0, &rect), -1);
+  DestroyWindow(popup);
 }
