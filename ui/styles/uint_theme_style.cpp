@@ -491,6 +491,34 @@ int part_flat(ui_sdata, ui_smap, int part, int state, int* out) {
   return 0;
 }
 
+// The border a bordered, sizable window's frame takes on each side
+// {left, top, right, bottom}.
+void thick_frame(int* out) {
+  RECT r{0, 0, 0, 0};
+  AdjustWindowRectEx(&r, WS_BORDER | WS_THICKFRAME, FALSE, 0);
+  out[0] = -r.left, out[1] = -r.top, out[2] = r.right, out[3] = r.bottom;
+}
+
+// The height of a captioned, sizable window's caption and top border: the
+// strip of a frame that its caption part covers.
+int caption_strip() {
+  RECT r{0, 0, 0, 0};
+  AdjustWindowRectEx(&r, WS_CAPTION | WS_THICKFRAME, FALSE, 0);
+  return -r.top;
+}
+
+bool title_bar(int part) { return part == 210 || part == 211 || part == 226 || part == 227; }
+bool frame(int part) { return part == 212 || part == 228; }
+bool caption_button(int part) { return (part >= 200 && part <= 204) || (part >= 216 && part <= 220); }
+
+// A theme part's true size in state 0; {0, 0} when the theme has none.
+SIZE theme_size(HTHEME t, int theme_part) {
+  const RECT whole{0, 0, 100, 100};
+  SIZE s{};
+  if (_uint_ux_get_theme_part_size(t, nullptr, theme_part, 0, &whole, TS_TRUE, &s) != S_OK) return SIZE{0, 0};
+  return s;
+}
+
 int border_widths(ui_sdata, ui_smap, int part, int* out) {
   if (!valid(part, 0)) return -1;
   HTHEME t = common(part);
@@ -502,6 +530,22 @@ int border_widths(ui_sdata, ui_smap, int part, int* out) {
   // A split portion has no border on the side that meets the other one:
   // the right portion's left side, the bottom one's top, and so on.
   if (r.variant >= 10 && r.variant <= 13) out[r.variant - 10] = 0;
+  int border[4];
+  thick_frame(border);
+  // A title bar lies inside the window's sizing border.
+  if (title_bar(part)) {
+    for (int side = 0; side < 3; ++side) out[side] = std::max(0, out[side] - border[side]);
+  }
+  // A frame's sides are its border parts; its top is the caption.
+  if (frame(part)) {
+    int left[4] = {}, right[4] = {};
+    sizing_margins(t, 7, 0, left);
+    sizing_margins(t, 8, 0, right);
+    out[0] = std::max(out[0], static_cast<int>(theme_size(t, 7).cx));
+    out[2] = std::max(out[2], static_cast<int>(theme_size(t, 8).cx));
+    out[1] = static_cast<int>(theme_size(t, r.part).cy) + std::max(left[1], right[1]);
+    out[3] = static_cast<int>(theme_size(t, 9).cy) + std::max(left[3], right[3]);
+  }
   return 0;
 }
 
@@ -538,16 +582,22 @@ int content_margins(ui_sdata, ui_smap, int part, int* out) {
   if (fixed_margins(part, out)) return 0;
   if (part == 56 || part == 60) part = 59;
   if (part == 131 || part == 132) part = 130;
-  const bool bar = part == 165 || part == 175 || part == 179;
+  if (part == 198 || part == 199 || part == 211 || part == 214 || part == 215 || part == 226 || part == 227)
+    part = 210;
+  if (frame(part)) {
+    thick_frame(out);
+    return 0;
+  }
+  const bool bar = part == 165 || part == 175 || part == 179 || (part == 210 && _uint_get_os_version() >= 6.0);
   HTHEME t = common(part);
   if (t == nullptr) {
-    if (!bar) return -1;
-    std::fill(out, out + 4, 1);
+    if (!bar || part == 210) return -1;
+    std::fill(out, out + 4, _ui_scale(1));
     return 0;
   }
   const ThemeRow& r = g_rows[static_cast<size_t>(part)];
   if (bar || part == 159) {
-    std::fill(out, out + 4, bar ? 1 : 3);
+    std::fill(out, out + 4, bar ? _ui_scale(1) : 3);
     return 0;
   }
   const RECT whole{0, 0, 100, 100};
@@ -572,9 +622,31 @@ int content_margins(ui_sdata, ui_smap, int part, int* out) {
   return 0;
 }
 
+// What a caption button's rectangle loses on each side in drawing: a
+// scaled pixel on version 6 and later, before the title bar's content
+// margins; none when the title bar has no theme.
+void button_margins(int* out) {
+  std::fill(out, out + 4, 0);
+  HTHEME t = common(210);
+  if (t == nullptr) return;
+  if (_uint_get_os_version() >= 6.0) {
+    std::fill(out, out + 4, _ui_scale(1));
+    return;
+  }
+  const ThemeRow& r = g_rows[210];
+  const RECT whole{0, 0, 100, 100};
+  RECT c = whole;
+  if (_uint_ux_get_theme_background_content_rect(t, nullptr, r.part, r.states[0], &whole, &c) != S_OK) return;
+  const int m[4] = {c.left, c.top, 100 - c.right, 100 - c.bottom};
+  arrange(r.variant, m, out);
+}
+
 int part_size(ui_sdata, ui_smap, int part, int* out) {
   if (!valid(part, 0)) return -1;
   if ((part >= 10 && part <= 12) || (part >= 17 && part <= 19) || part == 24 || part == 25) part = 26;
+  if (caption_button(part)) part = 203;
+  if (part == 211 || part == 226 || part == 227) part = 210;
+  if (part == 228) part = 212;
   HTHEME t = common(part);
   const ThemeRow& r = g_rows[static_cast<size_t>(part)];
   if (t == nullptr) {
@@ -638,6 +710,31 @@ int part_size(ui_sdata, ui_smap, int part, int* out) {
   if (part == 43) w = std::max(w, _ui_scale(16));
   if (six && part == 122) w = std::max(w, _ui_scale(11));
   if (six && (part == 131 || part == 132)) w = std::max(w, _ui_scale(15));
+  int border[4];
+  thick_frame(border);
+  if (part == 203) {
+    BOOL composed = FALSE;
+    int size[2] = {s.cx, s.cy};
+    if (six && _uint_ux_dwm_is_composition_enabled(&composed) == S_OK && composed != FALSE) {
+      const bool later = _uint_get_os_version() > 6.0;
+      size[0] = _ui_scale(later ? 31 : 28), size[1] = _ui_scale(later ? 17 : 15);
+    } else if (six) {
+      _ui_caption_button_size(5, size);
+    }
+    // The margins a caption button loses in drawing come back.
+    int lost[4] = {};
+    button_margins(lost);
+    w = size[0] + lost[0] + lost[2], h = size[1] + lost[1] + lost[3];
+  }
+  if (part == 210) {
+    w -= border[0] + border[2];
+    h = GetSystemMetrics(SM_CYCAPTION);
+  }
+  if (part == 212) {
+    const SIZE left = theme_size(t, 7), right = theme_size(t, 8), bottom = theme_size(t, 9);
+    w = std::max({w, static_cast<int>(left.cx + right.cx), static_cast<int>(bottom.cx), border[0] + border[2]});
+    h = std::max(h + static_cast<int>(std::max(left.cy, right.cy) + bottom.cy), border[1] + border[3]);
+  }
   out[0] = w, out[1] = h;
   return 0;
 }
@@ -1121,6 +1218,33 @@ bool marquee(HTHEME t, HDC dc, const ThemeRow& r, int state, const RECT& rc) {
   return AlphaBlend(dc, rc.left, rc.top, w, h, chunk.dc, 0, 0, w, h, blend) != FALSE;
 }
 
+// A window's frame: the caption part over the top strip only, the border
+// parts down the sides and along the bottom. Under a clip the inside is
+// left alone.
+bool window_frame(HTHEME t, HDC dc, const ThemeRow& r, int part, int state, const RECT& rc, const RECT& box,
+                  bool clipped) {
+  int b[4];
+  thick_frame(b);
+  const int saved = clipped ? SaveDC(dc) : 0;
+  if (clipped) ExcludeClipRect(dc, rc.left + b[0], rc.top + b[1], rc.right - b[2], rc.bottom - b[3]);
+  const RECT top{rc.left, rc.top, rc.right, std::min(rc.bottom, static_cast<LONG>(rc.top + caption_strip()))};
+  const bool ok = background(t, dc, r, r.part, theme_state(r, state), top, intersect(top, box));
+  if (ok) {
+    const int side = part == 212 && state != 4 ? 1 : 2;
+    const LONG band_bottom = rc.bottom - b[3];
+    if (band_bottom > top.bottom) {
+      const RECT left{rc.left, top.bottom, rc.left + b[0], band_bottom};
+      const RECT right{rc.right - b[2], top.bottom, rc.right, band_bottom};
+      _uint_ux_draw_theme_background(t, dc, 7, side, &left, &box);
+      _uint_ux_draw_theme_background(t, dc, 8, side, &right, &box);
+    }
+    const RECT bottom{rc.left, band_bottom, rc.right, rc.bottom};
+    _uint_ux_draw_theme_background(t, dc, 9, side, &bottom, &box);
+  }
+  if (saved != 0) RestoreDC(dc, saved);
+  return ok;
+}
+
 int draw_part(ui_gc_t* gc, ui_sdata, ui_smap, int part, int state, int, const ui_rect_t* rect, HRGN clip) {
   if (gc == nullptr || rect == nullptr || !valid(part, state)) return -1;
   _ui_style_theme_state(&part, state);
@@ -1162,8 +1286,23 @@ int draw_part(ui_gc_t* gc, ui_sdata, ui_smap, int part, int state, int, const ui
                             : RECT{rc.left + at, rc.top, rc.left + at + chunk, rc.bottom};
       ok = background(t, dc, r, r.part, tstate, piece, intersect(piece, box));
     }
+  } else if (frame(part)) {
+    ok = window_frame(t, dc, r, part, state, rc, box, clip != nullptr || gc->clip != nullptr);
   } else {
-    ok = plain(t, dc, r, part, state, rc, box);
+    RECT draw = rc;
+    // Caption buttons keep off the title bar's edge; a title bar reaches
+    // under the window's sizing border, which hides its outer edge.
+    if (caption_button(part)) {
+      int m[4];
+      button_margins(m);
+      draw = RECT{rc.left + m[0], rc.top + m[1], rc.right - m[2], rc.bottom - m[3]};
+    }
+    if (part == 210 || part == 226) {
+      int b[4];
+      thick_frame(b);
+      draw.left -= b[0], draw.top -= b[1], draw.right += b[2];
+    }
+    ok = draw.right > draw.left && draw.bottom > draw.top ? plain(t, dc, r, part, state, draw, box) : true;
   }
   if (saved != 0) RestoreDC(dc, saved);
   return ok ? 0 : -1;

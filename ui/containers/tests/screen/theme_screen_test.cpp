@@ -18,6 +18,8 @@
 #include "gtk_judge.h"
 #include "plat/env.h"
 #include "plat/gdi.h"
+#include "plat/metrics.h"
+#include "plat/nonclient.h"
 #include "plat/present.h"
 #include "plat/text.h"
 #include "plat/uxtheme.h"
@@ -119,12 +121,14 @@ zvt::ScreenShot show_parts(const std::vector<Drawn>& parts, const std::string& f
   return shot;
 }
 
-// The server shows at a window rectangle what GTK draws there.
-testing::AssertionResult shows_picture(const zvt::ScreenShot& s, const RECT& r, const std::vector<uint32_t>& gtk) {
-  const int w = r.right - r.left;
+// The server shows at a window rectangle what GTK draws there: the
+// picture, or the part of a picture `width` wide from (dx, dy).
+testing::AssertionResult shows_picture(const zvt::ScreenShot& s, const RECT& r, const std::vector<uint32_t>& gtk,
+                                       int width = 0, int dx = 0, int dy = 0) {
+  const int w = width > 0 ? width : r.right - r.left;
   for (int y = r.top; y < r.bottom; ++y) {
     for (int x = r.left; x < r.right; ++x) {
-      const uint32_t want = gtk[static_cast<size_t>(y - r.top) * static_cast<size_t>(w) + static_cast<size_t>(x - r.left)];
+      const uint32_t want = gtk[static_cast<size_t>(y - r.top + dy) * static_cast<size_t>(w) + static_cast<size_t>(x - r.left + dx)];
       const int64_t shown = shown_at(s, kPartsWindow.left + x, kPartsWindow.top + y);
       if (testing::AssertionResult near_enough = near(shown, want); !near_enough)
         return near_enough << " at " << x - r.left << "," << y - r.top << " of the part";
@@ -424,4 +428,80 @@ TEST_F(ThemeOnScreen, ARoundPartShapesItsWindowAsGtkCoversIt) {
   EXPECT_EQ(style->methods.window_region(style->data, style->map, kStatusBar, 0, &rect, &none), -1);
   EXPECT_EQ(style->methods.window_shape(popup, style->data, style->map, kStatusBar, 0, &rect), -1);
   DestroyWindow(popup);
+}
+
+// A window's caption parts measure as a window's caption: each caption
+// button as the close button, a title bar as high as the caption and as
+// wide as the window inside its sizing border, a frame's margins its
+// sizing border.
+TEST_F(ThemeOnScreen, CaptionPartsMeasureAsTheWindowsCaption) {
+  constexpr int kMinButton = 200, kCloseButton = 203, kTitleBar = 210, kMaxTitleBar = 211, kFrame = 212;
+  const ui_style_t* style = _ui_style_at(0);
+  RECT border{0, 0, 0, 0};
+  AdjustWindowRectEx(&border, WS_BORDER | WS_THICKFRAME, FALSE, 0);
+  int button[2] = {};
+  _ui_caption_button_size(5, button);
+  ASSERT_GT(button[0], 0);
+  int size[2] = {};
+  for (int part : {kMinButton, kCloseButton}) {
+    ASSERT_EQ(style->methods.part_size(style->data, style->map, part, size), 0) << part;
+    // The pixel each side the button keeps off the title bar's edge.
+    EXPECT_EQ(size[0], button[0] + 2) << part;
+    EXPECT_EQ(size[1], button[1] + 2) << part;
+  }
+  ASSERT_EQ(style->methods.part_size(style->data, style->map, kTitleBar, size), 0);
+  EXPECT_EQ(size[1], GetSystemMetrics(SM_CYCAPTION));
+  int margins[4] = {};
+  for (int part : {kTitleBar, kMaxTitleBar}) {
+    ASSERT_EQ(style->methods.content_margins(style->data, style->map, part, margins), 0) << part;
+    for (int m : margins) EXPECT_EQ(m, 1) << part;
+  }
+  ASSERT_EQ(style->methods.content_margins(style->data, style->map, kFrame, margins), 0);
+  EXPECT_EQ(margins[0], -border.left);
+  EXPECT_EQ(margins[1], -border.top);
+  EXPECT_EQ(margins[2], border.right);
+  EXPECT_EQ(margins[3], border.bottom);
+}
+
+// Caption parts drawn as a window's caption shows them: a hot close button
+// a pixel inside its rectangle, a title bar whose outer edge lies under the
+// sizing border, a frame whose caption part covers only its top strip (GTK
+// has no side and bottom border parts).
+TEST_F(ThemeOnScreen, CaptionPartsAreDrawnAsGtksTitleBar) {
+  constexpr int kCloseButton = 203, kTitleBar = 210, kFrame = 212;
+  constexpr unsigned kHot = 1u << 1;
+  RECT border{0, 0, 0, 0};
+  AdjustWindowRectEx(&border, WS_BORDER | WS_THICKFRAME, FALSE, 0);
+  RECT captioned{0, 0, 0, 0};
+  AdjustWindowRectEx(&captioned, WS_CAPTION | WS_THICKFRAME, FALSE, 0);
+  const int strip = -captioned.top;
+  ASSERT_GT(-border.left, 0);
+  const Shot shown = show_parts({Drawn{kCloseButton, 1, RECT{10, 10, 40, 34}}, Drawn{kTitleBar, 0, RECT{60, 10, 180, 40}},
+                                 Drawn{kFrame, 0, RECT{10, 60, 130, 140}}},
+                                "theme_caption_parts");
+  ASSERT_FALSE(shown.rgb.empty());
+  for (const Drawn& d : g_parts) EXPECT_EQ(d.result, 0) << d.part;
+  const char* bar = "window.background.csd headerbar.titlebar";
+  {
+    SCOPED_TRACE("close button");
+    const RECT r = g_parts[0].rect;
+    const RECT inside{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+    EXPECT_TRUE(shows_picture(shown, inside,
+                              gtk_node_picture("window.background.csd headerbar.titlebar button.titlebutton.close", kHot,
+                                               28, 22, kUnder)));
+    EXPECT_TRUE(shows_picture(shown, RECT{r.left, r.top, r.right, r.top + 1}, std::vector<uint32_t>(30, kUnder)));
+  }
+  {
+    SCOPED_TRACE("title bar");
+    const RECT r = g_parts[1].rect;
+    const int w = 120 - border.left + border.right, h = 30 - border.top;
+    EXPECT_TRUE(shows_picture(shown, r, gtk_node_picture(bar, 0, w, h, kUnder), w, -border.left, -border.top));
+  }
+  {
+    SCOPED_TRACE("frame");
+    const RECT r = g_parts[2].rect;
+    EXPECT_TRUE(shows_picture(shown, RECT{r.left, r.top, r.right, r.top + strip}, gtk_node_picture(bar, 0, 120, strip, kUnder)));
+    EXPECT_TRUE(shows_picture(shown, RECT{r.left, r.top + strip, r.right, r.bottom},
+                              std::vector<uint32_t>(static_cast<size_t>(120 * (80 - strip)), kUnder)));
+  }
 }
