@@ -1218,6 +1218,33 @@ bool marquee(HTHEME t, HDC dc, const ThemeRow& r, int state, const RECT& rc) {
   return AlphaBlend(dc, rc.left, rc.top, w, h, chunk.dc, 0, 0, w, h, blend) != FALSE;
 }
 
+int draw_part(ui_gc_t* gc, ui_sdata, ui_smap, int part, int state, int, const ui_rect_t* rect, HRGN clip);
+
+// A separator of style 0 along one edge of a split portion, between its
+// content margins; nothing where it would have no room.
+void separator(ui_gc_t* gc, int part, int state, int separator_part, bool upright, const RECT& rc) {
+  int size[2] = {}, m[4] = {};
+  if (uis_get_part_size(0, separator_part, size) != 0 || content_margins(nullptr, nullptr, part, m) != 0) return;
+  const ui_rect_t at = upright ? ui_rect_t{rc.left, rc.top + m[1], size[0], rc.bottom - m[3] - (rc.top + m[1])}
+                               : ui_rect_t{rc.left + m[0], rc.top, rc.right - m[2] - (rc.left + m[0]), size[1]};
+  if (at.width > 0 && at.height > 0) _ui_style_draw_core(gc, 0, separator_part, state, 0, &at, nullptr);
+}
+
+// What a split button's portion shows over its face: the fly-out mark or
+// the drop-down arrow, and the separator where it meets the other portion.
+void overlays(ui_gc_t* gc, int part, int state, const RECT& rc, HRGN clip) {
+  const ui_rect_t whole{rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top};
+  constexpr int kArrow = 26;
+  if (part == 11 || part == 18 || part == 25)
+    _ui_style_draw_labeled(gc, 0, part, state, "UI FlyOutButton horz unsel image", 0, &whole);
+  if (part == 12 || part == 15 || part == 19 || part == 22 || part == 29)
+    draw_part(gc, nullptr, nullptr, kArrow, state == 4 || state == 8 ? 4 : 0, 0, &whole, clip);
+  if (part == kArrow && state == 8) draw_part(gc, nullptr, nullptr, kArrow, 4, 0, &whole, clip);
+  if ((part >= 10 && part <= 12) || (part >= 17 && part <= 19)) separator(gc, part, state, 158, true, rc);
+  if (part == 14 || part == 15 || part == 21 || part == 22) separator(gc, part, state, 157, false, rc);
+  if ((part == 28 || part == 29) && state != 0 && state != 4 && state != 8) separator(gc, part, state, 177, false, rc);
+}
+
 // A window's frame: the caption part over the top strip only, the border
 // parts down the sides and along the bottom. Under a clip the inside is
 // left alone.
@@ -1303,6 +1330,7 @@ int draw_part(ui_gc_t* gc, ui_sdata, ui_smap, int part, int state, int, const ui
       draw.left -= b[0], draw.top -= b[1], draw.right += b[2];
     }
     ok = draw.right > draw.left && draw.bottom > draw.top ? plain(t, dc, r, part, state, draw, box) : true;
+    if (ok) overlays(gc, part, state, rc, clip);
   }
   if (saved != 0) RestoreDC(dc, saved);
   return ok ? 0 : -1;

@@ -19,3 +19,17 @@ std::vector<uint32_t> gtk_node_picture(const char* path, unsigned flags, int wid
 /// The alpha of each pixel of such a node drawn alone on clear pixels, row
 /// after row.
 std::vector<uint8_t> gtk_node_coverage(const char* path, unsigned flags, int width, int height);
+
+/// One node of a layered picture: drawn over (x, y, width, height) of the
+/// picture, with an arrow `arrow` radians from pointing up, half the
+/// smaller side long and centred, when arrow is not negative.
+struct GtkLayer {
+  const char* path;
+  unsigned flags;
+  double arrow;
+  int x, y, width, height;
+};
+
+/// GTK's drawing of nodes one over the other, first first, over width x
+/// height of the colour under; the pixels row after row, 0xRRGGBB.
+std::vector<uint32_t> gtk_layers_picture(const std::vector<GtkLayer>& layers, int width, int height, uint32_t under);

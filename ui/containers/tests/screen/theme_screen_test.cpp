@@ -30,6 +30,7 @@
 #include "uikernel/attr_ids.h"
 #include "uikernel/device_hash.h"
 #include "uikernel/manage.h"
+#include "uikernel/styles_upcalls.h"
 #include "uiplatform/fonts.h"
 #include "uiplatform/graphics.h"
 #include "uiresources/mgr_devices.h"
@@ -69,6 +70,7 @@ struct Drawn {
   int part, state;
   RECT rect;
   int result = -2;
+  bool core = false;  // drawn through the style manager's core drawing, not style 0's own
 };
 std::vector<Drawn> g_parts;
 // The parts window's face: a colour no theme part here has.
@@ -87,7 +89,8 @@ LRESULT parts_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   const ui_style_t* style = _ui_style_at(0);
   for (Drawn& d : g_parts) {
     const ui_rect_t r{d.rect.left, d.rect.top, d.rect.right - d.rect.left, d.rect.bottom - d.rect.top};
-    d.result = style->methods.draw_part(&gc, style->data, style->map, d.part, d.state, 0, &r, nullptr);
+    d.result = d.core ? _ui_style_draw_core(&gc, 0, d.part, d.state, 0, &r, nullptr)
+                      : style->methods.draw_part(&gc, style->data, style->map, d.part, d.state, 0, &r, nullptr);
   }
   _ui_gr_end_paint(window, &ps, &gc);
   return 0;
@@ -504,4 +507,38 @@ TEST_F(ThemeOnScreen, CaptionPartsAreDrawnAsGtksTitleBar) {
     EXPECT_TRUE(shows_picture(shown, RECT{r.left, r.top + strip, r.right, r.bottom},
                               std::vector<uint32_t>(static_cast<size_t>(120 * (80 - strip)), kUnder)));
   }
+}
+
+// The arrow portion of a split button: the button's face with its shared
+// left border pushed out of sight, the drop-down arrow of a tool button
+// over it as GTK draws them, and the separator at the edge it shares.
+TEST_F(ThemeOnScreen, ASplitButtonsArrowPortionShowsItsArrowAndSeparator) {
+  constexpr int kPushButton = 0, kArrowPortion = 12, kSeparator = 158;
+  constexpr double kDown = 3.14159265358979323846;
+  const ui_style_t* style = _ui_style_at(0);
+  int whole[4] = {}, margins[4] = {}, line[2] = {};
+  ASSERT_EQ(style->methods.border_widths(style->data, style->map, kPushButton, whole), 0);
+  ASSERT_EQ(style->methods.content_margins(style->data, style->map, kArrowPortion, margins), 0);
+  ASSERT_EQ(_ui_style_get_part_size(0, kSeparator, line), 0);
+  ASSERT_GT(line[0], 0);
+  constexpr int w = 40, h = 30;
+  const int band = h - margins[1] - margins[3];
+  Drawn alone{kSeparator, 0, RECT{100, 10, 100 + line[0], 10 + band}};
+  alone.core = true;
+  const Shot shown = show_parts({Drawn{kArrowPortion, 0, RECT{10, 10, 10 + w, 10 + h}}, alone}, "theme_split_portion");
+  ASSERT_FALSE(shown.rgb.empty());
+  ASSERT_EQ(g_parts[0].result, 0);
+  const std::vector<uint32_t> gtk = gtk_layers_picture(
+      {GtkLayer{"window.background button.text-button", 0, -1, -whole[0], 0, w + whole[0], h},
+       GtkLayer{"window.background toolbar button.flat", 0, kDown, 0, 0, w, h}},
+      w, h, kUnder);
+  // Beside the separator, GTK's button and arrow.
+  const RECT r = g_parts[0].rect;
+  EXPECT_TRUE(shows_picture(shown, RECT{r.left + line[0], r.top, r.right, r.bottom}, gtk, w, line[0], 0));
+  EXPECT_TRUE(shows_picture(shown, RECT{r.left, r.top, r.left + line[0], r.top + margins[1]}, gtk, w, 0, 0));
+  // The separator as the style draws it alone.
+  std::vector<uint32_t> separator;
+  for (int y = 0; y < band; ++y)
+    for (int x = 0; x < line[0]; ++x) separator.push_back(shown.pixel(kPartsWindow.left + 100 + x, kPartsWindow.top + 10 + y));
+  EXPECT_TRUE(shows_picture(shown, RECT{r.left, r.top + margins[1], r.left + line[0], r.bottom - margins[3]}, separator));
 }
