@@ -68,6 +68,9 @@ struct zv_gtk_api {
   void (*select)(const char* name, int dark);
   /// Called after the settings' theme changed.
   void (*on_change)(void (*changed)());
+  /// The icon theme's icon of a name drawn into size x size pixels
+  /// (premultiplied ARGB, rows top-down), centred; 0 when it has none.
+  int (*icon)(const char* name, int size, uint32_t* pixels);
 };
 
 /// The module's one export.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "../gdi/gdi_internal.h"
 #include "../wm/wm_internal.h"
 #include "plat/env.h"
+#include "plat/metrics.h"
 #include "plat/module.h"
 #include "plat/text.h"
 #include "theme_internal.h"
@@ -278,6 +280,10 @@ struct Slot {
 };
 std::vector<Slot>& g_slots = *new std::vector<Slot>;
 
+// The icon theme's icons of the system icons, made once a theme; kept
+// past a theme change, as stock icons stay while someone holds them.
+std::map<uintptr_t, HICON>& g_icons = *new std::map<uintptr_t, HICON>;
+
 // A handle: the slot in the low 12 bits, its serial above, and a tag that no
 // heap address carries.
 constexpr uintptr_t kTag = uintptr_t{0x7C} << 40;
@@ -320,6 +326,7 @@ void theme_changed() {
       }
     }
     drop_nodes();
+    g_icons.clear();
   }
   std::vector<HWND> tops;
   {
@@ -334,6 +341,43 @@ void theme_changed() {
     EnumChildWindows(top, tell_child, 0);
     RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
   }
+}
+
+HICON desktop_icon(uintptr_t id) {
+  static const struct {
+    uintptr_t id;
+    const char* name;
+  } kNames[] = {{IDI_ERROR, "dialog-error"},
+                {IDI_QUESTION, "dialog-question"},
+                {IDI_WARNING, "dialog-warning"},
+                {IDI_INFORMATION, "dialog-information"}};
+  std::lock_guard<std::recursive_mutex> g(g_lock);
+  if (g_api == nullptr) return nullptr;
+  if (auto it = g_icons.find(id); it != g_icons.end()) return it->second;
+  const char* name = nullptr;
+  for (const auto& n : kNames) {
+    if (n.id == id) name = n.name;
+  }
+  if (name == nullptr) return nullptr;
+  const int size = GetSystemMetrics(SM_CXICON);
+  HICON icon = nullptr;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = size;
+  info.bmiHeader.biHeight = -size;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP color = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP mask = CreateBitmap(size, size, 1, 1, nullptr);
+  if (color != nullptr && mask != nullptr && g_api->icon(name, size, static_cast<uint32_t*>(bits)) != 0) {
+    ICONINFO parts{TRUE, 0, 0, mask, color};
+    icon = CreateIconIndirect(&parts);
+  }
+  if (color != nullptr) DeleteObject(color);
+  if (mask != nullptr) DeleteObject(mask);
+  g_icons[id] = icon;
+  return icon;
 }
 
 bool active() {
@@ -354,6 +398,7 @@ bool active() {
   }
   g_api = api;
   g_api->on_change(theme_changed);
+  gdi::set_desktop_icons(desktop_icon);
   g_nodes.assign(std::size(kRows), Nodes{});
   g_active = 1;
   return true;

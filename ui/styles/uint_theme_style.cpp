@@ -937,9 +937,22 @@ int color_of(int part, int state, int property, int* out) {
 int foreground_color(ui_sdata, ui_smap, int part, int state, int* out) { return color_of(part, state, TMT_TEXTCOLOR, out); }
 int background_color(ui_sdata, ui_smap, int part, int state, int* out) { return color_of(part, state, TMT_FILLCOLOR, out); }
 
+// The system icon of a row without a class (a message image): the large
+// one its part names, else the small one its glyph names; the desktop's
+// icons while its theme is on.
+HICON system_icon(const ThemeRow& r) {
+  if (r.cls != nullptr) return nullptr;
+  const int id = r.part != 0 ? r.part : r.glyph;
+  return id > 0 && id <= 0xFFFF ? LoadIconW(nullptr, MAKEINTRESOURCEW(static_cast<WORD>(id))) : nullptr;
+}
+
 int part_image(ui_sdata, ui_smap, int part, int state, DBHandle* out) {
   if (!valid(part, state)) return -1;
   const ThemeRow& r = g_rows[static_cast<size_t>(part)];
+  if (r.cls == nullptr && system_icon(r) != nullptr) {
+    *out = DB_HANDLE_ERROR;
+    return 0;
+  }
   if (r.cls == nullptr || r.glyph <= 0) return -1;
   if (r.part < 0) {
     HTHEME t = _ui_theme_open(part);
@@ -1340,7 +1353,13 @@ int draw_image(ui_gc_t* gc, ui_sdata data, ui_smap map, int part, int state, con
                const ui_rect_t* rect) {
   if (gc == nullptr || rect == nullptr || name != nullptr || !valid(part, state)) return -1;
   const ThemeRow& r = g_rows[static_cast<size_t>(part)];
-  if (r.cls == nullptr || r.glyph <= 0) return -1;
+  if (r.cls == nullptr) {
+    HICON icon = system_icon(r);
+    if (icon == nullptr || rect->width <= 0 || rect->height <= 0) return icon != nullptr ? 0 : -1;
+    return DrawIconEx(gc->dc, rect->x, rect->y, icon, rect->width, rect->height, 0, nullptr, DI_NORMAL) != FALSE ? 0
+                                                                                                              : -1;
+  }
+  if (r.glyph <= 0) return -1;
   if (r.part >= 0) return draw_part(gc, data, map, part, state, 0, rect, nullptr);
   HTHEME t = _ui_theme_open(part);
   if (!opened(t)) return -1;

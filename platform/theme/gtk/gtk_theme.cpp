@@ -242,7 +242,28 @@ void select_theme(const char* name, int dark) {
 
 void on_change(void (*f)()) { g_changed = f; }
 
-constexpr zv_gtk_api kApi = {start, theme_name, node, free_node, render, color, box, min_size, font, select_theme, on_change};
+int icon(const char* name, int size, uint32_t* pixels) {
+  GError* error = nullptr;
+  GdkPixbuf* picture = gtk_icon_theme_load_icon(gtk_icon_theme_get_default(), name, size,
+                                                GTK_ICON_LOOKUP_FORCE_SIZE, &error);
+  if (error != nullptr) g_error_free(error);
+  if (picture == nullptr) return 0;
+  std::fill(pixels, pixels + static_cast<size_t>(size) * static_cast<size_t>(size), 0u);
+  cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels),
+                                                           CAIRO_FORMAT_ARGB32, size, size, size * 4);
+  cairo_t* cr = cairo_create(s);
+  gdk_cairo_set_source_pixbuf(cr, picture, (size - gdk_pixbuf_get_width(picture)) / 2,
+                              (size - gdk_pixbuf_get_height(picture)) / 2);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(s);
+  cairo_surface_destroy(s);
+  g_object_unref(picture);
+  return 1;
+}
+
+constexpr zv_gtk_api kApi = {start, theme_name, node,         free_node, render, color, box,
+                             min_size, font,     select_theme, on_change, icon};
 
 }  // namespace
 

@@ -121,3 +121,25 @@ std::vector<uint8_t> gtk_node_coverage(const char* path, unsigned flags, int wid
   cairo_surface_destroy(s);
   return alpha;
 }
+
+std::vector<uint32_t> gtk_icon_picture(const char* name, int size, uint32_t under) {
+  GdkPixbuf* icon = gtk_icon_theme_load_icon(gtk_icon_theme_get_default(), name, size, GTK_ICON_LOOKUP_FORCE_SIZE, nullptr);
+  if (icon == nullptr) return {};
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, size, size);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgb(cr, ((under >> 16) & 255) / 255.0, ((under >> 8) & 255) / 255.0, (under & 255) / 255.0);
+  cairo_paint(cr);
+  gdk_cairo_set_source_pixbuf(cr, icon, (size - gdk_pixbuf_get_width(icon)) / 2, (size - gdk_pixbuf_get_height(icon)) / 2);
+  cairo_paint(cr);
+  cairo_surface_flush(s);
+  std::vector<uint32_t> pixels(static_cast<size_t>(size) * static_cast<size_t>(size));
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  for (int y = 0; y < size; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * cairo_image_surface_get_stride(s));
+    for (int x = 0; x < size; ++x) pixels[static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)] = row[x] & 0xFFFFFF;
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(s);
+  g_object_unref(icon);
+  return pixels;
+}

@@ -33,3 +33,8 @@ struct GtkLayer {
 /// GTK's drawing of nodes one over the other, first first, over width x
 /// height of the colour under; the pixels row after row, 0xRRGGBB.
 std::vector<uint32_t> gtk_layers_picture(const std::vector<GtkLayer>& layers, int width, int height, uint32_t under);
+
+/// The desktop icon theme's icon of a name at size x size, centred, over
+/// the colour under; the pixels row after row, 0xRRGGBB (empty when the
+/// theme has none).
+std::vector<uint32_t> gtk_icon_picture(const char* name, int size, uint32_t under);

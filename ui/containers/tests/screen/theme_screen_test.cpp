@@ -70,7 +70,8 @@ struct Drawn {
   int part, state;
   RECT rect;
   int result = -2;
-  bool core = false;  // drawn through the style manager's core drawing, not style 0's own
+  bool core = false;   // drawn through the style manager's core drawing, not style 0's own
+  bool image = false;  // the part's image, not the part
 };
 std::vector<Drawn> g_parts;
 // The parts window's face: a colour no theme part here has.
@@ -89,8 +90,9 @@ LRESULT parts_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   const ui_style_t* style = _ui_style_at(0);
   for (Drawn& d : g_parts) {
     const ui_rect_t r{d.rect.left, d.rect.top, d.rect.right - d.rect.left, d.rect.bottom - d.rect.top};
-    d.result = d.core ? _ui_style_draw_core(&gc, 0, d.part, d.state, 0, &r, nullptr)
-                      : style->methods.draw_part(&gc, style->data, style->map, d.part, d.state, 0, &r, nullptr);
+    d.result = d.core    ? _ui_style_draw_core(&gc, 0, d.part, d.state, 0, &r, nullptr)
+               : d.image ? style->methods.draw_image(&gc, style->data, style->map, d.part, d.state, nullptr, 0, &r)
+                         : style->methods.draw_part(&gc, style->data, style->map, d.part, d.state, 0, &r, nullptr);
   }
   _ui_gr_end_paint(window, &ps, &gc);
   return 0;
@@ -541,4 +543,32 @@ TEST_F(ThemeOnScreen, ASplitButtonsArrowPortionShowsItsArrowAndSeparator) {
   for (int y = 0; y < band; ++y)
     for (int x = 0; x < line[0]; ++x) separator.push_back(shown.pixel(kPartsWindow.left + 100 + x, kPartsWindow.top + 10 + y));
   EXPECT_TRUE(shows_picture(shown, RECT{r.left, r.top + margins[1], r.left + line[0], r.bottom - margins[3]}, separator));
+}
+
+// The large message images are the desktop icon theme's dialog icons.
+TEST_F(ThemeOnScreen, MessageImagesAreTheIconThemesDialogIcons) {
+  const struct {
+    int part;
+    const char* icon;
+  } cases[] = {{230, "dialog-error"}, {232, "dialog-warning"}, {234, "dialog-information"}, {236, "dialog-question"}};
+  const int size = GetSystemMetrics(SM_CXICON);
+  const ui_style_t* style = _ui_style_at(0);
+  std::vector<Drawn> parts;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    Drawn d{cases[i].part, 0, RECT{10 + static_cast<int>(i) * (size + 10), 10, 10 + static_cast<int>(i) * (size + 10) + size, 10 + size}};
+    d.image = true;
+    parts.push_back(d);
+    DBHandle image = 0;
+    EXPECT_EQ(style->methods.part_image(style->data, style->map, cases[i].part, 0, &image), 0) << cases[i].part;
+    EXPECT_EQ(image, DB_HANDLE_ERROR) << "the style draws it itself";
+  }
+  const Shot shown = show_parts(parts, "theme_message_images");
+  ASSERT_FALSE(shown.rgb.empty());
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].icon);
+    EXPECT_EQ(g_parts[i].result, 0);
+    const std::vector<uint32_t> gtk = gtk_icon_picture(cases[i].icon, size, kUnder);
+    ASSERT_FALSE(gtk.empty()) << "the icon theme has the icon";
+    EXPECT_TRUE(shows_picture(shown, g_parts[i].rect, gtk));
+  }
 }
