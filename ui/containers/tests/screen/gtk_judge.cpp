@@ -54,7 +54,7 @@ namespace {
 
 // Draws a node as a widget of that path would onto cr over width x height.
 void draw_node(const char* path, unsigned flags, int width, int height, cairo_t* cr, double x = 0, double y = 0,
-               double arrow = -1) {
+               double arrow = -1, bool slider = false) {
   std::vector<GtkStyleContext*> chain;
   GtkWidgetPath* p = gtk_widget_path_new();
   gchar** nodes = g_strsplit(path, " ", -1);
@@ -73,8 +73,12 @@ void draw_node(const char* path, unsigned flags, int width, int height, cairo_t*
   gtk_widget_path_unref(p);
   GtkStyleContext* leaf = chain.back();
   gtk_style_context_set_state(leaf, static_cast<GtkStateFlags>(flags));
-  gtk_render_background(leaf, cr, x, y, width, height);
-  gtk_render_frame(leaf, cr, x, y, width, height);
+  if (slider) {
+    gtk_render_slider(leaf, cr, x, y, width, height, width >= height ? GTK_ORIENTATION_HORIZONTAL : GTK_ORIENTATION_VERTICAL);
+  } else {
+    gtk_render_background(leaf, cr, x, y, width, height);
+    gtk_render_frame(leaf, cr, x, y, width, height);
+  }
   if (arrow >= 0) {
     const double size = std::min(width, height) / 2.0;
     gtk_render_arrow(leaf, cr, arrow, x + (width - size) / 2, y + (height - size) / 2, size);
@@ -88,12 +92,14 @@ std::vector<uint32_t> gtk_node_picture(const char* path, unsigned flags, int wid
   return gtk_layers_picture({GtkLayer{path, flags, -1, 0, 0, width, height}}, width, height, under);
 }
 
-std::vector<uint32_t> gtk_layers_picture(const std::vector<GtkLayer>& layers, int width, int height, uint32_t under) {
+namespace {
+
+std::vector<uint32_t> picture(const std::vector<GtkLayer>& layers, bool slider, int width, int height, uint32_t under) {
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   cairo_t* cr = cairo_create(s);
   cairo_set_source_rgb(cr, ((under >> 16) & 255) / 255.0, ((under >> 8) & 255) / 255.0, (under & 255) / 255.0);
   cairo_paint(cr);
-  for (const GtkLayer& l : layers) draw_node(l.path, l.flags, l.width, l.height, cr, l.x, l.y, l.arrow);
+  for (const GtkLayer& l : layers) draw_node(l.path, l.flags, l.width, l.height, cr, l.x, l.y, l.arrow, slider);
   cairo_surface_flush(s);
   std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
   const unsigned char* data = cairo_image_surface_get_data(s);
@@ -104,6 +110,16 @@ std::vector<uint32_t> gtk_layers_picture(const std::vector<GtkLayer>& layers, in
   cairo_destroy(cr);
   cairo_surface_destroy(s);
   return pixels;
+}
+
+}  // namespace
+
+std::vector<uint32_t> gtk_layers_picture(const std::vector<GtkLayer>& layers, int width, int height, uint32_t under) {
+  return picture(layers, false, width, height, under);
+}
+
+std::vector<uint32_t> gtk_slider_picture(const char* path, unsigned flags, int width, int height, uint32_t under) {
+  return picture({GtkLayer{path, flags, -1, 0, 0, width, height}}, true, width, height, under);
 }
 
 std::vector<uint8_t> gtk_node_coverage(const char* path, unsigned flags, int width, int height) {

@@ -38,3 +38,8 @@ std::vector<uint32_t> gtk_layers_picture(const std::vector<GtkLayer>& layers, in
 /// the colour under; the pixels row after row, 0xRRGGBB (empty when the
 /// theme has none).
 std::vector<uint32_t> gtk_icon_picture(const char* name, int size, uint32_t under);
+
+/// GTK's slider of a scale or scroll bar (the node of `path`, drawn with
+/// gtk_render_slider along the longer side) over width x height of the
+/// colour under; the pixels row after row, 0xRRGGBB.
+std::vector<uint32_t> gtk_slider_picture(const char* path, unsigned flags, int width, int height, uint32_t under);

@@ -572,3 +572,52 @@ TEST_F(ThemeOnScreen, MessageImagesAreTheIconThemesDialogIcons) {
     EXPECT_TRUE(shows_picture(shown, g_parts[i].rect, gtk));
   }
 }
+
+// The ScrollBar's thumb, as the dialog shows it, is GTK's scroll-bar slider
+// over the trough: found on the screen by the slider's colour, it shows
+// what GTK draws of a slider of its size.
+TEST_F(ThemeOnScreen, AScrollBarsThumbIsGtksSlider) {
+  const char* slider = "window.background scrollbar.horizontal contents trough slider";
+  const DBHandle d = show("slider");
+  ASSERT_NE(d, DB_HANDLE_ERROR);
+  const DBHandle bar = _ui_krn_find_in_device(d, "bar");
+  ASSERT_NE(bar, DB_HANDLE_ERROR);
+  const RECT b = on_screen(bar, d);
+  const int h = b.bottom - b.top, mid = h / 2;
+  ASSERT_GT(h, 4);
+  // GTK's slider keeps a see-through border inside its rectangle: how far
+  // its face lies from each end.
+  constexpr int kProbe = 100;
+  const std::vector<uint32_t> probe = gtk_slider_picture(slider, 0, kProbe, h, kUnder);
+  const uint32_t face = probe[static_cast<size_t>(mid * kProbe + kProbe / 2)];
+  int first = 0, last = kProbe - 1;
+  while (first < kProbe && !near(probe[static_cast<size_t>(mid * kProbe + first)], face)) ++first;
+  while (last > first && !near(probe[static_cast<size_t>(mid * kProbe + last)], face)) --last;
+  ASSERT_LT(first, last) << "GTK draws a slider";
+  const int inset_start = first, inset_end = kProbe - 1 - last;
+  Shot shown;
+  int x0 = -1, x1 = -1;
+  EXPECT_TRUE(run_until([&] {
+    shown = screen(b, "theme_scrollbar");
+    // The longest run of the slider's colour (the arrows have it too).
+    x0 = x1 = -1;
+    for (int x = b.left, start = -1; x <= b.right; ++x) {
+      if (x < b.right && near(shown_at(shown, x, b.top + mid), face)) {
+        if (start < 0) start = x;
+        continue;
+      }
+      if (start >= 0 && x - start > x1 - x0 + 1) x0 = start, x1 = x - 1;
+      start = -1;
+    }
+    return x0 >= 0;
+  })) << "the bar shows a face of GTK's slider colour";
+  const RECT thumb{x0 - inset_start - kPartsWindow.left, b.top - kPartsWindow.top, x1 + inset_end + 1 - kPartsWindow.left,
+                   b.bottom - kPartsWindow.top};
+  // The trough shows through the slider's border.
+  const int64_t under = shown_at(shown, x0 - inset_start, b.top + mid);
+  ASSERT_GE(under, 0);
+  const int w = thumb.right - thumb.left;
+  ASSERT_GT(w, first + inset_end);
+  const std::vector<uint32_t> gtk = gtk_slider_picture(slider, 0, w, h, static_cast<uint32_t>(under));
+  EXPECT_TRUE(shows_picture(shown, thumb, gtk));
+}
