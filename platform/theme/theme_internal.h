@@ -71,6 +71,14 @@ struct zv_gtk_api {
   /// The icon theme's icon of a name drawn into size x size pixels
   /// (premultiplied ARGB, rows top-down), centred; 0 when it has none.
   int (*icon)(const char* name, int size, uint32_t* pixels);
+  /// The descriptor of GTK's own connection to the display, which turns
+  /// readable when the desktop tells GTK something (its settings).
+  int (*connection)();
+  /// Handles what GTK was told and has not handled yet, no more; the
+  /// change callback runs from here when the settings' theme changed.
+  void (*pump)();
+  /// Drops a theme `select` made: the desktop's settings rule again.
+  void (*follow_desktop)();
 };
 
 /// The module's one export.

@@ -1,13 +1,19 @@
 // The theme functions over the GTK module: the map of theme classes, parts
 // and states onto CSS nodes and state flags, handles that turn stale on
-// close and on a theme change, and drawing onto a device context's pixels.
+// close and on a theme change, drawing onto a device context's pixels, the
+// desktop's icons and what its settings daemon says.
 #include "plat/uxtheme.h"
 
+#include <poll.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -380,6 +386,74 @@ HICON desktop_icon(uintptr_t id) {
   return icon;
 }
 
+// ---- The desktop's settings ------------------------------------------------------------------
+
+// GTK hears of the desktop's settings on its own connection, which only
+// its loop reads. A watcher waits for that connection to turn readable and
+// wakes the thread that started GTK, whose hidden window then lets GTK
+// handle what it was told: a theme the settings changed reaches every
+// window between two messages, never inside a drawing.
+constexpr UINT kSettingsArrived = WM_APP + 0x131;
+
+struct Watch {
+  std::mutex lock;
+  std::condition_variable handled_cv;
+  bool handled = true;
+  HWND window = nullptr;
+  int fd = -1;
+};
+Watch& g_watch = *new Watch;
+
+LRESULT settings_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message != kSettingsArrived) return DefWindowProcW(window, message, wparam, lparam);
+  {
+    std::lock_guard<std::recursive_mutex> g(g_lock);
+    if (g_api != nullptr) g_api->pump();
+  }
+  {
+    std::lock_guard<std::mutex> g(g_watch.lock);
+    g_watch.handled = true;
+  }
+  g_watch.handled_cv.notify_one();
+  return 0;
+}
+
+void watch_settings() {
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> g(g_watch.lock);
+      g_watch.handled_cv.wait(g, [] { return g_watch.handled; });
+    }
+    pollfd p{g_watch.fd, POLLIN, 0};
+    if (poll(&p, 1, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if ((p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return;
+    {
+      std::lock_guard<std::mutex> g(g_watch.lock);
+      g_watch.handled = false;
+    }
+    if (PostMessageW(g_watch.window, kSettingsArrived, 0, 0) == FALSE) return;
+  }
+}
+
+void start_watch() {
+  const int fd = g_api->connection();
+  if (fd < 0) return;
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = settings_proc;
+  wc.lpszClassName = reinterpret_cast<LPCWSTR>(u"ZvDesktopSettings");
+  const ATOM atom = RegisterClassW(&wc);
+  if (atom == 0) return;
+  HWND window = CreateWindowExW(0, reinterpret_cast<LPCWSTR>(static_cast<uintptr_t>(atom)), nullptr, 0, 0, 0, 0, 0,
+                                HWND_MESSAGE, nullptr, nullptr, nullptr);
+  if (window == nullptr) return;
+  g_watch.window = window;
+  g_watch.fd = fd;
+  std::thread(watch_settings).detach();
+}
+
 bool active() {
   std::lock_guard<std::recursive_mutex> g(g_lock);
   if (g_active != -1) return g_active == 1;
@@ -399,6 +473,7 @@ bool active() {
   g_api = api;
   g_api->on_change(theme_changed);
   gdi::set_desktop_icons(desktop_icon);
+  start_watch();
   g_nodes.assign(std::size(kRows), Nodes{});
   g_active = 1;
   return true;
@@ -799,8 +874,12 @@ HRESULT GetCurrentThemeName(LPWSTR file, int file_chars, LPWSTR color, int color
 }
 
 bool plat::select_desktop_theme(const char* name, bool dark) {
-  if (!active() || name == nullptr) return false;
-  g_api->select(name, dark ? 1 : 0);
+  if (!active()) return false;
+  if (name == nullptr) {
+    g_api->follow_desktop();
+  } else {
+    g_api->select(name, dark ? 1 : 0);
+  }
   return true;
 }
 

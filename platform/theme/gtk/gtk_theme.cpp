@@ -2,6 +2,7 @@
 // theme on plain pixel rows, without showing a GTK window. Style contexts
 // are chained one a node (each the parent of the next), so that inherited
 // properties (colour, font) reach the leaf as in a real widget.
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -262,8 +263,26 @@ int icon(const char* name, int size, uint32_t* pixels) {
   return 1;
 }
 
-constexpr zv_gtk_api kApi = {start, theme_name, node,         free_node, render, color, box,
-                             min_size, font,     select_theme, on_change, icon};
+int connection() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr || !GDK_IS_X11_DISPLAY(display)) return -1;
+  return ConnectionNumber(gdk_x11_display_get_xdisplay(display));
+}
+
+void pump() {
+  // What is queued now and no more: the loop never waits here.
+  for (int i = 0; i < 256 && g_main_context_pending(nullptr) != FALSE; ++i) g_main_context_iteration(nullptr, FALSE);
+}
+
+void follow_desktop() {
+  GtkSettings* s = gtk_settings_get_default();
+  gtk_settings_reset_property(s, "gtk-theme-name");
+  gtk_settings_reset_property(s, "gtk-application-prefer-dark-theme");
+}
+
+constexpr zv_gtk_api kApi = {start,     theme_name, node, free_node,  render, color,          box,
+                             min_size,  font,       select_theme, on_change, icon, connection, pump,
+                             follow_desktop};
 
 }  // namespace
 

@@ -17,6 +17,9 @@
 #include "dialog_screen.h"
 #include "gtk_judge.h"
 #include "plat/env.h"
+#include "plat/file.h"
+#include "plat/handle.h"
+#include "plat/process.h"
 #include "plat/gdi.h"
 #include "plat/metrics.h"
 #include "plat/nonclient.h"
@@ -620,4 +623,48 @@ TEST_F(ThemeOnScreen, AScrollBarsThumbIsGtksSlider) {
   ASSERT_GT(w, first + inset_end);
   const std::vector<uint32_t> gtk = gtk_slider_picture(slider, 0, w, h, static_cast<uint32_t>(under));
   EXPECT_TRUE(shows_picture(shown, thumb, gtk));
+}
+
+// A desktop settings daemon (xsettingsd) that comes up naming Numix
+// switches the toolkit's look to Numix; one that takes over naming Adwaita
+// switches it back. The old theme's handles turn stale each time.
+TEST_F(ThemeOnScreen, TheDesktopsSettingsDaemonChangesTheTheme) {
+  // A daemon serving a theme name; false when it does not start.
+  auto serve = [](const char* theme, PROCESS_INFORMATION* daemon) {
+    const std::string config = std::string(ZV_SCREEN_DIR) + "/theme_xsettingsd_" + theme + ".conf";
+    HANDLE file = CreateFileA(config.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const std::string text = std::string("Net/ThemeName \"") + theme + "\"\n";
+    DWORD written = 0;
+    const bool ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) != FALSE;
+    CloseHandle(file);
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    std::string line = "xsettingsd -c " + config;
+    return ok && CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, daemon) != FALSE;
+  };
+  auto stop = [](PROCESS_INFORMATION* daemon) {
+    TerminateProcess(daemon->hProcess, 0);
+    WaitForSingleObject(daemon->hProcess, INFINITE);
+    CloseHandle(daemon->hProcess);
+    CloseHandle(daemon->hThread);
+  };
+  auto named = [](const char* name) {
+    return run_until([name] { return std::string(_ui_style_record_name(0)) == name; });
+  };
+  // The settings decide again, not a theme the other tests chose.
+  ASSERT_TRUE(plat::select_desktop_theme(nullptr, false));
+  EXPECT_TRUE(named("Adwaita Basic (light)"));
+  const HTHEME adwaita = _ui_theme_open(0);
+  PROCESS_INFORMATION daemon{};
+  if (!serve("Numix", &daemon)) GTEST_SKIP() << "xsettingsd not installed (scripts/setup.sh installs it)";
+  EXPECT_TRUE(named("Numix Basic (light)")) << _ui_style_record_name(0);
+  EXPECT_FALSE(IsThemePartDefined(adwaita, 1, 0)) << "the Adwaita handle is stale";
+  const HTHEME numix = _ui_theme_open(0);
+  EXPECT_TRUE(IsThemePartDefined(numix, 1, 0));
+  stop(&daemon);
+  ASSERT_TRUE(serve("Adwaita", &daemon));
+  EXPECT_TRUE(named("Adwaita Basic (light)")) << _ui_style_record_name(0);
+  EXPECT_FALSE(IsThemePartDefined(numix, 1, 0)) << "the Numix handle is stale";
+  stop(&daemon);
 }
