@@ -808,9 +808,11 @@ int part_font(ui_sdata, ui_smap, int part, DBHandle* font) {
 // caller's font: it may unless the theme has a font of its own for the
 // part that differs in what the text shows.
 bool font_fits(HTHEME t, const ThemeRow& r, DBHandle font) {
+  // Without a font of its own the caller takes the device's.
+  if (font == 0 || font == DB_HANDLE_ERROR) return true;
   LOGFONTW theirs{}, mine{};
   if (_uint_ux_get_theme_font(t, nullptr, r.part >= 0 ? r.part : r.glyph, 0, TMT_FONT, &theirs) != S_OK) return true;
-  void* native = font != 0 && font != DB_HANDLE_ERROR ? _ui_font_native(font) : nullptr;
+  void* native = _ui_font_native(font);
   if (native == nullptr || GetObjectW(native, sizeof mine, &mine) == 0) return false;
   return theirs.lfHeight == mine.lfHeight && theirs.lfWidth == mine.lfWidth && theirs.lfWeight == mine.lfWeight &&
          theirs.lfItalic == mine.lfItalic && theirs.lfUnderline == mine.lfUnderline &&
