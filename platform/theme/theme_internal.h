@@ -79,6 +79,11 @@ struct zv_gtk_api {
   void (*pump)();
   /// Drops a theme `select` made: the desktop's settings rule again.
   void (*follow_desktop)();
+  /// Draws the icon theme's symbolic icon of a name, at the size of a
+  /// button's icon and coloured as the node's text, centred over (x, y,
+  /// w, h) of the pixels.
+  void (*render_icon)(void* node, unsigned state, const char* name, uint32_t* pixels, int width, int height,
+                      int stride, double x, double y, double w, double h);
 };
 
 /// The module's one export.

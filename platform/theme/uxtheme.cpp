@@ -254,6 +254,23 @@ const Row kRows[] = {
      ZV_GTK_BOX, &kCaptionButton, "restore is the maximize button of a maximised window"},
 };
 
+// The icons GTK shows on its title bar's buttons, symbolic and coloured
+// as the button's text.
+const char* caption_icon(const Row& r) {
+  static const struct {
+    int part;
+    const char* icon;
+  } kIcons[] = {{15, "window-minimize-symbolic"},
+                {17, "window-maximize-symbolic"},
+                {18, "window-close-symbolic"},
+                {21, "window-restore-symbolic"}};
+  if (std::u16string_view(r.cls) != u"WINDOW") return nullptr;
+  for (const auto& i : kIcons) {
+    if (i.part == r.part) return i.icon;
+  }
+  return nullptr;
+}
+
 bool same_class(const char16_t* a, std::u16string_view b) {
   size_t i = 0;
   for (; a[i] != 0; ++i) {
@@ -581,6 +598,8 @@ HRESULT draw(const Part& p, HDC dc, const RECT& rect, const RECT* clip) {
   if (p.under != nullptr)
     g_api->render(p.under, p.flags, ZV_GTK_BOX, 0, block.data(), w, h, w * 4, x0, y0, rw, rh);
   g_api->render(p.node, p.flags, p.row->draw, arrow_angle(p), block.data(), w, h, w * 4, x0, y0, rw, rh);
+  if (const char* icon = caption_icon(*p.row); icon != nullptr)
+    g_api->render_icon(p.node, p.flags, icon, block.data(), w, h, w * 4, x0, y0, rw, rh);
   for (const RECT& r : area.rects) {
     for (LONG y = r.top; y < r.bottom; ++y) {
       uint32_t* dst = surface.row(y + d->offset.y) + d->offset.x;

@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -280,9 +281,30 @@ void follow_desktop() {
   gtk_settings_reset_property(s, "gtk-application-prefer-dark-theme");
 }
 
+void render_icon(void* node, unsigned state, const char* name, uint32_t* pixels, int width, int height, int stride,
+                 double x, double y, double w, double h) {
+  GtkStyleContext* c = with_state(node, state);
+  gint size = 16;
+  gtk_icon_size_lookup(GTK_ICON_SIZE_MENU, &size, nullptr);
+  GtkIconInfo* info = gtk_icon_theme_lookup_icon(gtk_icon_theme_get_default(), name, size, GTK_ICON_LOOKUP_FORCE_SIZE);
+  if (info == nullptr) return;
+  GdkPixbuf* icon = gtk_icon_info_load_symbolic_for_context(info, c, nullptr, nullptr);
+  g_object_unref(info);
+  if (icon == nullptr) return;
+  cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels),
+                                                           CAIRO_FORMAT_ARGB32, width, height, stride);
+  cairo_t* cr = cairo_create(s);
+  gtk_render_icon(c, cr, icon, x + std::floor((w - gdk_pixbuf_get_width(icon)) / 2),
+                  y + std::floor((h - gdk_pixbuf_get_height(icon)) / 2));
+  cairo_destroy(cr);
+  cairo_surface_flush(s);
+  cairo_surface_destroy(s);
+  g_object_unref(icon);
+}
+
 constexpr zv_gtk_api kApi = {start,     theme_name, node, free_node,  render, color,          box,
                              min_size,  font,       select_theme, on_change, icon, connection, pump,
-                             follow_desktop};
+                             follow_desktop, render_icon};
 
 }  // namespace
 

@@ -54,7 +54,7 @@ namespace {
 
 // Draws a node as a widget of that path would onto cr over width x height.
 void draw_node(const char* path, unsigned flags, int width, int height, cairo_t* cr, double x = 0, double y = 0,
-               double arrow = -1, bool slider = false) {
+               double arrow = -1, bool slider = false, const char* icon = nullptr) {
   std::vector<GtkStyleContext*> chain;
   GtkWidgetPath* p = gtk_widget_path_new();
   gchar** nodes = g_strsplit(path, " ", -1);
@@ -83,6 +83,20 @@ void draw_node(const char* path, unsigned flags, int width, int height, cairo_t*
     const double size = std::min(width, height) / 2.0;
     gtk_render_arrow(leaf, cr, arrow, x + (width - size) / 2, y + (height - size) / 2, size);
   }
+  if (icon != nullptr) {
+    // As a button's image child shows a symbolic icon: menu size, the
+    // button's text colour, centred.
+    gint size = 16;
+    gtk_icon_size_lookup(GTK_ICON_SIZE_MENU, &size, nullptr);
+    GtkIconInfo* info = gtk_icon_theme_lookup_icon(gtk_icon_theme_get_default(), icon, size, GTK_ICON_LOOKUP_FORCE_SIZE);
+    GdkPixbuf* picture = info != nullptr ? gtk_icon_info_load_symbolic_for_context(info, leaf, nullptr, nullptr) : nullptr;
+    if (info != nullptr) g_object_unref(info);
+    if (picture != nullptr) {
+      gtk_render_icon(leaf, cr, picture, x + (width - gdk_pixbuf_get_width(picture)) / 2,
+                      y + (height - gdk_pixbuf_get_height(picture)) / 2);
+      g_object_unref(picture);
+    }
+  }
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) g_object_unref(*it);
 }
 
@@ -94,12 +108,13 @@ std::vector<uint32_t> gtk_node_picture(const char* path, unsigned flags, int wid
 
 namespace {
 
-std::vector<uint32_t> picture(const std::vector<GtkLayer>& layers, bool slider, int width, int height, uint32_t under) {
+std::vector<uint32_t> picture(const std::vector<GtkLayer>& layers, bool slider, int width, int height, uint32_t under,
+                              const char* icon = nullptr) {
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   cairo_t* cr = cairo_create(s);
   cairo_set_source_rgb(cr, ((under >> 16) & 255) / 255.0, ((under >> 8) & 255) / 255.0, (under & 255) / 255.0);
   cairo_paint(cr);
-  for (const GtkLayer& l : layers) draw_node(l.path, l.flags, l.width, l.height, cr, l.x, l.y, l.arrow, slider);
+  for (const GtkLayer& l : layers) draw_node(l.path, l.flags, l.width, l.height, cr, l.x, l.y, l.arrow, slider, icon);
   cairo_surface_flush(s);
   std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
   const unsigned char* data = cairo_image_surface_get_data(s);
@@ -158,4 +173,9 @@ std::vector<uint32_t> gtk_icon_picture(const char* name, int size, uint32_t unde
   cairo_surface_destroy(s);
   g_object_unref(icon);
   return pixels;
+}
+
+std::vector<uint32_t> gtk_icon_button_picture(const char* path, unsigned flags, const char* icon, int width, int height,
+                                              uint32_t under) {
+  return picture({GtkLayer{path, flags, -1, 0, 0, width, height}}, false, width, height, under, icon);
 }

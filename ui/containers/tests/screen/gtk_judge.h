@@ -43,3 +43,8 @@ std::vector<uint32_t> gtk_icon_picture(const char* name, int size, uint32_t unde
 /// gtk_render_slider along the longer side) over width x height of the
 /// colour under; the pixels row after row, 0xRRGGBB.
 std::vector<uint32_t> gtk_slider_picture(const char* path, unsigned flags, int width, int height, uint32_t under);
+
+/// A button node as GTK shows it with a symbolic icon of the icon theme in
+/// it (at a menu icon's size, in the button's text colour, centred).
+std::vector<uint32_t> gtk_icon_button_picture(const char* path, unsigned flags, const char* icon, int width, int height,
+                                              uint32_t under);

@@ -472,7 +472,7 @@ TEST_F(ThemeOnScreen, CaptionPartsMeasureAsTheWindowsCaption) {
 }
 
 // Caption parts drawn as a window's caption shows them: a hot close button
-// a pixel inside its rectangle, a title bar whose outer edge lies under the
+// with its icon a pixel inside its rectangle, a title bar whose outer edge lies under the
 // sizing border, a frame whose caption part covers only its top strip (GTK
 // has no side and bottom border parts).
 TEST_F(ThemeOnScreen, CaptionPartsAreDrawnAsGtksTitleBar) {
@@ -495,8 +495,8 @@ TEST_F(ThemeOnScreen, CaptionPartsAreDrawnAsGtksTitleBar) {
     const RECT r = g_parts[0].rect;
     const RECT inside{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
     EXPECT_TRUE(shows_picture(shown, inside,
-                              gtk_node_picture("window.background.csd headerbar.titlebar button.titlebutton.close", kHot,
-                                               28, 22, kUnder)));
+                              gtk_icon_button_picture("window.background.csd headerbar.titlebar button.titlebutton.close",
+                                                      kHot, "window-close-symbolic", 28, 22, kUnder)));
     EXPECT_TRUE(shows_picture(shown, RECT{r.left, r.top, r.right, r.top + 1}, std::vector<uint32_t>(30, kUnder)));
   }
   {
