@@ -974,10 +974,33 @@ int hit_test(ui_sdata, ui_smap, int part, int state, const ui_rect_t* rect, cons
     *out = 0;
     return 0;
   }
-  WORD hit = 0;
-  const HRESULT hr = _uint_ux_hit_test_theme_background(t, nullptr, r.part, theme_state(r, state), 0, &rc, nullptr,
-                                                        POINT{point->x, point->y}, &hit);
-  *out = hr != S_OK || hit != HTNOWHERE ? 1 : 0;
+  const POINT at{point->x, point->y};
+  // A hit unless the theme says the point is nowhere on the part.
+  auto hits = [&](int theme_part, const RECT& area) {
+    WORD hit = 0;
+    const HRESULT hr =
+        _uint_ux_hit_test_theme_background(t, nullptr, theme_part, theme_state(r, state), 0, &area, nullptr, at, &hit);
+    return hr != S_OK || hit != HTNOWHERE ? 1 : 0;
+  };
+  if (!frame(part)) {
+    *out = hits(r.part, rc);
+    return 0;
+  }
+  // A frame is its caption strip and its borders: the inside is not it.
+  int b[4];
+  thick_frame(b);
+  const LONG strip = rc.top + caption_strip(), bottom = rc.bottom - b[3];
+  if (at.y < strip) {
+    *out = hits(30, RECT{rc.left, rc.top, rc.right, strip});
+  } else if (at.y >= bottom) {
+    *out = hits(36, RECT{rc.left, bottom, rc.right, rc.bottom});
+  } else if (at.x < rc.left + b[0]) {
+    *out = hits(32, RECT{rc.left, strip, rc.left + b[0], bottom});
+  } else if (at.x >= rc.right - b[2]) {
+    *out = hits(34, RECT{rc.right - b[2], strip, rc.right, bottom});
+  } else {
+    *out = 0;
+  }
   return 0;
 }
 

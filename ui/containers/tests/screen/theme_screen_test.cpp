@@ -471,6 +471,34 @@ TEST_F(ThemeOnScreen, CaptionPartsMeasureAsTheWindowsCaption) {
   EXPECT_EQ(margins[3], border.bottom);
 }
 
+// A frame is hit on its caption strip and its borders, never inside.
+TEST_F(ThemeOnScreen, AFrameIsHitOnItsCaptionAndBordersOnly) {
+  constexpr int kFrame = 212;
+  const ui_style_t* style = _ui_style_at(0);
+  RECT border{0, 0, 0, 0};
+  AdjustWindowRectEx(&border, WS_BORDER | WS_THICKFRAME, FALSE, 0);
+  RECT captioned{0, 0, 0, 0};
+  AdjustWindowRectEx(&captioned, WS_CAPTION | WS_THICKFRAME, FALSE, 0);
+  ASSERT_GT(-border.left, 0);
+  const ui_rect_t rect{0, 0, 200, 150};
+  const int strip = -captioned.top, below = strip + 10;
+  const struct {
+    ui_point_t at;
+    int hit;
+    const char* where;
+  } cases[] = {{{100, strip / 2}, 1, "caption"},
+               {{0, below}, 1, "left border"},
+               {{199, below}, 1, "right border"},
+               {{100, 149}, 1, "bottom border"},
+               {{100, below}, 0, "inside"},
+               {{-1 + border.left, below}, 0, "outside"}};
+  for (const auto& c : cases) {
+    int hit = -1;
+    ASSERT_EQ(style->methods.hit_test(style->data, style->map, kFrame, 0, &rect, &c.at, &hit), 0) << c.where;
+    EXPECT_EQ(hit, c.hit) << c.where;
+  }
+}
+
 // Caption parts drawn as a window's caption shows them: a hot close button
 // with its icon a pixel inside its rectangle, a title bar whose outer edge lies under the
 // sizing border, a frame whose caption part covers only its top strip (GTK
