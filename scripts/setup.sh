@@ -10,6 +10,7 @@ packages=(
   libxrender-dev  # the presenter: cursors of the program's own pictures
   libgtk-3-dev  # the theme module: the desktop's GTK 3 theme draws the native look
   numix-gtk-theme  # tests only: a second GTK theme, beside GTK's own Adwaita
+  xsettingsd  # tests only: a desktop settings daemon that changes the theme
   xvfb libxtst-dev libxfixes-dev  # the presenter's tests: an X server of their own, XTest input, the shown cursor
   libcairo2-dev  # benchmarks only: the competitor of the text drawing
   libmimalloc-dev libjemalloc-dev

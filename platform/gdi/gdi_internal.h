@@ -236,4 +236,9 @@ bool own_caret(HWND& window, RECT& rect, bool& shown);
 HDC new_dc(bool memory, HWND window, FindTarget target = nullptr);
 void free_dc(HDC dc);
 
+/// The desktop's own icon for a system icon id, null when it has none;
+/// set by the theme once the desktop's theme is on (icon.cpp).
+using DesktopIcon = HICON (*)(uintptr_t id);
+void set_desktop_icons(DesktopIcon source);
+
 }  // namespace gdi

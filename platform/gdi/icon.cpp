@@ -217,8 +217,14 @@ Icon build(const Shape& shape) {
   return icon;
 }
 
+DesktopIcon g_desktop_icons = nullptr;
+
 HICON stock(HINSTANCE instance, LPCWSTR name, bool cursor) {
   const auto id = reinterpret_cast<uintptr_t>(name);
+  // System icons are the desktop's when its theme has them.
+  if (DesktopIcon desktop = g_desktop_icons; desktop != nullptr && !cursor && instance == nullptr && id <= 0xFFFF) {
+    if (HICON icon = desktop(id); icon != nullptr) return icon;
+  }
   Lock g(table().lock);
   // Never destroyed: the presenter's thread asks for stock cursors while
   // static destructors run at exit.
@@ -233,6 +239,8 @@ HICON stock(HINSTANCE instance, LPCWSTR name, bool cursor) {
 }
 
 }  // namespace
+
+void gdi::set_desktop_icons(DesktopIcon source) { g_desktop_icons = source; }
 
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) { return stock(instance, name, true); }
 HICON LoadIconW(HINSTANCE instance, LPCWSTR name) { return stock(instance, name, false); }

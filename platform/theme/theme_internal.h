@@ -68,6 +68,22 @@ struct zv_gtk_api {
   void (*select)(const char* name, int dark);
   /// Called after the settings' theme changed.
   void (*on_change)(void (*changed)());
+  /// The icon theme's icon of a name drawn into size x size pixels
+  /// (premultiplied ARGB, rows top-down), centred; 0 when it has none.
+  int (*icon)(const char* name, int size, uint32_t* pixels);
+  /// The descriptor of GTK's own connection to the display, which turns
+  /// readable when the desktop tells GTK something (its settings).
+  int (*connection)();
+  /// Handles what GTK was told and has not handled yet, no more; the
+  /// change callback runs from here when the settings' theme changed.
+  void (*pump)();
+  /// Drops a theme `select` made: the desktop's settings rule again.
+  void (*follow_desktop)();
+  /// Draws the icon theme's symbolic icon of a name, at the size of a
+  /// button's icon and coloured as the node's text, centred over (x, y,
+  /// w, h) of the pixels.
+  void (*render_icon)(void* node, unsigned state, const char* name, uint32_t* pixels, int width, int height,
+                      int stride, double x, double y, double w, double h);
 };
 
 /// The module's one export.

@@ -1,18 +1,26 @@
 // The theme functions over the GTK module: the map of theme classes, parts
 // and states onto CSS nodes and state flags, handles that turn stale on
-// close and on a theme change, and drawing onto a device context's pixels.
+// close and on a theme change, drawing onto a device context's pixels, the
+// desktop's icons and what its settings daemon says.
 #include "plat/uxtheme.h"
 
+#include <poll.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "../gdi/gdi_internal.h"
 #include "../wm/wm_internal.h"
 #include "plat/env.h"
+#include "plat/metrics.h"
 #include "plat/module.h"
 #include "plat/text.h"
 #include "theme_internal.h"
@@ -208,6 +216,10 @@ const Row kRows[] = {
      "the fill is the progress node; error, paused and partial looks are tinted by the caller"},
     {u"PROGRESS", 6, "window.background progressbar.vertical trough progress", nullptr, ZV_GTK_BOX, &kOne,
      "the fill of a vertical bar"},
+    {u"PROGRESS", 8, "window.background progressbar.horizontal trough progress.pulse", nullptr, ZV_GTK_BOX, &kOne,
+     "the marquee's moving block is a pulsing bar's progress node; its shape masks the chunk drawn through it"},
+    {u"PROGRESS", 10, "window.background progressbar.vertical trough progress.pulse", nullptr, ZV_GTK_BOX, &kOne,
+     "the moving block of a vertical pulsing bar"},
     {u"MENU", 7, "window.background menubar", nullptr, ZV_GTK_BOX, &kOne, "the menu bar's face"},
     {u"MENU", 8, "window.background menubar menuitem", nullptr, ZV_GTK_BOX, &kBarItem,
      "a menu-bar item; GTK shows a pushed item as hot"},
@@ -242,6 +254,23 @@ const Row kRows[] = {
      ZV_GTK_BOX, &kCaptionButton, "restore is the maximize button of a maximised window"},
 };
 
+// The icons GTK shows on its title bar's buttons, symbolic and coloured
+// as the button's text.
+const char* caption_icon(const Row& r) {
+  static const struct {
+    int part;
+    const char* icon;
+  } kIcons[] = {{15, "window-minimize-symbolic"},
+                {17, "window-maximize-symbolic"},
+                {18, "window-close-symbolic"},
+                {21, "window-restore-symbolic"}};
+  if (std::u16string_view(r.cls) != u"WINDOW") return nullptr;
+  for (const auto& i : kIcons) {
+    if (i.part == r.part) return i.icon;
+  }
+  return nullptr;
+}
+
 bool same_class(const char16_t* a, std::u16string_view b) {
   size_t i = 0;
   for (; a[i] != 0; ++i) {
@@ -273,6 +302,10 @@ struct Slot {
   std::u16string cls;
 };
 std::vector<Slot>& g_slots = *new std::vector<Slot>;
+
+// The icon theme's icons of the system icons, made once a theme; kept
+// past a theme change, as stock icons stay while someone holds them.
+std::map<uintptr_t, HICON>& g_icons = *new std::map<uintptr_t, HICON>;
 
 // A handle: the slot in the low 12 bits, its serial above, and a tag that no
 // heap address carries.
@@ -316,6 +349,7 @@ void theme_changed() {
       }
     }
     drop_nodes();
+    g_icons.clear();
   }
   std::vector<HWND> tops;
   {
@@ -330,6 +364,111 @@ void theme_changed() {
     EnumChildWindows(top, tell_child, 0);
     RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
   }
+}
+
+HICON desktop_icon(uintptr_t id) {
+  static const struct {
+    uintptr_t id;
+    const char* name;
+  } kNames[] = {{IDI_ERROR, "dialog-error"},
+                {IDI_QUESTION, "dialog-question"},
+                {IDI_WARNING, "dialog-warning"},
+                {IDI_INFORMATION, "dialog-information"}};
+  std::lock_guard<std::recursive_mutex> g(g_lock);
+  if (g_api == nullptr) return nullptr;
+  if (auto it = g_icons.find(id); it != g_icons.end()) return it->second;
+  const char* name = nullptr;
+  for (const auto& n : kNames) {
+    if (n.id == id) name = n.name;
+  }
+  if (name == nullptr) return nullptr;
+  const int size = GetSystemMetrics(SM_CXICON);
+  HICON icon = nullptr;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = size;
+  info.bmiHeader.biHeight = -size;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP color = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP mask = CreateBitmap(size, size, 1, 1, nullptr);
+  if (color != nullptr && mask != nullptr && g_api->icon(name, size, static_cast<uint32_t*>(bits)) != 0) {
+    ICONINFO parts{TRUE, 0, 0, mask, color};
+    icon = CreateIconIndirect(&parts);
+  }
+  if (color != nullptr) DeleteObject(color);
+  if (mask != nullptr) DeleteObject(mask);
+  g_icons[id] = icon;
+  return icon;
+}
+
+// ---- The desktop's settings ------------------------------------------------------------------
+
+// GTK hears of the desktop's settings on its own connection, which only
+// its loop reads. A watcher waits for that connection to turn readable and
+// wakes the thread that started GTK, whose hidden window then lets GTK
+// handle what it was told: a theme the settings changed reaches every
+// window between two messages, never inside a drawing.
+constexpr UINT kSettingsArrived = WM_APP + 0x131;
+
+struct Watch {
+  std::mutex lock;
+  std::condition_variable handled_cv;
+  bool handled = true;
+  HWND window = nullptr;
+  int fd = -1;
+};
+Watch& g_watch = *new Watch;
+
+LRESULT settings_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message != kSettingsArrived) return DefWindowProcW(window, message, wparam, lparam);
+  {
+    std::lock_guard<std::recursive_mutex> g(g_lock);
+    if (g_api != nullptr) g_api->pump();
+  }
+  {
+    std::lock_guard<std::mutex> g(g_watch.lock);
+    g_watch.handled = true;
+  }
+  g_watch.handled_cv.notify_one();
+  return 0;
+}
+
+void watch_settings() {
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> g(g_watch.lock);
+      g_watch.handled_cv.wait(g, [] { return g_watch.handled; });
+    }
+    pollfd p{g_watch.fd, POLLIN, 0};
+    if (poll(&p, 1, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if ((p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return;
+    {
+      std::lock_guard<std::mutex> g(g_watch.lock);
+      g_watch.handled = false;
+    }
+    if (PostMessageW(g_watch.window, kSettingsArrived, 0, 0) == FALSE) return;
+  }
+}
+
+void start_watch() {
+  const int fd = g_api->connection();
+  if (fd < 0) return;
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = settings_proc;
+  wc.lpszClassName = reinterpret_cast<LPCWSTR>(u"ZvDesktopSettings");
+  const ATOM atom = RegisterClassW(&wc);
+  if (atom == 0) return;
+  HWND window = CreateWindowExW(0, reinterpret_cast<LPCWSTR>(static_cast<uintptr_t>(atom)), nullptr, 0, 0, 0, 0, 0,
+                                HWND_MESSAGE, nullptr, nullptr, nullptr);
+  if (window == nullptr) return;
+  g_watch.window = window;
+  g_watch.fd = fd;
+  std::thread(watch_settings).detach();
 }
 
 bool active() {
@@ -350,6 +489,8 @@ bool active() {
   }
   g_api = api;
   g_api->on_change(theme_changed);
+  gdi::set_desktop_icons(desktop_icon);
+  start_watch();
   g_nodes.assign(std::size(kRows), Nodes{});
   g_active = 1;
   return true;
@@ -457,6 +598,8 @@ HRESULT draw(const Part& p, HDC dc, const RECT& rect, const RECT* clip) {
   if (p.under != nullptr)
     g_api->render(p.under, p.flags, ZV_GTK_BOX, 0, block.data(), w, h, w * 4, x0, y0, rw, rh);
   g_api->render(p.node, p.flags, p.row->draw, arrow_angle(p), block.data(), w, h, w * 4, x0, y0, rw, rh);
+  if (const char* icon = caption_icon(*p.row); icon != nullptr)
+    g_api->render_icon(p.node, p.flags, icon, block.data(), w, h, w * 4, x0, y0, rw, rh);
   for (const RECT& r : area.rects) {
     for (LONG y = r.top; y < r.bottom; ++y) {
       uint32_t* dst = surface.row(y + d->offset.y) + d->offset.x;
@@ -554,8 +697,8 @@ HRESULT GetThemeTextExtent(HTHEME theme, HDC dc, int part, int state, LPCWSTR te
   Part p;
   if (const HRESULT hr = find_part(theme, part, state, p); hr != S_OK) return hr;
   if (text == nullptr || extent == nullptr) return E_INVALIDARG;
+  // Without bounds the lines are measured as they break.
   RECT r = bounds != nullptr ? *bounds : RECT{0, 0, 0, 0};
-  if (bounds == nullptr) flags |= DT_SINGLELINE;
   if (DrawTextW(dc, text, length, &r, flags | DT_CALCRECT) == 0 && length != 0) return E_FAIL;
   *extent = r;
   return S_OK;
@@ -588,7 +731,38 @@ HRESULT GetThemeBackgroundRegion(HTHEME theme, HDC, int part, int state, const R
   Part p;
   if (const HRESULT hr = find_part(theme, part, state, p); hr != S_OK) return hr;
   if (rect == nullptr || region == nullptr) return E_INVALIDARG;
-  *region = CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom);
+  const int w = rect->right - rect->left, h = rect->bottom - rect->top;
+  if (w <= 0 || h <= 0 || static_cast<int64_t>(w) * h > (int64_t{1} << 24)) return E_INVALIDARG;
+  // The pixels the part covers: drawn alone on clear pixels, every one it
+  // leaves clear is outside (round corners, a balloon's shape).
+  std::vector<uint32_t> block(static_cast<size_t>(w) * static_cast<size_t>(h), 0u);
+  if (p.under != nullptr) g_api->render(p.under, p.flags, ZV_GTK_BOX, 0, block.data(), w, h, w * 4, 0, 0, w, h);
+  g_api->render(p.node, p.flags, p.row->draw, arrow_angle(p), block.data(), w, h, w * 4, 0, 0, w, h);
+  std::vector<RECT> runs;
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* row = block.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+    for (int x = 0; x < w;) {
+      if ((row[x] >> 24) == 0) {
+        ++x;
+        continue;
+      }
+      const int start = x;
+      while (x < w && (row[x] >> 24) != 0) ++x;
+      runs.push_back(RECT{rect->left + start, rect->top + y, rect->left + x, rect->top + y + 1});
+    }
+  }
+  // A part that covers nothing of its own (a see-through face) has no
+  // shape: its region is its rectangle.
+  if (runs.empty()) {
+    *region = CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom);
+    return *region != nullptr ? S_OK : E_FAIL;
+  }
+  std::vector<char> data(sizeof(RGNDATAHEADER) + runs.size() * sizeof(RECT) + 1);
+  auto* rd = reinterpret_cast<RGNDATA*>(data.data());
+  rd->rdh = RGNDATAHEADER{sizeof(RGNDATAHEADER), RDH_RECTANGLES, static_cast<DWORD>(runs.size()),
+                          static_cast<DWORD>(runs.size() * sizeof(RECT)), *rect};
+  std::memcpy(rd->Buffer, runs.data(), runs.size() * sizeof(RECT));
+  *region = ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), rd);
   return *region != nullptr ? S_OK : E_FAIL;
 }
 
@@ -719,8 +893,12 @@ HRESULT GetCurrentThemeName(LPWSTR file, int file_chars, LPWSTR color, int color
 }
 
 bool plat::select_desktop_theme(const char* name, bool dark) {
-  if (!active() || name == nullptr) return false;
-  g_api->select(name, dark ? 1 : 0);
+  if (!active()) return false;
+  if (name == nullptr) {
+    g_api->follow_desktop();
+  } else {
+    g_api->select(name, dark ? 1 : 0);
+  }
   return true;
 }
 

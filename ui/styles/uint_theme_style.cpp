@@ -23,6 +23,7 @@
 #include "uiplatform/fonts.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/services.h"
+#include "uiplatform/textutil.h"
 #include "uiplatform/theme.h"
 #include "uiplatform/uint.h"
 #include "uistyles/styles.h"
@@ -490,6 +491,34 @@ int part_flat(ui_sdata, ui_smap, int part, int state, int* out) {
   return 0;
 }
 
+// The border a bordered, sizable window's frame takes on each side
+// {left, top, right, bottom}.
+void thick_frame(int* out) {
+  RECT r{0, 0, 0, 0};
+  AdjustWindowRectEx(&r, WS_BORDER | WS_THICKFRAME, FALSE, 0);
+  out[0] = -r.left, out[1] = -r.top, out[2] = r.right, out[3] = r.bottom;
+}
+
+// The height of a captioned, sizable window's caption and top border: the
+// strip of a frame that its caption part covers.
+int caption_strip() {
+  RECT r{0, 0, 0, 0};
+  AdjustWindowRectEx(&r, WS_CAPTION | WS_THICKFRAME, FALSE, 0);
+  return -r.top;
+}
+
+bool title_bar(int part) { return part == 210 || part == 211 || part == 226 || part == 227; }
+bool frame(int part) { return part == 212 || part == 228; }
+bool caption_button(int part) { return (part >= 200 && part <= 204) || (part >= 216 && part <= 220); }
+
+// A theme part's true size in state 0; {0, 0} when the theme has none.
+SIZE theme_size(HTHEME t, int theme_part) {
+  const RECT whole{0, 0, 100, 100};
+  SIZE s{};
+  if (_uint_ux_get_theme_part_size(t, nullptr, theme_part, 0, &whole, TS_TRUE, &s) != S_OK) return SIZE{0, 0};
+  return s;
+}
+
 int border_widths(ui_sdata, ui_smap, int part, int* out) {
   if (!valid(part, 0)) return -1;
   HTHEME t = common(part);
@@ -501,6 +530,22 @@ int border_widths(ui_sdata, ui_smap, int part, int* out) {
   // A split portion has no border on the side that meets the other one:
   // the right portion's left side, the bottom one's top, and so on.
   if (r.variant >= 10 && r.variant <= 13) out[r.variant - 10] = 0;
+  int border[4];
+  thick_frame(border);
+  // A title bar lies inside the window's sizing border.
+  if (title_bar(part)) {
+    for (int side = 0; side < 3; ++side) out[side] = std::max(0, out[side] - border[side]);
+  }
+  // A frame's sides are its border parts; its top is the caption.
+  if (frame(part)) {
+    int left[4] = {}, right[4] = {};
+    sizing_margins(t, 7, 0, left);
+    sizing_margins(t, 8, 0, right);
+    out[0] = std::max(out[0], static_cast<int>(theme_size(t, 7).cx));
+    out[2] = std::max(out[2], static_cast<int>(theme_size(t, 8).cx));
+    out[1] = static_cast<int>(theme_size(t, r.part).cy) + std::max(left[1], right[1]);
+    out[3] = static_cast<int>(theme_size(t, 9).cy) + std::max(left[3], right[3]);
+  }
   return 0;
 }
 
@@ -537,16 +582,22 @@ int content_margins(ui_sdata, ui_smap, int part, int* out) {
   if (fixed_margins(part, out)) return 0;
   if (part == 56 || part == 60) part = 59;
   if (part == 131 || part == 132) part = 130;
-  const bool bar = part == 165 || part == 175 || part == 179;
+  if (part == 198 || part == 199 || part == 211 || part == 214 || part == 215 || part == 226 || part == 227)
+    part = 210;
+  if (frame(part)) {
+    thick_frame(out);
+    return 0;
+  }
+  const bool bar = part == 165 || part == 175 || part == 179 || (part == 210 && _uint_get_os_version() >= 6.0);
   HTHEME t = common(part);
   if (t == nullptr) {
-    if (!bar) return -1;
-    std::fill(out, out + 4, 1);
+    if (!bar || part == 210) return -1;
+    std::fill(out, out + 4, _ui_scale(1));
     return 0;
   }
   const ThemeRow& r = g_rows[static_cast<size_t>(part)];
   if (bar || part == 159) {
-    std::fill(out, out + 4, bar ? 1 : 3);
+    std::fill(out, out + 4, bar ? _ui_scale(1) : 3);
     return 0;
   }
   const RECT whole{0, 0, 100, 100};
@@ -571,9 +622,31 @@ int content_margins(ui_sdata, ui_smap, int part, int* out) {
   return 0;
 }
 
+// What a caption button's rectangle loses on each side in drawing: a
+// scaled pixel on version 6 and later, before the title bar's content
+// margins; none when the title bar has no theme.
+void button_margins(int* out) {
+  std::fill(out, out + 4, 0);
+  HTHEME t = common(210);
+  if (t == nullptr) return;
+  if (_uint_get_os_version() >= 6.0) {
+    std::fill(out, out + 4, _ui_scale(1));
+    return;
+  }
+  const ThemeRow& r = g_rows[210];
+  const RECT whole{0, 0, 100, 100};
+  RECT c = whole;
+  if (_uint_ux_get_theme_background_content_rect(t, nullptr, r.part, r.states[0], &whole, &c) != S_OK) return;
+  const int m[4] = {c.left, c.top, 100 - c.right, 100 - c.bottom};
+  arrange(r.variant, m, out);
+}
+
 int part_size(ui_sdata, ui_smap, int part, int* out) {
   if (!valid(part, 0)) return -1;
   if ((part >= 10 && part <= 12) || (part >= 17 && part <= 19) || part == 24 || part == 25) part = 26;
+  if (caption_button(part)) part = 203;
+  if (part == 211 || part == 226 || part == 227) part = 210;
+  if (part == 228) part = 212;
   HTHEME t = common(part);
   const ThemeRow& r = g_rows[static_cast<size_t>(part)];
   if (t == nullptr) {
@@ -637,6 +710,31 @@ int part_size(ui_sdata, ui_smap, int part, int* out) {
   if (part == 43) w = std::max(w, _ui_scale(16));
   if (six && part == 122) w = std::max(w, _ui_scale(11));
   if (six && (part == 131 || part == 132)) w = std::max(w, _ui_scale(15));
+  int border[4];
+  thick_frame(border);
+  if (part == 203) {
+    BOOL composed = FALSE;
+    int size[2] = {s.cx, s.cy};
+    if (six && _uint_ux_dwm_is_composition_enabled(&composed) == S_OK && composed != FALSE) {
+      const bool later = _uint_get_os_version() > 6.0;
+      size[0] = _ui_scale(later ? 31 : 28), size[1] = _ui_scale(later ? 17 : 15);
+    } else if (six) {
+      _ui_caption_button_size(5, size);
+    }
+    // The margins a caption button loses in drawing come back.
+    int lost[4] = {};
+    button_margins(lost);
+    w = size[0] + lost[0] + lost[2], h = size[1] + lost[1] + lost[3];
+  }
+  if (part == 210) {
+    w -= border[0] + border[2];
+    h = GetSystemMetrics(SM_CYCAPTION);
+  }
+  if (part == 212) {
+    const SIZE left = theme_size(t, 7), right = theme_size(t, 8), bottom = theme_size(t, 9);
+    w = std::max({w, static_cast<int>(left.cx + right.cx), static_cast<int>(bottom.cx), border[0] + border[2]});
+    h = std::max(h + static_cast<int>(std::max(left.cy, right.cy) + bottom.cy), border[1] + border[3]);
+  }
   out[0] = w, out[1] = h;
   return 0;
 }
@@ -703,6 +801,68 @@ int part_font(ui_sdata, ui_smap, int part, DBHandle* font) {
   }
   if (r.font == DB_HANDLE_ERROR) return -1;
   *font = r.font;
+  return 0;
+}
+
+// Whether the theme's text of a row may be measured and drawn in the
+// caller's font: it may unless the theme has a font of its own for the
+// part that differs in what the text shows.
+bool font_fits(HTHEME t, const ThemeRow& r, DBHandle font) {
+  // Without a font of its own the caller takes the device's.
+  if (font == 0 || font == DB_HANDLE_ERROR) return true;
+  LOGFONTW theirs{}, mine{};
+  if (_uint_ux_get_theme_font(t, nullptr, r.part >= 0 ? r.part : r.glyph, 0, TMT_FONT, &theirs) != S_OK) return true;
+  void* native = _ui_font_native(font);
+  if (native == nullptr || GetObjectW(native, sizeof mine, &mine) == 0) return false;
+  return theirs.lfHeight == mine.lfHeight && theirs.lfWidth == mine.lfWidth && theirs.lfWeight == mine.lfWeight &&
+         theirs.lfItalic == mine.lfItalic && theirs.lfUnderline == mine.lfUnderline &&
+         theirs.lfStrikeOut == mine.lfStrikeOut && theirs.lfCharSet == mine.lfCharSet &&
+         std::u16string_view(theirs.lfFaceName) == std::u16string_view(mine.lfFaceName);
+}
+
+// A label as the theme's text calls take it: mnemonic marks gone when asked
+// (flag 1), line ends as CR LF, no final line end.
+std::u16string theme_text(const WCHAR* text, int length, int flags) {
+  int n = 0;
+  while ((length < 0 || n < length) && text[n] != 0) ++n;
+  std::u16string plain(text, static_cast<size_t>(n));
+  if ((flags & 1) != 0 && !plain.empty()) {
+    if (const WCHAR* stripped = _ui_text_strip_mnemonic(plain.c_str(), n, nullptr, nullptr); stripped != nullptr)
+      plain = stripped;
+  }
+  if (!plain.empty()) {
+    if (const WCHAR* lines = _ui_wstr_to_crlf(nullptr, plain.c_str(), static_cast<int>(plain.size()), 0x200);
+        lines != nullptr)
+      plain = lines;
+  }
+  if (plain.size() >= 2 && plain.compare(plain.size() - 2, 2, u"\r\n") == 0) plain.resize(plain.size() - 2);
+  return plain;
+}
+
+int text_extent(ui_sdata, ui_smap, int part, DBHandle font, const WCHAR* text, int length, int flags, int* out) {
+  if (!valid(part, 0) || text == nullptr || out == nullptr) return -1;
+  const int id = after_use(part);
+  HTHEME t = common(id);
+  if (t == nullptr) return -1;
+  const ThemeRow& r = g_rows[static_cast<size_t>(id)];
+  if (!font_fits(t, r, font)) return -1;
+  std::u16string s = theme_text(text, length, flags);
+  const bool empty = s.empty();
+  if (empty) s = u"M";
+  HDC dc = CreateCompatibleDC(nullptr);
+  if (dc == nullptr) return -1;
+  void* native = font != 0 && font != DB_HANDLE_ERROR ? _ui_font_native(font) : nullptr;
+  HGDIOBJ before = native != nullptr ? SelectObject(dc, native) : nullptr;
+  RECT e{};
+  const int theme_part = r.part >= 0 ? r.part : r.glyph;
+  const HRESULT hr = _uint_ux_get_theme_text_extent(t, dc, theme_part, r.part >= 0 ? r.states[0] : r.glyph_states[0],
+                                                    s.c_str(), static_cast<int>(s.size()), DT_CALCRECT | DT_NOPREFIX,
+                                                    nullptr, &e);
+  if (before != nullptr) SelectObject(dc, before);
+  DeleteDC(dc);
+  if (hr != S_OK) return -1;
+  out[0] = empty ? 0 : e.right - e.left;
+  out[1] = e.bottom - e.top;
   return 0;
 }
 
@@ -779,9 +939,22 @@ int color_of(int part, int state, int property, int* out) {
 int foreground_color(ui_sdata, ui_smap, int part, int state, int* out) { return color_of(part, state, TMT_TEXTCOLOR, out); }
 int background_color(ui_sdata, ui_smap, int part, int state, int* out) { return color_of(part, state, TMT_FILLCOLOR, out); }
 
+// The system icon of a row without a class (a message image): the large
+// one its part names, else the small one its glyph names; the desktop's
+// icons while its theme is on.
+HICON system_icon(const ThemeRow& r) {
+  if (r.cls != nullptr) return nullptr;
+  const int id = r.part != 0 ? r.part : r.glyph;
+  return id > 0 && id <= 0xFFFF ? LoadIconW(nullptr, MAKEINTRESOURCEW(static_cast<WORD>(id))) : nullptr;
+}
+
 int part_image(ui_sdata, ui_smap, int part, int state, DBHandle* out) {
   if (!valid(part, state)) return -1;
   const ThemeRow& r = g_rows[static_cast<size_t>(part)];
+  if (r.cls == nullptr && system_icon(r) != nullptr) {
+    *out = DB_HANDLE_ERROR;
+    return 0;
+  }
   if (r.cls == nullptr || r.glyph <= 0) return -1;
   if (r.part < 0) {
     HTHEME t = _ui_theme_open(part);
@@ -801,10 +974,119 @@ int hit_test(ui_sdata, ui_smap, int part, int state, const ui_rect_t* rect, cons
     *out = 0;
     return 0;
   }
-  WORD hit = 0;
-  const HRESULT hr = _uint_ux_hit_test_theme_background(t, nullptr, r.part, theme_state(r, state), 0, &rc, nullptr,
-                                                        POINT{point->x, point->y}, &hit);
-  *out = hr != S_OK || hit != HTNOWHERE ? 1 : 0;
+  const POINT at{point->x, point->y};
+  // A hit unless the theme says the point is nowhere on the part.
+  auto hits = [&](int theme_part, const RECT& area) {
+    WORD hit = 0;
+    const HRESULT hr =
+        _uint_ux_hit_test_theme_background(t, nullptr, theme_part, theme_state(r, state), 0, &area, nullptr, at, &hit);
+    return hr != S_OK || hit != HTNOWHERE ? 1 : 0;
+  };
+  if (!frame(part)) {
+    *out = hits(r.part, rc);
+    return 0;
+  }
+  // A frame is its caption strip and its borders: the inside is not it.
+  int b[4];
+  thick_frame(b);
+  const LONG strip = rc.top + caption_strip(), bottom = rc.bottom - b[3];
+  if (at.y < strip) {
+    *out = hits(30, RECT{rc.left, rc.top, rc.right, strip});
+  } else if (at.y >= bottom) {
+    *out = hits(36, RECT{rc.left, bottom, rc.right, rc.bottom});
+  } else if (at.x < rc.left + b[0]) {
+    *out = hits(32, RECT{rc.left, strip, rc.left + b[0], bottom});
+  } else if (at.x >= rc.right - b[2]) {
+    *out = hits(34, RECT{rc.right - b[2], strip, rc.right, bottom});
+  } else {
+    *out = 0;
+  }
+  return 0;
+}
+
+// The theme part and states of a change of look, read from the new part's
+// row; null when the theme has no such change.
+HTHEME look_change(int part, int state, int new_part, int new_state, int* theme_part, int* from, int* to) {
+  if (!valid(part, state) || !valid(new_part, new_state)) return nullptr;
+  // An arrow's or a spin button's change is its thumb's or its pair's.
+  if (new_part == 45 || new_part == 49) part = new_part = 47;
+  if (new_part == 50 || new_part == 54) part = new_part = 52;
+  if (new_part == 132) part = new_part = 131;
+  const bool pushable = (new_part >= 2 && new_part <= 3) || (new_part >= 9 && new_part <= 15) ||
+                        (new_part >= 23 && new_part <= 29);
+  if (pushable && state == 5 && new_state == 6) state = 0, new_state = 1;
+  else if (pushable && state == 6 && new_state == 5) state = 1, new_state = 0;
+  // Checking a box changes its part: the look it leaves is the pressed one.
+  if (new_part >= 4 && new_part <= 8 && part != new_part && state == 0 && new_state == 0) {
+    part = new_part;
+    if (new_part == 4 || new_part == 7) {
+      state = 2;
+    } else {
+      new_state = 2;
+    }
+  }
+  const ThemeRow& o = g_rows[static_cast<size_t>(part)];
+  const ThemeRow& n = g_rows[static_cast<size_t>(new_part)];
+  if (n.cls == nullptr) return nullptr;
+  auto glyph_entry = [&n](int s) { return n.glyph_states[s] != 0 ? n.glyph_states[s] : n.glyph_states[0]; };
+  if (o.part >= 0 && o.part == n.part) {
+    *theme_part = n.part, *from = theme_state(n, state), *to = theme_state(n, new_state);
+  } else if (o.glyph >= 0 && o.glyph == n.glyph) {
+    *theme_part = n.glyph, *from = glyph_entry(state), *to = glyph_entry(new_state);
+  } else {
+    return nullptr;
+  }
+  if (*from == *to) return nullptr;
+  HTHEME t = _ui_theme_open(new_part);
+  if (!opened(t)) return nullptr;
+  if (*theme_part != 0 && (!defined_in(t, *theme_part, 0, *from) || !defined_in(t, *theme_part, 0, *to)))
+    return nullptr;
+  return t;
+}
+
+int appearance_changes(ui_sdata, ui_smap, int part, int state, int new_part, int new_state, int* out) {
+  int theme_part = 0, from = 0, to = 0;
+  if (look_change(part, state, new_part, new_state, &theme_part, &from, &to) == nullptr) return -1;
+  *out = 1;
+  return 0;
+}
+
+int transition_duration(ui_sdata, ui_smap, int part, int state, int new_part, int new_state, int* out) {
+  int theme_part = 0, from = 0, to = 0;
+  HTHEME t = look_change(part, state, new_part, new_state, &theme_part, &from, &to);
+  DWORD duration = 0;
+  if (t == nullptr || _uint_ux_get_theme_transition_duration(t, theme_part, from, to, 6000, &duration) != S_OK)
+    return -1;
+  *out = static_cast<int>(duration);
+  return 0;
+}
+
+int window_region(ui_sdata, ui_smap, int part, int state, const ui_rect_t* rect, HRGN* out) {
+  if (!valid(part, state) || rect == nullptr || out == nullptr) return -1;
+  HTHEME t = common(part);
+  if (t == nullptr) return -1;
+  const ThemeRow& r = g_rows[static_cast<size_t>(part)];
+  const RECT rc{rect->x, rect->y, rect->x + rect->width, rect->y + rect->height};
+  HRGN region = nullptr;
+  if (_uint_ux_get_theme_background_region(t, nullptr, r.part, theme_state(r, state), &rc, &region) != S_OK ||
+      region == nullptr)
+    return -1;
+  // The part's whole rectangle shapes nothing.
+  RECT box{};
+  if (GetRgnBox(region, &box) == SIMPLEREGION && box.left == rc.left && box.top == rc.top && box.right == rc.right &&
+      box.bottom == rc.bottom) {
+    DeleteObject(region);
+    return -1;
+  }
+  *out = region;
+  return 0;
+}
+
+int window_shape(HWND window, ui_sdata data, ui_smap map, int part, int state, const ui_rect_t* rect) {
+  HRGN region = nullptr;
+  if (window_region(data, map, part, state, rect, &region) != 0) return -1;
+  _ui_gr_set_window_layered_size(window, 0, 0);
+  _uint_set_window_region(window, region, TRUE);
   return 0;
 }
 
@@ -857,15 +1139,183 @@ bool filled_bar(HTHEME t, HDC dc, const ThemeRow& r, int tstate, const RECT& bar
   return true;
 }
 
+// A cleared 32-bit top-down section in a memory context of its own.
+struct Section {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ before = nullptr;
+  uint32_t* bits = nullptr;
+  int width = 0, height = 0;
+  Section(int w, int h) : width(w), height(h) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* p = nullptr;
+    if (dc != nullptr) bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &p, nullptr, 0);
+    if (bitmap != nullptr) {
+      bits = static_cast<uint32_t*>(p);
+      before = SelectObject(dc, bitmap);
+      std::fill(bits, bits + static_cast<size_t>(w) * static_cast<size_t>(h), 0u);
+    }
+  }
+  ~Section() {
+    if (before != nullptr) SelectObject(dc, before);
+    if (bitmap != nullptr) DeleteObject(bitmap);
+    if (dc != nullptr) DeleteDC(dc);
+  }
+  Section(const Section&) = delete;
+  Section& operator=(const Section&) = delete;
+  bool ok() const { return bits != nullptr; }
+  uint32_t& at(int x, int y) { return bits[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
+};
+
+// A part in its top or horizontal form (every variant but 2-9) over rc,
+// the theme calls clipped to box.
+bool plain(HTHEME t, HDC dc, const ThemeRow& r, int part, int state, const RECT& rc, const RECT& box) {
+  RECT draw = rc;
+  if (r.variant >= 10 && r.variant <= 13) {
+    int m[4] = {};
+    sizing_margins(t, r.part, r.states[0], m);
+    if (r.variant == 10) draw.left -= m[0];
+    if (r.variant == 11) draw.top -= m[1];
+    if (r.variant == 12) draw.right += m[2];
+    if (r.variant == 13) draw.bottom += m[3];
+  }
+  if (part == 98 || part == 105 || part == 112 || part == 119) draw.bottom += 1;
+  const int tstate = theme_state(r, state);
+  if (r.part >= 0 && !background(t, dc, r, r.part, tstate, draw, box)) return false;
+  if (r.glyph > 0) _uint_ux_draw_theme_background(t, dc, r.glyph, glyph_state(r, state), &rc, &box);
+  if (r.variant == 1) {
+    StretchBlt(dc, box.left, box.bottom - 1, box.right - box.left, -(box.bottom - box.top), dc, box.left, box.top,
+               box.right - box.left, box.bottom - box.top, SRCCOPY);
+  }
+  return true;
+}
+
+// Where pixel (x, y) of a part turned by variant 2 (transposed), 3
+// (transposed and mirrored across) or 4 (transposed and mirrored upright)
+// over a width x height rectangle lies in the part's top form.
+POINT top_form(int variant, int x, int y, int width, int height) {
+  if (variant == 3) return POINT{y, width - 1 - x};
+  if (variant == 4) return POINT{height - 1 - y, x};
+  return POINT{y, x};
+}
+
+// Variants 2-4: the part is drawn in its top form over a turned copy of
+// what lies under it, then turned into place; the device's clip keeps the
+// copy inside the clip.
+bool turned(HTHEME t, HDC dc, const ThemeRow& r, int part, int state, const RECT& rc) {
+  const int w = rc.right - rc.left, h = rc.bottom - rc.top;
+  Section here(w, h), top(h, w);
+  if (!here.ok() || !top.ok()) return false;
+  BitBlt(here.dc, 0, 0, w, h, dc, rc.left, rc.top, SRCCOPY);
+  // A window's pixels are opaque whatever their alpha byte holds.
+  const uint32_t opaque = GetObjectType(dc) == OBJ_MEMDC ? 0u : 0xFF000000u;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const POINT p = top_form(r.variant, x, y, w, h);
+      top.at(p.x, p.y) = here.at(x, y) | opaque;
+    }
+  }
+  const RECT whole{0, 0, h, w};
+  if (!plain(t, top.dc, r, part, state, whole, whole)) return false;
+  GdiFlush();
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const POINT p = top_form(r.variant, x, y, w, h);
+      here.at(x, y) = top.at(p.x, p.y);
+    }
+  }
+  return BitBlt(dc, rc.left, rc.top, w, h, here.dc, 0, 0, SRCCOPY) != FALSE;
+}
+
+// The marquee (variant 9): the glyph part (the moving chunk) shows through
+// the main part's alpha.
+bool marquee(HTHEME t, HDC dc, const ThemeRow& r, int state, const RECT& rc) {
+  const int w = rc.right - rc.left, h = rc.bottom - rc.top;
+  Section mask(w, h), chunk(w, h);
+  if (!mask.ok() || !chunk.ok()) return false;
+  const RECT whole{0, 0, w, h};
+  if (_uint_ux_draw_theme_background(t, mask.dc, r.part, theme_state(r, state), &whole, nullptr) != S_OK) return false;
+  if (r.glyph > 0 &&
+      _uint_ux_draw_theme_background(t, chunk.dc, r.glyph, glyph_state(r, state), &whole, nullptr) != S_OK)
+    return false;
+  GdiFlush();
+  // The chunk's own colour (a GTK chunk has round corners of its own, so
+  // its premultiplied edge is taken back to its colour) takes the mask's
+  // alpha.
+  for (size_t i = 0; i < static_cast<size_t>(w) * static_cast<size_t>(h); ++i) {
+    const uint32_t a = mask.bits[i] >> 24, c = chunk.bits[i], own = std::max(1u, c >> 24);
+    auto scaled = [a, own](uint32_t v) { return std::min(255u, v * 255 / own) * a / 255; };
+    chunk.bits[i] = a << 24 | scaled((c >> 16) & 255) << 16 | scaled((c >> 8) & 255) << 8 | scaled(c & 255);
+  }
+  const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  return AlphaBlend(dc, rc.left, rc.top, w, h, chunk.dc, 0, 0, w, h, blend) != FALSE;
+}
+
+int draw_part(ui_gc_t* gc, ui_sdata, ui_smap, int part, int state, int, const ui_rect_t* rect, HRGN clip);
+
+// A separator of style 0 along one edge of a split portion, between its
+// content margins; nothing where it would have no room.
+void separator(ui_gc_t* gc, int part, int state, int separator_part, bool upright, const RECT& rc) {
+  int size[2] = {}, m[4] = {};
+  if (uis_get_part_size(0, separator_part, size) != 0 || content_margins(nullptr, nullptr, part, m) != 0) return;
+  const ui_rect_t at = upright ? ui_rect_t{rc.left, rc.top + m[1], size[0], rc.bottom - m[3] - (rc.top + m[1])}
+                               : ui_rect_t{rc.left + m[0], rc.top, rc.right - m[2] - (rc.left + m[0]), size[1]};
+  if (at.width > 0 && at.height > 0) _ui_style_draw_core(gc, 0, separator_part, state, 0, &at, nullptr);
+}
+
+// What a split button's portion shows over its face: the fly-out mark or
+// the drop-down arrow, and the separator where it meets the other portion.
+void overlays(ui_gc_t* gc, int part, int state, const RECT& rc, HRGN clip) {
+  const ui_rect_t whole{rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top};
+  constexpr int kArrow = 26;
+  if (part == 11 || part == 18 || part == 25)
+    _ui_style_draw_labeled(gc, 0, part, state, "UI FlyOutButton horz unsel image", 0, &whole);
+  if (part == 12 || part == 15 || part == 19 || part == 22 || part == 29)
+    draw_part(gc, nullptr, nullptr, kArrow, state == 4 || state == 8 ? 4 : 0, 0, &whole, clip);
+  if (part == kArrow && state == 8) draw_part(gc, nullptr, nullptr, kArrow, 4, 0, &whole, clip);
+  if ((part >= 10 && part <= 12) || (part >= 17 && part <= 19)) separator(gc, part, state, 158, true, rc);
+  if (part == 14 || part == 15 || part == 21 || part == 22) separator(gc, part, state, 157, false, rc);
+  if ((part == 28 || part == 29) && state != 0 && state != 4 && state != 8) separator(gc, part, state, 177, false, rc);
+}
+
+// A window's frame: the caption part over the top strip only, the border
+// parts down the sides and along the bottom. Under a clip the inside is
+// left alone.
+bool window_frame(HTHEME t, HDC dc, const ThemeRow& r, int part, int state, const RECT& rc, const RECT& box,
+                  bool clipped) {
+  int b[4];
+  thick_frame(b);
+  const int saved = clipped ? SaveDC(dc) : 0;
+  if (clipped) ExcludeClipRect(dc, rc.left + b[0], rc.top + b[1], rc.right - b[2], rc.bottom - b[3]);
+  const RECT top{rc.left, rc.top, rc.right, std::min(rc.bottom, static_cast<LONG>(rc.top + caption_strip()))};
+  const bool ok = background(t, dc, r, r.part, theme_state(r, state), top, intersect(top, box));
+  if (ok) {
+    const int side = part == 212 && state != 4 ? 1 : 2;
+    const LONG band_bottom = rc.bottom - b[3];
+    if (band_bottom > top.bottom) {
+      const RECT left{rc.left, top.bottom, rc.left + b[0], band_bottom};
+      const RECT right{rc.right - b[2], top.bottom, rc.right, band_bottom};
+      _uint_ux_draw_theme_background(t, dc, 7, side, &left, &box);
+      _uint_ux_draw_theme_background(t, dc, 8, side, &right, &box);
+    }
+    const RECT bottom{rc.left, band_bottom, rc.right, rc.bottom};
+    _uint_ux_draw_theme_background(t, dc, 9, side, &bottom, &box);
+  }
+  if (saved != 0) RestoreDC(dc, saved);
+  return ok;
+}
+
 int draw_part(ui_gc_t* gc, ui_sdata, ui_smap, int part, int state, int, const ui_rect_t* rect, HRGN clip) {
   if (gc == nullptr || rect == nullptr || !valid(part, state)) return -1;
   _ui_style_theme_state(&part, state);
   HTHEME t = common(part);
   if (t == nullptr) return -1;
   const ThemeRow& r = g_rows[static_cast<size_t>(part)];
-  // Orientations drawn through a transposing transform are not drawn
-  // here: the next layer draws them.
-  if ((r.variant >= 2 && r.variant <= 4) || r.variant == 9) return -1;
   HDC dc = gc->dc;
   if (rect->width <= 0 || rect->height <= 0) return 0;
   const int tstate = theme_state(r, state);
@@ -883,7 +1333,11 @@ int draw_part(ui_gc_t* gc, ui_sdata, ui_smap, int part, int state, int, const ui
     if (GetRgnBox(clip, &c) != 0) box = intersect(rc, c);
   }
   bool ok = true;
-  if (r.variant == 5 || r.variant == 6) {
+  if (r.variant >= 2 && r.variant <= 4) {
+    ok = turned(t, dc, r, part, state, rc);
+  } else if (r.variant == 9) {
+    ok = marquee(t, dc, r, state, rc);
+  } else if (r.variant == 5 || r.variant == 6) {
     ok = filled_bar(t, dc, r, tstate, rc, box);
   } else if (r.variant == 7 || r.variant == 8) {
     int chunk = 0, gap = 0;
@@ -897,25 +1351,24 @@ int draw_part(ui_gc_t* gc, ui_sdata, ui_smap, int part, int state, int, const ui
                             : RECT{rc.left + at, rc.top, rc.left + at + chunk, rc.bottom};
       ok = background(t, dc, r, r.part, tstate, piece, intersect(piece, box));
     }
+  } else if (frame(part)) {
+    ok = window_frame(t, dc, r, part, state, rc, box, clip != nullptr || gc->clip != nullptr);
   } else {
     RECT draw = rc;
-    if (r.variant >= 10 && r.variant <= 13) {
-      int m[4] = {};
-      sizing_margins(t, r.part, r.states[0], m);
-      if (r.variant == 10) draw.left -= m[0];
-      if (r.variant == 11) draw.top -= m[1];
-      if (r.variant == 12) draw.right += m[2];
-      if (r.variant == 13) draw.bottom += m[3];
+    // Caption buttons keep off the title bar's edge; a title bar reaches
+    // under the window's sizing border, which hides its outer edge.
+    if (caption_button(part)) {
+      int m[4];
+      button_margins(m);
+      draw = RECT{rc.left + m[0], rc.top + m[1], rc.right - m[2], rc.bottom - m[3]};
     }
-    if (part == 98 || part == 105 || part == 112 || part == 119) draw.bottom += 1;
-    if (r.part >= 0) ok = background(t, dc, r, r.part, tstate, draw, box);
-    if (ok && r.glyph > 0) {
-      _uint_ux_draw_theme_background(t, dc, r.glyph, glyph_state(r, state), &rc, &box);
+    if (part == 210 || part == 226) {
+      int b[4];
+      thick_frame(b);
+      draw.left -= b[0], draw.top -= b[1], draw.right += b[2];
     }
-    if (ok && r.variant == 1) {
-      StretchBlt(dc, box.left, box.bottom - 1, box.right - box.left, -(box.bottom - box.top), dc, box.left, box.top,
-                 box.right - box.left, box.bottom - box.top, SRCCOPY);
-    }
+    ok = draw.right > draw.left && draw.bottom > draw.top ? plain(t, dc, r, part, state, draw, box) : true;
+    if (ok) overlays(gc, part, state, rc, clip);
   }
   if (saved != 0) RestoreDC(dc, saved);
   return ok ? 0 : -1;
@@ -925,7 +1378,13 @@ int draw_image(ui_gc_t* gc, ui_sdata data, ui_smap map, int part, int state, con
                const ui_rect_t* rect) {
   if (gc == nullptr || rect == nullptr || name != nullptr || !valid(part, state)) return -1;
   const ThemeRow& r = g_rows[static_cast<size_t>(part)];
-  if (r.cls == nullptr || r.glyph <= 0) return -1;
+  if (r.cls == nullptr) {
+    HICON icon = system_icon(r);
+    if (icon == nullptr || rect->width <= 0 || rect->height <= 0) return icon != nullptr ? 0 : -1;
+    return DrawIconEx(gc->dc, rect->x, rect->y, icon, rect->width, rect->height, 0, nullptr, DI_NORMAL) != FALSE ? 0
+                                                                                                              : -1;
+  }
+  if (r.glyph <= 0) return -1;
   if (r.part >= 0) return draw_part(gc, data, map, part, state, 0, rect, nullptr);
   HTHEME t = _ui_theme_open(part);
   if (!opened(t)) return -1;
@@ -947,13 +1406,12 @@ int draw_text(ui_gc_t* gc, ui_sdata data, ui_smap map, int part, int state, DBHa
   const int row_id = after_use(part);
   HTHEME t = common(row_id);
   if (t == nullptr) return -1;
-  DBHandle theme_font = DB_HANDLE_ERROR;
-  if (part_font(data, map, part, &theme_font) == 0 && font != DB_HANDLE_ERROR && font != theme_font) return -1;
   const ThemeRow& r = g_rows[static_cast<size_t>(row_id)];
+  if (!font_fits(t, r, font)) return -1;
   const int theme_part = r.part >= 0 ? r.part : r.glyph;
   const int tstate = r.part >= 0 ? theme_state(r, state) : glyph_state(r, state);
-  std::u16string line(text);
-  while (line.size() >= 1 && (line.back() == u'\n' || line.back() == u'\r')) line.pop_back();
+  // Mnemonic marks stay for the theme's call to underline.
+  const std::u16string line = theme_text(text, -1, flags & ~1);
   RECT rc{rect->x, rect->y, rect->x + rect->width, rect->y + rect->height};
   DWORD format = DT_LEFT | DT_TOP;
   if ((flags & 1) == 0) format |= DT_NOPREFIX;
@@ -1069,12 +1527,17 @@ int uis_native_theme_builder(ui_style_t* record) {
   m.content_margins = content_margins;
   m.part_size = part_size;
   m.image_size = image_size;
+  m.text_extent = text_extent;
   m.part_font = part_font;
   m.content_offset = content_offset;
   m.foreground_color = foreground_color;
   m.background_color = background_color;
   m.part_image = part_image;
+  m.appearance_changes = appearance_changes;
+  m.transition_duration = transition_duration;
   m.hit_test = hit_test;
+  m.window_region = window_region;
+  m.window_shape = window_shape;
   m.draw_part = draw_part;
   m.draw_image = draw_image;
   m.draw_text = draw_text;

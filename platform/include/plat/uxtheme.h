@@ -113,8 +113,9 @@ namespace plat {
 
 /// Makes a GTK theme (and its dark variant or not) the desktop's theme, as
 /// a settings daemon does: every handle opened before turns stale, every
-/// window gets WM_THEMECHANGED and is drawn again. False when themes are
-/// not active.
+/// window gets WM_THEMECHANGED and is drawn again. A null name gives the
+/// choice back to the desktop's settings (a settings daemon's theme, else
+/// GTK's own). False when themes are not active.
 bool select_desktop_theme(const char* name, bool dark);
 
 /// The address of a theme function by name for GetProcAddress on

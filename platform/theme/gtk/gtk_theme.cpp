@@ -2,9 +2,11 @@
 // theme on plain pixel rows, without showing a GTK window. Style contexts
 // are chained one a node (each the parent of the next), so that inherited
 // properties (colour, font) reach the leaf as in a real widget.
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -242,7 +244,67 @@ void select_theme(const char* name, int dark) {
 
 void on_change(void (*f)()) { g_changed = f; }
 
-constexpr zv_gtk_api kApi = {start, theme_name, node, free_node, render, color, box, min_size, font, select_theme, on_change};
+int icon(const char* name, int size, uint32_t* pixels) {
+  GError* error = nullptr;
+  GdkPixbuf* picture = gtk_icon_theme_load_icon(gtk_icon_theme_get_default(), name, size,
+                                                GTK_ICON_LOOKUP_FORCE_SIZE, &error);
+  if (error != nullptr) g_error_free(error);
+  if (picture == nullptr) return 0;
+  std::fill(pixels, pixels + static_cast<size_t>(size) * static_cast<size_t>(size), 0u);
+  cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels),
+                                                           CAIRO_FORMAT_ARGB32, size, size, size * 4);
+  cairo_t* cr = cairo_create(s);
+  gdk_cairo_set_source_pixbuf(cr, picture, (size - gdk_pixbuf_get_width(picture)) / 2,
+                              (size - gdk_pixbuf_get_height(picture)) / 2);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(s);
+  cairo_surface_destroy(s);
+  g_object_unref(picture);
+  return 1;
+}
+
+int connection() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr || !GDK_IS_X11_DISPLAY(display)) return -1;
+  return ConnectionNumber(gdk_x11_display_get_xdisplay(display));
+}
+
+void pump() {
+  // What is queued now and no more: the loop never waits here.
+  for (int i = 0; i < 256 && g_main_context_pending(nullptr) != FALSE; ++i) g_main_context_iteration(nullptr, FALSE);
+}
+
+void follow_desktop() {
+  GtkSettings* s = gtk_settings_get_default();
+  gtk_settings_reset_property(s, "gtk-theme-name");
+  gtk_settings_reset_property(s, "gtk-application-prefer-dark-theme");
+}
+
+void render_icon(void* node, unsigned state, const char* name, uint32_t* pixels, int width, int height, int stride,
+                 double x, double y, double w, double h) {
+  GtkStyleContext* c = with_state(node, state);
+  gint size = 16;
+  gtk_icon_size_lookup(GTK_ICON_SIZE_MENU, &size, nullptr);
+  GtkIconInfo* info = gtk_icon_theme_lookup_icon(gtk_icon_theme_get_default(), name, size, GTK_ICON_LOOKUP_FORCE_SIZE);
+  if (info == nullptr) return;
+  GdkPixbuf* icon = gtk_icon_info_load_symbolic_for_context(info, c, nullptr, nullptr);
+  g_object_unref(info);
+  if (icon == nullptr) return;
+  cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels),
+                                                           CAIRO_FORMAT_ARGB32, width, height, stride);
+  cairo_t* cr = cairo_create(s);
+  gtk_render_icon(c, cr, icon, x + std::floor((w - gdk_pixbuf_get_width(icon)) / 2),
+                  y + std::floor((h - gdk_pixbuf_get_height(icon)) / 2));
+  cairo_destroy(cr);
+  cairo_surface_flush(s);
+  cairo_surface_destroy(s);
+  g_object_unref(icon);
+}
+
+constexpr zv_gtk_api kApi = {start,     theme_name, node, free_node,  render, color,          box,
+                             min_size,  font,       select_theme, on_change, icon, connection, pump,
+                             follow_desktop, render_icon};
 
 }  // namespace
 
