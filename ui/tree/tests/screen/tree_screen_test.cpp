@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "uikernel/device_hash.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/manage.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uiplatform/colors.h"
@@ -1172,38 +1174,53 @@ void the_menu_key_posts_the_popup(TreeOnScreen& s, DBHandle t) {
   ASSERT_EQ(add(t, "a", "r", u"Alpha"), 0);
   ASSERT_EQ(add(t, "b", "r", u"Beta"), 0);
   ASSERT_TRUE(zvt::run_until([] { return true; }));
-  const DBHandle menu = _ui_krn_find_in_device(s.dialog_, "pm");
-  ASSERT_NE(menu, DB_HANDLE_ERROR);
+  const DBHandle trees = _ui_krn_find_in_device(s.dialog_, "pm");
+  const DBHandle nodes = _ui_krn_find_in_device(s.dialog_, "pn");
+  ASSERT_NE(trees, DB_HANDLE_ERROR);
+  ASSERT_NE(nodes, DB_HANDLE_ERROR);
   uiGraphTop* g = _ui_tree_data_of(t)->graph;
   const RECT b = s.label(t, "b");
   ASSERT_EQ(g_x.probe("click " + point(b.left + 3, (b.top + b.bottom) / 2) + " 1"), "ok");
   ASSERT_TRUE(zvt::run_until([g] { return g->active != nullptr && std::string(g->active->name) == "b"; }));
-  const auto posted = [menu] {
+  const auto posted = [](DBHandle menu) {
     HWND w = window_of(menu);
     return w != nullptr && IsWindowVisible(w) != FALSE;
   };
-  const auto keys = std::vector<std::vector<std::string>>{{"key Shift_L down", "key F10 tap", "key Shift_L up"}, {}};
-  for (const auto& typed : keys) {
-    if (typed.empty()) {
-      plat::inject_key(0x5D, true);  // the Apps key
-      plat::inject_key(0x5D, false);
+  const auto apps = [] {
+    plat::inject_key(0x5D, true);  // the Apps key
+    plat::inject_key(0x5D, false);
+  };
+  const auto shift_f10 = [] {
+    for (const char* k : {"key Shift_L down", "key F10 tap", "key Shift_L up"}) ASSERT_EQ(g_x.probe(k), "ok");
+  };
+  const struct {
+    const char* what;
+    std::function<void()> press;
+    DBHandle menu, other;
+  } cases[] = {{"Shift+F10: the Tree's menu", shift_f10, trees, nodes},
+               {"Apps: the Tree's menu", apps, trees, nodes},
+               {"Apps: the node's own menu", apps, nodes, trees}};
+  for (const auto& c : cases) {
+    if (c.menu == nodes) {
+      ASSERT_EQ(_ui_krn_class_do_operation(t, UI_item_modify_Op, "b", UI_popup_menu_Attr, "pn", 0), 0);
     }
-    for (const std::string& k : typed) ASSERT_EQ(g_x.probe(k), "ok");
-    ASSERT_TRUE(zvt::run_until(posted)) << typed.size();
+    c.press();
+    ASSERT_TRUE(zvt::run_until([&] { return posted(c.menu); })) << c.what;
     ASSERT_TRUE(zvt::run_until([] { return true; }));
+    EXPECT_FALSE(posted(c.other)) << c.what;
     RECT r{};
-    GetWindowRect(window_of(menu), &r);
-    EXPECT_EQ(r.left, b.left) << typed.size();
-    EXPECT_EQ(r.top, b.bottom) << typed.size();
+    GetWindowRect(window_of(c.menu), &r);
+    EXPECT_EQ(r.left, b.left) << c.what;
+    EXPECT_EQ(r.top, b.bottom) << c.what;
     const zvt::ScreenShot pic = g_x.shot(r.left, r.top, r.right - r.left, r.bottom - r.top,
                                          std::string(ZV_SCREEN_DIR) + "/tree_popup_key.png");
     ASSERT_FALSE(pic.rgb.empty());
     // The items' labels stand out from the menu's face.
     const RECT inside{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
     const uint32_t face = zvt::look_of(pic, inside).face;
-    EXPECT_GT((inside.right - inside.left) * (inside.bottom - inside.top) - count(pic, inside, face), 20);
+    EXPECT_GT((inside.right - inside.left) * (inside.bottom - inside.top) - count(pic, inside, face), 20) << c.what;
     ASSERT_EQ(g_x.probe("key Escape tap"), "ok");
-    ASSERT_TRUE(zvt::run_until([&] { return !posted(); }));
+    ASSERT_TRUE(zvt::run_until([&] { return !posted(c.menu); })) << c.what;
   }
 }
 
@@ -1262,7 +1279,7 @@ TEST_F(TreeOnScreen, WindowsTakeClicksAndScroll) {
 const std::string kCursors = kColumns + " (t.Cursor \"UI ibeam cursor image\") (.Cursor \"UI busy cursor image\")";
 const std::string kPopupMenu =
     "\n(MenuPane pm (Components (PushButton one) (PushButton two)) (Resources (one.Label \"One\") "
-    "(two.Label \"Two\")))";
+    "(two.Label \"Two\")))\n(MenuPane pn (Components (PushButton open)) (Resources (open.Label \"Open\")))";
 const std::string kFocusShown = kColumns + " (t.SelectionVisible 0) (t.HighlightStyle 0) (t.SelectionPolicy 2)";
 
 TEST_F(TreeOnScreen, WindowsShowTheCursorsFocusAndMenuKey) {
