@@ -65,6 +65,17 @@ void on_left_up(ui_view_t* v, ui_winobj_event_t* e) {
 
 constexpr const char* kBorderCursor = "UI vert header cursor image";
 
+// The pointer left one of the Tree's views: once it is outside the Tree
+// altogether the frame is no longer hot.
+void left(uiTreeWinData* win, const ui_winobj_event_t* e) {
+  auto* container = view(win->container);
+  if (e == nullptr || container == nullptr) return;
+  int x = 0, y = 0;
+  _ui_view_translate(nullptr, container, &x, &y);
+  if (e->x >= x && e->x < x + container->base.width && e->y >= y && e->y < y + container->base.height) return;
+  _ui_tree_event(win->component, UI_Exit_Action);
+}
+
 // Over a column border in a pane the sizing cursor shows, as over the
 // header strip; off it (and when the pointer leaves) the component's.
 void boundary_cursor(ui_view_t* v, uiTreeWinData* win, int x) {
@@ -94,11 +105,12 @@ void on_enter(ui_view_t* v, ui_winobj_event_t* e) {
   point_of(v, e, &x, &y);
   boundary_cursor(v, win, x);
 }
-void on_exit(ui_view_t* v, ui_winobj_event_t*) {
+void on_exit(ui_view_t* v, ui_winobj_event_t* e) {
   uiTreeWinData* win = live_record(v);
   if (win == nullptr) return;
   boundary_cursor(v, win, -1);
   tree_area_exit(win, tv(v)->attribute);
+  if (live_record(v) != nullptr) left(win, e);
 }
 void on_drag(ui_view_t* v, ui_winobj_event_t* e) { on_motion(v, e, true); }
 
@@ -163,9 +175,11 @@ void on_header_right_down(ui_view_t* v, ui_winobj_event_t* e) {
   _ui_tree_event(win->component, UI_TREE_EV_HEADER_BUTTON3, tv(v)->attribute, x, held_modifiers());
 }
 
-void on_header_exit(ui_view_t* v, ui_winobj_event_t*) {
-  if (uiTreeWinData* win = live_record(v); win != nullptr)
-    _ui_tree_event(win->component, UI_TREE_EV_HEADER_HOVER, tv(v)->attribute, -1);
+void on_header_exit(ui_view_t* v, ui_winobj_event_t* e) {
+  uiTreeWinData* win = live_record(v);
+  if (win == nullptr) return;
+  _ui_tree_event(win->component, UI_TREE_EV_HEADER_HOVER, tv(v)->attribute, -1);
+  if (live_record(v) != nullptr) left(win, e);
 }
 
 void on_header_resign(ui_view_t* v, ui_winobj_event_t*) {

@@ -107,6 +107,18 @@ LRESULT default_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
 
 LRESULT header_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam);
 
+// The pointer left one of the Tree's windows: once it is outside the
+// Tree altogether the frame is no longer hot.
+void left(uiTreeWinData* win) {
+  if (!live(win) || !real(static_cast<HWND>(win->container))) return;
+  POINT p{};
+  RECT r{};
+  GetCursorPos(&p);
+  GetWindowRect(static_cast<HWND>(win->container), &r);
+  if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) return;
+  _ui_tree_event(win->component, UI_Exit_Action);
+}
+
 LRESULT container_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   // A virtual header strip may reach its class's procedure.
   if (const uiTreeWinData* win = record_of(w); win != nullptr && (w == win->body_header || w == win->attr_header))
@@ -117,6 +129,7 @@ LRESULT container_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: return paint(w);
     case WM_PRINTCLIENT: return print(w, reinterpret_cast<HDC>(wparam), lparam);
+    case UINT_POINTER_LEAVE: left(record_of(w)); break;
     case WM_SETCURSOR:
       // Over the frame the Tree shows its parent's cursor.
       if (const uiTreeWinData* win = record_of(w); live(win))
@@ -158,7 +171,7 @@ LRESULT header_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       if (!ok) break;
       if (!has_capture(w)) header_motion(win, w, side, pointer_in(w).x);
       if (live(win)) _ui_tree_event(win->component, UI_Enter_Action);
-      return 0;
+      break;
     case WM_LBUTTONDOWN:
       if (ok && tree_header_press(win, side, GET_X_LPARAM(lparam), static_cast<int>(GetMessageTime()),
                                     modifiers_of(wparam)) != 0) {
@@ -181,6 +194,7 @@ LRESULT header_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case UINT_POINTER_LEAVE:
       if (ok) _ui_tree_event(win->component, UI_TREE_EV_HEADER_HOVER, side, -1);
+      left(win);
       break;
     default: break;
   }
@@ -238,6 +252,7 @@ LRESULT pane_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       if ((wparam & UINT_CROSSING_VIRTUAL_BIT) != 0) break;
       boundary_cursor(win, w, side, -1);
       tree_area_exit(win, side);
+      left(win);
       break;
     case WM_SETFOCUS:
       // A caret of no size marks where the keyboard works.

@@ -1164,6 +1164,9 @@ void a_header_makes_the_frame_hot(TreeOnScreen& s, DBHandle t) {
   const zvt::ScreenShot hot = s.shot(t, "frame_hot");
   ASSERT_FALSE(hot.rgb.empty());
   EXPECT_EQ(hot.pixel(frame.x, frame.y), kRed);
+  // Leaving the Tree, the frame cools again.
+  ASSERT_EQ(g_x.probe("move 5 5"), "ok");
+  EXPECT_TRUE(zvt::run_until([t] { return _ui_attr_retrieve_int(t, UI_highlight_Attr) == 0; }));
 }
 
 // The menu key, Shift+F10 on the server's keyboard or the Apps key, posts
