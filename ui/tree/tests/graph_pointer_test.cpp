@@ -94,7 +94,8 @@ class GraphPointer : public ::testing::TestWithParam<zvt::UiMode>, public zvt::U
     zvt::start_toolkit(GetParam(), "graphpointer");
     static int count = 0;
     name_ = "gp" + std::to_string(++count);
-    const std::string text = "(Dialog " + name_ + " (Components (Tree t)) (Resources (.Layout (Grid (Rows 1) (Cols 1) t))))";
+    const std::string text =
+        "(Dialog " + name_ + " (Components (Tree t)) (Resources (.Layout (Grid (Rows 1) (Cols 1) t))))";
     dialog_ = dialog(name_, text);
     ASSERT_NE(dialog_, DB_HANDLE_ERROR);
     tree_ = find(dialog_, "t");
