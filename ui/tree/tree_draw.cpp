@@ -122,6 +122,30 @@ void pane_fill(uiTreeWinData* win, ui_gc_t* gc, int attribute, int colour, int x
 
 constexpr int kNodePane = 0;
 
+// Where the label of a node starts in its row: after its check box and
+// its image.
+int label_left(const uiGraphTop* graph, const uiGraphNode* node) {
+  int ax = node->x - graph->scroll_x;
+  if (graph->check_mode != 0 && graph->check_width > 0 && (node->flags & UI_GNODE_CHECK_SHOWN) != 0)
+    ax += _ui_scale(4) + graph->check_width;
+  if (graph->symbol_width > 0) ax += graph->symbol_width + _ui_scale(4);
+  return ax;
+}
+
+// The box around a label's text at ax, centred in the row.
+ui_rect_t label_box(const uiTreeWinData* win, const uiGraphNode* node, int node_style, int ax, const WCHAR* text) {
+  const uiGraphTop* graph = win->graph;
+  int margins[4] = {};
+  if (node_style >= 0) _ui_style_get_margins(node_style, kPartTreeNode, margins);
+  SIZE size{};
+  if (text != nullptr) _ui_text_extent(text, -1, 0, tree_font(win, kPartTreeNode), &size);
+  const int h = node->height, y = node->y - graph->scroll_y;
+  const int text_height = node->text_height > 0 ? node->text_height : graph->line_height;
+  const int left_margin = std::max(_ui_scale(1), margins[0]), right_margin = std::max(_ui_scale(1), margins[2]);
+  const int box_height = std::min(h, text_height + std::max(1, margins[1]) + std::max(1, margins[3]));
+  return ui_rect_t{ax, y + (h - box_height) / 2, static_cast<int>(size.cx) + left_margin + right_margin, box_height};
+}
+
 int pane_width(const uiGraphTop* graph) { return graph->window_width - graph->vbar_width; }
 
 }  // namespace
@@ -236,13 +260,9 @@ int tree_draw_row(uiTreeWinData* win, ui_gc_t* gc, int focus_flag, uiGraphNode* 
   WCHAR* text = nullptr;
   _ui_graph_get_node_text(graph, node, &text);
   const DBHandle font = tree_font(win, kPartTreeNode);
-  SIZE size{};
-  if (text != nullptr) _ui_text_extent(text, -1, 0, font, &size);
   const int text_height = node->text_height > 0 ? node->text_height : graph->line_height;
-  const int left_margin = std::max(_ui_scale(1), margins[0]), right_margin = std::max(_ui_scale(1), margins[2]);
-  const int box_height = std::min(h, text_height + std::max(1, margins[1]) + std::max(1, margins[3]));
-  const ui_rect_t box{ax, y + (h - box_height) / 2, static_cast<int>(size.cx) + left_margin + right_margin,
-                      box_height};
+  const int left_margin = std::max(_ui_scale(1), margins[0]);
+  const ui_rect_t box = label_box(win, node, node_style, ax, text);
   if (set(node->background) && node->background != win->background) {
     fill(gc, node->background, box.x, box.y, box.width, box.height);
   } else if (!row_painted) {
@@ -531,4 +551,13 @@ int tree_draw_link_line(uiTreeWinData* win, ui_gc_t* gc, const int* points, int 
   _ui_gr_draw_lines(gc, reinterpret_cast<ui_paint_t>(pen), line.data(), count);
   _ui_gr_destroy_pen(&pen);
   return 1;
+}
+
+ui_rect_t tree_label_box(uiTreeWinData* win, uiGraphNode* node) {
+  uiGraphTop* graph = win->graph;
+  WCHAR* text = nullptr;
+  _ui_graph_get_node_text(graph, node, &text);
+  const ui_rect_t box = label_box(win, node, style_of(graph, node, kPartTreeNode), label_left(graph, node), text);
+  _ui_graph_release_text(_ui_graph_text_pool(), &text);
+  return box;
 }

@@ -11,7 +11,12 @@
 #include "plat/window.h"
 #include "plat/wm_input.h"
 #include "tree_window_internal.h"
+#include "uicomponents/display_flags.h"
 #include "uicomponents/layout.h"
+#include "uikernel/arglist.h"
+#include "uikernel/attrcore.h"
+#include "uikernel/op_ids.h"
+#include "uikernel/operations.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
@@ -109,6 +114,36 @@ bool matches(const WCHAR* label, bool repeated, const ui_token_info& tokens) {
     if (*p == 0 || upper(*p) != typed) return false;
     ++p;
   }
+  return true;
+}
+
+// The menu key (the Apps key, or the menu's own accelerator such as
+// Shift+F10) posts the active node's menu, else the Tree's, at the active
+// node's bottom-left corner.
+constexpr int kAppsKey = 27;
+
+bool popup_key(DBHandle c, unsigned key) {
+  uiTreeData* data = _ui_tree_data_of(c);
+  uiGraphTop* graph = data != nullptr ? data->graph : nullptr;
+  uiGraphNode* active = graph != nullptr ? graph->active : nullptr;
+  if (active == nullptr) return false;
+  const DBHandle menu = valid_key(active->popup_menu) ? active->popup_menu : _ui_krn_get_popup_menu(c);
+  if (!valid_key(menu)) return false;
+  const auto id = static_cast<int>((key >> 16) & 0xFF), modifiers = static_cast<int>((key >> 24) & 7);
+  const auto own = static_cast<unsigned>(get(menu, UI_accelerator_code_Attr));
+  const auto own_id = static_cast<int>((own >> 16) & 0xFF), own_modifiers = static_cast<int>((own >> 24) & 7);
+  if (id != kAppsKey && ((own_id == 0 && own_modifiers == 0) || own_id != id || own_modifiers != modifiers))
+    return false;
+  _ui_comp_set_display_bit3(c, 1);
+  int r[4] = {0, 0, 0, 0};
+  if (_ui_krn_class_do_operation(c, UI_item_retrieve_Op, active->name, UI_rectangle_Attr, r, 0) != 0)
+    r[0] = r[1] = r[2] = r[3] = 0;
+  int sx = 0, sy = 0;
+  _ui_get_screen_pos(c, &sx, &sy);
+  const ui_arg_rect rect{sx + r[0], sy + r[1], r[2], r[3]};
+  const ui_arg_point corner{rect.x, rect.y + rect.height};
+  _ui_krn_do_operation(menu, UI_menu_set_location_Op, &corner, &rect);
+  _ui_krn_popup_menu(c, menu, nullptr);
   return true;
 }
 
@@ -356,7 +391,9 @@ int _ui_tree_event(DBHandle c, int code, intptr_t a, intptr_t b, intptr_t d, int
       return 0;
     }
     case kKey: {
-      const int result = type_ahead(c, static_cast<int>(a), static_cast<int>(b), static_cast<unsigned>(d));
+      const int result = popup_key(c, static_cast<unsigned>(d))
+                             ? 1
+                             : type_ahead(c, static_cast<int>(a), static_cast<int>(b), static_cast<unsigned>(d));
       g_keyed = true;
       g_last_key_time = static_cast<int>(b);
       return result;
@@ -393,14 +430,15 @@ void grab(uiTreeWinData* win, void* area, bool on) {
 // A border pressed in a pane is being dragged.
 bool pane_sizing(const uiTreeWinData* win) { return g_sizing.on && g_sizing.last_component == win->component; }
 
-// Whether x in a pane is on a column border that may be dragged.
-bool on_border(uiTreeWinData* win, int side, int x) {
-  int draggable = 0;
-  return _ui_tree_attr_shown(win->data) != 0 && tree_column_border_at(win->component, side, x, &draggable) >= -1 &&
-         draggable != 0;
-}
+bool on_border(uiTreeWinData* win, int side, int x) { return tree_pane_on_border(win, side, x); }
 
 }  // namespace
+
+bool tree_pane_on_border(uiTreeWinData* win, int side, int x) {
+  int draggable = 0;
+  return win->data != nullptr && _ui_tree_attr_shown(win->data) != 0 &&
+         tree_column_border_at(win->component, side, x, &draggable) >= -1 && draggable != 0;
+}
 
 void tree_area_press(uiTreeWinData* win, void* area, int side, int button, int x, int y, int time, int modifiers) {
   uiGraphTop* graph = win->graph;
@@ -485,12 +523,31 @@ void tree_area_focus(uiTreeWinData* win, void* area, bool in) {
     _ui_focus_in(c);
   else
     _ui_focus_out(c);
-  // What shows the focus: the active row and the selection.
-  if (win->graph != nullptr) {
-    if (win->graph->active != nullptr) _ui_graph_draw_node(win->graph, win->graph->active);
-    for (uiGraphNode* n = win->graph->selected_head; n != nullptr; n = n->select_next) _ui_graph_draw_node(win->graph, n);
-  }
+  tree_focus_redraw(win, area == win->attr_window ? 1 : 0);
   _ui_tree_event(c, in ? kFocusIn : kFocusOut);
+}
+
+void tree_focus_redraw(uiTreeWinData* win, int attribute) {
+  uiGraphTop* graph = win->graph;
+  if (graph == nullptr || win->data == nullptr) return;
+  const DBHandle c = win->component;
+  const TreeAreaOps& ops = tree_areas(win);
+  // Without SelectionVisible the selection itself shows the focus.
+  if (get(c, UI_selection_visible_Attr) == 0) {
+    for (void* area : {win->body, win->attr_window})
+      if (area != nullptr) ops.invalidate(area, nullptr);
+    return;
+  }
+  if (attribute == 0) {
+    if (graph->active != nullptr) _ui_graph_draw_node(graph, graph->active);
+    return;
+  }
+  // In the attribute window the selected cell's row.
+  const auto* name = static_cast<const char*>(_ui_attr_retrieve_ptr(c, UI_tree_cell_sel_node_Attr));
+  uiGraphNode* node = name != nullptr && *name != 0 ? _ui_graph_find_node(graph, name) : nullptr;
+  const ui_tree_sysdep* row = _ui_tree_sysdep();
+  if (node != nullptr && graph_shown(node) && row != nullptr && row->invalidate_row != nullptr)
+    row->invalidate_row(win->data, static_cast<uiTreeNode*>(node->tree_data), 0);
 }
 
 namespace {
@@ -501,12 +558,10 @@ int header_left(uiTreeWinData* win, int side) {
 }
 }  // namespace
 
-void tree_header_motion(uiTreeWinData* win, int side, int x, bool grabbed) {
+int tree_header_motion(uiTreeWinData* win, int side, int x, bool grabbed) {
   const int point[4] = {x, 0, header_left(win, side) + x, 0};
-  if (grabbed)
-    _ui_tree_event(win->component, UI_TREE_EV_HEADER_DRAG, side, 0, reinterpret_cast<intptr_t>(point));
-  else
-    _ui_tree_event(win->component, UI_TREE_EV_HEADER_HOVER, side, x);
+  if (grabbed) return _ui_tree_event(win->component, UI_TREE_EV_HEADER_DRAG, side, 0, reinterpret_cast<intptr_t>(point));
+  return _ui_tree_event(win->component, UI_TREE_EV_HEADER_HOVER, side, x);
 }
 
 int tree_header_press(uiTreeWinData* win, int side, int x, int time, int modifiers) {

@@ -8,6 +8,7 @@
 #include "tree_ops_internal.h"
 #include "tree_window_internal.h"
 #include "uicomponents/view_rows.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uiplatform/graphics.h"
@@ -62,16 +63,54 @@ void on_left_up(ui_view_t* v, ui_winobj_event_t* e) {
   tree_area_release(win, tv(v)->attribute, x, y, held_modifiers());
 }
 
+constexpr const char* kBorderCursor = "UI vert header cursor image";
+
+// The pointer left one of the Tree's views: once it is outside the Tree
+// altogether the frame is no longer hot.
+void left(uiTreeWinData* win, const ui_winobj_event_t* e) {
+  auto* container = view(win->container);
+  if (e == nullptr || container == nullptr) return;
+  int x = 0, y = 0;
+  _ui_view_translate(nullptr, container, &x, &y);
+  if (e->x >= x && e->x < x + container->base.width && e->y >= y && e->y < y + container->base.height) return;
+  _ui_tree_event(win->component, UI_Exit_Action);
+}
+
+// Over a column border in a pane the sizing cursor shows, as over the
+// header strip; off it (and when the pointer leaves) the component's.
+void boundary_cursor(ui_view_t* v, uiTreeWinData* win, int x) {
+  if (_ui_view_get_grab() == v || win->attr_window == nullptr || view(win->attr_window)->hidden != 0) return;
+  if (x >= 0 && tree_pane_on_border(win, tv(v)->attribute, x)) {
+    win->border_cursor = 1;
+    _ui_view_set_cursor(v, kBorderCursor);
+  } else if (win->border_cursor != 0) {
+    win->border_cursor = 0;
+    comp::update_view_cursor(win->component, v);
+  }
+}
+
 void on_motion(ui_view_t* v, ui_winobj_event_t* e, bool down) {
   uiTreeWinData* win = live_record(v);
   if (win == nullptr || e == nullptr) return;
   int x = 0, y = 0;
   point_of(v, e, &x, &y);
+  if (!down) boundary_cursor(v, win, x);
   tree_area_motion(win, tv(v)->attribute, x, y, held_modifiers(), down);
 }
 void on_move(ui_view_t* v, ui_winobj_event_t* e) { on_motion(v, e, false); }
-void on_exit(ui_view_t* v, ui_winobj_event_t*) {
-  if (uiTreeWinData* win = live_record(v); win != nullptr) tree_area_exit(win, tv(v)->attribute);
+void on_enter(ui_view_t* v, ui_winobj_event_t* e) {
+  uiTreeWinData* win = live_record(v);
+  if (win == nullptr || e == nullptr || e->detail == UI_VIEW_INFERIOR) return;
+  int x = 0, y = 0;
+  point_of(v, e, &x, &y);
+  boundary_cursor(v, win, x);
+}
+void on_exit(ui_view_t* v, ui_winobj_event_t* e) {
+  uiTreeWinData* win = live_record(v);
+  if (win == nullptr) return;
+  boundary_cursor(v, win, -1);
+  tree_area_exit(win, tv(v)->attribute);
+  if (live_record(v) != nullptr) left(win, e);
 }
 void on_drag(ui_view_t* v, ui_winobj_event_t* e) { on_motion(v, e, true); }
 
@@ -96,7 +135,19 @@ void on_header_move(ui_view_t* v, ui_winobj_event_t* e) {
   if (win == nullptr || e == nullptr) return;
   int x = 0, y = 0;
   point_of(v, e, &x, &y);
-  tree_header_motion(win, tv(v)->attribute, x, _ui_view_get_grab() == v);
+  if (_ui_view_get_grab() == v) {
+    tree_header_motion(win, tv(v)->attribute, x, true);
+    return;
+  }
+  const int border = tree_header_motion(win, tv(v)->attribute, x, false);
+  if (live_record(v) != nullptr) _ui_view_set_cursor(v, border != 0 ? kBorderCursor : nullptr);
+}
+
+void on_header_enter(ui_view_t* v, ui_winobj_event_t* e) {
+  uiTreeWinData* win = live_record(v);
+  if (win == nullptr || e == nullptr) return;
+  if (_ui_view_get_grab() != v) on_header_move(v, e);
+  if (live_record(v) != nullptr) _ui_tree_event(win->component, UI_Enter_Action);
 }
 
 void on_header_down(ui_view_t* v, ui_winobj_event_t* e) {
@@ -124,9 +175,11 @@ void on_header_right_down(ui_view_t* v, ui_winobj_event_t* e) {
   _ui_tree_event(win->component, UI_TREE_EV_HEADER_BUTTON3, tv(v)->attribute, x, held_modifiers());
 }
 
-void on_header_exit(ui_view_t* v, ui_winobj_event_t*) {
-  if (uiTreeWinData* win = live_record(v); win != nullptr)
-    _ui_tree_event(win->component, UI_TREE_EV_HEADER_HOVER, tv(v)->attribute, -1);
+void on_header_exit(ui_view_t* v, ui_winobj_event_t* e) {
+  uiTreeWinData* win = live_record(v);
+  if (win == nullptr) return;
+  _ui_tree_event(win->component, UI_TREE_EV_HEADER_HOVER, tv(v)->attribute, -1);
+  if (live_record(v) != nullptr) left(win, e);
 }
 
 void on_header_resign(ui_view_t* v, ui_winobj_event_t*) {
@@ -137,6 +190,7 @@ void* make(uiTreeWinData* win, void* parent, TreeArea kind) {
   ui_view_methods m{};
   m.Paint = on_paint;
   if (kind == TreeArea::body_header || kind == TreeArea::attr_header) {
+    m.Enter = on_header_enter;
     m.Move = on_header_move;
     m.LeftDrag = on_header_move;
     m.LeftDown = on_header_down;
@@ -146,6 +200,7 @@ void* make(uiTreeWinData* win, void* parent, TreeArea kind) {
     m.Exit = on_header_exit;
   }
   if (kind == TreeArea::body || kind == TreeArea::attr_window) {
+    m.Enter = on_enter;
     m.Move = on_move;
     m.Exit = on_exit;
     m.LeftDown = on_left_down;

@@ -30,6 +30,7 @@ struct uiTreeWinData {
   ui_gc_t* attr_gc;
   int attr_x, attr_y;
   void* focus;
+  int border_cursor;  // the column-border cursor is shown over a pane
 };
 
 /// The view of a Tree's area: the record and the side (1 the attribute
@@ -118,6 +119,14 @@ void tree_area_press(uiTreeWinData* win, void* area, int side, int button, int x
 void tree_area_release(uiTreeWinData* win, int side, int x, int y, int modifiers);
 void tree_area_motion(uiTreeWinData* win, int side, int x, int y, int modifiers, bool button_down);
 void tree_area_focus(uiTreeWinData* win, void* area, bool in);
+/// Repaints what shows the focus after it moved into or out of a pane.
+void tree_focus_redraw(uiTreeWinData* win, int attribute);
+/// Whether x in a pane is on a column border, or the sash, that a press
+/// there would drag.
+bool tree_pane_on_border(uiTreeWinData* win, int side, int x);
+/// The box of a node's label in the node pane's coordinates, as its row
+/// paints it.
+ui_rect_t tree_label_box(uiTreeWinData* win, uiGraphNode* node);
 /// Paints an area of the record: the container's frame, a pane or a header.
 void tree_area_paint(uiTreeWinData* win, void* area, ui_gc_t* target);
 
@@ -154,6 +163,7 @@ int _ui_tree_attr_motion(uiTreeData* data, int action, int x, int y, int modifie
 void tree_area_exit(uiTreeWinData* win, int side);
 /// Input of a header strip (side 1 the attribute header): motion, a
 /// press and release of button 1, and the grab taken away.
-void tree_header_motion(uiTreeWinData* win, int side, int x, bool grabbed);
+/// Motion answers whether x is on a border a press would drag.
+int tree_header_motion(uiTreeWinData* win, int side, int x, bool grabbed);
 int tree_header_press(uiTreeWinData* win, int side, int x, int time, int modifiers = 0);
 void tree_header_release(uiTreeWinData* win, int side, int x);

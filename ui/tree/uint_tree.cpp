@@ -13,6 +13,7 @@
 #include "tree_ops_internal.h"
 #include "tree_window_internal.h"
 #include "uicomponents/comp_window.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/relations.h"
@@ -48,14 +49,47 @@ int modifiers_of(WPARAM wparam) {
          ((GetKeyState(VK_MENU) & 0x8000) != 0 ? 4 : 0);
 }
 
-LRESULT print(HWND w, HDC dc) {
+bool visible(HWND w) { return (real(w) ? IsWindowVisible(w) : _uint_vwin_is_visible(w)) != FALSE; }
+
+// With the keyboard focus the caret follows the active node's label, so
+// that tools that track the caret find the node.
+void place_caret(uiTreeWinData* win, HWND w, const ui_rect_t& painted) {
+  uiGraphTop* graph = win->graph;
+  if (w != win->body || graph == nullptr || graph->active == nullptr || GetFocus() != w) return;
+  const ui_rect_t box = tree_label_box(win, graph->active);
+  if (box.x >= painted.x + painted.width || painted.x >= box.x + box.width || box.y >= painted.y + painted.height ||
+      painted.y >= box.y + box.height)
+    return;
+  SetCaretPos(box.x + box.width / 2, box.y + box.height / 2);
+}
+
+LRESULT print(HWND w, HDC dc, LPARAM flags = PRF_CLIENT) {
   uiTreeWinData* win = record_of(w);
   if (!live(win)) return 0;
+  if ((flags & PRF_CHECKVISIBLE) != 0 && !visible(w)) return 0;
   ui_gc_t gc{};
   if (_ui_gr_open_dc_gc(w, dc, &gc) != 0) return 0;
+  ui_rect_t painted{};
+  _ui_gr_get_bounds(&gc, &painted);
   tree_area_paint(win, w, &gc);
+  place_caret(win, w, painted);
   _ui_gr_close_gc(&gc);
   return 0;
+}
+
+// The cursor of a component by name.
+void show_cursor(const char* name) { SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(name))); }
+constexpr const char* kBorderCursor = "UI vert header cursor image";
+
+// The pointer's place in a window's client area.
+POINT pointer_in(HWND w) {
+  POINT p{};
+  GetCursorPos(&p);
+  if (real(w))
+    ScreenToClient(w, &p);
+  else
+    _uint_vwin_screen_to_client(w, &p);
+  return p;
 }
 
 LRESULT paint(HWND w) {
@@ -73,6 +107,18 @@ LRESULT default_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
 
 LRESULT header_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam);
 
+// The pointer left one of the Tree's windows: once it is outside the
+// Tree altogether the frame is no longer hot.
+void left(uiTreeWinData* win) {
+  if (!live(win) || !real(static_cast<HWND>(win->container))) return;
+  POINT p{};
+  RECT r{};
+  GetCursorPos(&p);
+  GetWindowRect(static_cast<HWND>(win->container), &r);
+  if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) return;
+  _ui_tree_event(win->component, UI_Exit_Action);
+}
+
 LRESULT container_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   // A virtual header strip may reach its class's procedure.
   if (const uiTreeWinData* win = record_of(w); win != nullptr && (w == win->body_header || w == win->attr_header))
@@ -82,13 +128,30 @@ LRESULT container_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: return paint(w);
-    case WM_PRINTCLIENT: return print(w, reinterpret_cast<HDC>(wparam));
+    case WM_PRINTCLIENT: return print(w, reinterpret_cast<HDC>(wparam), lparam);
+    case UINT_POINTER_LEAVE: left(record_of(w)); break;
+    case WM_SETCURSOR:
+      // Over the frame the Tree shows its parent's cursor.
+      if (const uiTreeWinData* win = record_of(w); live(win))
+        show_cursor(_ui_krn_get_cursor(_ui_krn_get_parent(win->component)));
+      return 1;
     default: break;
   }
   return default_proc(w, message, wparam, lparam);
 }
 
 bool has_capture(HWND w) { return real(w) ? GetCapture() == w : _uint_vwin_get_capture() == w; }
+
+// The pointer over a header strip: a column drag while it holds the
+// capture, else the hover, with the sizing cursor over a border.
+void header_motion(uiTreeWinData* win, HWND w, int side, int x) {
+  if (has_capture(w)) {
+    tree_header_motion(win, side, x, true);
+    return;
+  }
+  const int border = tree_header_motion(win, side, x, false);
+  if (live(win)) show_cursor(border != 0 ? kBorderCursor : _ui_krn_get_cursor(_ui_krn_get_parent(win->component)));
+}
 
 LRESULT header_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   uiTreeWinData* win = record_of(w);
@@ -97,10 +160,18 @@ LRESULT header_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: return paint(w);
-    case WM_PRINTCLIENT: return print(w, reinterpret_cast<HDC>(wparam));
+    case WM_PRINTCLIENT: return print(w, reinterpret_cast<HDC>(wparam), lparam);
     case WM_MOUSEMOVE:
-      if (ok) tree_header_motion(win, side, GET_X_LPARAM(lparam), has_capture(w));
+      if (ok) header_motion(win, w, side, GET_X_LPARAM(lparam));
       return 0;
+    case WM_SETCURSOR:
+      if (ok && !has_capture(w)) header_motion(win, w, side, pointer_in(w).x);
+      return 1;
+    case UINT_POINTER_ENTER:
+      if (!ok) break;
+      if (!has_capture(w)) header_motion(win, w, side, pointer_in(w).x);
+      if (live(win)) _ui_tree_event(win->component, UI_Enter_Action);
+      break;
     case WM_LBUTTONDOWN:
       if (ok && tree_header_press(win, side, GET_X_LPARAM(lparam), static_cast<int>(GetMessageTime()),
                                     modifiers_of(wparam)) != 0) {
@@ -123,24 +194,43 @@ LRESULT header_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case UINT_POINTER_LEAVE:
       if (ok) _ui_tree_event(win->component, UI_TREE_EV_HEADER_HOVER, side, -1);
+      left(win);
       break;
     default: break;
   }
   return default_proc(w, message, wparam, lparam);
 }
 
+// Over a column border in a pane the sizing cursor shows, as over the
+// header strip; 1 then. Off it the component's cursor comes back.
+int boundary_cursor(uiTreeWinData* win, HWND w, int side, int x) {
+  if (has_capture(w) || win->attr_window == nullptr || !visible(static_cast<HWND>(win->attr_window))) return 0;
+  if (x >= 0 && tree_pane_on_border(win, side, x)) {
+    win->border_cursor = 1;
+    show_cursor(kBorderCursor);
+    return 1;
+  }
+  if (win->border_cursor != 0) {
+    win->border_cursor = 0;
+    show_cursor(_ui_krn_get_cursor(win->component));
+  }
+  return 0;
+}
+
 // The body and the attribute window.
 LRESULT pane_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   uiTreeWinData* win = record_of(w);
+  // The caret goes with the focus, even when the Tree went meanwhile.
+  if (message == WM_KILLFOCUS) DestroyCaret();
   if (!live(win)) return default_proc(w, message, wparam, lparam);
   const int side = w == win->attr_window ? 1 : 0;
   const int x = GET_X_LPARAM(lparam), y = GET_Y_LPARAM(lparam);
   switch (message) {
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: return paint(w);
-    case WM_PRINTCLIENT: return print(w, reinterpret_cast<HDC>(wparam));
+    case WM_PRINTCLIENT: return print(w, reinterpret_cast<HDC>(wparam), lparam);
     case WM_SETCURSOR:
-      SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(win->component))));
+      if (boundary_cursor(win, w, side, pointer_in(w).x) == 0) show_cursor(_ui_krn_get_cursor(win->component));
       return 1;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
@@ -152,14 +242,25 @@ LRESULT pane_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       tree_area_release(win, side, x, y, modifiers_of(wparam));
       return 0;
     case WM_MOUSEMOVE:
+      boundary_cursor(win, w, side, x);
       tree_area_motion(win, side, x, y, modifiers_of(wparam), (wparam & MK_LBUTTON) != 0);
       return 0;
+    case UINT_POINTER_ENTER:
+      if ((wparam & UINT_CROSSING_VIRTUAL_BIT) == 0) boundary_cursor(win, w, side, x);
+      break;
     case UINT_POINTER_LEAVE:
+      if ((wparam & UINT_CROSSING_VIRTUAL_BIT) != 0) break;
+      boundary_cursor(win, w, side, -1);
       tree_area_exit(win, side);
+      left(win);
       break;
     case WM_SETFOCUS:
+      // A caret of no size marks where the keyboard works.
+      CreateCaret(w, nullptr, 0, 0);
+      tree_area_focus(win, w, true);
+      return 0;
     case WM_KILLFOCUS:
-      tree_area_focus(win, w, message == WM_SETFOCUS);
+      tree_area_focus(win, w, false);
       return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {

@@ -15,7 +15,7 @@
 #include "plat/window.h"
 #include "plat/wm_timer.h"
 #include "testkit/capture.h"
-#include "tree_fixture.h"
+#include "testkit/ui_started.h"
 #include "uicomponents/superclass.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
@@ -85,21 +85,23 @@ const uiGraphTreeRules kRules = {
 
 constexpr int kRow = 20;
 
-class GraphPointer : public tree_fixture::TreeComponent {
+// A Tree of a dialog, with the toolkit started with
+// windows (its timers on the virtual clock), and a graph of the test's
+// own on the Tree.
+class GraphPointer : public ::testing::TestWithParam<zvt::UiMode>, public zvt::UiDialogs {
  protected:
-  // The superclass answers the kernel's questions while actions are
-  // delivered (focus on action).
-  void before_classes() override { _ui_krn_set_superclass_provider(_ui_superclass_get_methods); }
   void SetUp() override {
-    plat::use_virtual_clock(true);
-    TreeComponent::SetUp();
-    // The Tree is its own device.
-    ASSERT_NE(db_modify_value_by_name(tree_, 737, reinterpret_cast<const void*>(static_cast<intptr_t>(tree_)), 0), 0);
-    saved_type_ = _ui_display_type();
-    _ui_set_display_type(2);
-    _uint_set_main_thread_id(GetCurrentThreadId());
-    ASSERT_EQ(_uint_create_app_window(), 0);
-    ASSERT_EQ(_ui_timer_set_tracing(), 0);
+    zvt::start_toolkit(GetParam(), "graphpointer");
+    static int count = 0;
+    name_ = "gp" + std::to_string(++count);
+    const std::string text =
+        "(Dialog " + name_ + " (Components (Tree t)) (Resources (.Layout (Grid (Rows 1) (Cols 1) t))))";
+    dialog_ = dialog(name_, text);
+    ASSERT_NE(dialog_, DB_HANDLE_ERROR);
+    tree_ = find(dialog_, "t");
+    ASSERT_NE(tree_, DB_HANDLE_ERROR);
+    put(UI_closing_Attr, 0);
+    timers_ = _ui_timer_count();
     g_pointer_calls.clear();
     g = _ui_graph_alloc_top(0);
     g->component = tree_;
@@ -135,16 +137,15 @@ class GraphPointer : public tree_fixture::TreeComponent {
   }
   void TearDown() override {
     if (g != nullptr) _ui_graph_destroy(g);
-    EXPECT_EQ(_ui_timer_count(), 0) << "every timer ended";
-    _ui_timer_kill_all();
+    if (tree_ != DB_HANDLE_ERROR) _ui_tree_fire_select(tree_, 0);
+    EXPECT_EQ(_ui_timer_count(), timers_) << "every timer ended";
     while (_ui_process_queued_action() != 0) {
     }
-    _ui_krn_free_action_list(tree_);
-    _uint_destroy_app_window();
-    _ui_set_display_type(saved_type_);
-    TreeComponent::TearDown();
-    _ui_krn_set_superclass_provider(nullptr);
-    plat::use_virtual_clock(false);
+    g_delivered.clear();
+    close_dialogs();
+  }
+  void put(int id, int value) {
+    _ui_attr_modify_int(tree_, id, reinterpret_cast<const void*>(static_cast<intptr_t>(value)));
   }
   uiGraphNode* add(const char* name, uiGraphNode* parent) {
     return graph_tests::add_node(g, name, parent);
@@ -181,12 +182,15 @@ class GraphPointer : public tree_fixture::TreeComponent {
   }
   void* timer() { return _ui_attr_retrieve_ptr(tree_, UI_TREE_ATTR_SELECT_TIMER); }
 
+  std::string name_;
+  DBHandle dialog_ = DB_HANDLE_ERROR;
+  DBHandle tree_ = DB_HANDLE_ERROR;
+  int timers_ = 0;  // the toolkit's own
   uiGraphTop* g = nullptr;
   uiGraphNode* root = nullptr;
-  int saved_type_ = 0;
 };
 
-TEST_F(GraphPointer, SelectWaitsForTheDelayOrFiresAtOnce) {
+TEST_P(GraphPointer, SelectWaitsForTheDelayOrFiresAtOnce) {
   struct Case {
     const char* what;
     int code, delay;
@@ -257,16 +261,13 @@ TEST_F(GraphPointer, SelectWaitsForTheDelayOrFiresAtOnce) {
   EXPECT_EQ(actions(), std::vector<int>{UI_TREE_SELECT});
 }
 
-TEST_F(GraphPointer, TheClassNamesItsPrivateAttributes) {
-  ASSERT_EQ(_ui_krn_register_component_attr(_ui_krn_class_key_by_id(tree_fixture::kTreeClass),
-                                            ui_tree_private_attrs),
-            0);
+TEST_P(GraphPointer, TheClassNamesItsPrivateAttributes) {
   EXPECT_STREQ(_ui_krn_attr_name(tree_, UI_TREE_ATTR_SELECT_TIMER), "_TreeSelectTimer");
   EXPECT_STREQ(_ui_krn_attr_name(tree_, UI_TREE_ATTR_DRAGGING), "_TreeDragging");
   EXPECT_STREQ(_ui_krn_attr_name(tree_, UI_TREE_ATTR_INIT_SEL_COLUMNS), "_InitSelectedColumns");
 }
 
-TEST_F(GraphPointer, PressesArmWhatTheReleaseCompletes) {
+TEST_P(GraphPointer, PressesArmWhatTheReleaseCompletes) {
   g->check_mode = 1;
   g->check_width = 12;
   node("b")->flags |= UI_GNODE_CHECK_SHOWN;
@@ -314,7 +315,7 @@ TEST_F(GraphPointer, PressesArmWhatTheReleaseCompletes) {
   }
 }
 
-TEST_F(GraphPointer, ClickSelectsOnPressAndSelectFollowsTheRelease) {
+TEST_P(GraphPointer, ClickSelectsOnPressAndSelectFollowsTheRelease) {
   _ui_graph_set_selpol(g, 3);
   put(496, 200);
   EXPECT_EQ(_ui_graph_process_button_press(g, 40, row_y("b"), 0), 0);
@@ -350,7 +351,7 @@ TEST_F(GraphPointer, ClickSelectsOnPressAndSelectFollowsTheRelease) {
 
 // A click in a node's check box toggles it and AutoCheck carries the state
 // to the parent; the selection, the active node and Select stay as they were.
-TEST_F(GraphPointer, ACheckBoxClickTogglesAndKeepsTheSelection) {
+TEST_P(GraphPointer, ACheckBoxClickTogglesAndKeepsTheSelection) {
   g->check_mode = 1;
   g->check_width = 12;
   for (const char* n : {"a", "b"}) node(n)->flags |= UI_GNODE_CHECK_SHOWN | UI_GNODE_CHECK_SENSITIVE;
@@ -377,7 +378,7 @@ TEST_F(GraphPointer, ACheckBoxClickTogglesAndKeepsTheSelection) {
   EXPECT_EQ(g_pointer_calls, (std::vector<std::string>{"toggle b", "toggle b"}));
 }
 
-TEST_F(GraphPointer, ADragFollowsTheDropNodeAndEndsOnTheRelease) {
+TEST_P(GraphPointer, ADragFollowsTheDropNodeAndEndsOnTheRelease) {
   _ui_graph_set_selpol(g, 3);
   put(423, 1);  // ValidDragSite
   put(344, 1);  // AutoHighlight
@@ -416,7 +417,7 @@ TEST_F(GraphPointer, ADragFollowsTheDropNodeAndEndsOnTheRelease) {
   _ui_tree_fire_select(tree_, 0);
 }
 
-TEST_F(GraphPointer, DraggingAtTheEdgesScrollsTwoRowsAStep) {
+TEST_P(GraphPointer, DraggingAtTheEdgesScrollsTwoRowsAStep) {
   put(496, 0);  // the release's Select runs at once
   for (int i = 0; i < 26; ++i) add(("n" + std::to_string(i)).c_str(), root);
   layout();
@@ -447,7 +448,7 @@ TEST_F(GraphPointer, DraggingAtTheEdgesScrollsTwoRowsAStep) {
   // The first step came one period after the motion less 1 ms.
   EXPECT_EQ(offsets.front(), 2 * kRow);
   EXPECT_EQ(offsets, expected) << "until the end of the canvas";
-  EXPECT_EQ(_ui_timer_count(), 0);
+  EXPECT_EQ(_ui_timer_count(), timers_);
   // The upper band scrolls back; a motion in it while it runs steps at once.
   _ui_graph_process_motion(g, 40, g->scroll_y + 5, 0, 1);
   EXPECT_EQ(_ui_graph_drag_scroll_direction(), UI_GRAPH_SCROLL_UP);
@@ -457,24 +458,24 @@ TEST_F(GraphPointer, DraggingAtTheEdgesScrollsTwoRowsAStep) {
   // The middle of the view stops it; so does the release.
   _ui_graph_process_motion(g, 40, g->scroll_y + 100, 0, 1);
   EXPECT_EQ(_ui_graph_drag_scroll_direction(), 0);
-  EXPECT_EQ(_ui_timer_count(), 0);
+  EXPECT_EQ(_ui_timer_count(), timers_);
   _ui_graph_process_motion(g, 40, g->scroll_y + 5, 0, 1);
-  EXPECT_EQ(_ui_timer_count(), 1);
+  EXPECT_EQ(_ui_timer_count(), timers_ + 1);
   _ui_graph_process_button_release(g, 40, g->scroll_y + 5, 0);
   EXPECT_EQ(_ui_graph_drag_scroll_direction(), 0);
-  EXPECT_EQ(_ui_timer_count(), 0);
+  EXPECT_EQ(_ui_timer_count(), timers_);
   // A graph destroyed while its auto-scroll runs takes the timer with it.
   _ui_graph_process_button_press(g, g_arm_x, row_y("a") , 0);
   _ui_graph_process_motion(g, 40, g->scroll_y + 5, 0, 1);
-  ASSERT_EQ(_ui_timer_count(), 1);
+  ASSERT_EQ(_ui_timer_count(), timers_ + 1);
   _ui_graph_destroy(g);
   g = nullptr;
-  EXPECT_EQ(_ui_timer_count(), 0);
+  EXPECT_EQ(_ui_timer_count(), timers_);
   tick(UI_GRAPH_SCROLL_PERIOD);
   _ui_tree_fire_select(tree_, 0);
 }
 
-TEST_F(GraphPointer, AnAttributeWindowPressRecordsTheCell) {
+TEST_P(GraphPointer, AnAttributeWindowPressRecordsTheCell) {
   uiTreeData* data = _ui_tree_alloc_tree_data();
   ASSERT_NE(data, nullptr);
   data->graph = g;
@@ -519,8 +520,7 @@ namespace {
 
 std::vector<std::string> g_frames;
 
-TEST_F(GraphPointer, AnAnimatedNodeImageRedrawsItsNodeEachFrame) {
-  ASSERT_EQ(_ui_krn_init_image_db(db_add_subkey(DB_ROOT_KEY, "IMAGES", DB_STORAGE_PLAIN)), 0);
+TEST_P(GraphPointer, AnAnimatedNodeImageRedrawsItsNodeEachFrame) {
   uint8_t pixels[1] = {1};
   const ui_image_desc_t desc{0x17u, 1, 1, 8, -1, -1, pixels};
   ASSERT_EQ(_ui_image_make("spin", &desc, nullptr), 0);
@@ -558,7 +558,6 @@ TEST_F(GraphPointer, AnAnimatedNodeImageRedrawsItsNodeEachFrame) {
   tick(200);
   EXPECT_TRUE(g_frames.empty());
   EXPECT_EQ(_ui_krn_image_timer(spin), nullptr);
-  _ui_image_terminate();
 }
 
 }  // namespace
@@ -567,15 +566,7 @@ namespace {
 
 int g_style_redraws = 0;
 
-TEST_F(GraphPointer, ANodeStyleNameResolvesForTheComponent) {
-  const DBHandle kernel = db_add_subkey(DB_ROOT_KEY, "STYLES", DB_STORAGE_PLAIN);
-  ASSERT_EQ(_ui_krn_init_color_db(kernel), 0);
-  ASSERT_EQ(_ui_krn_init_image_db(kernel), 0);
-  {
-    zvt::CaptureStd quiet(2);
-    ASSERT_EQ(_ui_color_init_system(), 0);
-    ASSERT_EQ(_ui_style_init(5), 0);
-  }
+TEST_P(GraphPointer, ANodeStyleNameResolvesForTheComponent) {
   const int rowy = _ui_style_load_file("rowy.sdf", 0, -1, "[TreeRow]\nBGColor = Red\n");
   const int plain = _ui_style_load_file("plain.sdf", 0, -1, "[TreeNode]\nBGColor = Blue\n");
   ASSERT_GE(rowy, 1);
@@ -635,9 +626,8 @@ TEST_F(GraphPointer, ANodeStyleNameResolvesForTheComponent) {
   EXPECT_STREQ(n->style_name, "plain.sdf");
   _ui_graph_destroy(g);
   g = nullptr;
-  _ui_style_terminate();
-  _ui_image_terminate();
-  _ui_color_reset();
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, GraphPointer, ::testing::Values(zvt::UiMode::windows));
 
 }  // namespace

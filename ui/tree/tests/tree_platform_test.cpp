@@ -12,7 +12,8 @@
 #include "graph_build.h"
 #include "testkit/capture.h"
 #include "testkit/fonts.h"
-#include "tree_fixture.h"
+#include "testkit/ui_started.h"
+#include "graph_internal.h"
 #include "uikernel/attr.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/fonts.h"
@@ -76,15 +77,18 @@ ui_tree_sysdep tree_recorder() {
 }
 const ui_tree_sysdep kTreeRecorder = tree_recorder();
 
-// A Tree in display mode 0 with its data, its graph (a 500 by 400 canvas in
-// a 200 by 100 window) and its three scroll bars.
-class TreePlatform : public tree_fixture::TreeComponent {
+// A Tree of a dialog in display mode 0, with data and a graph of the
+// test's own (a 500 by 400 canvas in a 200 by 100 window) in place of its
+// own, and its three scroll bars.
+class TreePlatform : public ::testing::TestWithParam<zvt::UiMode>, public zvt::UiDialogs {
  protected:
   void SetUp() override {
-    TreeComponent::SetUp();
-    saved_type_ = _ui_display_type();
-    _ui_set_display_type(0);
-    _ui_set_windowless(0);
+    zvt::start_toolkit(GetParam(), "treeplatform");
+    const DBHandle d = dialog("tp", "(Dialog tp (Components (Tree t)) (Resources (.Layout (Grid (Rows 1) (Cols 1) t))))");
+    ASSERT_NE(d, DB_HANDLE_ERROR);
+    tree_ = find(d, "t");
+    ASSERT_NE(tree_, DB_HANDLE_ERROR);
+    own_ = _ui_attr_retrieve_ptr(tree_, UI_TREE_ATTR_TREE);
     data = _ui_tree_alloc_tree_data();
     g = _ui_graph_alloc_top(0);
     g->component = tree_;
@@ -96,17 +100,16 @@ class TreePlatform : public tree_fixture::TreeComponent {
     g->window_height = 100;
     g->canvas_width = 500;
     g->canvas_height = 400;
-    _ui_graph_update_scrollbars(g, 0);
     ASSERT_EQ(_ui_attr_modify_value(tree_, UI_TREE_ATTR_TREE, static_cast<void*>(data)), 0);
-    const DBHandle tree_class = _ui_krn_class_key_by_id(tree_fixture::kTreeClass);
-    for (const char* name : {"TreeHsb", "TreeAttribHsb", "TreeVsb"}) {
-      bars_.push_back(_ui_create_genclass_resource(tree_class, tree_fixture::instances(), name,
-                                                   DB_HANDLE_ERROR));
-      // A stand-in bar that was never sized.
-      _ui_attr_modify_int(bars_.back(), UI_width_Attr, nullptr);
-      _ui_attr_modify_int(bars_.back(), UI_height_Attr, nullptr);
+    // The model's tests place every bar they ask for, and start with no
+    // Select pending that would close a dialog.
+    put(UI_scroll_bars_when_needed_Attr, 0);
+    put(UI_closing_Attr, 0);
+    for (int bar = 0; bar < 3; ++bar) {
+      bars_.push_back(tree_scrollbar(tree_, bar));
+      ASSERT_NE(bars_.back(), DB_HANDLE_ERROR) << bar;
     }
-    ASSERT_EQ(_ui_attr_modify(tree_, kSubComponents, bars_.data(), 3), 0);
+    _ui_graph_update_scrollbars(g, 0);
     library_graph_ = _ui_graph_set_sysdep(0, &kGraphRecorder);
     library_tree_ = _ui_tree_set_sysdep(0, &kTreeRecorder);
     calls().clear();
@@ -114,12 +117,13 @@ class TreePlatform : public tree_fixture::TreeComponent {
   void TearDown() override {
     _ui_graph_set_sysdep(0, library_graph_);
     _ui_tree_set_sysdep(0, library_tree_);
+    // The Tree gets its own data back before it goes.
+    _ui_attr_modify_value(tree_, UI_TREE_ATTR_TREE, own_);
     _ui_graph_destroy(g);
     _ui_tree_free_tree_data(&data);
-    _ui_set_display_type(saved_type_);
-    _ui_set_windowless(0);
-    TreeComponent::TearDown();
+    close_dialogs();
   }
+  void put(int id, int value) { put_on(tree_, id, value); }
   static void put_on(DBHandle component, int id, int value) {
     ASSERT_EQ(_ui_attr_modify_int(component, id,
                                   reinterpret_cast<const void*>(static_cast<intptr_t>(value))),
@@ -130,18 +134,19 @@ class TreePlatform : public tree_fixture::TreeComponent {
     ASSERT_EQ(_ui_attr_modify(tree_, kClassParts, &none, 0), 0);
   }
 
+  DBHandle tree_ = DB_HANDLE_ERROR;
+  void* own_ = nullptr;
   uiTreeData* data = nullptr;
   uiGraphTop* g = nullptr;
   std::vector<DBHandle> bars_;
   const ui_graph_sysdep* library_graph_ = nullptr;
   const ui_tree_sysdep* library_tree_ = nullptr;
-  int saved_type_ = 0;
 };
 
 // Without graphics the graph's creation gives the Tree an empty parts
 // record and every call succeeds; the modes of window systems that are not
 // built refuse creation and fail every call.
-TEST_F(TreePlatform, TheRowsWithoutWindowsAnswerConstants) {
+TEST_P(TreePlatform, TheRowsWithoutWindowsAnswerConstants) {
   uiGraphNode* n = graph_tests::add_node(g, "n", nullptr);
   const int points[4] = {0, 0, 5, 5};
   const struct {
@@ -183,7 +188,7 @@ TEST_F(TreePlatform, TheRowsWithoutWindowsAnswerConstants) {
 }
 
 // A realized component's native part goes with its graph.
-TEST_F(TreePlatform, DestroyingTheGraphOfARealizedTreeDestroysItsWindow) {
+TEST_P(TreePlatform, DestroyingTheGraphOfARealizedTreeDestroysItsWindow) {
   for (const bool realized : {false, true}) {
     unrealize();
     void* native = nullptr;
@@ -205,7 +210,7 @@ TEST_F(TreePlatform, DestroyingTheGraphOfARealizedTreeDestroysItsWindow) {
 // and the cells' components follow), bar 1 the attribute window's offset,
 // held within its limits, with nothing written back to the bars
 // meanwhile. Steps run in order.
-TEST_F(TreePlatform, TheScrollBarsMoveTheView) {
+TEST_P(TreePlatform, TheScrollBarsMoveTheView) {
   static int following_seen = -1;
   static uiTreePaneSteps panes{};
   panes.update_scrollbars = [](uiTreeData*, int recompute) {
@@ -258,7 +263,7 @@ TEST_F(TreePlatform, TheScrollBarsMoveTheView) {
 
 // Without a highlight style an erased node's whole row is repainted; in a
 // Tree a node beside the view whose rows meet it is repainted too.
-TEST_F(TreePlatform, ErasingANodeRepaintsWhatItsRowShows) {
+TEST_P(TreePlatform, ErasingANodeRepaintsWhatItsRowShows) {
   uiGraphNode* n = graph_tests::add_node(g, "n", nullptr);
   n->flags &= ~(UI_GNODE_WIDTH_FROM_LABEL | UI_GNODE_SIZE_CHANGED);
   n->width = 40;
@@ -297,7 +302,7 @@ TEST_F(TreePlatform, ErasingANodeRepaintsWhatItsRowShows) {
 // A Tree's bars follow the view: each one is placed and given its values
 // after the graph's own step in its direction, then the cell components
 // move; bar sizes read again that changed place all bars and the panes.
-TEST_F(TreePlatform, UpdatingTheViewUpdatesTheTreesBars) {
+TEST_P(TreePlatform, UpdatingTheViewUpdatesTheTreesBars) {
   static int new_vbar = 0;
   static uiTreePaneSteps panes{};
   panes.get_scrollbar_size = [](uiTreeData* d) {
@@ -360,7 +365,7 @@ TEST_F(TreePlatform, UpdatingTheViewUpdatesTheTreesBars) {
 // A named node is scrolled to a position only along the directions whose
 // bars are visible and sensitive; with neither nothing happens, even for
 // a name that does not exist.
-TEST_F(TreePlatform, FindingANodeNeedsAUsableScrollBar) {
+TEST_P(TreePlatform, FindingANodeNeedsAUsableScrollBar) {
   uiGraphNode* n = graph_tests::add_node(g, "n", nullptr);
   n->x = n->y = 300;
   n->width = 10;
@@ -393,7 +398,7 @@ TEST_F(TreePlatform, FindingANodeNeedsAUsableScrollBar) {
 // A bar takes the view's range, page and value, writing only what changed
 // (none while both ranges fill their pages); an insensitive bar keeps its
 // values. Steps run in order on bar 0 unless said.
-TEST_F(TreePlatform, TheBarsTakeTheViewsValues) {
+TEST_P(TreePlatform, TheBarsTakeTheViewsValues) {
   constexpr int kSensitive = 5, kMax = 117, kIntervals = 127, kPage = 248, kRedraw = 137;
   auto state = [&](int bar) {
     std::vector<int> out;
@@ -458,7 +463,7 @@ TEST_F(TreePlatform, TheBarsTakeTheViewsValues) {
 // The bars' sizes by the vertical bar's side and the horizontal bars'
 // placement; with ScrollBarsWhenNeeded only the bars the view needs, both
 // horizontal ones together.
-TEST_F(TreePlatform, TheBarSizesFollowTheirPlacesAndTheView) {
+TEST_P(TreePlatform, TheBarSizesFollowTheirPlacesAndTheView) {
   put_on(bars_[2], 70, 16);
   put_on(bars_[0], 71, 12);
   put_on(bars_[1], 71, 10);
@@ -503,7 +508,7 @@ TEST_F(TreePlatform, TheBarSizesFollowTheirPlacesAndTheView) {
 // The panes' rectangles, and the bars placed along them on a realized
 // Tree: the horizontal ones at the bottom, the vertical one right of the
 // attribute window below the header.
-TEST_F(TreePlatform, PanesAndBarsArePlacedAlongTheTree) {
+TEST_P(TreePlatform, PanesAndBarsArePlacedAlongTheTree) {
   TreeColumnRequest column{};
   column.name = "a";
   column.kind = UI_TCOLREQ_CREATE;
@@ -554,8 +559,9 @@ TEST_F(TreePlatform, PanesAndBarsArePlacedAlongTheTree) {
     return out;
   };
   unrealize();
+  const int unsized = _ui_attr_retrieve_int(bars_[0], 70);
   EXPECT_EQ(_ui_tree_place_scrollbar(data, 0), 0);
-  EXPECT_EQ(placed(0), (Rect{1, -32768, -32768, 0, 12})) << "not realized: shown, never placed";
+  EXPECT_EQ(placed(0), (Rect{1, -32768, -32768, unsized, 12})) << "not realized: shown, never placed";
   void* native = nullptr;
   ASSERT_EQ(library_graph_->create(tree_, nullptr, &native), 0);
   const Rect expected[] = {{1, 2, 283, 248, 12}, {1, 250, 283, 130, 10}, {1, 380, 20, 16, 251}};
@@ -572,7 +578,7 @@ TEST_F(TreePlatform, PanesAndBarsArePlacedAlongTheTree) {
 // what the columns leave over, its right edge kept when widened while
 // scrolled, none when the columns fit; the cell components move last and
 // the update is not entered again meanwhile. Steps run in order.
-TEST_F(TreePlatform, TheAttributeWindowsOffsetFollowsItsWidth) {
+TEST_P(TreePlatform, TheAttributeWindowsOffsetFollowsItsWidth) {
   static uiTreePaneSteps panes{};
   panes = *_ui_tree_pane_steps();
   panes.place_cell_components = [](uiTreeData* d) {
@@ -609,7 +615,7 @@ TEST_F(TreePlatform, TheAttributeWindowsOffsetFollowsItsWidth) {
 // its ratio (2) or the attribute window keeps its width (3) as the Tree
 // widens, always between 5 and 95 % and leaving room for the vertical bar;
 // without an attribute window the node pane takes all. Steps run in order.
-TEST_F(TreePlatform, TheSashFollowsTheGravity) {
+TEST_P(TreePlatform, TheSashFollowsTheGravity) {
   TreeColumnRequest column{};
   column.name = "a";
   column.kind = UI_TCOLREQ_CREATE;
@@ -655,7 +661,7 @@ TEST_F(TreePlatform, TheSashFollowsTheGravity) {
 
 // After a size change the panes go to the platform first, and the rows in
 // view with a background of their own are redrawn across the new width.
-TEST_F(TreePlatform, AResizedTreeRedrawsTheRowsThatSpanIt) {
+TEST_P(TreePlatform, AResizedTreeRedrawsTheRowsThatSpanIt) {
   for (const char* name : {"a", "b", "c"}) graph_tests::add_node(g, name, nullptr);
   _ui_graph_find_node(g, "a")->flags |= UI_GNODE_FULL_ROW;
   _ui_graph_find_node(g, "c")->flags |= UI_GNODE_FULL_ROW | UI_GNODE_HIDDEN;
@@ -679,7 +685,7 @@ TEST_F(TreePlatform, AResizedTreeRedrawsTheRowsThatSpanIt) {
 // with the Tree's own font): two characters (and the widest symbol) a
 // step, the taller of the characters and the symbols (made even) a row,
 // never below their least sizes.
-TEST_F(TreePlatform, RowMetricsComeFromTheNodesFont) {
+TEST_P(TreePlatform, RowMetricsComeFromTheNodesFont) {
   zvt::pin_plain_fonts();
   ASSERT_EQ(_ui_krn_init_font_db(db_subkey_by_name(DB_ROOT_KEY, "UI")), 0);
   {
@@ -724,5 +730,7 @@ TEST_F(TreePlatform, RowMetricsComeFromTheNodesFont) {
   ui_styles_upcalls_install(saved);
   _ui_font_terminate();
 }
+
+INSTANTIATE_TEST_SUITE_P(NoGraphics, TreePlatform, ::testing::Values(zvt::UiMode::none));
 
 }  // namespace

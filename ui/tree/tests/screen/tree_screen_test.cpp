@@ -6,13 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "plat/gdi.h"
+#include "plat/nonclient.h"
 #include "plat/present.h"
 #include "plat/window.h"
+#include "plat/wm_input.h"
 #include "testkit/capture.h"
 #include "testkit/ui_screen.h"
 #include "testkit/xserver.h"
@@ -25,6 +29,7 @@
 #include "uikernel/device_hash.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/manage.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uiplatform/colors.h"
@@ -66,6 +71,15 @@ constexpr uint32_t kBlue = 0x0000FF;
 // parent's) for expanded nodes.
 const char* const kNoLinkStyle = "[TreeCollapsedNode]\nSize = 9, 9\nBGColor = Blue\n"
                                  "[TreeExpandedNode]\nSize = 9, 9\nBGColor = Blue\nTextColor = 255\n";
+
+// Selected rows and cells red with the focus and green without it (when
+// the selection does not stay visible), and a frame that shows red while
+// the Tree is hot.
+const char* const kFocusStyle =
+    "[TreeNode(Selected)]\nBGColor = Red\n[TreeNode(Pressed)]\nBGColor = Green\n"
+    "[TableCell(Selected)]\nBGColor = Red\n[TableCell(Pressed)]\nBGColor = Green\n"
+    "[Tree]\nContentMargins = 4, 4, 4, 4\n[Tree(Hot)]\nBGColor = Red\n"
+    "[TreeHorzScroll]\nContentMargins = 4, 4, 4, 4\n[TreeHorzScroll(Hot)]\nBGColor = Red\n";
 
 // The toolkit's colours: the flag, then blue, green and red bytes.
 constexpr int kBackground = 0x01F0E0D0, kForeground = 0x01000000, kAlternate = 0x01C0FFC0;
@@ -163,6 +177,7 @@ class TreeOnScreen : public testing::Test {
     ASSERT_EQ(_ui_sysdep_index(), views ? 4 : 2);
     ASSERT_GE(_ui_style_load_file("treenodes.sdf", 0, -1, kStyle), 0);
     ASSERT_GE(_ui_style_load_file("nolinks.sdf", 0, -1, kNoLinkStyle), 0);
+    ASSERT_GE(_ui_style_load_file("focus.sdf", 0, -1, kFocusStyle), 0);
   }
   static void TearDownTestSuite() {
     if (g_toolkit) _ui_terminate();
@@ -190,12 +205,15 @@ class TreeOnScreen : public testing::Test {
   }
 
   // A dialog holding a Tree "t" with the resources given; the Tree, shown.
-  DBHandle show(const std::string& name, const std::string& resources, const std::string& style = "treenodes.sdf") {
+  // Other components go beside it, and other texts (menus) after it.
+  DBHandle show(const std::string& name, const std::string& resources, const std::string& style = "treenodes.sdf",
+                const std::string& beside = "", const std::string& after = "") {
     name_ = name;
-    const std::string text = "(Dialog " + name + " (Components (Tree t)) (Resources (.Label \"Trees\") (.X_Pos 100)"
-                             " (.Y_Pos 100) (t.Style \"" + style + "\") (t.BackgroundColor " +
+    const std::string text = "(Dialog " + name + " (Components (Tree t)" + beside + ") (Resources (.Label \"Trees\")"
+                             " (.X_Pos 100) (.Y_Pos 100) (t.Style \"" + style + "\") (t.BackgroundColor " +
                              std::to_string(kBackground) + ") (t.ForegroundColor " + std::to_string(kForeground) +
-                             ") (t.Columns 20) (t.Rows 6) " + resources + " (.Layout (Grid (Rows 1) (Cols 1) t))))";
+                             ") (t.Columns 20) (t.Rows 6) " + resources + " (.Layout (Grid (Rows 1) (Cols " +
+                             (beside.empty() ? "1) t" : "1 1) t u") + "))))" + after;
     dialog_ = _ui_mgr_create_device_from_string(name.c_str(), name.c_str(), text.c_str(), 0);
     if (dialog_ == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
     EXPECT_EQ(_ui_mgr_manage(name.c_str()), 0);
@@ -964,6 +982,251 @@ void without_windows(TreeOnScreen& s) {
   EXPECT_EQ(add(t, "r", nullptr, u"Root"), -1);
 }
 
+// What the server's pointer shows, once the toolkit took what came.
+std::string cursor_shown() {
+  plat::present_flush();
+  return g_x.probe("cursor");
+}
+
+std::string point(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
+
+// Over a column border, in the attribute window as on its header strip,
+// the pointer shows the sizing cursor; over a row the Tree's own cursor,
+// and off a border on the header strip its parent's.
+void the_border_cursor(TreeOnScreen& s, DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  uiTreeData* data = _ui_tree_data_of(t);
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  int pane[4] = {}, header[4] = {}, attr[4] = {}, attr_header[4] = {};
+  _ui_tree_pane_rects(t, nullptr, pane, header, attr, attr_header, data);
+  const POINT at = origin(t);
+  const RECT root = s.label(t, "r");
+  const int row_y = (root.top + root.bottom) / 2, header_y = at.y + attr_header[1] + attr_header[3] / 2;
+  const int border_x = at.x + attr_header[0] + _ui_tree_col_width(_ui_tree_col_find(data, "size"));
+  ASSERT_EQ(g_x.probe("move " + point(root.left + 2, row_y)), "ok");
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  const std::string own = cursor_shown();
+  // The sash's edge inside the attribute window.
+  ASSERT_EQ(g_x.probe("move " + point(at.x + attr[0] + 1, at.y + attr[1] + attr[3] / 2)), "ok");
+  std::string border;
+  EXPECT_TRUE(zvt::run_until([&] { return (border = cursor_shown()) != own; })) << own;
+  ASSERT_EQ(g_x.probe("move " + point(root.left + 2, row_y)), "ok");
+  EXPECT_TRUE(zvt::run_until([&] { return cursor_shown() == own; }));
+  // A column's border on the header strip, then its middle.
+  ASSERT_EQ(g_x.probe("move " + point(border_x, header_y)), "ok");
+  EXPECT_TRUE(zvt::run_until([&] { return cursor_shown() == border; })) << cursor_shown() << " not " << border;
+  ASSERT_EQ(g_x.probe("move " + point(border_x - 12, header_y)), "ok");
+  std::string parents;
+  EXPECT_TRUE(zvt::run_until([&] { return (parents = cursor_shown()) != border; }));
+  EXPECT_NE(parents, own);
+}
+
+// The frame shows its parent's cursor, not the Tree's own.
+void the_frame_shows_its_parents_cursor(DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  HWND frame = window_of(t);
+  ASSERT_NE(frame, nullptr);
+  SetCursor(nullptr);
+  EXPECT_EQ(SendMessageW(frame, WM_SETCURSOR, reinterpret_cast<WPARAM>(frame), HTCLIENT), 1);
+  EXPECT_EQ(GetCursor(), static_cast<HCURSOR>(_ui_cursor_by_name("UI busy cursor image")));
+  EXPECT_NE(GetCursor(), static_cast<HCURSOR>(_ui_cursor_by_name("UI ibeam cursor image")));
+}
+
+// A hidden window of the Tree asked to print only when visible leaves the
+// bitmap as it was; without that check it prints its look.
+void printing_hidden_windows(DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  HWND frame = window_of(t);
+  std::vector<HWND> windows{frame};
+  const auto collect = [](HWND w, LPARAM list) -> BOOL {
+    if (GetPropW(w, reinterpret_cast<LPCWSTR>(UI_TREE_WINDOW_PROPERTY)) != nullptr)
+      reinterpret_cast<std::vector<HWND>*>(list)->push_back(w);
+    return TRUE;
+  };
+  EnumChildWindows(frame, collect, reinterpret_cast<LPARAM>(&windows));
+  ASSERT_GE(windows.size(), 2u);
+  HDC screen = GetDC(frame);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 8, 8);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  HBRUSH sentinel = CreateSolidBrush(RGB(1, 2, 3));
+  const RECT all{0, 0, 8, 8};
+  for (HWND w : windows) {
+    ShowWindow(w, SW_HIDE);
+    for (const LPARAM flags : {PRF_CLIENT | PRF_CHECKVISIBLE, PRF_CLIENT}) {
+      FillRect(dc, &all, sentinel);
+      SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), flags);
+      EXPECT_EQ(GetPixel(dc, 4, 4) == RGB(1, 2, 3), (flags & PRF_CHECKVISIBLE) != 0) << flags;
+    }
+    ShowWindow(w, SW_SHOW);
+  }
+  DeleteObject(sentinel);
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(frame, screen);
+}
+
+// With the keyboard focus a caret of its own stands at the middle of the
+// active node's label, and follows the active node.
+void the_caret_follows_the_active_label(TreeOnScreen& s, DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  ASSERT_EQ(add(t, "a", "r", u"Alpha"), 0);
+  ASSERT_EQ(add(t, "b", "r", u"Beta"), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  uiGraphTop* g = _ui_tree_data_of(t)->graph;
+  const RECT a = s.label(t, "a");
+  ASSERT_EQ(g_x.probe("click " + point(a.left + 3, (a.top + a.bottom) / 2) + " 1"), "ok");
+  ASSERT_TRUE(zvt::run_until([g] { return g->active != nullptr && std::string(g->active->name) == "a"; }));
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  const auto caret = [] {
+    POINT p{-1, -1};
+    if (GetCaretPos(&p) == FALSE || GetFocus() == nullptr) return POINT{-1, -1};
+    ClientToScreen(GetFocus(), &p);
+    return p;
+  };
+  const auto in_middle = [](const RECT& label, POINT p) {
+    return p.x > label.left && p.x < label.right && std::abs(p.y - (label.top + label.bottom) / 2) <= 1;
+  };
+  EXPECT_TRUE(in_middle(a, caret())) << caret().x << "," << caret().y;
+  ASSERT_EQ(g_x.probe("key Down tap"), "ok");
+  const RECT b = s.label(t, "b");
+  EXPECT_TRUE(zvt::run_until([&] { return in_middle(b, caret()); })) << caret().x << "," << caret().y;
+}
+
+// Without SelectionVisible the selection shows whether the Tree has the
+// focus, across the attribute window as in the node pane: red with it,
+// green without, as a full repaint shows it.
+void the_selection_shows_the_focus(TreeOnScreen& s, DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  uiTreeData* data = _ui_tree_data_of(t);
+  const DBHandle u = _ui_krn_find_in_device(s.dialog_, "u");
+  ASSERT_NE(u, DB_HANDLE_ERROR);
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  ASSERT_EQ(add(t, "a", "r", u"Alpha"), 0);
+  ASSERT_EQ(select_node(t, "a"), 0);
+  ASSERT_EQ(add(u, "x", nullptr, u"Other"), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  int pane[4] = {}, header[4] = {}, attr[4] = {}, attr_header[4] = {};
+  _ui_tree_pane_rects(t, nullptr, pane, header, attr, attr_header, data);
+  const POINT at = origin(t);
+  const RECT a = s.label(t, "a");
+  const POINT cell{at.x + attr[0] + attr[2] - 6, (a.top + a.bottom) / 2};
+  // The selected row across the attribute window.
+  const RECT attr_window{at.x + attr[0], a.top, at.x + attr[0] + attr[2], a.bottom};
+  const auto judge = [&](bool focused, const std::string& what) {
+    ASSERT_TRUE(zvt::run_until([] { return true; }));
+    const zvt::ScreenShot now = s.shot(t, what);
+    ASSERT_FALSE(now.rgb.empty());
+    EXPECT_EQ(now.pixel(cell.x, cell.y) == kRed, focused) << what;
+    EXPECT_EQ(now.pixel(a.left + 1, a.top + 1) == kRed, focused) << what;
+    _ui_tree_sysdep()->attrs_modified(t, 1);
+    ASSERT_TRUE(zvt::run_until([] { return true; }));
+    const zvt::ScreenShot fresh = s.shot(t, what + "_repainted");
+    int differ = 0;
+    for (int y = attr_window.top; y < attr_window.bottom; ++y)
+      for (int x = attr_window.left; x < attr_window.right; ++x) differ += now.pixel(x, y) != fresh.pixel(x, y);
+    EXPECT_EQ(differ, 0) << what;
+  };
+  // The dialog gave the first Tree the focus.
+  judge(true, "focus_first");
+  const RECT x = s.label(u, "x");
+  ASSERT_EQ(g_x.probe("click " + point(x.left + 3, (x.top + x.bottom) / 2) + " 1"), "ok");
+  uiGraphTop* other = _ui_tree_data_of(u)->graph;
+  ASSERT_TRUE(zvt::run_until([other] { return other->active != nullptr; }));
+  judge(false, "focus_out");
+  ASSERT_EQ(g_x.probe("click " + point(a.left + 3, (a.top + a.bottom) / 2) + " 1"), "ok");
+  uiGraphTop* g = data->graph;
+  ASSERT_TRUE(zvt::run_until([g] { return g->active != nullptr && std::string(g->active->name) == "a"; }));
+  judge(true, "focus_in");
+}
+
+// The pointer entering a header strip makes the frame hot.
+void a_header_makes_the_frame_hot(TreeOnScreen& s, DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  uiTreeData* data = _ui_tree_data_of(t);
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  ASSERT_GT(_ui_attr_retrieve_int(t, UI_left_decor_dim_Attr), 1);
+  int pane[4] = {}, header[4] = {}, attr[4] = {}, attr_header[4] = {};
+  _ui_tree_pane_rects(t, nullptr, pane, header, attr, attr_header, data);
+  const POINT at = origin(t);
+  const POINT frame{at.x, at.y + _ui_attr_retrieve_int(t, UI_height_Attr) / 2};
+  const zvt::ScreenShot cold = s.shot(t, "frame_cold");
+  ASSERT_FALSE(cold.rgb.empty());
+  EXPECT_NE(cold.pixel(frame.x, frame.y), kRed);
+  ASSERT_EQ(g_x.probe("move " + point(at.x + attr_header[0] + 12, at.y + attr_header[1] + attr_header[3] / 2)), "ok");
+  EXPECT_TRUE(zvt::run_until([t] { return _ui_attr_retrieve_int(t, UI_highlight_Attr) == 1; }));
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  const zvt::ScreenShot hot = s.shot(t, "frame_hot");
+  ASSERT_FALSE(hot.rgb.empty());
+  EXPECT_EQ(hot.pixel(frame.x, frame.y), kRed);
+  // Leaving the Tree, the frame cools again.
+  ASSERT_EQ(g_x.probe("move 5 5"), "ok");
+  EXPECT_TRUE(zvt::run_until([t] { return _ui_attr_retrieve_int(t, UI_highlight_Attr) == 0; }));
+}
+
+// The menu key, Shift+F10 on the server's keyboard or the Apps key, posts
+// the Tree's popup menu at the bottom-left corner of the active node.
+void the_menu_key_posts_the_popup(TreeOnScreen& s, DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  ASSERT_EQ(add(t, "a", "r", u"Alpha"), 0);
+  ASSERT_EQ(add(t, "b", "r", u"Beta"), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  const DBHandle trees = _ui_krn_find_in_device(s.dialog_, "pm");
+  const DBHandle nodes = _ui_krn_find_in_device(s.dialog_, "pn");
+  ASSERT_NE(trees, DB_HANDLE_ERROR);
+  ASSERT_NE(nodes, DB_HANDLE_ERROR);
+  uiGraphTop* g = _ui_tree_data_of(t)->graph;
+  const RECT b = s.label(t, "b");
+  ASSERT_EQ(g_x.probe("click " + point(b.left + 3, (b.top + b.bottom) / 2) + " 1"), "ok");
+  ASSERT_TRUE(zvt::run_until([g] { return g->active != nullptr && std::string(g->active->name) == "b"; }));
+  const auto posted = [](DBHandle menu) {
+    HWND w = window_of(menu);
+    return w != nullptr && IsWindowVisible(w) != FALSE;
+  };
+  const auto apps = [] {
+    plat::inject_key(0x5D, true);  // the Apps key
+    plat::inject_key(0x5D, false);
+  };
+  const auto shift_f10 = [] {
+    for (const char* k : {"key Shift_L down", "key F10 tap", "key Shift_L up"}) ASSERT_EQ(g_x.probe(k), "ok");
+  };
+  const struct {
+    const char* what;
+    std::function<void()> press;
+    DBHandle menu, other;
+  } cases[] = {{"Shift+F10: the Tree's menu", shift_f10, trees, nodes},
+               {"Apps: the Tree's menu", apps, trees, nodes},
+               {"Apps: the node's own menu", apps, nodes, trees}};
+  for (const auto& c : cases) {
+    if (c.menu == nodes) {
+      ASSERT_EQ(_ui_krn_class_do_operation(t, UI_item_modify_Op, "b", UI_popup_menu_Attr, "pn", 0), 0);
+    }
+    c.press();
+    ASSERT_TRUE(zvt::run_until([&] { return posted(c.menu); })) << c.what;
+    ASSERT_TRUE(zvt::run_until([] { return true; }));
+    EXPECT_FALSE(posted(c.other)) << c.what;
+    RECT r{};
+    GetWindowRect(window_of(c.menu), &r);
+    EXPECT_EQ(r.left, b.left) << c.what;
+    EXPECT_EQ(r.top, b.bottom) << c.what;
+    const zvt::ScreenShot pic = g_x.shot(r.left, r.top, r.right - r.left, r.bottom - r.top,
+                                         std::string(ZV_SCREEN_DIR) + "/tree_popup_key.png");
+    ASSERT_FALSE(pic.rgb.empty());
+    // The items' labels stand out from the menu's face.
+    const RECT inside{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
+    const uint32_t face = zvt::look_of(pic, inside).face;
+    EXPECT_GT((inside.right - inside.left) * (inside.bottom - inside.top) - count(pic, inside, face), 20) << c.what;
+    ASSERT_EQ(g_x.probe("key Escape tap"), "ok");
+    ASSERT_TRUE(zvt::run_until([&] { return !posted(c.menu); })) << c.what;
+  }
+}
+
 TEST_F(TreeOnScreen, WindowsShowRowsSelectionAndLinks) {
   rows_and_selection(*this, show("rows_windows", "(t.SelectionPolicy 2)"), false);
   TearDown();
@@ -1014,6 +1277,40 @@ TEST_F(TreeOnScreen, WindowsTakeClicksAndScroll) {
   link_styles(*this, show("links_windows", ""));
   TearDown();
   check_boxes_and_a_hidden_root(*this, show("checks_windows", "(t.ListType 2)"));
+}
+
+const std::string kCursors = kColumns + " (t.Cursor \"UI ibeam cursor image\") (.Cursor \"UI busy cursor image\")";
+const std::string kPopupMenu =
+    "\n(MenuPane pm (Components (PushButton one) (PushButton two)) (Resources (one.Label \"One\") "
+    "(two.Label \"Two\")))\n(MenuPane pn (Components (PushButton open)) (Resources (open.Label \"Open\")))";
+const std::string kFocusShown = kColumns + " (t.SelectionVisible 0) (t.HighlightStyle 0) (t.SelectionPolicy 2)";
+
+TEST_F(TreeOnScreen, WindowsShowTheCursorsFocusAndMenuKey) {
+  the_border_cursor(*this, show("cursor_windows", kCursors));
+  TearDown();
+  the_frame_shows_its_parents_cursor(show("frame_windows", kCursors));
+  TearDown();
+  printing_hidden_windows(show("print_windows", kColumns));
+  TearDown();
+  the_caret_follows_the_active_label(*this, show("caret_windows", "(t.SelectionPolicy 2)"));
+  TearDown();
+  the_selection_shows_the_focus(*this, show("focus_windows", kFocusShown, "focus.sdf", " (Tree u)"));
+  TearDown();
+  a_header_makes_the_frame_hot(*this, show("frame_hot_windows", kColumns, "focus.sdf"));
+  TearDown();
+  the_menu_key_posts_the_popup(*this, show("popkey_windows", "(t.PopupMenu \"pm\") (t.SelectionPolicy 2)",
+                                           "treenodes.sdf", "", kPopupMenu));
+}
+
+TEST_F(TreeOnScreen, ViewsShowTheCursorsFocusAndMenuKey) {
+  the_border_cursor(*this, show("cursor_views", kCursors));
+  TearDown();
+  the_selection_shows_the_focus(*this, show("focus_views", kFocusShown, "focus.sdf", " (Tree u)"));
+  TearDown();
+  a_header_makes_the_frame_hot(*this, show("frame_hot_views", kColumns, "focus.sdf"));
+  TearDown();
+  the_menu_key_posts_the_popup(*this, show("popkey_views", "(t.PopupMenu \"pm\") (t.SelectionPolicy 2)",
+                                           "treenodes.sdf", "", kPopupMenu));
 }
 
 TEST_F(TreeOnScreen, ViewsShowRowsSelectionAndLinks) {
