@@ -50,6 +50,14 @@ int qsvUiToolkit::Retrieve(const char* device, const char* component, ...) {
   return result;
 }
 
+int qsvUiToolkit::DoOperation(const char* device, const char* component, int operation, ...) {
+  va_list arguments;
+  va_start(arguments, operation);
+  const int result = ui_vdo_operation(device, component, operation, arguments);
+  va_end(arguments);
+  return result;
+}
+
 namespace {
 
 int free_list(qsvUiToolkit* ui, ...) {
@@ -65,6 +73,8 @@ int free_list(qsvUiToolkit* ui, ...) {
 // The toolkit frees an array attribute given its count and the address of
 // the array.
 int qsvUiToolkit::FreeArray(int id, int* count, char*** array) { return free_list(this, id, *count, array, 0); }
+int qsvUiToolkit::FreeInts(int id, int count, int** array) { return free_list(this, id, count, array, 0); }
+int qsvUiToolkit::FreeText(int id, void* text) { return free_list(this, id, text, 0); }
 
 qsvUiToolkit* qsvUi() { return g_toolkit; }
 

@@ -7,6 +7,7 @@
 
 #include "uikernel/action_ids.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/op_ids.h"
 
 namespace {
 
@@ -20,6 +21,21 @@ T* bound(void* data) {
 int callback_answer(bool ok) { return ok ? 0 : -1; }
 
 }  // namespace
+
+// ---- qsvActionScope ----------------------------------------------------------------
+
+qsvActionScope::qsvActionScope(qsvComponent& object) : object_(object) {
+  qsvUiToolkit* ui = qsvUi();
+  const char* delivered = ui != nullptr ? ui->ActionComponent() : nullptr;
+  if (delivered == nullptr || *delivered == 0) return;
+  saved_ = object_.name_;
+  object_.name_ = delivered;
+  replaced_ = true;
+}
+
+qsvActionScope::~qsvActionScope() {
+  if (replaced_) object_.name_ = saved_;
+}
 
 // ---- qsvComponent and qsvUiComponent ---------------------------------------------
 
@@ -85,6 +101,21 @@ bool qsvUiComponent::SetLabel(const char* text) {
 
 bool qsvUiComponent::SetVisible(bool on) { return ModifyOne(UI_visible_Attr, on ? 1 : 0); }
 
+bool qsvUiComponent::PopupMenu(btkString& menu) {
+  menu = "";
+  qsvUiToolkit* ui = qsvUi();
+  char* inquired = nullptr;
+  if (ui == nullptr || ui->Inquire(Device(), Name(), UI_popup_menu_Attr, &inquired, 0) != 0) return false;
+  if (inquired != nullptr) menu = inquired;
+  ui->FreeText(UI_popup_menu_Attr, &inquired);
+  return true;
+}
+
+bool qsvUiComponent::SetPopupMenu(const char* menu) {
+  qsvUiToolkit* ui = qsvUi();
+  return ui != nullptr && ui->Modify(Device(), Name(), UI_popup_menu_Attr, menu != nullptr ? menu : "", 0) == 0;
+}
+
 // ---- qsvContainer ------------------------------------------------------------------
 
 bool qsvContainer::Create() {
@@ -149,6 +180,29 @@ bool qsvContainer::OnListSelection(qsvList*, char**, int) { return true; }
 bool qsvContainer::OnListItemChanged(qsvList*, const char*, int) { return true; }
 bool qsvContainer::OnListActivated(qsvList*) { return true; }
 bool qsvContainer::OnSpinBoxUpdated(qsvSpinBox*) { return true; }
+bool qsvContainer::OnSpinBoxActivated(qsvSpinBox*) { return true; }
+bool qsvContainer::OnCheckButtonChanged(qsvUiComponent*, int) { return true; }
+bool qsvContainer::OnRadioGroupSelection(qsvUiComponent*, const char*) { return true; }
+bool qsvContainer::OnOptionMenuSelection(qsvUiComponent*, const char*) { return true; }
+bool qsvContainer::OnTextChanged(qsvUiComponent*) { return true; }
+bool qsvContainer::OnTextActivated(qsvUiComponent*) { return true; }
+bool qsvContainer::OnSliderUpdated(qsvUiComponent*, int) { return true; }
+bool qsvContainer::OnScrollBarUpdated(qsvUiComponent*, int) { return true; }
+bool qsvContainer::OnThumbWheelUpdated(qsvUiComponent*, int) { return true; }
+bool qsvContainer::OnTabSelection(qsvUiComponent*, const char*) { return true; }
+bool qsvContainer::OnTreeSelection(qsvUiComponent*, char**, int) { return true; }
+bool qsvContainer::OnTreeActivated(qsvUiComponent*) { return true; }
+bool qsvContainer::OnTreeExpanded(qsvUiComponent*, const char*) { return true; }
+bool qsvContainer::OnTreeCollapsed(qsvUiComponent*, const char*) { return true; }
+bool qsvContainer::OnTableCellSelection(qsvUiComponent*, int, int) { return true; }
+bool qsvContainer::OnTableCellActivated(qsvUiComponent*, int, int) { return true; }
+bool qsvContainer::OnTableCellChanged(qsvUiComponent*, int, int) { return true; }
+bool qsvContainer::OnToolBarActivated(qsvUiComponent*, const char*) { return true; }
+bool qsvContainer::OnMenuActivated(qsvUiComponent*, const char*) { return true; }
+bool qsvContainer::OnDrawingAreaInput(qsvUiComponent*) { return true; }
+bool qsvContainer::OnProgressBarUpdated(qsvUiComponent*, int) { return true; }
+bool qsvContainer::OnSashMoved(qsvUiComponent*) { return true; }
+bool qsvContainer::OnComponentFocus(qsvUiComponent*, bool) { return true; }
 
 bool qsvLayout::AddChild(qsvUiComponent* child) {
   if (!qsvContainer::AddChild(child)) return false;
@@ -162,13 +216,21 @@ bool qsvLayout::AddChild(qsvUiComponent* child) {
 
 namespace {
 
-int dialog_close(void* d, void*) { return callback_answer(bound<qsvDialog>(d)->OnClose()); }
-int dialog_activate(void* d, void*) { return callback_answer(bound<qsvDialog>(d)->OnActivate()); }
-int dialog_post_manage(void* d, void*) { return callback_answer(bound<qsvDialog>(d)->OnPostManage()); }
-int dialog_help(void* d, void*) { return callback_answer(bound<qsvDialog>(d)->OnHelp()); }
-int dialog_move(void* d, void*) { return callback_answer(bound<qsvDialog>(d)->OnMove()); }
-int dialog_minimize(void* d, void*) { return callback_answer(bound<qsvDialog>(d)->OnMinimize()); }
-int dialog_restore(void* d, void*) { return callback_answer(bound<qsvDialog>(d)->OnRestore()); }
+// Each bound function runs the handler under the name the action came for.
+template <typename T, bool (T::*handler)()>
+int call_handler(void* object, void*) {
+  T* target = bound<T>(object);
+  const qsvActionScope scope(*target);
+  return callback_answer((target->*handler)());
+}
+
+constexpr qsvUiFunction dialog_close = call_handler<qsvDialog, &qsvDialog::OnClose>;
+constexpr qsvUiFunction dialog_activate = call_handler<qsvDialog, &qsvDialog::OnActivate>;
+constexpr qsvUiFunction dialog_post_manage = call_handler<qsvDialog, &qsvDialog::OnPostManage>;
+constexpr qsvUiFunction dialog_help = call_handler<qsvDialog, &qsvDialog::OnHelp>;
+constexpr qsvUiFunction dialog_move = call_handler<qsvDialog, &qsvDialog::OnMove>;
+constexpr qsvUiFunction dialog_minimize = call_handler<qsvDialog, &qsvDialog::OnMinimize>;
+constexpr qsvUiFunction dialog_restore = call_handler<qsvDialog, &qsvDialog::OnRestore>;
 
 // The help request has no name among the toolkit's actions.
 constexpr int kHelpAction = 45;
@@ -268,9 +330,9 @@ bool qsvDialog::OnMove() { return true; }
 
 namespace {
 
-int button_activate(void* b, void*) { return callback_answer(bound<qsvPushButton>(b)->OnActivate()); }
-int spin_activate(void* s, void*) { return callback_answer(bound<qsvSpinBox>(s)->OnActivate()); }
-int spin_update(void* s, void*) { return callback_answer(bound<qsvSpinBox>(s)->OnUpdate()); }
+constexpr qsvUiFunction button_activate = call_handler<qsvPushButton, &qsvPushButton::OnActivate>;
+constexpr qsvUiFunction spin_activate = call_handler<qsvSpinBox, &qsvSpinBox::OnActivate>;
+constexpr qsvUiFunction spin_update = call_handler<qsvSpinBox, &qsvSpinBox::OnUpdate>;
 
 }  // namespace
 
@@ -302,12 +364,16 @@ bool qsvSpinBox::Maximum(int& value) { return InquireInt(UI_max_integer_Attr, va
 
 namespace {
 
-int list_activate(void* l, void*) { return callback_answer(bound<qsvList>(l)->OnActivate()); }
+constexpr qsvUiFunction list_activate = call_handler<qsvList, &qsvList::OnActivate>;
+constexpr qsvUiFunction list_drag_enter = call_handler<qsvList, &qsvList::OnDragEnter>;
+constexpr qsvUiFunction list_drag_over = call_handler<qsvList, &qsvList::OnDragOver>;
+constexpr qsvUiFunction list_drag_leave = call_handler<qsvList, &qsvList::OnDragLeave>;
 
 // Select hands the list its selected names; nothing is called when they
 // cannot be read.
 int list_select(void* l, void*) {
   qsvList* list = bound<qsvList>(l);
+  const qsvActionScope scope(*list);
   qsvUiToolkit* ui = qsvUi();
   int count = 0;
   char** names = nullptr;
@@ -319,16 +385,133 @@ int list_select(void* l, void*) {
   return callback_answer(ok);
 }
 
+// What a drop hands over: text or file names.
+constexpr int kDroppedText = 1, kDroppedFiles = 4;
+
 }  // namespace
 
+int qsvList::UpdateAction(void* l, void*) {
+  qsvList* list = bound<qsvList>(l);
+  const qsvActionScope scope(*list);
+  return callback_answer(list->ItemChanged());
+}
+
+int qsvList::DropAction(void* l, void*) {
+  qsvList* list = bound<qsvList>(l);
+  const qsvActionScope scope(*list);
+  return callback_answer(list->Dropped());
+}
+
 bool qsvList::Create() {
-  return qsvUiComponent::Create() && SetAction(UI_Select_Action, this, list_select, nullptr) &&
-         SetAction(UI_Activate_Action, this, list_activate, nullptr);
+  const struct {
+    int action;
+    qsvUiFunction callback;
+  } bindings[] = {
+      {UI_Select_Action, list_select},        {UI_Update_Action, UpdateAction},
+      {UI_Activate_Action, list_activate},    {UI_DragEnter_Action, list_drag_enter},
+      {UI_DragOver_Action, list_drag_over},   {UI_DragLeave_Action, list_drag_leave},
+      {UI_Drop_Action, DropAction},
+  };
+  if (!qsvUiComponent::Create()) return false;
+  for (const auto& b : bindings)
+    if (!SetAction(b.action, this, b.callback, nullptr)) return false;
+  return true;
 }
 
 bool qsvList::OnActivate() { return parent_ == nullptr || parent_->OnListActivated(this); }
 bool qsvList::OnSelect(char** names, int count) {
   return parent_ == nullptr || parent_->OnListSelection(this, names, count);
+}
+bool qsvList::OnItemChanged(const char* item, int state) {
+  return parent_ == nullptr || parent_->OnListItemChanged(this, item, state);
+}
+bool qsvList::OnDragEnter() { return true; }
+bool qsvList::OnDragOver() { return true; }
+bool qsvList::OnDragLeave() { return true; }
+bool qsvList::OnDropText(const char16_t*) { return true; }
+bool qsvList::OnDropFiles(char**, int) { return true; }
+
+bool qsvList::ItemChanged() {
+  qsvUiToolkit* ui = qsvUi();
+  if (ui == nullptr) return false;
+  // The item the user just entered, when the list knows it.
+  char* entered = nullptr;
+  if (ui->Inquire(Device(), Name(), UI_last_entered_item_Attr, &entered, 0) != 0) entered = nullptr;
+  const btkString item(entered != nullptr ? entered : "");
+  if (entered != nullptr) ui->FreeText(UI_last_entered_item_Attr, &entered);
+  if (!item.IsEmpty()) {
+    int state = 0;
+    if (ui->DoOperation(Device(), Name(), UI_item_retrieve_Op, item.Text(), UI_set_Attr, &state, 0) != 0)
+      return false;
+    return OnItemChanged(item.Text(), state);
+  }
+  // Otherwise only a check list can tell: the state of the first item whose
+  // check can be changed, among the selectable ones when there are any.
+  int type = 0;
+  if (ui->Retrieve(Device(), Name(), UI_list_type_Attr, &type, 0) != 0 || (type & 2) == 0) return true;
+  int state_count = 0, name_count = 0, selectable_count = 0;
+  int* states = nullptr;
+  char** names = nullptr;
+  char** selectable = nullptr;
+  if (ui->Inquire(Device(), Name(), UI_item_states_Attr, &state_count, &states, UI_names_Attr, &name_count, &names,
+                  UI_selectable_names_Attr, &selectable_count, &selectable, 0) != 0)
+    return false;
+  // 1 when the item's check can be changed: by name, or by position.
+  auto checkable = [&](const char* name, int at) {
+    int check = 0;
+    const int read = name != nullptr
+                         ? ui->DoOperation(Device(), Name(), UI_item_retrieve_Op, name, UI_check_sensitive_Attr, &check, 0)
+                         : ui->DoOperation(Device(), Name(), UI_item_index_retrieve_Op, at, UI_check_sensitive_Attr,
+                                           &check, 0);
+    return read == 0 && check == 1;
+  };
+  int state = 0;
+  if (selectable_count > 0) {
+    for (int i = 0; i < selectable_count; ++i) {
+      if (!checkable(selectable[i], -1)) continue;
+      for (int at = 0; at < name_count && at < state_count; ++at) {
+        if (std::strcmp(names[at], selectable[i]) == 0) {
+          state = states[at];
+          break;
+        }
+      }
+      break;
+    }
+  } else {
+    for (int at = 0; at < name_count && at < state_count; ++at) {
+      if (checkable(nullptr, at)) {
+        state = states[at];
+        break;
+      }
+    }
+  }
+  ui->FreeInts(UI_item_states_Attr, state_count, &states);
+  ui->FreeArray(UI_names_Attr, &name_count, &names);
+  ui->FreeArray(UI_selectable_names_Attr, &selectable_count, &selectable);
+  return OnItemChanged(nullptr, state);
+}
+
+bool qsvList::Dropped() {
+  qsvUiToolkit* ui = qsvUi();
+  int kind = 0;
+  if (ui == nullptr || ui->Inquire(Device(), Name(), UI_drag_type_Attr, &kind, 0) != 0) return false;
+  if (kind == kDroppedFiles) {
+    int count = 0;
+    char** files = nullptr;
+    if (ui->Inquire(Device(), Name(), UI_drag_files_Attr, &count, &files, 0) != 0) return false;
+    const bool ok = OnDropFiles(files, count);
+    ui->FreeArray(UI_drag_files_Attr, &count, &files);
+    return ok;
+  }
+  if (kind == kDroppedText) {
+    char16_t* text = nullptr;
+    if (ui->Inquire(Device(), Name(), UI_drag_text_Attr, &text, 0) != 0) return false;
+    const bool ok = OnDropText(text != nullptr ? text : u"");
+    ui->FreeText(UI_drag_text_Attr, &text);
+    return ok;
+  }
+  // Anything else is not the list's to take.
+  return true;
 }
 
 void qsvList::AddItem(const char* name, const char* label, int state) {
@@ -337,6 +520,13 @@ void qsvList::AddItem(const char* name, const char* label, int state) {
 }
 
 void qsvList::ClearItems() { items_.clear(); }
+
+void qsvList::AddGroup(const char* name, const char* label, const char* first_item) {
+  groups_.push_back(Group{btkString(name != nullptr ? name : ""), btkWString(btkString(label != nullptr ? label : "")),
+                          btkString(first_item != nullptr ? first_item : "")});
+}
+
+void qsvList::ClearGroups() { groups_.clear(); }
 
 bool qsvList::Update() {
   qsvUiToolkit* ui = qsvUi();
@@ -350,15 +540,27 @@ bool qsvList::Update() {
   const int n = static_cast<int>(items_.size());
   // A check list (ListType with 2) takes the items' states in the same call.
   int type = 0;
+  int sent = 0;
   if (ui->Retrieve(Device(), Name(), UI_list_type_Attr, &type, 0) == 0 && (type & 2) != 0) {
     std::vector<int> states;
     for (const Item& item : items_) states.push_back(item.state);
-    return ui->Modify(Device(), Name(), UI_names_Attr, n, names.data(), UI_labels_Attr, n, labels.data(),
-                      UI_item_states_Attr, n, states.data(), 0) == 0;
+    sent = ui->Modify(Device(), Name(), UI_names_Attr, n, names.data(), UI_labels_Attr, n, labels.data(),
+                      UI_item_states_Attr, n, states.data(), 0);
+  } else {
+    sent = ui->Modify(Device(), Name(), UI_names_Attr, n, names.data(), UI_labels_Attr, n, labels.data(), 0);
   }
-  return ui->Modify(Device(), Name(), UI_names_Attr, n, names.data(), UI_labels_Attr, n, labels.data(), 0) == 0;
+  if (sent != 0 || groups_.empty()) return sent == 0;
+  std::vector<const char*> group_names, firsts;
+  std::vector<const char16_t*> group_labels;
+  for (const Group& group : groups_) {
+    group_names.push_back(group.name.Text());
+    group_labels.push_back(group.label.Text());
+    firsts.push_back(group.first_item.Text());
+  }
+  const int g = static_cast<int>(groups_.size());
+  return ui->Modify(Device(), Name(), UI_group_names_Attr, g, group_names.data(), UI_group_labels_Attr, g,
+                    group_labels.data(), UI_group_items_Attr, g, firsts.data(), 0) == 0;
 }
-
 bool qsvList::SetSelection(const std::vector<const char*>& names) {
   qsvUiToolkit* ui = qsvUi();
   return ui != nullptr && ui->Modify(Device(), Name(), UI_selected_names_Attr, static_cast<int>(names.size()),

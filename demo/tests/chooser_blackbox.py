@@ -428,7 +428,12 @@ class OnDisplay(unittest.TestCase):
         self.assertTrue(any(name.startswith("qsv_ui_trl.txt") for name in os.listdir(run.dir)))
 
     def test_the_close_box_starts_nothing_and_ends_with_zero(self):
-        run = Run(self, [ALPHA, BETA], self.x.display).start()
+        run = Run(self, [ALPHA, BETA], self.x.display)
+        # The toolkit closes itself at the exit and takes what it read with
+        # it: under the leak check a lost block ends the launcher with the
+        # checker's code instead.
+        run.env["UI_CLOSE_AT_EXIT"] = "yes"
+        run.start()
         at, seen = self.chooser(run)
         self.click(at, seen.close_box)
         code, out, err = run.end()

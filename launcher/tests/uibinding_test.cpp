@@ -24,6 +24,9 @@
 #include "launcher/qsvui_classes.h"
 #include "qsv_test_support.h"
 #include "testkit/env.h"
+#include "uikernel/action_ids.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/op_ids.h"
 
 namespace {
 
@@ -73,7 +76,24 @@ class FakeToolkit : public qsvUiToolkit {
   std::vector<int> exits;
   std::vector<std::vector<int>> message;  // flags, unused != 0, buttons, default
   std::vector<std::pair<std::string, std::string>> message_texts;
-  int inquired_arrays = 0;  // handed out and not yet freed
+  int inquired_arrays = 0;  // arrays and texts handed out and not yet freed
+
+  // The list as the toolkit holds it, read by its Update action.
+  std::string last_entered;
+  std::vector<int> held_states;
+  std::vector<std::string> selectable;
+  std::map<std::string, int> set_state;          // item -> "Set"
+  std::vector<std::string> check_sensitive;      // items whose check can change
+  std::vector<std::string> item_reads;           // item operations asked
+  // What was dropped on the list: its kind, text and files.
+  int drag_type = 0;
+  std::string drag_text;
+  std::vector<std::string> drag_files;
+  std::map<std::string, std::string> popup;      // component -> "PopupMenu"
+  std::vector<std::string> group_names, group_labels, group_items;
+  int group_sends = 0;
+  // Whether an action reaches its function with the component it came for.
+  bool deliver_component = true;
 
   int ui_initialize(int* argc, char** argv, const char* class_name, const char* application_name) override {
     calls.push_back("ui_initialize");
@@ -117,28 +137,127 @@ class FakeToolkit : public qsvUiToolkit {
   }
   int ui_vinquire(const char* device, const char* component, va_list pairs) override {
     EXPECT_STREQ(device, "qsv_ui");
-    EXPECT_STREQ(component, "List1");
     for (int id = va_arg(pairs, int); id != 0; id = va_arg(pairs, int)) {
-      EXPECT_EQ(id, QSV_UI_SELECTED_NAMES);
-      int* count = va_arg(pairs, int*);
-      char*** out = va_arg(pairs, char***);
-      *count = static_cast<int>(selected.size());
-      *out = new char*[selected.size() + 1];
-      for (size_t i = 0; i < selected.size(); ++i) (*out)[i] = strdup(selected[i].c_str());
-      (*out)[selected.size()] = nullptr;
-      ++inquired_arrays;
+      switch (id) {
+        case UI_selected_names_Attr:
+        case UI_names_Attr:
+        case UI_selectable_names_Attr:
+        case UI_drag_files_Attr: {
+          EXPECT_STREQ(component, "List1");
+          const std::vector<std::string>& from = id == UI_selected_names_Attr ? selected
+                                                 : id == UI_names_Attr        ? names
+                                                 : id == UI_drag_files_Attr   ? drag_files
+                                                                              : selectable;
+          int* count = va_arg(pairs, int*);
+          char*** out = va_arg(pairs, char***);
+          *count = static_cast<int>(from.size());
+          *out = new char*[from.size() + 1];
+          for (size_t i = 0; i < from.size(); ++i) (*out)[i] = strdup(from[i].c_str());
+          (*out)[from.size()] = nullptr;
+          ++inquired_arrays;
+          break;
+        }
+        case UI_item_states_Attr: {
+          int* count = va_arg(pairs, int*);
+          int** out = va_arg(pairs, int**);
+          *count = static_cast<int>(held_states.size());
+          *out = new int[held_states.size() + 1];
+          std::copy(held_states.begin(), held_states.end(), *out);
+          ++inquired_arrays;
+          break;
+        }
+        case UI_popup_menu_Attr:
+        case UI_last_entered_item_Attr:
+          *va_arg(pairs, char**) = strdup(id == UI_popup_menu_Attr ? popup[component].c_str() : last_entered.c_str());
+          ++inquired_arrays;
+          break;
+        case UI_drag_text_Attr: {
+          const btkWString wide{btkString(drag_text.c_str())};
+          const std::u16string text(wide.Text());
+          char16_t* copy = new char16_t[text.size() + 1];
+          std::copy(text.c_str(), text.c_str() + text.size() + 1, copy);
+          *va_arg(pairs, char16_t**) = copy;
+          ++inquired_arrays;
+          break;
+        }
+        case UI_drag_type_Attr:
+          *va_arg(pairs, int*) = drag_type;
+          break;
+        default:
+          ADD_FAILURE() << "unexpected inquiry " << id;
+          return -1;
+      }
     }
     return 0;
   }
   int ui_vfree(va_list pairs) override {
     for (int id = va_arg(pairs, int); id != 0; id = va_arg(pairs, int)) {
-      EXPECT_EQ(id, QSV_UI_SELECTED_NAMES);
-      const int count = va_arg(pairs, int);
-      char*** array = va_arg(pairs, char***);
-      for (int i = 0; i < count; ++i) free((*array)[i]);
-      delete[] *array;
-      *array = nullptr;
+      switch (id) {
+        case UI_selected_names_Attr:
+        case UI_names_Attr:
+        case UI_selectable_names_Attr:
+        case UI_drag_files_Attr: {
+          const int count = va_arg(pairs, int);
+          char*** array = va_arg(pairs, char***);
+          for (int i = 0; i < count; ++i) free((*array)[i]);
+          delete[] *array;
+          *array = nullptr;
+          break;
+        }
+        case UI_item_states_Attr: {
+          va_arg(pairs, int);
+          int** array = va_arg(pairs, int**);
+          delete[] *array;
+          *array = nullptr;
+          break;
+        }
+        case UI_popup_menu_Attr:
+        case UI_last_entered_item_Attr: {
+          char** text = va_arg(pairs, char**);
+          free(*text);
+          *text = nullptr;
+          break;
+        }
+        case UI_drag_text_Attr: {
+          char16_t** text = va_arg(pairs, char16_t**);
+          delete[] *text;
+          *text = nullptr;
+          break;
+        }
+        default:
+          ADD_FAILURE() << "unexpected free " << id;
+          return -1;
+      }
       --inquired_arrays;
+    }
+    return 0;
+  }
+  // The list's item operations: "Set" and "CheckSensitive" of an item by
+  // name or position.
+  int ui_vdo_operation(const char* device, const char* component, int operation, va_list arguments) override {
+    EXPECT_STREQ(device, "qsv_ui");
+    EXPECT_STREQ(component, "List1");
+    std::string item;
+    if (operation == UI_item_retrieve_Op) {
+      item = va_arg(arguments, const char*);
+    } else if (operation == UI_item_index_retrieve_Op) {
+      const int at = va_arg(arguments, int);
+      item = at >= 0 && at < static_cast<int>(names.size()) ? names[at] : "?";
+      item_reads.push_back("#" + std::to_string(at));
+    } else {
+      return Unexpected("ui_vdo_operation");
+    }
+    if (operation == UI_item_retrieve_Op) item_reads.push_back(item);
+    for (int id = va_arg(arguments, int); id != 0; id = va_arg(arguments, int)) {
+      int* out = va_arg(arguments, int*);
+      if (id == UI_set_Attr) {
+        *out = set_state[item];
+      } else if (id == UI_check_sensitive_Attr) {
+        *out = std::count(check_sensitive.begin(), check_sensitive.end(), item) > 0 ? 1 : 0;
+      } else {
+        ADD_FAILURE() << "unexpected item attribute " << id;
+        return -1;
+      }
     }
     return 0;
   }
@@ -167,13 +286,26 @@ class FakeToolkit : public qsvUiToolkit {
           item_states.assign(states, states + n);
           break;
         }
-        case QSV_UI_LABELS: {
+        case QSV_UI_LABELS:
+        case UI_group_labels_Attr: {
           const int n = va_arg(pairs, int);
           const char16_t** texts = va_arg(pairs, const char16_t**);
-          list_labels.clear();
-          for (int i = 0; i < n; ++i) list_labels.push_back(narrow(texts[i]));
+          std::vector<std::string>& into = id == QSV_UI_LABELS ? list_labels : group_labels;
+          into.clear();
+          for (int i = 0; i < n; ++i) into.push_back(narrow(texts[i]));
           break;
         }
+        case UI_group_names_Attr:
+        case UI_group_items_Attr: {
+          const int n = va_arg(pairs, int);
+          const char** texts = va_arg(pairs, const char**);
+          (id == UI_group_names_Attr ? group_names : group_items).assign(texts, texts + n);
+          group_sends += id == UI_group_names_Attr ? 1 : 0;
+          break;
+        }
+        case UI_popup_menu_Attr:
+          popup[component] = va_arg(pairs, const char*);
+          break;
         default:
           ADD_FAILURE() << "unexpected attribute " << id;
           return -1;
@@ -228,7 +360,6 @@ class FakeToolkit : public qsvUiToolkit {
     EXPECT_EQ(va_arg(pairs, int), 0);
     return 0;
   }
-  int ui_vdo_operation(const char*, const char*, int, va_list) override { return Unexpected("ui_vdo_operation"); }
   int ui_remove_action(const char*, const char*, int, qsvUiFunction) override { return Unexpected("ui_remove_action"); }
   int ui_push_action(const char*, const char*, int) override { return Unexpected("ui_push_action"); }
   int ui_global_vinquire(va_list) override { return Unexpected("ui_global_vinquire"); }
@@ -265,15 +396,25 @@ class FakeToolkit : public qsvUiToolkit {
   }
   int ui_appearance_dialog(const char16_t*) override { return Unexpected("ui_appearance_dialog"); }
 
+ public:
+  // An action on a component, as the user would raise it: false when
+  // nothing is bound to it.
+  bool Raise(const std::string& component, int action) {
+    auto it = bound.find({component, action});
+    if (it == bound.end()) return false;  // nothing bound: the toolkit does nothing either
+    // The binding tells which component the action came for while the
+    // function runs.
+    const char* previous = SetActionComponent(deliver_component ? component.c_str() : nullptr);
+    const int answer = it->second.first(it->second.second, nullptr);
+    SetActionComponent(previous);
+    EXPECT_EQ(answer, 0);
+    return true;
+  }
+
  private:
   int Unexpected(const char* name) {
     ADD_FAILURE() << "unexpected call " << name;
     return -1;
-  }
-  void Raise(const std::string& component, int action) {
-    auto it = bound.find({component, action});
-    if (it == bound.end()) return;  // nothing bound: the toolkit does nothing either
-    EXPECT_EQ(it->second.first(it->second.second, nullptr), 0);
   }
   std::map<std::pair<std::string, int>, std::pair<qsvUiFunction, void*>> bound;
 };
@@ -582,7 +723,8 @@ class Components : public UiBinding {
   }
 };
 
-// Records the buttons its children's events name; Cancel ends it.
+// Records the buttons and list items its children's events name; Cancel
+// ends it.
 class RecordingDialog : public qsvDialog {
  public:
   RecordingDialog() : qsvDialog("qsv_ui", "qsv_ui") {}
@@ -590,7 +732,50 @@ class RecordingDialog : public qsvDialog {
     pressed.emplace_back(button->Name());
     return pressed.back() != "Cancel" || Exit(true);
   }
+  bool OnListItemChanged(qsvList*, const char* item, int state) override {
+    changes.push_back(std::string(item != nullptr ? item : "(none)") + "=" + std::to_string(state));
+    return true;
+  }
   std::vector<std::string> pressed;
+  std::vector<std::string> changes;
+};
+
+// One object for two buttons: bound under each name in turn; a press sets
+// the pressed button's popup menu.
+class TwoNameButton : public qsvPushButton {
+ public:
+  TwoNameButton() : qsvPushButton("Start") {}
+  bool Create() override {
+    name_ = "Go";
+    const bool go = qsvPushButton::Create();
+    name_ = "Start";
+    return go && qsvPushButton::Create();
+  }
+  bool OnActivate() override {
+    seen.emplace_back(Name());
+    return SetPopupMenu((std::string(Name()) + "Menu").c_str());
+  }
+  std::vector<std::string> seen;
+};
+
+// Records what is dragged over and dropped on it.
+class DropList : public qsvList {
+ public:
+  DropList() : qsvList("List1") {}
+  bool OnDragEnter() override { return Saw("enter"); }
+  bool OnDragOver() override { return Saw("over"); }
+  bool OnDragLeave() override { return Saw("leave"); }
+  bool OnDropText(const char16_t* text) override { return Saw("text " + narrow(text)); }
+  bool OnDropFiles(char** names, int count) override {
+    std::string all = "files";
+    for (int i = 0; i < count; ++i) all += std::string(" ") + names[i];
+    return Saw(all);
+  }
+  bool Saw(const std::string& what) {
+    seen.push_back(what);
+    return true;
+  }
+  std::vector<std::string> seen;
 };
 
 TEST_F(Components, AComponentWithoutANameIsNotAddedAndTakesNoActions) {
@@ -604,6 +789,30 @@ TEST_F(Components, AComponentWithoutANameIsNotAddedAndTakesNoActions) {
   EXPECT_EQ(unnamed.Parent(), nullptr);
   EXPECT_TRUE(unnamed.SetAction(QSV_UI_ACTION_ACTIVATE, &unnamed, nullptr, nullptr));
   EXPECT_TRUE(ui_.calls.empty());
+}
+
+TEST_F(Components, OneObjectServesEachComponentUnderTheNameItsActionCameFor) {
+  RecordingDialog dialog;
+  TwoNameButton button;
+  dialog.AddChild(&button);
+  ASSERT_TRUE(dialog.CreateOnce());
+  EXPECT_TRUE(ui_.Raise("Go", QSV_UI_ACTION_ACTIVATE));
+  EXPECT_TRUE(ui_.Raise("Start", QSV_UI_ACTION_ACTIVATE));
+  EXPECT_STREQ(button.Name(), "Start");
+  EXPECT_EQ(ui_.popup["Go"], "GoMenu");
+  EXPECT_EQ(ui_.popup["Start"], "StartMenu");
+  // A toolkit that names no component leaves the object's own name.
+  ui_.deliver_component = false;
+  EXPECT_TRUE(ui_.Raise("Go", QSV_UI_ACTION_ACTIVATE));
+  EXPECT_THAT(button.seen, ElementsAre("Go", "Start", "Start"));
+  // The menu reads back; none set reads as empty.
+  btkString menu("stale");
+  EXPECT_TRUE(button.PopupMenu(menu));
+  EXPECT_STREQ(menu.Text(), "StartMenu");
+  qsvPushButton cancel("Cancel");
+  dialog.AddChild(&cancel);
+  EXPECT_TRUE(cancel.PopupMenu(menu));
+  EXPECT_STREQ(menu.Text(), "");
 }
 
 TEST_F(Components, ATitleMakesTheDeviceOnce) {
@@ -643,6 +852,78 @@ TEST_F(Components, AListSendsItsStatesOnlyAsACheckList) {
     EXPECT_THAT(ui_.list_labels, ElementsAre("First", "Second"));
     const std::vector<int> states = type == 2 ? std::vector<int>{1, 0} : std::vector<int>{};
     EXPECT_EQ(ui_.item_states, states) << "ListType " << type;
+  }
+  EXPECT_EQ(ui_.group_sends, 0);
+  // Groups go after the items, each by the item it starts at.
+  list.AddGroup("g1", "Group one", "a");
+  list.AddGroup("g2", "Group two", "b");
+  EXPECT_TRUE(list.Update());
+  EXPECT_THAT(ui_.group_names, ElementsAre("g1", "g2"));
+  EXPECT_THAT(ui_.group_labels, ElementsAre("Group one", "Group two"));
+  EXPECT_THAT(ui_.group_items, ElementsAre("a", "b"));
+  list.ClearGroups();
+  EXPECT_TRUE(list.Update());
+  EXPECT_EQ(ui_.group_sends, 1);
+}
+
+TEST_F(Components, AListTellsWhoseCheckChanged) {
+  const struct {
+    const char* what;
+    int list_type;
+    std::string last_entered;
+    std::vector<std::string> selectable, check_sensitive;
+    std::vector<std::string> changes, reads;
+  } cases[] = {
+      {"the item entered last", 0, "b", {}, {}, {"b=1"}, {"b"}},
+      {"a check list, by position", 2, "", {}, {"b"}, {"(none)=0"}, {"#0", "#1"}},
+      {"a check list, among the selectable", 2, "", {"c", "a"}, {"a"}, {"(none)=1"}, {"c", "a"}},
+      {"a plain list cannot tell", 0, "", {}, {"b"}, {}, {}},
+  };
+  for (const auto& c : cases) {
+    RecordingDialog dialog;
+    qsvList list("List1");
+    dialog.AddChild(&list);
+    for (const char* name : {"a", "b", "c"}) list.AddItem(name, name, 0);
+    ui_.list_type = 0;
+    ASSERT_TRUE(list.Update());
+    ASSERT_TRUE(dialog.CreateOnce());
+    ui_.list_type = c.list_type;
+    ui_.last_entered = c.last_entered;
+    ui_.selectable = c.selectable;
+    ui_.check_sensitive = c.check_sensitive;
+    ui_.held_states = {1, 0, 1};
+    ui_.set_state = {{"b", 1}};
+    ui_.item_reads.clear();
+    EXPECT_TRUE(ui_.Raise("List1", UI_Update_Action)) << c.what;
+    EXPECT_EQ(dialog.changes, c.changes) << c.what;
+    EXPECT_EQ(ui_.item_reads, c.reads) << c.what;
+    EXPECT_EQ(ui_.inquired_arrays, 0) << c.what;
+  }
+}
+
+TEST_F(Components, WhatIsDraggedOverAndDroppedReachesTheList) {
+  RecordingDialog dialog;
+  DropList list;
+  dialog.AddChild(&list);
+  ASSERT_TRUE(dialog.CreateOnce());
+  const struct {
+    int action, drag_type;
+    std::vector<std::string> seen;
+  } cases[] = {
+      {UI_DragEnter_Action, 0, {"enter"}},
+      {UI_DragOver_Action, 0, {"over"}},
+      {UI_DragLeave_Action, 0, {"leave"}},
+      {UI_Drop_Action, 4, {"files /m/a.prt /m/b c.prt"}},
+      {UI_Drop_Action, 1, {"text <b>x</b> & %n"}},
+      {UI_Drop_Action, 8, {}},  // a component dragged: not the list's
+  };
+  ui_.drag_files = {"/m/a.prt", "/m/b c.prt"};
+  ui_.drag_text = "<b>x</b> & %n";
+  for (const auto& c : cases) {
+    list.seen.clear();
+    ui_.drag_type = c.drag_type;
+    EXPECT_TRUE(ui_.Raise("List1", c.action)) << c.action;
+    EXPECT_EQ(list.seen, c.seen) << c.action << " kind " << c.drag_type;
   }
 }
 
@@ -684,7 +965,9 @@ TEST_F(Chooser, StartWithAnIndex) {
                           "ui_set_action qsv_ui 5", "ui_set_action qsv_ui 4", "ui_set_action qsv_ui 64",
                           "ui_set_action qsv_ui 45", "ui_set_action qsv_ui 12", "ui_set_action qsv_ui 25",
                           "ui_set_action qsv_ui 26", "ui_set_action Start 4", "ui_set_action Cancel 4",
-                          "ui_set_action List1 3", "ui_set_action List1 4", "ui_activate_device qsv_ui",
+                          "ui_set_action List1 3", "ui_set_action List1 7", "ui_set_action List1 4",
+                          "ui_set_action List1 59", "ui_set_action List1 50", "ui_set_action List1 60",
+                          "ui_set_action List1 28", "ui_activate_device qsv_ui",
                           "ui_exit_device qsv_ui 0", "ui_unmanage_device qsv_ui", "ui_destroy_device qsv_ui"));
 }
 

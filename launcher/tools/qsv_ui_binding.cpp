@@ -11,6 +11,8 @@
 
 namespace {
 
+class qsvUiBinding;
+
 // The toolkit calls an action or a global action with its two data words
 // and expects no answer, where the launcher's functions answer an int: the
 // toolkit is given this record and a trampoline that calls the launcher's
@@ -19,12 +21,11 @@ struct Bound {
   qsvUiFunction function;
   void* data;
   void* extra;
+  // The component an action was bound on: the launcher's objects take its
+  // name while the function runs. Empty for global actions.
+  std::string component;
+  qsvUiBinding* binding;
 };
-
-void call_action(void* record, void*) {
-  const Bound* b = static_cast<const Bound*>(record);
-  b->function(b->data, b->extra);
-}
 
 void* call_global_action(void* record, void*) {
   const Bound* b = static_cast<const Bound*>(record);
@@ -34,6 +35,16 @@ void* call_global_action(void* record, void*) {
 
 class qsvUiBinding final : public qsvUiToolkit {
  public:
+  // The toolkit calls an action's function only for the component it was
+  // bound on, so the record knows the component delivered with it.
+  static void call_action(void* record, void*) {
+    const Bound* b = static_cast<const Bound*>(record);
+    qsvUiBinding* self = b->binding;
+    const char* previous = self->SetActionComponent(b->component.c_str());
+    b->function(b->data, b->extra);
+    self->SetActionComponent(previous);
+  }
+
   int ui_initialize(int* argc, char** argv, const char* class_name, const char* application_name) override {
     return ::ui_initialize(argc, argv, class_name, application_name);
   }
@@ -77,7 +88,7 @@ class qsvUiBinding final : public qsvUiToolkit {
   int ui_set_action(const char* device, const char* component, int action, qsvUiFunction function, void* data,
                     void* extra) override {
     if (function == nullptr) return ::ui_set_action(device, component, action, nullptr, data, extra);
-    auto record = std::make_unique<Bound>(Bound{function, data, extra});
+    auto record = std::make_unique<Bound>(Bound{function, data, extra, text(component), this});
     const int result = ::ui_set_action(device, component, action, call_action, record.get(), nullptr);
     // The toolkit keeps the one function bound last: so does the table.
     if (result == 0) actions_[{text(device), text(component), action}] = std::move(record);
@@ -104,7 +115,7 @@ class qsvUiBinding final : public qsvUiToolkit {
   }
   int ui_global_set_action(int action, qsvUiFunction function, void* data, void* extra) override {
     if (function == nullptr) return ::ui_global_set_action(action, nullptr, data, extra);
-    auto record = std::make_unique<Bound>(Bound{function, data, extra});
+    auto record = std::make_unique<Bound>(Bound{function, data, extra, {}, this});
     const int result = ::ui_global_set_action(action, call_global_action, record.get(), nullptr);
     if (result == 0) global_actions_[action] = std::move(record);
     return result;
@@ -131,7 +142,7 @@ class qsvUiBinding final : public qsvUiToolkit {
       if (result == 0) trail_action_.reset();
       return result;
     }
-    auto record = std::make_unique<Bound>(Bound{function, data, extra});
+    auto record = std::make_unique<Bound>(Bound{function, data, extra, {}, this});
     const int result = ::ui_set_trail_action(call_global_action, record.get(), nullptr);
     if (result == 0) trail_action_ = std::move(record);
     return result;

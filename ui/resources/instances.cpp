@@ -33,6 +33,7 @@
 #include "uiresources/grid.h"
 #include "uiresources/key_table.h"
 #include "uiresources/mgr_db.h"
+#include "uiresources/mgr_devices.h"
 #include "uiresources/placeholders.h"
 
 namespace {
@@ -1153,6 +1154,9 @@ int _ui_mgr_destroy_everything() {
     if (inst_close_and_destroy(last) != 0) result = -1;
     if (db_key_is_valid(last) != 0) return -1;
   }
+  // The resources read from files hold their layout grids outside the
+  // database, which would drop only the pointers.
+  if (_ui_mgr_destroy_resources() != 0) result = -1;
   return result;
 }
 

@@ -282,6 +282,21 @@ int _ui_msg_destroy_dialog_resource(const char* resource) {
   return 0;
 }
 
+int _ui_mgr_destroy_resources() {
+  const DBHandle root = _ui_mgr_get_resource_db();
+  if (root == DB_HANDLE_ERROR) return 0;
+  while (db_num_subkeys(root) > 0) {
+    const DBHandle last = db_last_subkey(root);
+    md_release_grids(last);
+    if (db_del_key(last) != 1) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s: Unable to delete dialog resource key '%s'", "_ui_mgr_destroy_resources",
+                    db_key_name(last));
+      return -1;
+    }
+  }
+  return 0;
+}
+
 DBHandle _ui_mgr_get_resource(DBHandle component) {
   if (component == DB_HANDLE_ERROR ||
       db_value_by_name(component, UI_resource_id_Attr) == DB_HANDLE_ERROR) {

@@ -108,8 +108,29 @@ class qsvUiToolkit {
   int Inquire(const char* device, const char* component, ...);
   /// (attribute id, address) pairs: the values as stored, no copies.
   int Retrieve(const char* device, const char* component, ...);
+  int DoOperation(const char* device, const char* component, int operation, ...);
   /// ui_vfree of one inquired array attribute.
   int FreeArray(int id, int* count, char*** array);
+  /// ui_vfree of one inquired array of ints.
+  int FreeInts(int id, int count, int** array);
+  /// ui_vfree of one inquired text: the address of the char* or char16_t*.
+  int FreeText(int id, void* text);
+
+  /// The component a bound action was delivered for while its function
+  /// runs, null otherwise (and for global actions).
+  const char* ActionComponent() const { return action_component_; }
+
+ protected:
+  /// Set by the binding around a bound function's call: the previous value
+  /// comes back, for nested actions.
+  const char* SetActionComponent(const char* component) {
+    const char* previous = action_component_;
+    action_component_ = component;
+    return previous;
+  }
+
+ private:
+  const char* action_component_ = nullptr;
 };
 
 /// The process-wide interface object; null until the toolkit's module is

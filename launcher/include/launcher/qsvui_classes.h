@@ -32,6 +32,7 @@ class qsvComponent {
   const char* ClassName() const { return class_name_.Text(); }
 
  protected:
+  friend class qsvActionScope;
   bool created_ = false;
   btkString name_;
   btkString class_name_;
@@ -68,6 +69,9 @@ class qsvUiComponent : public qsvComponent {
   bool SetLabel(const char* text);
   /// "Visible".
   bool SetVisible(bool on);
+  /// "PopupMenu": the menu's name; empty when none is set.
+  bool PopupMenu(btkString& menu);
+  bool SetPopupMenu(const char* menu);
 
   unsigned Flags() const { return flags_; }
   qsvContainer* Parent() const { return parent_; }
@@ -110,11 +114,38 @@ class qsvContainer : public qsvUiComponent {
   int ChildCount() const { return static_cast<int>(children_.size()); }
 
   // The child-event handlers: true unless a subclass decides otherwise.
+  // The components of this family call the first five; the others are
+  // there for the toolkit's other kinds of component, which a subclass
+  // binds itself.
   virtual bool OnButtonActivated(qsvPushButton* button);
   virtual bool OnListSelection(qsvList* list, char** names, int count);
+  /// item: null when the list could only tell the state of a check.
   virtual bool OnListItemChanged(qsvList* list, const char* item, int state);
   virtual bool OnListActivated(qsvList* list);
   virtual bool OnSpinBoxUpdated(qsvSpinBox* spin_box);
+  virtual bool OnSpinBoxActivated(qsvSpinBox* spin_box);
+  virtual bool OnCheckButtonChanged(qsvUiComponent* button, int state);
+  virtual bool OnRadioGroupSelection(qsvUiComponent* group, const char* item);
+  virtual bool OnOptionMenuSelection(qsvUiComponent* menu, const char* item);
+  virtual bool OnTextChanged(qsvUiComponent* text);
+  virtual bool OnTextActivated(qsvUiComponent* text);
+  virtual bool OnSliderUpdated(qsvUiComponent* slider, int value);
+  virtual bool OnScrollBarUpdated(qsvUiComponent* scroll_bar, int value);
+  virtual bool OnThumbWheelUpdated(qsvUiComponent* wheel, int value);
+  virtual bool OnTabSelection(qsvUiComponent* tab, const char* page);
+  virtual bool OnTreeSelection(qsvUiComponent* tree, char** nodes, int count);
+  virtual bool OnTreeActivated(qsvUiComponent* tree);
+  virtual bool OnTreeExpanded(qsvUiComponent* tree, const char* node);
+  virtual bool OnTreeCollapsed(qsvUiComponent* tree, const char* node);
+  virtual bool OnTableCellSelection(qsvUiComponent* table, int row, int column);
+  virtual bool OnTableCellActivated(qsvUiComponent* table, int row, int column);
+  virtual bool OnTableCellChanged(qsvUiComponent* table, int row, int column);
+  virtual bool OnToolBarActivated(qsvUiComponent* tool_bar, const char* item);
+  virtual bool OnMenuActivated(qsvUiComponent* menu, const char* item);
+  virtual bool OnDrawingAreaInput(qsvUiComponent* area);
+  virtual bool OnProgressBarUpdated(qsvUiComponent* bar, int value);
+  virtual bool OnSashMoved(qsvUiComponent* sash);
+  virtual bool OnComponentFocus(qsvUiComponent* component, bool in);
 
  protected:
   std::vector<qsvUiComponent*> children_;
@@ -205,18 +236,32 @@ class qsvSpinBox : public qsvUiComponent {
 class qsvList : public qsvUiComponent {
  public:
   explicit qsvList(const char* name) : qsvUiComponent(name, "List") {}
-  /// Binds Select and Activate.
+  /// Binds Select, Update, Activate and the drag and drop actions.
   bool Create() override;
   /// By default the parent's OnListActivated.
   virtual bool OnActivate();
   /// By default the parent's OnListSelection.
   virtual bool OnSelect(char** names, int count);
+  /// An item's "Set" state changed; item is null when the list could tell
+  /// only the state. By default the parent's OnListItemChanged.
+  virtual bool OnItemChanged(const char* item, int state);
+  virtual bool OnDragEnter();
+  virtual bool OnDragOver();
+  virtual bool OnDragLeave();
+  /// Something dropped on the list: a text, or files by name.
+  virtual bool OnDropText(const char16_t* text);
+  virtual bool OnDropFiles(char** names, int count);
 
   /// One item: its name, its label (narrow, shown as wide text) and state.
   void AddItem(const char* name, const char* label, int state);
   void ClearItems();
   int ItemCount() const { return static_cast<int>(items_.size()); }
-  /// Sends the items' names and labels, and their states to a check list.
+  /// One group: its name, its label (narrow, shown as wide text) and the
+  /// item it starts at; it runs to the next group's first item.
+  void AddGroup(const char* name, const char* label, const char* first_item);
+  void ClearGroups();
+  /// Sends the items' names and labels, and their states to a check list;
+  /// then the groups, when there are any.
   bool Update();
   /// "_SelectedNames".
   bool SetSelection(const std::vector<const char*>& names);
@@ -228,7 +273,36 @@ class qsvList : public qsvUiComponent {
     btkWString label;
     int state;
   };
+  struct Group {
+    btkString name;
+    btkWString label;
+    btkString first_item;
+  };
+  // The bound Update and Drop: they find which item changed and what was
+  // dropped before the handlers run.
+  static int UpdateAction(void* list, void* extra);
+  static int DropAction(void* list, void* extra);
+  bool ItemChanged();
+  bool Dropped();
+
   std::vector<Item> items_;
+  std::vector<Group> groups_;
+};
+
+/// While a bound action's function runs, the object takes the name of the
+/// component the toolkit delivered the action for, so one object can serve
+/// several components; its own name comes back afterwards.
+class qsvActionScope {
+ public:
+  explicit qsvActionScope(qsvComponent& object);
+  ~qsvActionScope();
+  qsvActionScope(const qsvActionScope&) = delete;
+  qsvActionScope& operator=(const qsvActionScope&) = delete;
+
+ private:
+  qsvComponent& object_;
+  btkString saved_;
+  bool replaced_ = false;
 };
 
 /// The configuration chooser: a modal dialog (device and resource

@@ -459,6 +459,19 @@ TEST_F(ResDevices, DevicesShareTheResourceTheyWereCopiedFrom) {
   EXPECT_EQ(_ui_mgr_find_component("two", "ok"), db_subkey_by_name(two, "ok"));
 }
 
+// The toolkit's close takes the resources read with the devices: their
+// layout grids live outside the database, which would drop only the
+// pointers to them.
+TEST_F(ResDevices, TheToolkitsEndTakesTheResourcesReadAndTheirGrids) {
+  std::string messages;
+  ASSERT_NE(device("one", "dlg.res", &messages), DB_HANDLE_ERROR) << messages;
+  ASSERT_NE(device("two", "dlg", &messages), DB_HANDLE_ERROR) << messages;
+  ASSERT_EQ(db_num_subkeys(_ui_mgr_get_resource_db()), 1);
+  messages = uir_stderr_of([] { EXPECT_EQ(_ui_mgr_destroy_everything(), 0); });
+  EXPECT_EQ(db_num_subkeys(_ui_mgr_get_instance_db()), 0) << messages;
+  EXPECT_EQ(db_num_subkeys(_ui_mgr_get_resource_db()), 0) << messages;
+}
+
 // What the image layer was asked to load: "load name@path" or "alpha name@path".
 std::vector<std::string> g_rb_images;
 int rb_image_load(const char* name, int path) {

@@ -26,6 +26,9 @@ DBHandle _ui_mgr_create_device_from_string(const char* device, const char* resou
 int _ui_mgr_preload_comp_images(DBHandle component, void* path);
 /// Releases the grids of resource's keys and deletes it; 0 or -1.
 int _ui_msg_destroy_dialog_resource(const char* resource);
+/// The same for every resource read so far, once no device uses them;
+/// 0 or -1.
+int _ui_mgr_destroy_resources();
 
 /// The resource key the component was copied from (its _ResourceId), or
 /// DB_HANDLE_ERROR after a message.
