@@ -81,7 +81,7 @@ int place(DBHandle c, DBHandle child, int x, int y, int width, int height, bool 
     // Its own window is placed; the child sits at the corner of it.
     cx = cy = 0;
     if (!unset && width >= 0 && height >= 0) {
-      const RECT area{0, 0, vwin::scaled(c, get(c, kWidthAttr)), vwin::scaled(c, get(c, kHeightAttr))};
+      const RECT area{0, 0, vwin::scaled(c, get(c, UI_zgl_width_Attr)), vwin::scaled(c, get(c, UI_zgl_height_Attr))};
       const RECT wanted{x, y, x + width, y + height};
       _ui_child_can_be_resized(c, &area, child, &wanted);
     }
