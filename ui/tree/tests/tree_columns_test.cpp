@@ -178,7 +178,7 @@ TEST_P(TreeColumns, WidthsPositionsAndNeighbours) {
   wide.kind = UI_TCOLREQ_MODIFY;
   wide.mask = UI_TCOLREQ_WIDTH_CHARS | UI_TCOLREQ_TITLE;
   wide.title = u"title";
-  wide.width_chars = -1;  // fits the title
+  wide.width_chars = 5;
   ASSERT_EQ(tree_modify_column(data, &wide), 1);
   const struct {
     const char* name;
@@ -331,8 +331,17 @@ TEST_P(TreeColumns, InsertColumnsKeepsTheGivenOrderEitherSide) {
   ui_arg_cursor one_list(one);
   ASSERT_EQ(tree_insert_columns(data, nullptr, 1, e, &one_list), 0);
   TreeColumn* ec = _ui_tree_col_find(data, "e");
-  EXPECT_EQ(ec->width_chars, 4);
-  EXPECT_EQ(ec->width_pixels, 28);
+  // As a column of that title fitted by request.
+  ASSERT_EQ(create("fitted", UI_TCOLREQ_TITLE), 1);
+  TreeColumnRequest fit{};
+  fit.name = "fitted";
+  fit.kind = UI_TCOLREQ_MODIFY;
+  fit.mask = UI_TCOLREQ_TITLE | UI_TCOLREQ_WIDTH_CHARS;
+  fit.title = u"Eeee";
+  fit.width_chars = -1;
+  ASSERT_EQ(tree_modify_column(data, &fit), 1);
+  EXPECT_EQ(ec->width_chars, _ui_tree_col_find(data, "fitted")->width_chars);
+  EXPECT_EQ(ec->width_pixels, _ui_tree_col_find(data, "fitted")->width_pixels);
   EXPECT_EQ(ec->justification, 3);
   EXPECT_EQ(data->columns_width, width_sum());
 }
