@@ -235,6 +235,20 @@ TEST_P(TreeColumns, DeleteForgetsTheHoverOfItsColumn) {
   EXPECT_EQ(g->hover_cell_column, nullptr);
 }
 
+// A child menu whose key went pops nothing up and is forgotten; the
+// column shows no open menu.
+TEST_P(TreeColumns, AChildMenuThatWentPopsNothingUp) {
+  ASSERT_EQ(create("a"), 1);
+  TreeColumn* a = _ui_tree_col_find(data, "a");
+  const DBHandle gone = db_add_subkey(tree_, "gone", DB_STORAGE_PLAIN);
+  a->child_menu = gone;
+  db_del_key(gone);
+  ASSERT_EQ(db_key_is_valid(gone), 0);
+  EXPECT_EQ(tree_popup_column_menu(data, a), 0);
+  EXPECT_EQ(a->child_menu, DB_HANDLE_ERROR);
+  EXPECT_EQ(a->flags & UI_TCOL_MENU_OPEN, 0u);
+}
+
 TEST_P(TreeColumns, OrderMovesBehindTheRelativeColumnOrRefuses) {
   for (const char* name : {"a", "b", "c", "d"}) ASSERT_EQ(create(name), 1);
   const std::vector<std::string> before = order();

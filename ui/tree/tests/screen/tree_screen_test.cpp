@@ -827,8 +827,15 @@ void a_dragged_sash(TreeOnScreen& s, DBHandle t) {
   EXPECT_EQ(g_x.probe("click " + std::to_string(at.x + data->sash_position + 1) + " " +
                       std::to_string(at.y + attr_header[1] + attr_header[3] / 2) + " 1"),
             "ok");
-  EXPECT_TRUE(zvt::run_until([] { return true; }));
+  const int dragged = data->sash_position;
+  EXPECT_TRUE(zvt::run_until([data, dragged] { return data->sash_position != dragged; }));
   EXPECT_EQ(g_moves, 1);
+  // The node pane now just holds its content: the root's label ends
+  // close before the pane does.
+  _ui_tree_pane_rects(t, nullptr, pane, header, attr, attr_header, data);
+  const RECT root_label = s.label(t, "r");
+  EXPECT_LE(root_label.right, at.x + pane[0] + pane[2]);
+  EXPECT_GE(root_label.right + _ui_scale(24), at.x + pane[0] + pane[2]);
   drag(at.x + width - 2);
   EXPECT_TRUE(zvt::run_until([] { return g_moves == 2; }));
   EXPECT_EQ(data->sash_position, width * 95 / 100);
