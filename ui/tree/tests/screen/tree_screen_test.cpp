@@ -1114,6 +1114,17 @@ void a_column_child_menu(TreeOnScreen& s, DBHandle t) {
   const zvt::ScreenShot after = s.shot(t, "split_released");
   ASSERT_FALSE(after.rgb.empty());
   EXPECT_NE(after.pixel(right - 1, top + 2), shown_colour(kMagenta));
+  // A right press on the other column's button pops up that column's own
+  // popup menu.
+  const DBHandle pm = _ui_krn_find_in_device(s.dialog_, "pm");
+  ASSERT_EQ(_ui_krn_class_do_operation(t, UI_column_modify_Op, "size", UI_popup_menu_Attr, "pm", 0), 0);
+  ASSERT_EQ(g_x.probe("move " + std::to_string(right - _ui_tree_col_width(kind) - w / 2) + " " + std::to_string(y)), "ok");
+  ASSERT_TRUE(zvt::run_until([data] { return data->hover_column != nullptr && std::string(data->hover_column->name) == "size"; }));
+  ASSERT_EQ(g_x.probe("button 3 down"), "ok");
+  EXPECT_TRUE(zvt::run_until([pm] { return menu_posted(pm); }));
+  ASSERT_EQ(g_x.probe("key Escape tap"), "ok");
+  ASSERT_EQ(g_x.probe("button 3 up"), "ok");
+  EXPECT_TRUE(zvt::run_until([pm] { return !menu_posted(pm); }));
 }
 
 // A double click on a column's right border fits the column to its title:
