@@ -1,5 +1,6 @@
 // The columns of a Tree's attribute window: the list, requests, and the
 // component operations that insert and inquire columns.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +18,10 @@
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
 #include "uikernel/validate.h"
+#include "uicomponents/layout.h"
+#include "uikernel/styles_upcalls.h"
+#include "uiplatform/fonts.h"
+#include "uistyles/richtext.h"
 #include "tree_ops_internal.h"
 #include "uitree/graph.h"
 #include "uitree/tree_columns.h"
@@ -84,6 +89,68 @@ int text_length(const WCHAR* text) {
   return n;
 }
 
+// Header button parts that a title's fitted width takes into account, and
+// the part whose font measures a character.
+constexpr int kPartHeaderButton = 37, kPartHeaderUpArrow = 39, kPartHeaderDownArrow = 41, kPartTableCell = 83;
+
+// The width a column's header button needs for its title: the text in the
+// Tree's font, the button's margins and a sort arrow beside the text.
+int title_width(uiTreeData* data, const TreeColumn* column) {
+  const DBHandle c = col_component(data);
+  intptr_t font = 0;
+  int width = 10;
+  if (!col_has_component(data) || _ui_attr_retrieve(c, UI_font_Attr, &font) < 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to get Tree font", "modify_tree_col");
+  } else if (column->title != nullptr && column->title[0] != 0) {
+    ui_token_info tokens{};
+    _ui_comp_get_token_info(c, &tokens);
+    ui_text_info_t info{};
+    info.token_start = static_cast<WCHAR>(tokens.start);
+    info.token_end = static_cast<WCHAR>(tokens.end);
+    info.symbol_count = tokens.count;
+    info.symbol_names = tokens.names;
+    info.symbol_images = tokens.images;
+    info.color_switch = -1;
+    info.style_part = -1;
+    const int rich = _ui_attr_retrieve_int(c, UI_rich_text_Attr);
+    SIZE size{};
+    if (_ui_rich_text_extent(column->title, &info, rich == 2 ? 0x100 : rich == 1 ? 0x20 : 0,
+                             static_cast<DBHandle>(font), &size) == 0)
+      width = static_cast<int>(size.cx);
+  } else {
+    width = 0;
+  }
+  if (!col_has_component(data)) return width;
+  const int style = _ui_attr_retrieve_int(c, UI_style_id_Attr);
+  int margins[4] = {0, 0, 0, 0};
+  if (style >= 0 && _ui_style_get_margins(style, kPartHeaderButton, margins) == 0 && margins[0] + margins[2] > 0)
+    width += margins[0] + margins[2];
+  if (column->sort_arrow != 0 && style >= 0) {
+    int arrow[2] = {0, 0};
+    const int part = column->sort_arrow == 1 ? kPartHeaderUpArrow : kPartHeaderDownArrow;
+    if (_ui_style_get_part_size(style, part, arrow) == 0 && arrow[0] > 0 && arrow[1] > 0) width += arrow[0] + 16;
+  }
+  return width;
+}
+
+// The character width titles are counted in: the graph's, else the
+// average of the font the style gives cells.
+int title_char_width(uiTreeData* data) {
+  if (const int cw = col_char_width(data); cw > 0) return cw;
+  int cw = 0, line = 0;
+  const DBHandle c = col_component(data);
+  if (col_has_component(data)) {
+    const DBHandle font = _ui_style_get_font(_ui_attr_retrieve_int(c, UI_style_id_Attr), kPartTableCell,
+                                             static_cast<DBHandle>(_ui_attr_retrieve_int(c, UI_font_Attr)));
+    if (_ui_font_get_metrics(font, &cw, &line) != 0) cw = 0;
+  }
+  if (cw <= 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: error retrieving font size for Tree", "modify_tree_col");
+    cw = 10;
+  }
+  return cw;
+}
+
 // Positions of the deleted column leave the component's column selection
 // (and the one kept at the anchor); later positions move down by one. The
 // anchor and the focus column naming the deleted column become -1.
@@ -141,10 +208,15 @@ int modify_tree_col(uiTreeData* data, TreeColumn* column, const TreeColumnReques
     if (request->width_chars <= 0 && request->width_chars != -1) {
       _ui_msg_error(UI_MSG_INTERNAL, "modify_tree_col: Bad width (%d)", request->width_chars);
       result = 0;
-    } else {
-      // -1 fits the title.
-      column->width_chars = request->width_chars < 0 ? text_length(column->title) : request->width_chars;
+    } else if (request->width_chars > 0 || is_default(column)) {
+      column->width_chars = request->width_chars > 0 ? request->width_chars : text_length(column->title);
       take_pixels(column->width_chars * cw);
+    } else {
+      // -1 fits the title as the header button shows it.
+      const int measured = title_width(data, column);
+      const int per_char = title_char_width(data);
+      column->width_chars = (measured + per_char - 1) / per_char;
+      take_pixels(measured);
     }
   }
   const auto pixel_width = [&](int pixels) {
@@ -184,8 +256,10 @@ int modify_tree_col(uiTreeData* data, TreeColumn* column, const TreeColumnReques
     }
   }
   if ((mask & UI_TCOLREQ_POPUP) != 0) column->popup_menu = request->popup_menu;
+  // A child menu comes or goes with the split part of its header button.
+  bool title_changed = (mask & UI_TCOLREQ_TITLE) != 0 ||
+                       ((mask & UI_TCOLREQ_CHILD_MENU) != 0 && column->child_menu != request->child_menu);
   if ((mask & UI_TCOLREQ_CHILD_MENU) != 0) column->child_menu = request->child_menu;
-  bool title_changed = (mask & UI_TCOLREQ_TITLE) != 0;
   if ((mask & UI_TCOLREQ_SORT) != 0 && !is_default(column) && column->sort_arrow != request->sort_arrow) {
     column->sort_arrow = request->sort_arrow;
     title_changed = true;

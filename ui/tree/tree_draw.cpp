@@ -28,7 +28,7 @@ namespace {
 constexpr int kPartTree = 166, kPartTreeBody = 170, kPartTreeRow = 171, kPartTreeNode = 172;
 constexpr int kPartExpanded = 174, kPartCollapsed = 173, kPartTableCell = 83, kPartSeparator = 84;
 constexpr int kPartTableBody = 82, kPartHeaderButton = 37, kPartHeaderUpButton = 38, kPartHeaderUpArrow = 39;
-constexpr int kPartHeaderDownButton = 40, kPartHeaderDownArrow = 41;
+constexpr int kPartHeaderDownButton = 40, kPartHeaderDownArrow = 41, kPartHeaderSplit = 42, kPartHeaderSplitVert = 43;
 constexpr int kGreyText = 23, kSelectedBackground = 26, kParents = 255, kNone = -1;
 // Item states of TreeNode and TableCell.
 constexpr int kNormal = 0, kHot = 1, kSelected = 2, kFocused = 3, kDisabled = 4, kSelectedHot = 5,
@@ -485,26 +485,44 @@ void tree_paint_header(DBHandle c, ui_gc_t* gc, int attribute, int origin_x, int
       if (selected[i] == position) return true;
     return false;
   };
+  int split_size[2] = {0, 0};
+  if (style < 0 || _ui_style_get_part_size(style, kPartHeaderSplitVert, split_size) != 0) split_size[0] = 0;
   const auto button = [&](const TreeColumn* col, int position, int x, int width) {
-    // Selected columns show pressed; the column under the pointer shows hot
-    // while columns can be selected.
-    int look = state;
+    // Selected columns show pressed; the column under the pointer shows hot.
+    int pointed = state;
     if (state == 0 && col != nullptr && is_selected(position))
-      look = kSelected;
-    else if (state == 0 && col != nullptr && hot_shown && data->hover_node == nullptr && data->hover_column == col)
-      look = (col->flags & UI_TCOL_SPLIT_HOVER) != 0 ? 7 : 1;
-    // A sorted column shows its arrow at the button's right end.
+      pointed = kSelected;
+    else if (state == 0 && col != nullptr && data->hover_node == nullptr && data->hover_column == col)
+      pointed = (col->flags & UI_TCOL_SPLIT_HOVER) != 0 ? 7 : 1;
+    // Without column selection a button never shows hot.
+    const int look = !hot_shown && (pointed == 1 || pointed == 7) ? 0 : pointed;
+    // A column with a child menu keeps a split part at the button's right
+    // end, which opens the menu.
+    const bool menu = col != nullptr && col->child_menu != DB_HANDLE_ERROR && col->child_menu != 0 &&
+                      db_key_is_valid(col->child_menu) != 0;
+    const int split = menu ? std::min(split_size[0], width) : 0;
+    // A sorted column shows its arrow at the right end before the split part.
     const int sort = col != nullptr ? col->sort_arrow : 0;
     const int part = sort == 0 ? kPartHeaderButton : sort == 1 ? kPartHeaderUpButton : kPartHeaderDownButton;
     draw_part(gc, style, part, look, origin_x + x, origin_y, width, b.height);
+    if (menu) {
+      if (_ui_style_defines_part(style, kPartHeaderSplit, 0) == 1)
+        draw_part(gc, style, kPartHeaderSplit, look, origin_x + x, origin_y, width - split, b.height);
+      int split_look = pointed;
+      if ((col->flags & UI_TCOL_MENU_OPEN) != 0)
+        split_look = kSelected;
+      else if (split_look == 7 && _ui_style_defines_part(style, kPartHeaderSplitVert, 7) != 1)
+        split_look = 1;
+      draw_part(gc, style, kPartHeaderSplitVert, split_look, origin_x + x + width - split, origin_y, split, b.height);
+    }
     int arrow[2] = {0, 0};
     const int arrow_part = sort == 1 ? kPartHeaderUpArrow : kPartHeaderDownArrow;
     if (sort == 0 || style < 0 || _ui_style_get_part_size(style, arrow_part, arrow) != 0 || arrow[0] <= 0 ||
         arrow[1] <= 0)
       arrow[0] = 0;
-    const int right = std::max(1, margins[2]) + (arrow[0] > 0 ? arrow[0] + _ui_scale(16) : 0);
+    const int right = std::max(1, margins[2]) + split + (arrow[0] > 0 ? arrow[0] + _ui_scale(16) : 0);
     if (arrow[0] > 0)
-      draw_part(gc, style, arrow_part, look, origin_x + x + width - std::max(1, margins[2]) - arrow[0],
+      draw_part(gc, style, arrow_part, look, origin_x + x + width - split - std::max(1, margins[2]) - arrow[0],
                 origin_y + (b.height - arrow[1]) / 2, arrow[0], arrow[1]);
     if (col == nullptr || col->title == nullptr) return;
     int colour = _ui_style_get_text_color(style, part, look);

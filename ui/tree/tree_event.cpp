@@ -25,6 +25,7 @@
 #include "uikernel/styles_upcalls.h"
 #include "uiplatform/focus.h"
 #include "uiplatform/graphics.h"
+#include "uiplatform/help.h"
 #include "uiplatform/keys.h"
 #include "uiplatform/services.h"
 #include "uiplatform/uint.h"
@@ -278,33 +279,25 @@ int header_press(DBHandle c, int side, int time, const int* point) {
   int draggable = 0;
   const int index = tree_column_border_at(c, side, point[0], &draggable);
   if (draggable == 0) {
-    // A click on a button selects its column (the default one in the
-    // node pane header).
+    // A click on a split part opens its column's child menu; one on a
+    // button selects its column (the default one in the node pane header).
+    _ui_help_event(c, UI_HELP_PRESS);
     header_hover(c, side, point[0]);
+    uiTreeData* data = _ui_tree_data_of(c);
+    if (data != nullptr && data->hover_column != nullptr && (data->hover_column->flags & UI_TCOL_SPLIT_HOVER) != 0) {
+      tree_popup_column_menu(data, data->hover_column);
+      return 0;
+    }
     const int column = side == 0 ? 0 : tree_column_at_x(c, point[0], 0, nullptr);
     if (column >= 0) tree_select_column(c, column, (point[3] & 7) << 24, 1);
     return 1;
   }
-  if (g_sizing.last_component == c && g_sizing.last_time != 0 && time > g_sizing.last_time &&
+  // Two presses in the same millisecond of the server's clock are a
+  // double click too.
+  if (g_sizing.last_component == c && g_sizing.last_time != 0 && time >= g_sizing.last_time &&
       time - g_sizing.last_time < _ui_get_double_click_time()) {
-    // A double click fits the column (the sash goes back to its place).
-    uiTreeData* data = _ui_tree_data_of(c);
-    if (index == -1) {
-      data->sash_position = -32768;
-      _ui_tree_resized(data, 1);
-    } else if (TreeColumn* col = data->columns.next; col != nullptr) {
-      int i = 0;
-      for (; col != &data->columns && i < index; col = col->next) ++i;
-      if (col != &data->columns) {
-        TreeColumnRequest r{};
-        r.name = col->name;
-        r.width_chars = -1;
-        r.mask = UI_TCOLREQ_WIDTH_CHARS;
-        ++data->graph->hold;
-        _ui_tree_col_modify(data, &r);
-        _ui_tree_flush_redraw(data);
-      }
-    }
+    // A double click fits the column, or the node pane to its content.
+    tree_autosize_column(c, index);
     g_sizing.last_time = 0;
     g_sizing.on = false;
     return 0;
@@ -510,10 +503,15 @@ void tree_area_motion(uiTreeWinData* win, int side, int x, int y, int modifiers,
   }
   if (button_down && graph->pressed != nullptr)
     _ui_graph_process_motion(graph, x + graph->scroll_x, y + graph->scroll_y, modifiers & 7, 1);
+  else if (!on_border(win, side, x))
+    _ui_tree_node_motion(win->data, x + graph->scroll_x, y + graph->scroll_y, modifiers);
 }
 
 void tree_area_exit(uiTreeWinData* win, int side) {
-  if (side != 0) _ui_tree_attr_motion(win->data, UI_Exit_Action, 0, 0, 0);
+  if (side != 0)
+    _ui_tree_attr_motion(win->data, UI_Exit_Action, 0, 0, 0);
+  else
+    _ui_tree_node_exit(win->data);
 }
 
 void tree_area_focus(uiTreeWinData* win, void* area, bool in) {

@@ -9,9 +9,18 @@
 
 #include "graph_internal.h"
 #include "tree_window_internal.h"
+#include "uikernel/action_ids.h"
+#include "uikernel/action_list.h"
+#include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/attrcore.h"
+#include "uikernel/menus.h"
+#include "uikernel/op_ids.h"
+#include "uikernel/operations.h"
 #include "uikernel/relations.h"
+#include "uikernel/styles_upcalls.h"
+#include "uiplatform/help.h"
 #include "uiplatform/fonts.h"
 #include "uiplatform/services.h"
 #include "uitree/tree_class.h"
@@ -22,7 +31,16 @@
 
 namespace {
 
+// The split part of a header button, which opens its column's child menu.
+constexpr int kPartHeaderSplitVert = 43;
+// The sash position of a Tree that places its sash at its next layout.
+constexpr int kSashHeld = -65536;
+
 int get(DBHandle c, int id) { return _ui_attr_retrieve_int(c, id); }
+
+void put_int(DBHandle c, int id, int value) {
+  _ui_attr_modify_int(c, id, reinterpret_cast<const void*>(static_cast<intptr_t>(value)));
+}
 
 bool shown_column(const TreeColumn* col) {
   return (col->flags & UI_TCOL_VISIBLE) != 0 && (col->flags & UI_TCOL_DEFAULT) == 0;
@@ -124,6 +142,99 @@ void tree_set_column_width(DBHandle c, int position, int width, int flush) {
   if (flush != 0) _ui_tree_flush_redraw(data);
 }
 
+void tree_autosize_column(DBHandle c, int position) {
+  uiTreeData* data = _ui_tree_data_of(c);
+  if (data == nullptr) return;
+  if (position == -1) {
+    // The node pane fits its content with the sash held at the left.
+    const int gravity = get(c, UI_gravity_Attr);
+    put_int(c, UI_gravity_Attr, 1);
+    _ui_krn_class_do_operation(c, UI_tree_reset_sash_pos_Op, 95);
+    // A sash still held waits for no resize: it is placed now, while the
+    // node pane keeps its width.
+    if (data->sash_position == kSashHeld && _ui_krn_is_realized(c) == 1) _ui_tree_resized(data, 1);
+    put_int(c, UI_gravity_Attr, gravity);
+    return;
+  }
+  TreeColumn* col = column_at_position(data, position);
+  if (col == nullptr) return;
+  TreeColumnRequest r{};
+  r.name = col->name;
+  r.width_chars = -1;
+  r.mask = UI_TCOLREQ_WIDTH_CHARS;
+  ++data->graph->hold;
+  _ui_tree_col_modify(data, &r);
+  _ui_tree_flush_redraw(data);
+}
+
+namespace {
+
+bool valid_menu(DBHandle menu) { return menu != DB_HANDLE_ERROR && menu != 0 && db_key_is_valid(menu) != 0; }
+
+// The column still in the Tree's list; a menu may close after its column went.
+bool column_listed(uiTreeData* data, const TreeColumn* column) {
+  for (TreeColumn* col = data->columns.next; col != &data->columns; col = col->next)
+    if (col == column) return true;
+  return false;
+}
+
+void repaint_headers(DBHandle c, uiTreeData* data) {
+  const ui_tree_sysdep* row = _ui_tree_sysdep();
+  if (_ui_krn_is_realized(c) == 1 && row != nullptr && row->invalidate_headers != nullptr)
+    row->invalidate_headers(data);
+}
+
+// The Close of a column's child menu: the Tree's component and the column.
+void column_menu_closed(void* component, void* column) {
+  const auto c = static_cast<DBHandle>(reinterpret_cast<uintptr_t>(component));
+  if (c == DB_HANDLE_ERROR || db_key_is_valid(c) == 0) return;
+  uiTreeData* data = _ui_tree_data_of(c);
+  auto* col = static_cast<TreeColumn*>(column);
+  if (data != nullptr && column_listed(data, col)) tree_column_menu_closed(data, col);
+}
+
+void* word_of(DBHandle c) { return reinterpret_cast<void*>(static_cast<uintptr_t>(c)); }
+
+}  // namespace
+
+int tree_popup_column_menu(uiTreeData* data, TreeColumn* column) {
+  if (data == nullptr || data->graph == nullptr || column == nullptr) return 0;
+  if (!valid_menu(column->child_menu)) {
+    column->child_menu = DB_HANDLE_ERROR;
+    return 0;
+  }
+  const DBHandle c = data->graph->component;
+  const DBHandle menu = column->child_menu;
+  int rect[4] = {0, 0, 0, 0};
+  _ui_krn_class_do_operation(c, UI_column_retrieve_Op, column->name, UI_rectangle_Attr, rect, 0);
+  int split[2] = {0, 0};
+  const int style = get(c, UI_style_id_Attr);
+  if (style < 0 || _ui_style_get_part_size(style, kPartHeaderSplitVert, split) != 0) split[0] = 0;
+  int sx = 0, sy = 0;
+  _ui_get_screen_pos(c, &sx, &sy);
+  // Below the split part, which the menu does not cover.
+  const ui_arg_rect button{sx + rect[0] + rect[2] - split[0], sy + rect[1], split[0], rect[3]};
+  const ui_arg_point corner{button.x, button.y + button.height};
+  _ui_krn_do_operation(menu, UI_menu_set_location_Op, &corner, &button);
+  _ui_krn_add_action_callback(menu, UI_Close_Action, column_menu_closed, word_of(c), column);
+  column->flags |= UI_TCOL_MENU_OPEN;
+  repaint_headers(c, data);
+  if (_ui_krn_process_button3(c, menu) == -1) tree_column_menu_closed(data, column);
+  return 1;
+}
+
+int tree_column_menu_closed(uiTreeData* data, TreeColumn* column) {
+  if (data == nullptr || data->graph == nullptr || column == nullptr) return 0;
+  const DBHandle c = data->graph->component;
+  if (valid_menu(column->child_menu))
+    _ui_krn_remove_action_callback(column->child_menu, UI_Close_Action, column_menu_closed, word_of(c), column);
+  column->flags &= ~(UI_TCOL_SPLIT_HOVER | UI_TCOL_MENU_OPEN);
+  data->hover_node = nullptr;
+  data->hover_column = nullptr;
+  repaint_headers(c, data);
+  return 0;
+}
+
 int tree_column_at_x(DBHandle c, int x, int skip_default, int* within) {
   uiTreeData* data = _ui_tree_data_of(c);
   if (data == nullptr || x < 0) return -1;
@@ -155,10 +266,6 @@ std::vector<int> int_array(DBHandle c, int id) {
 
 void put_array(DBHandle c, int id, const std::vector<int>& v) {
   _ui_attr_modify(c, id, v.data(), static_cast<int>(v.size()));
-}
-
-void put_int(DBHandle c, int id, int value) {
-  _ui_attr_modify_int(c, id, reinterpret_cast<const void*>(static_cast<intptr_t>(value)));
 }
 
 void toggle(std::vector<int>* sel, int c) {

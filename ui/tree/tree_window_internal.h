@@ -148,6 +148,14 @@ int tree_column_right_edge(DBHandle component, int position);
 void tree_column_drag_limits(DBHandle component, int position, int* least, int* most);
 int tree_column_border_at(DBHandle component, int attribute, int x, int* draggable);
 void tree_set_column_width(DBHandle component, int position, int width, int flush);
+/// Fits the column at position to its title (-1: the node pane to its
+/// content).
+void tree_autosize_column(DBHandle component, int position);
+/// Pops up the column's child menu below the split part of its header
+/// button: 1, or 0 when it has none. The menu's Close runs
+/// tree_column_menu_closed, which repaints the headers.
+int tree_popup_column_menu(uiTreeData* data, TreeColumn* column);
+int tree_column_menu_closed(uiTreeData* data, TreeColumn* column);
 /// A click on the header button at position by ColumnSelectionPolicy;
 /// modifiers carry Shift, Ctrl and Alt in bits 24 to 26. With repaint a
 /// realized Tree repaints its headers (0); otherwise 1 when the focus or
@@ -159,6 +167,10 @@ int tree_column_at_x(DBHandle component, int x, int skip_default, int* within);
 /// The pointer over the attribute window (action Move, Enter or Exit; x
 /// and y on its canvas): the hovered cell, its help and Trigger; 0.
 int _ui_tree_attr_motion(uiTreeData* data, int action, int x, int y, int modifiers);
+/// The pointer over the node pane (x and y on its canvas) and leaving it:
+/// the hovered item, its help and Trigger; 0.
+int _ui_tree_node_motion(uiTreeData* data, int x, int y, int modifiers);
+int _ui_tree_node_exit(uiTreeData* data);
 /// The pointer left a pane.
 void tree_area_exit(uiTreeWinData* win, int side);
 /// Input of a header strip (side 1 the attribute header): motion, a

@@ -178,7 +178,7 @@ TEST_P(TreeColumns, WidthsPositionsAndNeighbours) {
   wide.kind = UI_TCOLREQ_MODIFY;
   wide.mask = UI_TCOLREQ_WIDTH_CHARS | UI_TCOLREQ_TITLE;
   wide.title = u"title";
-  wide.width_chars = -1;  // fits the title
+  wide.width_chars = 5;
   ASSERT_EQ(tree_modify_column(data, &wide), 1);
   const struct {
     const char* name;
@@ -233,6 +233,20 @@ TEST_P(TreeColumns, DeleteForgetsTheHoverOfItsColumn) {
   EXPECT_EQ(g->hover_node, nullptr);
   EXPECT_EQ(g->hover_cell_node, nullptr);
   EXPECT_EQ(g->hover_cell_column, nullptr);
+}
+
+// A child menu whose key went pops nothing up and is forgotten; the
+// column shows no open menu.
+TEST_P(TreeColumns, AChildMenuThatWentPopsNothingUp) {
+  ASSERT_EQ(create("a"), 1);
+  TreeColumn* a = _ui_tree_col_find(data, "a");
+  const DBHandle gone = db_add_subkey(tree_, "gone", DB_STORAGE_PLAIN);
+  a->child_menu = gone;
+  db_del_key(gone);
+  ASSERT_EQ(db_key_is_valid(gone), 0);
+  EXPECT_EQ(tree_popup_column_menu(data, a), 0);
+  EXPECT_EQ(a->child_menu, DB_HANDLE_ERROR);
+  EXPECT_EQ(a->flags & UI_TCOL_MENU_OPEN, 0u);
 }
 
 TEST_P(TreeColumns, OrderMovesBehindTheRelativeColumnOrRefuses) {
@@ -331,8 +345,17 @@ TEST_P(TreeColumns, InsertColumnsKeepsTheGivenOrderEitherSide) {
   ui_arg_cursor one_list(one);
   ASSERT_EQ(tree_insert_columns(data, nullptr, 1, e, &one_list), 0);
   TreeColumn* ec = _ui_tree_col_find(data, "e");
-  EXPECT_EQ(ec->width_chars, 4);
-  EXPECT_EQ(ec->width_pixels, 28);
+  // As a column of that title fitted by request.
+  ASSERT_EQ(create("fitted", UI_TCOLREQ_TITLE), 1);
+  TreeColumnRequest fit{};
+  fit.name = "fitted";
+  fit.kind = UI_TCOLREQ_MODIFY;
+  fit.mask = UI_TCOLREQ_TITLE | UI_TCOLREQ_WIDTH_CHARS;
+  fit.title = u"Eeee";
+  fit.width_chars = -1;
+  ASSERT_EQ(tree_modify_column(data, &fit), 1);
+  EXPECT_EQ(ec->width_chars, _ui_tree_col_find(data, "fitted")->width_chars);
+  EXPECT_EQ(ec->width_pixels, _ui_tree_col_find(data, "fitted")->width_pixels);
   EXPECT_EQ(ec->justification, 3);
   EXPECT_EQ(data->columns_width, width_sum());
 }

@@ -17,6 +17,7 @@ constexpr unsigned UI_TCOL_DEFAULT = 2;
 constexpr unsigned UI_TCOL_VISIBLE = 4;
 constexpr unsigned UI_TCOL_RESIZABLE = 8;
 constexpr unsigned UI_TCOL_SPLIT_HOVER = 0x10;
+constexpr unsigned UI_TCOL_MENU_OPEN = 0x20;
 
 struct TreeColumn {
   TreeColumn* next;

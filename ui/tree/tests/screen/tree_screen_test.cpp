@@ -32,7 +32,9 @@
 #include "uikernel/op_ids.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
+#include "uikernel/menus.h"
 #include "uiplatform/colors.h"
+#include "uiplatform/env_helpers.h"
 #include "uiplatform/fonts.h"
 #include "uiplatform/services.h"
 #include "uiplatform/view_tree.h"
@@ -65,7 +67,14 @@ const char* options(const char* name) {
 const char* const kStyle =
     "[TreeNode(Selected)]\nBGColor = Red\n[TreeCollapsedNode]\nSize = 9, 9\nBGColor = Blue\n"
     "[TreeExpandedNode]\nSize = 9, 9\nBGColor = Blue\nTextColor = Blue\n[HeaderHorzButton(Hot)]\nBGColor = Red\n"
-    "[HeaderHorzButton(Pressed)]\nBGColor = Red\n[HeaderHorzUpArrow]\nSize = 8, 8\nBGColor = Blue\n";
+    "[HeaderHorzButton(Pressed)]\nBGColor = Red\n[HeaderHorzUpArrow]\nSize = 8, 8\nBGColor = Blue\n"
+    // Items under the pointer yellow, selected ones red there too (state
+    // 5); split parts of header buttons green, magenta while their menu
+    // is open.
+    "[TreeNode(Hot)]\nBGColor = Yellow\n[TreeNode(ReadOnly)]\nBGColor = Red\n"
+    "[HeaderHorzSplitVertButton]\nSize = 12, 12\nBGColor = Green\n[HeaderHorzSplitVertButton(Pressed)]\n"
+    "BGColor = Magenta\n";
+constexpr int kYellow = 11, kGreen = 10, kMagenta = 13;
 constexpr uint32_t kBlue = 0x0000FF;
 // The same expand boxes with no text colour of their own (255, the
 // parent's) for expanded nodes.
@@ -205,15 +214,17 @@ class TreeOnScreen : public testing::Test {
   }
 
   // A dialog holding a Tree "t" with the resources given; the Tree, shown.
-  // Other components go beside it, and other texts (menus) after it.
+  // Other components go beside it, and other texts (menus) after it; with
+  // menus, the MenuPanes pm and cm of those texts are the dialog's too.
   DBHandle show(const std::string& name, const std::string& resources, const std::string& style = "treenodes.sdf",
-                const std::string& beside = "", const std::string& after = "") {
+                const std::string& beside = "", const std::string& after = "", const std::string& menus = "") {
     name_ = name;
-    const std::string text = "(Dialog " + name + " (Components (Tree t)" + beside + ") (Resources (.Label \"Trees\")"
+    const std::string text = "(Dialog " + name + " (Components (Tree t)" + beside +
+                             (menus.empty() ? "" : " (Menu pm) (Menu cm)") + ") (Resources (.Label \"Trees\")"
                              " (.X_Pos 100) (.Y_Pos 100) (t.Style \"" + style + "\") (t.BackgroundColor " +
                              std::to_string(kBackground) + ") (t.ForegroundColor " + std::to_string(kForeground) +
                              ") (t.Columns 20) (t.Rows 6) " + resources + " (.Layout (Grid (Rows 1) (Cols " +
-                             (beside.empty() ? "1) t" : "1 1) t u") + "))))" + after;
+                             (beside.empty() ? "1) t" : "1 1) t u") + "))))" + after + (menus.empty() ? "" : " " + menus);
     dialog_ = _ui_mgr_create_device_from_string(name.c_str(), name.c_str(), text.c_str(), 0);
     if (dialog_ == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
     EXPECT_EQ(_ui_mgr_manage(name.c_str()), 0);
@@ -831,8 +842,15 @@ void a_dragged_sash(TreeOnScreen& s, DBHandle t) {
   EXPECT_EQ(g_x.probe("click " + std::to_string(at.x + data->sash_position + 1) + " " +
                       std::to_string(at.y + attr_header[1] + attr_header[3] / 2) + " 1"),
             "ok");
-  EXPECT_TRUE(zvt::run_until([] { return true; }));
+  const int dragged = data->sash_position;
+  EXPECT_TRUE(zvt::run_until([data, dragged] { return data->sash_position != dragged; }));
   EXPECT_EQ(g_moves, 1);
+  // The node pane now just holds its content: the root's label ends
+  // close before the pane does.
+  _ui_tree_pane_rects(t, nullptr, pane, header, attr, attr_header, data);
+  const RECT root_label = s.label(t, "r");
+  EXPECT_LE(root_label.right, at.x + pane[0] + pane[2]);
+  EXPECT_GE(root_label.right + _ui_scale(24), at.x + pane[0] + pane[2]);
   drag(at.x + width - 2);
   EXPECT_TRUE(zvt::run_until([] { return g_moves == 2; }));
   EXPECT_EQ(data->sash_position, width * 95 / 100);
@@ -960,6 +978,206 @@ void a_border_dragged_from_the_body(DBHandle t) {
   ASSERT_EQ(g_x.probe("button 1 up"), "ok");
   EXPECT_TRUE(zvt::run_until([size, w] { return _ui_tree_col_width(size) != w; }));
   EXPECT_EQ(_ui_tree_col_width(size), w + 10);
+}
+
+// Under the server's pointer an item of the node pane shows hot, gives
+// its help text and fires Trigger once per item entered; moving within
+// it changes nothing, and leaving the pane ends the hover.
+int g_triggers = 0;
+void count_trigger(void*, void*) { ++g_triggers; }
+
+void a_hovered_item(TreeOnScreen& s, DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  ASSERT_EQ(add(t, "a", "r", u"Alpha"), 0);
+  ASSERT_EQ(add(t, "b", "r", u"Beta"), 0);
+  ASSERT_EQ(_ui_krn_class_do_operation(t, UI_item_modify_Op, "a", UI_help_text_Attr, u"about alpha", 0), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  g_triggers = 0;
+  ASSERT_EQ(_ui_krn_add_action_callback(t, UI_Trigger_Action, count_trigger, nullptr, nullptr), 0);
+  uiGraphTop* g = _ui_tree_data_of(t)->graph;
+  const auto hovering = [g](const char* name) {
+    return [g, name] { return g->hover_node != nullptr && std::string(g->hover_node->name) == name; };
+  };
+  const auto move = [](int x, int y) { return g_x.probe("move " + std::to_string(x) + " " + std::to_string(y)); };
+  const RECT a = s.label(t, "a"), b = s.label(t, "b");
+  ASSERT_EQ(move(a.left + 3, (a.top + a.bottom) / 2), "ok");
+  ASSERT_TRUE(zvt::run_until(hovering("a")));
+  const zvt::ScreenShot hot = s.shot(t, "hot_item");
+  ASSERT_FALSE(hot.rgb.empty());
+  EXPECT_EQ(hot.pixel(a.left + 1, a.top + 1), shown_colour(kYellow));
+  EXPECT_EQ(hot.pixel(b.left + 1, b.top + 1), shown_colour(kBackground));
+  const auto* help = static_cast<const char16_t*>(_ui_attr_retrieve_ptr(t, UI_help_text_Attr));
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(std::u16string(help), u"about alpha");
+  // Further along the same label, then onto the next item: one more
+  // Trigger, the next item's (empty) help.
+  ASSERT_EQ(move(a.left + 8, (a.top + a.bottom) / 2), "ok");
+  ASSERT_EQ(move(b.left + 3, (b.top + b.bottom) / 2), "ok");
+  ASSERT_TRUE(zvt::run_until(hovering("b")));
+  EXPECT_EQ(g_triggers, 2);
+  help = static_cast<const char16_t*>(_ui_attr_retrieve_ptr(t, UI_help_text_Attr));
+  EXPECT_TRUE(help == nullptr || *help == 0);
+  ASSERT_EQ(move(5, 5), "ok");
+  ASSERT_TRUE(zvt::run_until([g] { return g->hover_node == nullptr; }));
+  EXPECT_EQ(g_triggers, 3);
+  const zvt::ScreenShot cold = s.shot(t, "cold_item");
+  ASSERT_FALSE(cold.rgb.empty());
+  EXPECT_EQ(cold.pixel(a.left + 1, a.top + 1), shown_colour(kBackground));
+  EXPECT_EQ(cold.pixel(b.left + 1, b.top + 1), shown_colour(kBackground));
+}
+
+// The menu the toolkit has posted, shown on the server.
+bool menu_posted(DBHandle menu) {
+  HWND w = menu != DB_HANDLE_ERROR ? window_of(menu) : nullptr;
+  return _ui_top_active_menu() == menu && w != nullptr && IsWindowVisible(w) != FALSE;
+}
+
+RECT window_rect(DBHandle c) {
+  RECT r{};
+  GetWindowRect(window_of(c), &r);
+  return r;
+}
+
+// A right press on an item pops up the item's own menu; the node pane
+// takes no pointer capture for it.
+const char* const kMenus = "(MenuPane pm (Components (PushButton open) (PushButton drop)) "
+                           "(Resources (open.Label \"Open\") (drop.Label \"Drop\"))) "
+                           "(MenuPane cm (Components (PushButton wider) (PushButton narrower)) "
+                           "(Resources (wider.Label \"Wider\") (narrower.Label \"Narrower\")))";
+
+void a_right_press_on_an_item(TreeOnScreen& s, DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  ASSERT_EQ(add(t, "a", "r", u"Alpha"), 0);
+  ASSERT_EQ(add(t, "b", "r", u"Beta"), 0);
+  ASSERT_EQ(_ui_krn_class_do_operation(t, UI_item_modify_Op, "b", UI_popup_menu_Attr, "pm", 0), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  const DBHandle pm = _ui_krn_find_in_device(s.dialog_, "pm");
+  ASSERT_NE(pm, DB_HANDLE_ERROR);
+  const RECT b = s.label(t, "b");
+  const int x = b.left + 3, y = (b.top + b.bottom) / 2;
+  ASSERT_EQ(g_x.probe("move " + std::to_string(x) + " " + std::to_string(y)), "ok");
+  ASSERT_EQ(g_x.probe("button 3 down"), "ok");
+  ASSERT_TRUE(zvt::run_until([pm] { return menu_posted(pm); }));
+  // No window or view of the Tree holds the pointer.
+  if (g_views) {
+    const ui_view_t* grab = _ui_view_get_grab();
+    EXPECT_TRUE(grab == nullptr || grab->base.component != t);
+  } else {
+    HWND capture = GetCapture();
+    EXPECT_TRUE(capture == nullptr || GetPropW(capture, reinterpret_cast<LPCWSTR>(UI_TREE_WINDOW_PROPERTY)) == nullptr);
+  }
+  ASSERT_EQ(g_x.probe("button 3 up"), "ok");
+  ASSERT_TRUE(zvt::run_until_drawn(window_of(pm)));
+  const RECT m = window_rect(pm);
+  const zvt::ScreenShot shot = g_x.shot(m.left, m.top, m.right - m.left, m.bottom - m.top,
+                                        std::string(ZV_SCREEN_DIR) + "/tree_" + (g_views ? "views" : "windows") +
+                                            "_item_menu.png");
+  ASSERT_FALSE(shot.rgb.empty());
+  // Its items' labels stand out from its face.
+  const zvt::Look look = zvt::look_of(shot, RECT{m.left + 2, m.top + 2, m.right - 2, m.bottom - 2});
+  EXPECT_GT(count(shot, RECT{m.left + 2, m.top + 2, m.right - 2, m.bottom - 2}, look.face), 0);
+  EXPECT_LT(count(shot, RECT{m.left + 2, m.top + 2, m.right - 2, m.bottom - 2}, look.face),
+            (m.right - m.left - 4) * (m.bottom - m.top - 4) - 20);
+  ASSERT_EQ(g_x.probe("key Escape tap"), "ok");
+  EXPECT_TRUE(zvt::run_until([pm] { return !menu_posted(pm); }));
+}
+
+// The split part of a header button with a child menu opens the menu
+// below it, shows pressed while it is open and selects no column.
+void a_column_child_menu(TreeOnScreen& s, DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  uiTreeData* data = _ui_tree_data_of(t);
+  ASSERT_EQ(_ui_krn_class_do_operation(t, UI_column_modify_Op, "kind", UI_child_menu_Attr, "cm", 0), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  const DBHandle cm = _ui_krn_find_in_device(s.dialog_, "cm");
+  ASSERT_NE(cm, DB_HANDLE_ERROR);
+  int pane[4] = {}, header[4] = {}, attr[4] = {}, attr_header[4] = {};
+  _ui_tree_pane_rects(t, nullptr, pane, header, attr, attr_header, data);
+  const POINT at = origin(t);
+  TreeColumn* kind = _ui_tree_col_find(data, "kind");
+  const int w = _ui_tree_col_width(_ui_tree_col_find(data, "size"));
+  const int right = at.x + attr_header[0] + w + _ui_tree_col_width(kind), top = at.y + attr_header[1];
+  const int bottom = top + attr_header[3], split = _ui_scale(12), y = (top + bottom) / 2;
+  const zvt::ScreenShot closed = s.shot(t, "split_header");
+  ASSERT_FALSE(closed.rgb.empty());
+  EXPECT_EQ(closed.pixel(right - split, top + 2), shown_colour(kGreen));
+  EXPECT_EQ(closed.pixel(right - 1, bottom - 2), shown_colour(kGreen));
+  EXPECT_NE(closed.pixel(right - split - 1, top + 2), shown_colour(kGreen));
+  EXPECT_NE(closed.pixel(right - 2 * w + split, top + 2), shown_colour(kGreen)) << "the column without a menu";
+  ASSERT_EQ(g_x.probe("move " + std::to_string(right - split / 2) + " " + std::to_string(y)), "ok");
+  ASSERT_TRUE(zvt::run_until([kind] { return (kind->flags & UI_TCOL_SPLIT_HOVER) != 0; }));
+  // The button stays down while the menu is open: without windows the
+  // menus take the release outside them as a dismissal.
+  ASSERT_EQ(g_x.probe("button 1 down"), "ok");
+  ASSERT_TRUE(zvt::run_until([cm] { return menu_posted(cm); }));
+  EXPECT_NE(kind->flags & UI_TCOL_MENU_OPEN, 0u);
+  EXPECT_TRUE(selected_columns(t).empty());
+  ASSERT_TRUE(zvt::run_until_drawn(window_of(cm)));
+  const RECT m = window_rect(cm);
+  EXPECT_EQ(m.left, right - split);
+  EXPECT_EQ(m.top, bottom);
+  const zvt::ScreenShot open = s.shot(t, "split_pressed");
+  ASSERT_FALSE(open.rgb.empty());
+  EXPECT_EQ(open.pixel(right - 1, top + 2), shown_colour(kMagenta));
+  ASSERT_EQ(g_x.probe("key Escape tap"), "ok");
+  ASSERT_TRUE(zvt::run_until([kind] { return (kind->flags & (UI_TCOL_MENU_OPEN | UI_TCOL_SPLIT_HOVER)) == 0; }));
+  EXPECT_FALSE(menu_posted(cm));
+  ASSERT_EQ(g_x.probe("button 1 up"), "ok");
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  const zvt::ScreenShot after = s.shot(t, "split_released");
+  ASSERT_FALSE(after.rgb.empty());
+  EXPECT_NE(after.pixel(right - 1, top + 2), shown_colour(kMagenta));
+  // A right press on the other column's button pops up that column's own
+  // popup menu.
+  const DBHandle pm = _ui_krn_find_in_device(s.dialog_, "pm");
+  ASSERT_EQ(_ui_krn_class_do_operation(t, UI_column_modify_Op, "size", UI_popup_menu_Attr, "pm", 0), 0);
+  ASSERT_EQ(g_x.probe("move " + std::to_string(right - _ui_tree_col_width(kind) - w / 2) + " " + std::to_string(y)), "ok");
+  ASSERT_TRUE(zvt::run_until([data] { return data->hover_column != nullptr && std::string(data->hover_column->name) == "size"; }));
+  ASSERT_EQ(g_x.probe("button 3 down"), "ok");
+  EXPECT_TRUE(zvt::run_until([pm] { return menu_posted(pm); }));
+  ASSERT_EQ(g_x.probe("key Escape tap"), "ok");
+  ASSERT_EQ(g_x.probe("button 3 up"), "ok");
+  EXPECT_TRUE(zvt::run_until([pm] { return !menu_posted(pm); }));
+}
+
+// A double click on a column's right border fits the column to its title:
+// the title's ink ends just inside the button rather than past it.
+const std::string kWideTitle = "(t.TreeAttributeWindow 1) (t.TreeColumnsNames \"size\" \"kind\") "
+                               "(t.TreeColumnsTitles \"S\" \"WWWWWW\") (t.TreeColumnsWidths 3 3)";
+
+void a_fitted_column(TreeOnScreen& s, DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  uiTreeData* data = _ui_tree_data_of(t);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  int pane[4] = {}, header[4] = {}, attr[4] = {}, attr_header[4] = {};
+  _ui_tree_pane_rects(t, nullptr, pane, header, attr, attr_header, data);
+  const POINT at = origin(t);
+  TreeColumn* kind = _ui_tree_col_find(data, "kind");
+  const int before = _ui_tree_col_width(kind);
+  const int left = at.x + attr_header[0] + _ui_tree_col_width(_ui_tree_col_find(data, "size"));
+  const int top = at.y + attr_header[1], bottom = top + attr_header[3], y = (top + bottom) / 2;
+  const std::string click = "click " + std::to_string(left + before) + " " + std::to_string(y) + " 1";
+  ASSERT_EQ(g_x.probe(click), "ok");
+  ASSERT_EQ(g_x.probe(click), "ok");
+  ASSERT_TRUE(zvt::run_until([kind, before] { return _ui_tree_col_width(kind) != before; }));
+  const int right = left + _ui_tree_col_width(kind);
+  ASSERT_LT(right, at.x + attr_header[0] + attr_header[2]);
+  const zvt::ScreenShot pic = s.shot(t, "fitted_column");
+  ASSERT_FALSE(pic.rgb.empty());
+  // Ink is a dark column of pixels shorter than the button: the text, not
+  // the button's edges.
+  int last_ink = -1;
+  const int rows = bottom - top - 4;
+  for (int x = left + 2; x < right + 8; ++x) {
+    int dark = 0;
+    for (int yy = top + 2; yy < bottom - 2; ++yy) dark += zvt::brightness(pic.pixel(x, yy)) < 3 * 0xB0 ? 1 : 0;
+    if (dark > 0 && dark < rows * 3 / 4) last_ink = x;
+  }
+  ASSERT_GT(last_ink, left);
+  EXPECT_LT(last_ink, right) << "the title ends inside its button";
+  EXPECT_GT(last_ink, right - 12) << "with no more room than the margins";
 }
 
 // A Tree whose windows cannot be made keeps no graph: node requests are
@@ -1266,6 +1484,14 @@ TEST_F(TreeOnScreen, WindowsTakeClicksAndScroll) {
   TearDown();
   a_border_dragged_from_the_body(show("border_windows", kNarrowColumns));
   TearDown();
+  a_hovered_item(*this, show("hover_windows", "(t.PopupHelpEnabled 1)"));
+  TearDown();
+  a_right_press_on_an_item(*this, show("rpress_windows", "", "treenodes.sdf", "", "", kMenus));
+  TearDown();
+  a_column_child_menu(*this, show("split_windows", kNarrowColumns, "treenodes.sdf", "", "", kMenus));
+  TearDown();
+  a_fitted_column(*this, show("fit_windows", kWideTitle));
+  TearDown();
   changes_repaint(*this, show("changes_windows", "(t.TreeNodeTypeNames \"file\")"));
   TearDown();
   child_indents(*this);
@@ -1345,6 +1571,14 @@ TEST_F(TreeOnScreen, ViewsTakeClicksAndScroll) {
   selected_and_sorted_headers(*this, show("picked_views", kNarrowColumns));
   TearDown();
   a_border_dragged_from_the_body(show("border_views", kNarrowColumns));
+  TearDown();
+  a_hovered_item(*this, show("hover_views", "(t.PopupHelpEnabled 1)"));
+  TearDown();
+  a_right_press_on_an_item(*this, show("rpress_views", "", "treenodes.sdf", "", "", kMenus));
+  TearDown();
+  a_column_child_menu(*this, show("split_views", kNarrowColumns, "treenodes.sdf", "", "", kMenus));
+  TearDown();
+  a_fitted_column(*this, show("fit_views", kWideTitle));
   TearDown();
   changes_repaint(*this, show("changes_views", "(t.TreeNodeTypeNames \"file\")"));
   TearDown();
