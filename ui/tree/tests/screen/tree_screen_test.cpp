@@ -1359,6 +1359,9 @@ void the_selection_shows_the_focus(TreeOnScreen& s, DBHandle t) {
   ASSERT_EQ(g_x.probe("click " + point(a.left + 3, (a.top + a.bottom) / 2) + " 1"), "ok");
   uiGraphTop* g = data->graph;
   ASSERT_TRUE(zvt::run_until([g] { return g->active != nullptr && std::string(g->active->name) == "a"; }));
+  // Below the rows, so that the row shows no hover.
+  ASSERT_EQ(g_x.probe("move " + point(at.x + pane[0] + 3, at.y + pane[1] + pane[3] - 3)), "ok");
+  ASSERT_TRUE(zvt::run_until([data] { return data->graph->hover_node == nullptr; }));
   judge(true, "focus_in");
 }
 
