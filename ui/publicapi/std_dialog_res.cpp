@@ -17,7 +17,7 @@ const char* const kFileSelectDialogText =
     " (.BottomOffset 3)"
     " (name_label.Label \"File &Name:\") (name_label.Alignment 0) (name_label.Focus \"name\") (name.Columns 1) (name.MaxLen 1024)"
     " (name.AutoHighlight 1)"
-    " (dir_label.Label \"&Folders:\") (dir_label.Alignment 0) (dir_label.Focus \"dirs\") (dir.Alignment 0)"
+    " (dir_label.Label \"&Folders:\") (dir_label.Alignment 0) (dir_label.Focus \"dirs\") (dir.Alignment 0) (dir.AttachLeft 1) (dir.AttachRight 1)"
     " (files.SelectionPolicy 1) (files.Columns 12) (files.VisibleRows 7)"
     " (dirs.SelectionPolicy 2) (dirs.Columns 12) (dirs.VisibleRows 7)"
     " (dirs.SymbolNames \"open\" \"closed\" \"current\")"
