@@ -244,6 +244,24 @@ void type_enter(const char* device, const std::string& text) {
   key(VK_RETURN);
 }
 
+// Chooses the types menu's item above the one chosen: its label's mnemonic
+// and the Up key, or the selection and the Select they give.
+void choose_type_above(const char* device, const char* above) {
+  if (g_mode != Mode::windows) {
+    ui_modify(device, "types", UI_selected_names_Attr, 1, &above, 0);
+    ui_push_action(device, "types", UI_Select_Action);
+    return;
+  }
+  if (GetFocus() != window_of(_ui_mgr_find_component(device, "types"))) {
+    plat::inject_key(VK_MENU, true);
+    key('T');
+    plat::inject_key(VK_MENU, false);
+    g_again = true;
+    return;
+  }
+  key(VK_UP);
+}
+
 // Double-clicks a folder of the list by its full path, or activates it.
 void open_folder(const char* device, const std::string& path) {
   if (g_mode != Mode::windows) {
@@ -346,7 +364,8 @@ const char* const kPatterns[] = {"*.UIS", "*.prt,*.asm"};
 const char16_t* const kLabels[] = {u"States", u"Parts"};
 
 // The initial filter picks its type; typed patterns become the filter,
-// joined by a comma and shown in the name field; Cancel answers null.
+// joined by a comma and shown in the name field, and so does a type chosen
+// from the menu; Cancel answers null.
 TEST_P(FileChooserTest, PatternsFilterTheFilesAndTypedPatternsBecomeTheFilter) {
   zvt::CaptureStd capture(2);
   script({
@@ -355,6 +374,8 @@ TEST_P(FileChooserTest, PatternsFilterTheFilesAndTypedPatternsBecomeTheFilter) {
       [] { note_files(); },
       [] { type_enter(kFiles, "a*? b*"); },
       [] { note_files(); },
+      [] { choose_type_above(kFiles, "0"); },
+      [] { note_files(); },
       [] { press(kFiles, "cancel"); },
   });
   const std::string initial = root_ + "/x.txt";
@@ -362,7 +383,7 @@ TEST_P(FileChooserTest, PatternsFilterTheFilesAndTypedPatternsBecomeTheFilter) {
             "(null)")
       << capture.text();
   EXPECT_EQ(g_log, (std::vector<std::string>{"b.prt|C.ASM| name=x.txt", "%n%s.uis|Other.UIS|state.uis| name=*.UIS",
-                                             "a|ab|b.prt| name=a*?,b*"}))
+                                             "a|ab|b.prt| name=a*?,b*", "%n%s.uis|Other.UIS|state.uis| name=*.UIS"}))
       << capture.text();
   EXPECT_EQ(cwd(), was_.string()) << "cancelled: the directory stays";
 }
@@ -486,6 +507,26 @@ TEST_P(FileChooserTest, TheDirectoryChooserStaysOnAMissingFolder) {
   EXPECT_EQ(g_log[g_log.size() - 2], root_ + "/alpha/deep");
   EXPECT_EQ(g_log.back(), root_ + "/alpha");
   EXPECT_EQ(cwd(), root_);
+}
+
+// With flag 0x2 a missing folder is asked about and answered without
+// being made; a file is no folder.
+TEST_P(FileChooserTest, TheDirectoryChooserAsksBeforeAMissingFolder) {
+  zvt::CaptureStd capture(2);
+  script({
+      [] { type_enter(kDirs, "notes.txt"); },
+      [] { note_box(); },
+      [] { press(kBox, "ok"); },
+      [] { type_enter(kDirs, "new_folder"); },
+      [] { note_box(); },
+      [] { press(kBox, "yes"); },
+  });
+  EXPECT_EQ(take(ui_dir_select_dialog(u"Where", (root_ + "/").c_str(), UI_FILE_ASK_CREATE)), root_ + "/new_folder")
+      << capture.text();
+  EXPECT_EQ(g_log, (std::vector<std::string>{
+                       "box: notes.txt is not a directory / Where",
+                       "box: Cannot find the directory new_folder.\nDo you want to create a new directory ? / Where"}));
+  EXPECT_FALSE(std::filesystem::exists(root_ + "/new_folder")) << "the caller makes it";
 }
 
 // Each viewer is a dialog of its own under the first free number; a file
