@@ -388,18 +388,32 @@ TEST_P(FileChooserTest, PatternsFilterTheFilesAndTypedPatternsBecomeTheFilter) {
   EXPECT_EQ(cwd(), was_.string()) << "cancelled: the directory stays";
 }
 
+std::string g_long_list;
+
 // Without types or a filter nothing is listed until a pattern is typed.
 // The name field has the focus also when the dialog is shown again.
 TEST_P(FileChooserTest, NoTypesAndNoFilterListNothing) {
   zvt::CaptureStd capture(2);
   static bool focused = false;
   focused = false;
+  g_long_list.clear();
+  std::string joined;
+  // Typed key by key with windows: past a name buffer's 260 there.
+  for (int i = 100; i < (GetParam() == Mode::windows ? 145 : 250); ++i) {
+    g_long_list += "q" + std::to_string(i) + "* ";
+    joined += "q" + std::to_string(i) + "*,";
+  }
+  g_long_list += "*.txt";
+  joined += "*.txt";
   script({
       [] {
         note_files();
         focused = g_mode != Mode::windows || GetFocus() == window_of(_ui_mgr_find_component(kFiles, "name"));
       },
       [] { type_enter(kFiles, "*"); },
+      [] { note_files(); },
+      // A long list keeps its last pattern: the filter grows with it.
+      [] { type_enter(kFiles, g_long_list); },
       [] { note_files(); },
       [] {
         if (g_mode == Mode::windows) {
@@ -413,9 +427,10 @@ TEST_P(FileChooserTest, NoTypesAndNoFilterListNothing) {
                                        0)),
             "(null)")
       << capture.text();
-  ASSERT_EQ(g_log.size(), 2U) << capture.text();
+  ASSERT_EQ(g_log.size(), 3U) << capture.text();
   EXPECT_EQ(g_log[0], " name=n.txt");
   EXPECT_EQ(g_log[1], "%n%s.uis|a|ab|b.prt|C.ASM|notes.txt|Other.UIS|state.uis| name=*");
+  EXPECT_EQ(g_log[2], "notes.txt| name=" + joined);
   EXPECT_TRUE(focused);
 }
 
