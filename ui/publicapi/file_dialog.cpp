@@ -503,7 +503,7 @@ void file_ok(void* data, void*) {
   if (!there && c->search != nullptr && c->search[0] != 0) {
     WCHAR found[ZFA_NAME_SIZE] = {};
     const std::u16string wname = widen(name);
-    if (zel_perform_search_no_ver_default(wname.c_str(), u"", c->search, 0, found) == 1 && exists(narrow(found))) {
+    if (zel_perform_search_no_ver_default(wname.c_str(), nullptr, c->search, 0, found) == 1 && exists(narrow(found))) {
       set_directory(*c, pub::path_parent(narrow(found), st));
       int index = -1;
       for (size_t i = 0; i < c->type_patterns.size() && index < 0; ++i) {

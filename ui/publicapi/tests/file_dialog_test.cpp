@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../file_dialog_internal.h"
+#include "coreservices/spath.h"
 #include "plat/window.h"
 #include "plat/wm_input.h"
 #include "pubapi_fixture.h"
@@ -482,6 +483,32 @@ TEST_P(FileChooserTest, AMissingFileIsAnErrorAndFoldersOpen) {
   EXPECT_EQ(g_log[1], " name=missing.txt") << "no parts in Sub, and the name stays";
   EXPECT_EQ(g_log[2], sub);
   EXPECT_EQ(cwd(), sub);
+}
+
+// A name that is not in the folder but along the search path takes the
+// dialog to the folder that holds it, with the first type that lists it.
+TEST_P(FileChooserTest, ANameAlongTheSearchPathIsFound) {
+  zvt::CaptureStd capture(2);
+  const std::u16string deep = pub::widen(root_ + "/alpha/deep/");
+  ASSERT_EQ(zel_search_component_set(u"CHOOSER_TEST_PATH", deep.c_str(), SEARCH_KIND_DIR, nullptr), 1);
+  script({
+      [] { type_enter(kFiles, "x.prt"); },
+      [] {
+        note_files();
+        g_log.push_back(pub::narrow(text_of(kFiles, "dir", UI_label_Attr)));
+        int count = 0;
+        char** type = nullptr;
+        ui_inquire(kFiles, "types", UI_selected_names_Attr, &count, &type, 0);
+        g_log.push_back(count == 1 ? type[0] : "none");
+        if (type != nullptr) ui_free(UI_selected_names_Attr, count, &type, 0);
+      },
+      [] { type_enter(kFiles, "x.prt"); },
+  });
+  const std::string result = take(ui_file_select_dialog(u"Open", 2, kPatterns, kLabels, "*.UIS", (root_ + "/").c_str(),
+                                                        "CHOOSER_TEST_PATH", UI_FILE_MUST_EXIST));
+  zel_search_component_set(u"CHOOSER_TEST_PATH", u"", SEARCH_KIND_DIR, nullptr);
+  EXPECT_EQ(result, root_ + "/alpha/deep/x.prt") << capture.text();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"x.prt| name=x.prt", root_ + "/alpha/deep", "1"}));
 }
 
 // The directory chooser stays silently on a missing folder without flags,
