@@ -11,6 +11,7 @@
 #include "baselib/btkfsentry.h"
 #include "coreservices/msg.h"
 #include "fileaccess/zfa.h"
+#include "fileaccess/zfadrive.h"
 #include "fileaccess/zfaname.h"
 #include "fileaccess/zfascan.h"
 #include "fileaccess/zfautil.h"
@@ -18,8 +19,10 @@
 #include "file_dialog_internal.h"
 #include "intl/conv.h"
 #include "intl/uclass.h"
+#include "plat/dir.h"
 #include "publicapi_internal.h"
 #include "rtlcore/memmgr.h"
+#include "rtlcore/xar.h"
 #include "std_dialog_res.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/attr_ids.h"
@@ -191,6 +194,33 @@ std::string path_resolve(std::string_view dir, std::string_view name, btkPathSty
   std::string out = drive + sep;
   for (size_t i = 0; i < parts.size(); ++i) out += (i > 0 ? std::string(1, sep) : std::string()) + parts[i];
   return out;
+}
+
+const char* drive_image(int drive_type, int media_type) {
+  switch (drive_type) {
+    case DRIVE_REMOVABLE:
+      switch (media_type) {
+        case 2: case 3: case 5: case 14: case 17: case 18: return "UI floppy device image";
+        case 4: case 11: case 12: case 13: case 20: case 21: return "UI removable device image";
+        default: return media_type >= 1 && media_type <= 22 ? "UI floppy 5.25 device image" : "UI removable device image";
+      }
+    case DRIVE_FIXED: return "UI fixed device image";
+    case DRIVE_REMOTE: return "UI remote device image";
+    case DRIVE_CDROM: return "UI cdrom device image";
+    case DRIVE_RAMDISK: return "UI memory device image";
+    default: return nullptr;
+  }
+}
+
+std::string drive_label(char letter, bool remote, std::string_view volume, std::string_view server,
+                        std::string_view share) {
+  std::string label = std::string(1, letter) + ": ";
+  if (remote) {
+    label += "\\\\" + std::string(server) + "\\" + std::string(share);
+  } else {
+    label += volume;
+  }
+  return label;
 }
 
 std::u16string widen(std::string_view text) {
@@ -432,10 +462,60 @@ void fill_folders(Chooser& c) {
   ui_modify(d, "dirs", UI_selected_names_Attr, 1, &pick, 0);
 }
 
+// The drives of the drive table in its order (none on Linux, where the
+// selector stays hidden).
+void fill_drives(const Chooser& c) {
+  ZfaDriveInfo* list = nullptr;
+  const int n = zfa_list_drives(&list);
+  std::vector<std::string> names, images;
+  std::vector<std::u16string> labels;
+  for (int i = 0; i < n && list != nullptr; ++i) {
+    const ZfaDriveInfo& info = list[i];
+    if (info.letter == 0) continue;
+    const char letter = static_cast<char>(info.letter | 0x20);
+    const char* image = pub::drive_image(info.drive_type, info.media_type);
+    names.push_back(std::string(1, letter) + ":");
+    labels.push_back(widen(pub::drive_label(static_cast<char>(info.letter & ~0x20), info.drive_type == DRIVE_REMOTE,
+                                            info.volume_name, info.server, info.share)));
+    images.emplace_back(image != nullptr ? image : "");
+  }
+  xar_free(&list);
+  std::vector<const char*> image_words;
+  for (const auto& im : images) image_words.push_back(im.c_str());
+  set_items(c.device, "drives", names, labels);
+  if (!image_words.empty())
+    ui_modify(c.device, "drives", UI_item_image_Attr, static_cast<int>(image_words.size()), image_words.data(), 0);
+}
+
+// The current directory's drive in the selector: mixed without one, and a
+// share not in the list goes in front.
+void select_drive(const Chooser& c) {
+  const char* d = c.device;
+  if (c.drive.empty()) {
+    ui_modify(d, "drives", UI_mixed_value_Attr, 1, 0);
+    return;
+  }
+  int count = 0;
+  char** all = nullptr;
+  ui_inquire(d, "drives", UI_names_Attr, &count, &all, 0);
+  bool found = false;
+  for (int i = 0; i < count && all != nullptr; ++i) found = found || c.drive == all[i];
+  const std::string first = count > 0 && all != nullptr ? all[0] : "";
+  if (all != nullptr) ui_free(UI_names_Attr, count, &all, 0);
+  const char* name = c.drive.c_str();
+  if (!found) {
+    const std::u16string label = widen(c.drive);
+    ui_do_operation(d, "drives", UI_insert_items_Op, first.empty() ? nullptr : first.c_str(), 1, &name,
+                    UI_label_Attr, label.c_str(), UI_bitmap_Attr, "UI remote device image", 0);
+  }
+  ui_modify(d, "drives", UI_selected_names_Attr, 1, &name, 0);
+}
+
 void refresh(Chooser& c) {
   const char* d = c.device;
   ui_set_cursor("UI busy cursor image");
   set_directory(c, cwd_of(c));
+  select_drive(c);
   if (c.file) fill_files(c);
   fill_folders(c);
   const std::u16string where = widen(cwd_of(c));
@@ -703,6 +783,7 @@ char* file_select(const char16_t* title, int type_count, const char* const* type
   ui_manage_device(d);
 
   c.filter = initial_filter != nullptr ? initial_filter : "";
+  fill_drives(c);
   const int types = std::max(type_count, 0);
   std::vector<std::string> names;
   std::vector<std::u16string> labels;
@@ -757,6 +838,7 @@ char* dir_select(const char16_t* title, const char* initial_path, int flags) {
   ui_modify(d, "drives_tab", UI_selected_names_Attr, 1, &page, 0);
   ui_do_operation(d, d, UI_reset_dialog_size_Op);
   ui_manage_device(d);
+  fill_drives(c);
   refresh(c);
   if (initial_path != nullptr && initial_path[0] != 0 &&
       ((flags & kMustExist) == 0 || exists(pub::path_resolve(process_cwd(), initial_path, style()))))

@@ -42,6 +42,15 @@ std::string path_parent(std::string_view path, btkPathStyle style);
 /// below dir.
 std::string path_resolve(std::string_view dir, std::string_view name, btkPathStyle style);
 
+/// The image of a drive item by its drive type and, for a removable drive,
+/// its media type; null for types without one.
+const char* drive_image(int drive_type, int media_type);
+/// The label of a drive item: its letter and ':', a blank, then the volume
+/// label, or for a network drive two separators, the server, a separator
+/// and the share.
+std::string drive_label(char letter, bool remote, std::string_view volume, std::string_view server,
+                        std::string_view share);
+
 /// UTF-8 text as UTF-16 and back.
 std::u16string widen(std::string_view text);
 std::string narrow(std::u16string_view text);

@@ -108,6 +108,26 @@ TEST(FilePatterns, PathsComeApartInEitherStyle) {
   EXPECT_EQ(pub::path_resolve("/work", "/etc//x/", n), "/etc/x");
 }
 
+struct DriveCase {
+  int type, media;
+  const char* image;
+};
+
+TEST(FilePatterns, DriveItemsTakeTheirImageByTypeAndMedia) {
+  const DriveCase cases[] = {
+      {2, 2, "UI floppy device image"},    {2, 18, "UI floppy device image"},
+      {2, 11, "UI removable device image"}, {2, 21, "UI removable device image"},
+      {2, 1, "UI floppy 5.25 device image"}, {2, 22, "UI floppy 5.25 device image"},
+      {2, 0, "UI removable device image"}, {2, 23, "UI removable device image"},
+      {3, 0, "UI fixed device image"},     {4, 0, "UI remote device image"},
+      {5, 0, "UI cdrom device image"},     {6, 0, "UI memory device image"},
+  };
+  for (const DriveCase& c : cases) EXPECT_STREQ(pub::drive_image(c.type, c.media), c.image) << c.type << "/" << c.media;
+  EXPECT_EQ(pub::drive_image(1, 0), nullptr);
+  EXPECT_EQ(pub::drive_label('C', false, "SYSTEM", "", ""), "C: SYSTEM");
+  EXPECT_EQ(pub::drive_label('N', true, "", "srv", "parts"), "N: \\\\srv\\parts");
+}
+
 // ---- the dialogs -------------------------------------------------------------------------
 
 constexpr const char* kFiles = "UI File Select Dialog";
