@@ -742,6 +742,19 @@ std::string start_directory(const char* initial) {
   return pub::path_parent(path, style());
 }
 
+// The bindings that carry the call's record go with the call: an action
+// that reached the put-away dialog later would find the record gone.
+void unbind(const char* d, bool file) {
+  ui_remove_action(d, "ok", UI_Activate_Action, file ? file_ok : dir_ok);
+  ui_remove_action(d, "name", UI_Activate_Action, file ? file_ok : dir_ok);
+  ui_remove_action(d, "dirs", UI_Activate_Action, folder_handler);
+  ui_remove_action(d, "drives", UI_Select_Action, drive_handler);
+  if (!file) return;
+  ui_remove_action(d, "files", UI_Activate_Action, file_ok);
+  ui_remove_action(d, "files", UI_Select_Action, files_handler);
+  ui_remove_action(d, "types", UI_Select_Action, type_handler);
+}
+
 // Makes the folder the dialog ended in the process's current directory.
 void change_directory(const Chooser& c) {
   if (c.result == nullptr || (c.flags & kKeepCwd) != 0) return;
@@ -812,6 +825,7 @@ char* file_select(const char16_t* title, int type_count, const char* const* type
   ui_activate_device(d);
   ui_global_do_operation(UI_global_restore_actions_Op, &saved);
   ui_unmanage_device(d);
+  unbind(d, true);
   change_directory(c);
   return c.result;
 }
@@ -849,6 +863,7 @@ char* dir_select(const char16_t* title, const char* initial_path, int flags) {
   ui_activate_device(d);
   ui_global_do_operation(UI_global_restore_actions_Op, &saved);
   ui_unmanage_device(d);
+  unbind(d, false);
   change_directory(c);
   return c.result;
 }
