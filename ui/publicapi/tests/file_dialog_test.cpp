@@ -477,7 +477,8 @@ TEST_P(FileChooserTest, ReplacingAsksFirstAndTheNameIsNoFormat) {
   EXPECT_EQ(cwd(), root_);
 }
 
-// A missing file with flag 0x1 is an error and the dialog stays; a folder
+// With flag 0x1 a missing initial file is not offered, and a missing file
+// typed is an error and the dialog stays; a folder
 // opened from the list lists its files, and the file chosen there leaves
 // the process in that folder.
 TEST_P(FileChooserTest, AMissingFileIsAnErrorAndFoldersOpen) {
@@ -485,6 +486,7 @@ TEST_P(FileChooserTest, AMissingFileIsAnErrorAndFoldersOpen) {
   static std::string sub;
   sub = root_ + "/Sub";
   script({
+      [] { note_files(); },
       [] { type_enter(kFiles, "missing.txt"); },
       [] { note_box(); },
       [] { press(kBox, "ok"); },
@@ -496,12 +498,13 @@ TEST_P(FileChooserTest, AMissingFileIsAnErrorAndFoldersOpen) {
       [] { type_enter(kFiles, "inner.txt"); },
   });
   const std::string result = take(ui_file_select_dialog(u"Open", 1, kPatterns + 1, kLabels + 1, nullptr,
-                                                        (root_ + "/").c_str(), nullptr, UI_FILE_MUST_EXIST));
+                                                        (root_ + "/gone.prt").c_str(), nullptr, UI_FILE_MUST_EXIST));
   EXPECT_EQ(result, sub + "/inner.txt") << capture.text();
-  ASSERT_EQ(g_log.size(), 3U) << capture.text();
-  EXPECT_EQ(g_log[0], "box: missing.txt\nFile not found.\nPlease verify the correct file name was given / Open");
-  EXPECT_EQ(g_log[1], " name=missing.txt") << "no parts in Sub, and the name stays";
-  EXPECT_EQ(g_log[2], sub);
+  ASSERT_EQ(g_log.size(), 4U) << capture.text();
+  EXPECT_EQ(g_log[0], "b.prt|C.ASM| name=*.prt,*.asm") << "a missing initial file is not offered";
+  EXPECT_EQ(g_log[1], "box: missing.txt\nFile not found.\nPlease verify the correct file name was given / Open");
+  EXPECT_EQ(g_log[2], " name=missing.txt") << "no parts in Sub, and the name stays";
+  EXPECT_EQ(g_log[3], sub);
   EXPECT_EQ(cwd(), sub);
 }
 
