@@ -16,6 +16,8 @@
 #                              Move lines on the desktop, button lines on a Shadow, ZGLWindow and
 #                              BrowserWindow lines, DoubleFormat texts, HTML text search and replace)
 #   ui_components_expr_fuzz    (ui/components/fuzz: any text through the numeric fields' evaluator)
+#   ui_publicapi_readers_fuzz  (ui/publicapi/fuzz: the choosers' pattern lists and wildcard match; the
+#                              first byte picks the reader)
 # Exits non-zero when a target cannot be built or finds a crash, a leak, a
 # time-out or runs out of memory; the input and the fuzzer's log are kept in
 # the build directory. Without clang it does nothing and says so.
@@ -57,7 +59,7 @@ if [ "$step" != run ]; then
   cmake --build "$dir" -j "$(nproc)" --target launcher_readers_fuzz fuzz_intl_conv ui_resources_readers_fuzz \
     zelxdr_records_fuzz asyncore_envelope_fuzz ui_tree_fuzz ui_containers_trail_fuzz ui_components_expr_fuzz \
     ui_styles_images_fuzz ui_styles_sdf_fuzz \
-    ui_styles_richtext_fuzz ui_styles_html_fuzz >"$dir/build.log" 2>&1 || { grep -vE '^\[[0-9]+/[0-9]+\] ' "$dir/build.log"; exit 1; }
+    ui_styles_richtext_fuzz ui_styles_html_fuzz ui_publicapi_readers_fuzz >"$dir/build.log" 2>&1 || { grep -vE '^\[[0-9]+/[0-9]+\] ' "$dir/build.log"; exit 1; }
 fi
 [ "$step" = build ] && exit 0
 
@@ -77,6 +79,8 @@ targets=(
   "ui_containers_trail_fuzz|$top/ui/containers/fuzz/corpus|"
   # Any text through the numeric fields' evaluator and number tests.
   "ui_components_expr_fuzz|$top/ui/components/fuzz/corpus|-dict=$top/ui/components/fuzz/expr.dict -max_len=2048"
+  # Pattern lists and names through the choosers' wildcard match.
+  "ui_publicapi_readers_fuzz|$top/ui/publicapi/fuzz/corpus|-max_len=1024"
   # Image files of any format, frame by frame.
   "ui_styles_images_fuzz|$top/ui/styles/fuzz/corpus|-max_len=65536"
   # Style definition files, loaded and unloaded.

@@ -161,13 +161,16 @@ class qsvUiBinding final : public qsvUiToolkit {
                         int default_button) override {
     return ::ui_message_dialog(flags, title, message, unused, buttons, default_button);
   }
-  // The toolkit has no standard dialogs yet: each answers that nothing was
-  // chosen.
-  const char* ui_file_select_dialog(const char16_t*, int, const char**, const char16_t**, const char*, const char*,
-                                    const char*, int) override {
-    return nullptr;
+  // The chosen path comes from the toolkit's memory manager (freemem).
+  const char* ui_file_select_dialog(const char16_t* title, int type_count, const char** patterns,
+                                    const char16_t** labels, const char* filter, const char* initial_path,
+                                    const char* search_path, int flags) override {
+    return ::ui_file_select_dialog(title, type_count, patterns, labels, filter, initial_path, search_path, flags);
   }
-  const char* ui_dir_select_dialog(const char16_t*, const char*, int) override { return nullptr; }
+  const char* ui_dir_select_dialog(const char16_t* title, const char* initial_path, int flags) override {
+    return ::ui_dir_select_dialog(title, initial_path, flags);
+  }
+  // The other standard dialogs answer that nothing was chosen.
   int ui_rgb_select_dialog(const char16_t*, int) override { return -1; }
   int ui_font_select_dialog(const char16_t*, char**, int*, double*) override { return -1; }
   int ui_appearance_dialog(const char16_t*) override { return -1; }

@@ -139,3 +139,26 @@ constexpr int UI_MSGBOX_CLOSE = 0x100;
 /// closed from its frame, -1 when its loop could not run.
 int ui_message_dialog(int flags, const char16_t* title, const char16_t* text, void* reserved, int buttons,
                       int default_button);
+
+// ---- The file and directory choosers, the file viewer ----------------------------------
+
+/// Chooser flags: the file or directory must exist; ask before creating a
+/// missing one; ask before replacing an existing file; leave the process's
+/// current directory as it was.
+constexpr int UI_FILE_MUST_EXIST = 0x1;
+constexpr int UI_FILE_ASK_CREATE = 0x2;
+constexpr int UI_FILE_ASK_REPLACE = 0x4;
+constexpr int UI_FILE_KEEP_CWD = 0x8;
+
+/// Lets the user pick a file: the full path (getmem, the caller frees it
+/// with freemem), or null when cancelled. Each type is a pattern list
+/// ("*.prt,*.asm") with its label; the initial filter selects the type with
+/// that very list; a missing name is looked for along the search path.
+char* ui_file_select_dialog(const char16_t* title, int type_count, const char* const* type_patterns,
+                            const char16_t* const* type_labels, const char* initial_filter,
+                            const char* initial_path, const char* search_path, int flags);
+/// Lets the user pick a directory (flags 0x1, 0x2 and 0x8 as above).
+char* ui_dir_select_dialog(const char16_t* title, const char* initial_path, int flags);
+/// Shows a text file in a modeless window of its own ("ui_file_dlg_<n>"):
+/// 0, or -1 when the file cannot be read or the window not made.
+int _ui_file_view_dialog(const char* path, int rows, int columns, int fixed_font);
