@@ -280,6 +280,15 @@ std::string stored_bytes(btkMemoryBuf& buffer) {
   return bytes;
 }
 
+// One value at a time into room reserved for as many as the buffer's area
+// holds, the position in a register: what a record routine writing its
+// fields does.
+int reserved_ints(btkIOSerializer* xdr, const int32_t* values, std::streambuf* sb) {
+  return btk_write_run(xdr, kInts, 4, sb, [values](auto& out, int first, int n) {
+    for (int i = first; i < first + n; ++i) out.Put(values[i]);
+  });
+}
+
 // Every way of writing the ints gives the bytes of the htonl loop.
 void check_ints() {
   static const bool checked = [] {
@@ -287,7 +296,7 @@ void check_ints() {
     std::string expected(4 * static_cast<size_t>(kInts), '\0');
     htonl_memcpy(int_values().data(), expected.data());
     btkIOSerializer* xdr = btk_xdr_serializer();
-    for (int way = 0; way < 5; ++way) {
+    for (int way = 0; way < 6; ++way) {
       btkMemStream out;
       out.Open(64 * 1024, xdr);
       auto* buffer = static_cast<btkMemoryBuf*>(out.OutputBuffer());
@@ -299,6 +308,7 @@ void check_ints() {
         for (int32_t v : int_values()) out.PutInt(v);
       if (way == 4)
         for (int32_t v : int_values()) btk_write_int(xdr, v, buffer);
+      if (way == 5 && reserved_ints(xdr, int_values().data(), buffer) != 0) stop("ints (reserved)");
       out.Flush();
       if (stored_bytes(*buffer) != expected) stop("ints");
     }
@@ -388,6 +398,24 @@ void BM_Ints_XDRSerializer_PerValueInline(benchmark::State& state) {
   rtlcore_release();
 }
 BENCHMARK(BM_Ints_XDRSerializer_PerValueInline)->Unit(benchmark::kMillisecond);
+
+void BM_Ints_XDRSerializer_PerValueReserved(benchmark::State& state) {
+  check_ints();
+  rtlcore_acquire();
+  btkIOSerializer* xdr = btk_xdr_serializer();
+  btkMemoryBuf buffer;
+  buffer.Init(64 * 1024, 4 * kInts);
+  const int32_t* values = int_values().data();
+  for (auto _ : state) {
+    buffer.pubseekpos(0, std::ios_base::out);
+    benchmark::DoNotOptimize(reserved_ints(xdr, values, &buffer));
+    buffer.pubsync();
+    benchmark::DoNotOptimize(buffer.StoredSize());
+  }
+  state.SetItemsProcessed(state.iterations() * kInts);
+  rtlcore_release();
+}
+BENCHMARK(BM_Ints_XDRSerializer_PerValueReserved)->Unit(benchmark::kMillisecond);
 
 void BM_Ints_XDRMemStream_PerValue(benchmark::State& state) {
   check_ints();
