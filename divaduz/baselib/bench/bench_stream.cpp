@@ -4,8 +4,8 @@
 // std::getline on a std::ifstream, and writing one million
 // ints through the big-endian serializer (by itself on a memory buffer, and
 // through a memory stream; as one array and one value at a time, the single
-// values through the virtual call and through the inline btk_write_int)
-// against a loop of htonl and memcpy. Each pair first checks once that both sides
+// values through the virtual call, through the inline btk_write_int and
+// into room reserved by btk_write_run) against a loop of htonl and memcpy. Each pair first checks once that both sides
 // give the same lines or the same bytes.
 //
 // Reference rows beside them: lines found with memchr in 32 KB runs that
