@@ -285,7 +285,8 @@ std::string stored_bytes(btkMemoryBuf& buffer) {
 // fields does.
 int reserved_ints(btkIOSerializer* xdr, const int32_t* values, std::streambuf* sb) {
   return btk_write_run(xdr, kInts, 4, sb, [values](auto& out, int first, int n) {
-    for (int i = first; i < first + n; ++i) out.Put(values[i]);
+    const int32_t* v = values;  // in a register: the stores could alias the capture
+    for (int i = first; i < first + n; ++i) out.Put(v[i]);
   });
 }
 

@@ -347,7 +347,8 @@ int fill_areas(int count, int size, std::streambuf* sb, Fill& fill) {
 /// big-endian or the host-order serializer, room for as many items as the
 /// put area holds is reserved at once and out stores straight into it, as
 /// xdr_inline has it; any other class gets its single writes called, so
-/// that its overrides hold.
+/// that its overrides hold. The stores may alias anything in memory, so a
+/// fill that loops reads what it captured into locals first.
 template <class Fill>
 int btk_write_run(btkIOSerializer* s, int count, int size, std::streambuf* sb, Fill&& fill) {
   if (count <= 0 || size <= 0) return BTK_SER_OK;
