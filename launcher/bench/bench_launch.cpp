@@ -1,5 +1,6 @@
 // Starting the stand-in CAD application through the launcher, against
-// starting it directly, and the launcher's own start against /bin/true.
+// starting it directly, and the launcher's own start against /bin/true (in
+// time, and in the processor time and page faults of the two processes).
 //
 // The launcher run is a whole start in wait mode on an installation whose
 // bin directory holds 20 configuration files, one of them the launcher's
@@ -144,6 +145,35 @@ void BM_LauncherStartOnly(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LauncherStartOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// The same start judged by the processor time and page faults its process
+// used (the children's usage, taken once each is reaped), against /bin/true
+// started alternately in the same loop: the ratio is ours over true's.
+void BM_LauncherStartCpu(benchmark::State& state) {
+  Installation& inst = installation();
+  plat::ChildrenUsage ours, theirs;
+  auto add = [](plat::ChildrenUsage& sum, const plat::ChildrenUsage& from, const plat::ChildrenUsage& to) {
+    sum.cpu_microseconds += to.cpu_microseconds - from.cpu_microseconds;
+    sum.page_faults += to.page_faults - from.page_faults;
+  };
+  for (auto _ : state) {
+    const plat::ChildrenUsage start = plat::reaped_children_usage();
+    if (run(inst.launcher, {"-h"}, inst.env) != 0) state.SkipWithError("the launcher failed");
+    const plat::ChildrenUsage middle = plat::reaped_children_usage();
+    if (run("/bin/true", {}, inst.env) != 0) state.SkipWithError("true failed");
+    const plat::ChildrenUsage end = plat::reaped_children_usage();
+    add(ours, start, middle);
+    add(theirs, middle, end);
+  }
+  const double n = static_cast<double>(state.iterations());
+  if (n == 0 || theirs.cpu_microseconds == 0) return;
+  state.counters["ours_cpu_us"] = static_cast<double>(ours.cpu_microseconds) / n;
+  state.counters["true_cpu_us"] = static_cast<double>(theirs.cpu_microseconds) / n;
+  state.counters["cpu_ratio"] = static_cast<double>(ours.cpu_microseconds) / static_cast<double>(theirs.cpu_microseconds);
+  state.counters["ours_faults"] = static_cast<double>(ours.page_faults) / n;
+  state.counters["true_faults"] = static_cast<double>(theirs.page_faults) / n;
+}
+BENCHMARK(BM_LauncherStartCpu)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 void BM_ThroughInterpreter(benchmark::State& state) {
   Installation& inst = installation();

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -841,6 +842,14 @@ long start_child(const ChildStart& start) { return start_with(start, -1, -1); }
 
 long start_child_inheriting(const ChildStart& start, const std::vector<int>& descriptors) {
   return start_with(start, -1, -1, &descriptors);
+}
+
+ChildrenUsage reaped_children_usage() {
+  rusage usage{};
+  if (getrusage(RUSAGE_CHILDREN, &usage) != 0) return {};
+  auto microseconds = [](const timeval& t) { return int64_t{t.tv_sec} * 1000000 + t.tv_usec; };
+  return {microseconds(usage.ru_utime) + microseconds(usage.ru_stime),
+          static_cast<int64_t>(usage.ru_minflt) + static_cast<int64_t>(usage.ru_majflt)};
 }
 
 int wait_child(long pid) {

@@ -436,6 +436,20 @@ TEST(ChildStart, ArgumentsArriveVerbatimWithOurEnvironment) {
   unsetenv("ZV_CHILD_VAR");
 }
 
+// A child that fills a 32 MiB buffer faults in at least its 8192 pages; it
+// counts once reaped, and this process's own faults stay out of it.
+TEST(ChildStart, AReapedChildsUsageIsCounted) {
+  const plat::ChildrenUsage before = plat::reaped_children_usage();
+  const long pid = plat::start_child(
+      {"dd", true, {"dd", "if=/dev/zero", "of=/dev/null", "bs=32M", "count=1", "status=none"}, nullptr});
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(plat::wait_child(pid), 0);
+  const plat::ChildrenUsage after = plat::reaped_children_usage();
+  EXPECT_GE(after.page_faults - before.page_faults, 8192);
+  EXPECT_GE(after.cpu_microseconds, before.cpu_microseconds);
+  EXPECT_GT(after.cpu_microseconds, 0);
+}
+
 TEST(ChildStart, AReleasedChildIsReapedWithoutAWait) {
   const long pid = plat::start_child({"/bin/sh", false, {"sh", "-c", "exit 0"}, nullptr});
   ASSERT_GT(pid, 0);

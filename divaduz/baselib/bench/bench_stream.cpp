@@ -4,17 +4,19 @@
 // std::getline on a std::ifstream, and writing one million
 // ints through the big-endian serializer (by itself on a memory buffer, and
 // through a memory stream; as one array and one value at a time, the single
-// values through the virtual call and through the inline btk_write_int)
-// against a loop of htonl and memcpy. Each pair first checks once that both sides
+// values through the virtual call, through the inline btk_write_int and
+// into room reserved by btk_write_run) against a loop of htonl and memcpy. Each pair first checks once that both sides
 // give the same lines or the same bytes.
 //
-// Reference rows beside them: lines found with memchr in 32 KB runs that
+// Reference rows beside them: the htonl loop over the memory store's areas;
+// lines found with memchr in 32 KB runs that
 // std::filebuf::sgetn copies from the page cache; ints stored one at a time
 // into a std::streambuf's put area, whose position lives in the buffer
 // object; and the htonl loop storing its position after every value, the
 // least a per-value writer onto a stream buffer does.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -280,6 +282,39 @@ std::string stored_bytes(btkMemoryBuf& buffer) {
   return bytes;
 }
 
+// One value at a time into room reserved for as many as the buffer's area
+// holds, the position in a register: what a record routine writing its
+// fields does.
+int reserved_ints(btkIOSerializer* xdr, const int32_t* values, std::streambuf* sb) {
+  return btk_write_run(xdr, kInts, 4, sb, [values](auto& out, int first, int n) {
+    const int32_t* v = values;  // in a register: the stores could alias the capture
+    for (int i = first; i < first + n; ++i) out.Put(v[i]);
+  });
+}
+
+// The htonl loop run over the memory store's own areas, an area at a time,
+// the position in a register and nothing of the serializer: the floor of
+// any writer into that store, whose chunks lie elsewhere than the plain
+// loop's one array.
+void htonl_memcpy_areas(const int32_t* values, std::streambuf* sb) {
+  int done = 0;
+  while (done < kInts) {
+    char* p = btkBufferAreas::PutNext(sb);
+    const int n = std::min(kInts - done, static_cast<int>((btkBufferAreas::PutEnd(sb) - p) / 4));
+    if (n == 0) {
+      const uint32_t v = winsock::htonl(static_cast<uint32_t>(values[done++]));
+      sb->sputn(reinterpret_cast<const char*>(&v), 4);
+      continue;
+    }
+    for (int i = 0; i < n; ++i) {
+      const uint32_t v = winsock::htonl(static_cast<uint32_t>(values[done + i]));
+      std::memcpy(p + 4 * i, &v, 4);
+    }
+    btkBufferAreas::PutSkip(sb, 4 * n);
+    done += n;
+  }
+}
+
 // Every way of writing the ints gives the bytes of the htonl loop.
 void check_ints() {
   static const bool checked = [] {
@@ -287,7 +322,7 @@ void check_ints() {
     std::string expected(4 * static_cast<size_t>(kInts), '\0');
     htonl_memcpy(int_values().data(), expected.data());
     btkIOSerializer* xdr = btk_xdr_serializer();
-    for (int way = 0; way < 5; ++way) {
+    for (int way = 0; way < 7; ++way) {
       btkMemStream out;
       out.Open(64 * 1024, xdr);
       auto* buffer = static_cast<btkMemoryBuf*>(out.OutputBuffer());
@@ -299,6 +334,8 @@ void check_ints() {
         for (int32_t v : int_values()) out.PutInt(v);
       if (way == 4)
         for (int32_t v : int_values()) btk_write_int(xdr, v, buffer);
+      if (way == 5 && reserved_ints(xdr, int_values().data(), buffer) != 0) stop("ints (reserved)");
+      if (way == 6) htonl_memcpy_areas(int_values().data(), buffer);
       out.Flush();
       if (stored_bytes(*buffer) != expected) stop("ints");
     }
@@ -389,6 +426,24 @@ void BM_Ints_XDRSerializer_PerValueInline(benchmark::State& state) {
 }
 BENCHMARK(BM_Ints_XDRSerializer_PerValueInline)->Unit(benchmark::kMillisecond);
 
+void BM_Ints_XDRSerializer_PerValueReserved(benchmark::State& state) {
+  check_ints();
+  rtlcore_acquire();
+  btkIOSerializer* xdr = btk_xdr_serializer();
+  btkMemoryBuf buffer;
+  buffer.Init(64 * 1024, 4 * kInts);
+  const int32_t* values = int_values().data();
+  for (auto _ : state) {
+    buffer.pubseekpos(0, std::ios_base::out);
+    benchmark::DoNotOptimize(reserved_ints(xdr, values, &buffer));
+    buffer.pubsync();
+    benchmark::DoNotOptimize(buffer.StoredSize());
+  }
+  state.SetItemsProcessed(state.iterations() * kInts);
+  rtlcore_release();
+}
+BENCHMARK(BM_Ints_XDRSerializer_PerValueReserved)->Unit(benchmark::kMillisecond);
+
 void BM_Ints_XDRMemStream_PerValue(benchmark::State& state) {
   check_ints();
   rtlcore_acquire();
@@ -418,6 +473,23 @@ void BM_Ints_htonl_memcpy(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kInts);
 }
 BENCHMARK(BM_Ints_htonl_memcpy)->Unit(benchmark::kMillisecond);
+
+void BM_Ints_htonl_memcpy_memory_store_areas(benchmark::State& state) {
+  check_ints();
+  rtlcore_acquire();
+  btkMemoryBuf buffer;
+  buffer.Init(64 * 1024, 4 * kInts);
+  const int32_t* values = int_values().data();
+  for (auto _ : state) {
+    buffer.pubseekpos(0, std::ios_base::out);
+    htonl_memcpy_areas(values, &buffer);
+    buffer.pubsync();
+    benchmark::DoNotOptimize(buffer.StoredSize());
+  }
+  state.SetItemsProcessed(state.iterations() * kInts);
+  rtlcore_release();
+}
+BENCHMARK(BM_Ints_htonl_memcpy_memory_store_areas)->Unit(benchmark::kMillisecond);
 
 void BM_Ints_htonl_memcpy_position_stored(benchmark::State& state) {
   check_ints();

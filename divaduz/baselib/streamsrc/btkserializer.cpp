@@ -445,9 +445,6 @@ T encoded(T value, bool swap) {
   return std::bit_cast<T>(swapped(as_bits(value), false));
 }
 
-// The most bytes one step moves through an area (pbump and gbump take int).
-constexpr ptrdiff_t kAreaStep = ptrdiff_t{1} << 30;
-
 // A run longer than a transport buffer is encoded a chunk at a time
 // outside it and handed over whole, so that the buffer passes it straight
 // to the transport: one copy and one system call per chunk instead of one
@@ -461,16 +458,23 @@ std::streamsize transport_size(std::streambuf* sb) {
   return t == nullptr ? 0 : t->Size();
 }
 
+// The cursor is copied in and back, so that its position stays in a
+// register: stores through it could alias it where it lies in memory.
+template <class T, class Out>
+void put_values(Out& cursor, const T* v, int n) {
+  Out out = cursor;
+  for (int i = 0; i < n; ++i) out.Put(v[i]);
+  cursor = out;
+}
+
 template <class T>
 void encode_into(char* p, const T* v, int n, bool swap) {
   if (!swap) {
     std::memcpy(p, v, static_cast<size_t>(n) * sizeof(T));
     return;
   }
-  for (int i = 0; i < n; ++i) {
-    const auto bits = swapped(as_bits(v[i]), false);
-    std::memcpy(p + i * sizeof(T), &bits, sizeof(T));
-  }
+  btkRunCursor<true> out(p);
+  put_values(out, v, n);
 }
 
 template <class T>
@@ -495,22 +499,11 @@ int write_run(const T* values, int count, bool swap, std::streambuf* sb) {
       done += n;
     }
   }
-  while (done < count) {
-    char* p = btkBufferAreas::PutNext(sb);
-    const ptrdiff_t room = std::min(btkBufferAreas::PutEnd(sb) - p, kAreaStep);
-    const int n = static_cast<int>(std::min<ptrdiff_t>(count - done, room / static_cast<ptrdiff_t>(sizeof(T))));
-    if (n > 0) {
-      encode_into(p, values + done, n, swap);
-      btkBufferAreas::PutSkip(sb, n * static_cast<int>(sizeof(T)));
-      done += n;
-      continue;
-    }
-    // The area is full or too short for a whole value: one value through
-    // the buffer's own operations, as a single write stores it.
-    if (put_raw(encoded(values[done], swap), sb) != BTK_SER_OK) return BTK_SER_IO_ERROR;
-    ++done;
-  }
-  return BTK_SER_OK;
+  const T* rest = values + done;
+  auto fill = [rest](auto& out, int first, int n) { put_values(out, rest + first, n); };
+  constexpr int size = static_cast<int>(sizeof(T));
+  return swap ? btk_run_detail::fill_areas<true>(count - done, size, sb, fill)
+              : btk_run_detail::fill_areas<false>(count - done, size, sb, fill);
 }
 
 template <class T>
@@ -534,7 +527,7 @@ int read_run(T* values, int count, bool swap, std::streambuf* sb) {
   }
   while (done < count) {
     const char* p = btkBufferAreas::GetNext(sb);
-    const ptrdiff_t have = p == nullptr ? 0 : std::min(btkBufferAreas::GetEnd(sb) - p, kAreaStep);
+    const ptrdiff_t have = p == nullptr ? 0 : std::min(btkBufferAreas::GetEnd(sb) - p, btk_run_detail::kAreaStep);
     const int n = static_cast<int>(std::min<ptrdiff_t>(count - done, have / static_cast<ptrdiff_t>(sizeof(T))));
     if (n > 0) {
       T* v = values + done;

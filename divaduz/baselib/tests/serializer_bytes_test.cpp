@@ -442,6 +442,92 @@ TEST_F(Serializers, InlineIntWritesMatchTheVirtualOnes) {
   }
 }
 
+// Records of every fixed-size field written as runs: the bytes of the
+// single writes in a row, on buffers whose areas hold many records, none
+// (each record goes aside) or only some before they refuse more.
+TEST_F(Serializers, RecordRunsGiveTheBytesOfSingleWrites) {
+  struct Record {
+    int32_t i;
+    int16_t s;
+    int64_t l;
+    double d;
+    uint8_t b;
+    char c;
+  };
+  constexpr int kSize = 4 + 2 + 8 + 8 + 1 + 1;
+  std::vector<Record> records;
+  for (int k = 0; k < 37; ++k)
+    records.push_back({static_cast<int32_t>(static_cast<uint32_t>(k) * 2654435761u), static_cast<int16_t>(k * 1777 - 30000),
+                       static_cast<int64_t>(k) * -0x0102030405060708LL, k * 0.75 - 1e9, static_cast<uint8_t>(200 + k),
+                       static_cast<char>('a' + k % 26)});
+  auto fields = [&records](auto& out, int first, int n) {
+    for (int k = first; k < first + n; ++k) {
+      const Record& r = records[static_cast<size_t>(k)];
+      out.Put(r.i);
+      out.Put(r.s);
+      out.Put(r.l);
+      out.Put(r.d);
+      out.Put(r.b);
+      out.Put(r.c);
+    }
+  };
+  auto singles = [&records](btkIOSerializer* s, std::streambuf* sb) {
+    for (const Record& r : records) {
+      for (int status : {s->WriteInt(r.i, sb), s->WriteShort(r.s, sb), s->WriteLong64(r.l, sb),
+                         s->WriteDouble(r.d, sb), s->WriteByte(r.b, sb), s->WriteChar(r.c, sb)})
+        if (status != 0) return status;
+    }
+    return 0;
+  };
+  const int count = static_cast<int>(records.size());
+  Tagged tagged;
+  struct Named {
+    const char* name;
+    btkIOSerializer* s;
+  };
+  for (const Named& c : {Named{"binary", &bin}, Named{"big-endian", &xdr}, Named{"ascii", &ascii},
+                         Named{"own class", &tagged}, Named{"process big-endian", btk_xdr_serializer()}}) {
+    SCOPED_TRACE(c.name);
+    std::stringbuf single, whole;
+    ASSERT_EQ(singles(c.s, &single), 0);
+    const std::string expected = single.str();
+    EXPECT_EQ(btk_write_run(c.s, count, kSize, &whole, fields), 0);
+    EXPECT_EQ(zvt::hex(whole.str()), zvt::hex(expected));
+    SmallChunks chunks;  // no chunk holds a record
+    EXPECT_EQ(btk_write_run(c.s, count, kSize, &chunks, fields), 0);
+    EXPECT_EQ(zvt::hex(chunks.Bytes()), zvt::hex(expected));
+    btkMemoryBuf roomy;  // an area for ten and a half records at a time
+    roomy.Init(10 * kSize + kSize / 2, 0);
+    std::string pending = "<";
+    roomy.sputn(pending.data(), 1);  // the run starts inside an area
+    EXPECT_EQ(btk_write_run(c.s, count, kSize, &roomy, fields), 0);
+    roomy.pubsync();
+    std::string stored(roomy.StoredSize(), '\0');
+    roomy.pubseekpos(0, std::ios_base::in);
+    roomy.sgetn(stored.data(), static_cast<std::streamsize>(stored.size()));
+    EXPECT_EQ(zvt::hex(stored), zvt::hex(pending + expected));
+
+    // A buffer that refuses part way fails the run, with whole records
+    // before the one that did not fit; one that takes nothing fails it at
+    // once; no records write nothing.
+    const size_t fits = expected.size() / 2;
+    Room short_single(fits), short_run(fits);
+    EXPECT_EQ(singles(c.s, &short_single), 3);
+    EXPECT_EQ(btk_write_run(c.s, count, kSize, &short_run, fields), 3);
+    if (c.s == &ascii || c.s == &tagged) {  // single writes, called one by one
+      EXPECT_EQ(zvt::hex(short_run.Bytes()), zvt::hex(short_single.Bytes()));
+    } else {
+      const size_t whole_records = fits / kSize * kSize;
+      EXPECT_EQ(zvt::hex(short_run.Bytes().substr(0, whole_records)), zvt::hex(expected.substr(0, whole_records)));
+    }
+    Trickle full("");
+    EXPECT_EQ(btk_write_run(c.s, count, kSize, &full, fields), 3);
+    std::stringbuf none;
+    EXPECT_EQ(btk_write_run(c.s, 0, kSize, &none, fields), 0);
+    EXPECT_EQ(none.str(), "");
+  }
+}
+
 TEST_F(Serializers, WritesIntoAFullBufferFail) {
   Trickle full("");
   EXPECT_EQ(bin.WriteInt(1, &full), 3);

@@ -7,6 +7,7 @@
 // is 128 + signal number for a death by signal.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -183,5 +184,14 @@ FILE* open_command_stream(const char* command, const char* mode);
 /// Closes a stream from open_command_stream and waits for its shell: the
 /// raw wait status; -1 with ECHILD for any other stream (left open).
 int close_command_stream(FILE* stream);
+
+/// What the children this process has reaped used between them since it
+/// started: processor time (user and system) and page faults (minor and
+/// major). A child counts once it has been waited for.
+struct ChildrenUsage {
+  int64_t cpu_microseconds = 0;
+  int64_t page_faults = 0;
+};
+ChildrenUsage reaped_children_usage();
 
 }  // namespace plat

@@ -18,8 +18,12 @@
 // bytes a value would take.
 #pragma once
 
+#include <algorithm>
 #include <bit>
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <cstring>
 #include <streambuf>
 #include <typeinfo>
@@ -238,6 +242,124 @@ inline int btk_write_int(btkIOSerializer* s, int32_t value, std::streambuf* sb) 
   std::memcpy(p, &bits, 4);
   btkBufferAreas::PutSkip(sb, 4);
   return BTK_SER_OK;
+}
+
+/// Stores fixed-size values straight into bytes reserved in a put area, in
+/// the encoding of the host-order (Swap false) or the big-endian serializer
+/// on a little-endian host (Swap true). The position lives in the cursor, so
+/// a caller's loop keeps it in a register instead of in the buffer.
+template <bool Swap>
+class btkRunCursor {
+ public:
+  explicit btkRunCursor(char* next) : next_(next) {}
+  void Put(int16_t value) { store(static_cast<uint16_t>(value)); }
+  void Put(int32_t value) { store(static_cast<uint32_t>(value)); }
+  void Put(int64_t value) { store(static_cast<uint64_t>(value)); }
+  void Put(double value) { store(std::bit_cast<uint64_t>(value)); }
+  void Put(uint8_t value) { *next_++ = static_cast<char>(value); }
+  void Put(char value) { *next_++ = value; }
+  char* Next() const { return next_; }
+
+ private:
+  template <class U>
+  void store(U bits) {
+    if constexpr (Swap) {
+      if constexpr (sizeof(U) == 2) bits = __builtin_bswap16(bits);
+      else if constexpr (sizeof(U) == 4) bits = __builtin_bswap32(bits);
+      else bits = __builtin_bswap64(bits);
+    }
+    std::memcpy(next_, &bits, sizeof(U));
+    next_ += sizeof(U);
+  }
+
+  char* next_;
+};
+
+/// The same values through a serializer's single writes, for a class whose
+/// overrides must hold; after the first write that fails the rest are
+/// skipped and Status() keeps its status.
+class btkRunCalls {
+ public:
+  btkRunCalls(btkIOSerializer* s, std::streambuf* sb) : s_(s), sb_(sb) {}
+  void Put(int16_t value) { call(&btkIOSerializer::WriteShort, value); }
+  void Put(int32_t value) { call(&btkIOSerializer::WriteInt, value); }
+  void Put(int64_t value) { call(&btkIOSerializer::WriteLong64, value); }
+  void Put(double value) { call(&btkIOSerializer::WriteDouble, value); }
+  void Put(uint8_t value) { call(&btkIOSerializer::WriteByte, value); }
+  void Put(char value) { call(&btkIOSerializer::WriteChar, value); }
+  int Status() const { return status_; }
+
+ private:
+  template <class T>
+  void call(int (btkIOSerializer::*write)(T, std::streambuf*), T value) {
+    if (status_ == BTK_SER_OK) status_ = (s_->*write)(value, sb_);
+  }
+
+  btkIOSerializer* s_;
+  std::streambuf* sb_;
+  int status_ = BTK_SER_OK;
+};
+
+namespace btk_run_detail {
+
+// The most bytes one step reserves (pbump takes int).
+constexpr ptrdiff_t kAreaStep = ptrdiff_t{1} << 30;
+
+// Reserves room for as many whole items as the put area holds and has fill
+// store them there; an item that does not fit is stored aside and handed
+// to the buffer's own operations.
+template <bool Swap, class Fill>
+int fill_areas(int count, int size, std::streambuf* sb, Fill& fill) {
+  int done = 0;
+  while (done < count) {
+    char* p = btkBufferAreas::PutNext(sb);
+    const ptrdiff_t room = std::min(btkBufferAreas::PutEnd(sb) - p, kAreaStep);
+    const int n = static_cast<int>(std::min<ptrdiff_t>(count - done, room / size));
+    if (n > 0) {
+      btkRunCursor<Swap> out(p);
+      fill(out, done, n);
+      assert(out.Next() == p + ptrdiff_t{n} * size && "fill must store exactly size bytes an item");
+      btkBufferAreas::PutSkip(sb, n * size);
+      done += n;
+      continue;
+    }
+    char small[64];
+    std::unique_ptr<char[]> large;
+    char* aside = small;
+    if (size > static_cast<int>(sizeof small)) aside = (large = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(size))).get();
+    btkRunCursor<Swap> out(aside);
+    fill(out, done, 1);
+    assert(out.Next() == aside + size && "fill must store exactly size bytes an item");
+    if (sb->sputn(aside, size) != size) return BTK_SER_IO_ERROR;
+    ++done;
+  }
+  return BTK_SER_OK;
+}
+
+}  // namespace btk_run_detail
+
+/// Writes count items of size bytes each (values, or records of fixed-size
+/// fields) with the bytes and status of the same single writes in a row,
+/// stopping at the first item that fails (of which the buffer keeps what
+/// it took). fill(out, first, n) writes items first
+/// to first + n - 1 through out.Put, size bytes an item; it is called with
+/// two kinds of out, so it takes it as auto&. When s is exactly the
+/// big-endian or the host-order serializer, room for as many items as the
+/// put area holds is reserved at once and out stores straight into it, as
+/// xdr_inline has it; any other class gets its single writes called, so
+/// that its overrides hold. The stores may alias anything in memory, so a
+/// fill that loops reads what it captured into locals first.
+template <class Fill>
+int btk_write_run(btkIOSerializer* s, int count, int size, std::streambuf* sb, Fill&& fill) {
+  if (count <= 0 || size <= 0) return BTK_SER_OK;
+  // The type's identity by address, as in btk_write_int.
+  const std::type_info* type = &typeid(*s);
+  if (type == &typeid(btkXDRSerializer))
+    return btk_run_detail::fill_areas<std::endian::native == std::endian::little>(count, size, sb, fill);
+  if (type == &typeid(btkBinarySerializer)) return btk_run_detail::fill_areas<false>(count, size, sb, fill);
+  btkRunCalls out(s, sb);
+  fill(out, 0, count);
+  return out.Status();
 }
 
 /// The process-wide instances, created on first use and never destroyed.
