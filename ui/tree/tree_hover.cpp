@@ -47,10 +47,12 @@ int node_style(DBHandle c, const uiGraphNode* node) {
   return own >= 0 && _ui_style_defines_part(own, kPartTreeNode, 0) == 1 ? own : get_int(c, UI_style_id_Attr);
 }
 
-// Whether the row of a node looks different under the pointer: a hot look
-// of its own style, or a row background its style paints.
+// Whether the row of a node looks different under the pointer: a selected
+// row (it takes the selected-hot look, whatever the style defines), a hot
+// look of its own style, or a row background its style paints.
 bool hover_redraw(DBHandle c, const uiGraphNode* node) {
   if (node == nullptr) return false;
+  if ((node->flags & UI_GNODE_SELECTED) != 0) return true;
   if (_ui_style_defines_part(node_style(c, node), kPartTreeNode, kHot) == 1) return true;
   const int own = node->style_name != nullptr ? static_cast<int>(node->style) : -1;
   return (node->flags & UI_GNODE_FULL_ROW) != 0 && own >= 0 && _ui_style_defines_part(own, kPartTreeRow, 0) == 1;
