@@ -7,6 +7,7 @@
 #include <string>
 #include <tuple>
 
+#include "uipublicapi/color_dialogs.h"
 #include "uipublicapi/ui.h"
 
 namespace {
@@ -150,15 +151,19 @@ class qsvUiBinding final : public qsvUiToolkit {
                         int default_button) override {
     return ::ui_message_dialog(flags, title, message, unused, buttons, default_button);
   }
-  // The toolkit has no standard dialogs yet: each answers that nothing was
-  // chosen.
+  int ui_rgb_select_dialog(const char16_t* title, int colour) override {
+    return ::ui_rgb_select_dialog(title, colour);
+  }
+  int ui_font_select_dialog(const char16_t* title, char** name, int* style, double* size) override {
+    return ::ui_font_select_dialog(title, name, style, size);
+  }
+  // The toolkit has no such standard dialogs yet: each answers that nothing
+  // was chosen.
   const char* ui_file_select_dialog(const char16_t*, int, const char**, const char16_t**, const char*, const char*,
                                     const char*, int) override {
     return nullptr;
   }
   const char* ui_dir_select_dialog(const char16_t*, const char*, int) override { return nullptr; }
-  int ui_rgb_select_dialog(const char16_t*, int) override { return -1; }
-  int ui_font_select_dialog(const char16_t*, char**, int*, double*) override { return -1; }
   int ui_appearance_dialog(const char16_t*) override { return -1; }
 
  private:
