@@ -218,25 +218,47 @@ Channels channels_of(int word) {
   return Channels{word & 0xFF, (word >> 8) & 0xFF, (word >> 16) & 0xFF};
 }
 
+std::u16string title_of(const char* device) {
+  char16_t* t = nullptr;
+  ui_inquire(device, device, UI_label_Attr, &t, 0);
+  std::u16string out = t != nullptr ? t : u"";
+  ui_free(UI_label_Attr, &t, 0);
+  return out;
+}
+
 TEST_P(ColorDialogsTest, RgbOkReturnsTheStartingColourAndCancelMinusOne) {
   zvt::CaptureStd capture(2);
   static Channels seen;
+  static std::u16string title;
   script() = [this] {
     seen = channels(kRgb);
+    title = title_of(kRgb);
     press_ok(kRgb);
   };
   run_script();
   EXPECT_EQ(ui_rgb_select_dialog(nullptr, rgb(255, 0, 0)), rgb(255, 0, 0)) << capture.text();
   EXPECT_EQ(seen, (Channels{255, 0, 0}));
-  // A channel changed, then the close box: nothing comes back.
+  EXPECT_EQ(title, u"RGB");
+  // A channel changed, then Cancel: nothing comes back.
+  static bool windows;
+  windows = windowed();
   script() = [] {
-    ui_modify(kRgb, "green2", UI_integer_Attr, 200, 0);
-    ui_push_action(kRgb, "green2", UI_Activate_Action);
-    ui_push_action(kRgb, kRgb, UI_Close_Action);
+    title = title_of(kRgb);
+    if (windows) {
+      drag_slider_up(kRgb, "green1");
+      click_component(kRgb, "cancel");
+      end_if_up(kRgb);
+    } else {
+      ui_modify(kRgb, "green2", UI_integer_Attr, 255, 0);
+      ui_push_action(kRgb, "green2", UI_Activate_Action);
+      ui_push_action(kRgb, "cancel", UI_Activate_Action);
+    }
   };
   run_script();
   EXPECT_EQ(ui_rgb_select_dialog(u"Pick", rgb(1, 2, 3)), -1) << capture.text();
-  EXPECT_EQ(channels(kRgb), (Channels{1, 200, 3})) << "the spin box moves its slider";
+  EXPECT_EQ(title, u"Pick");
+  EXPECT_EQ(channels(kRgb), (Channels{1, 255, 3})) << "the slider and its spin box went along";
+  EXPECT_EQ(integer(kRgb, "green2"), 255);
 }
 
 // The wheel's pixels at the centre and three rim points, the palette's
@@ -277,9 +299,10 @@ TEST_P(ColorDialogsTest, RgbWheelPaletteAndPreviewPixels) {
   EXPECT_EQ(bar_bottom, argb(0, 0, 0));
 }
 
-// The pointer: a press between two cells does nothing, one on a cell takes
-// its colour; a click on the wheel takes its hue and saturation, keeps the
-// lightness and leaves the marker, which a slider's release erases.
+// The pointer: a press between two cells or beside the wheel does nothing,
+// one on a cell takes its colour; a click on the wheel takes its hue and
+// saturation, keeps the lightness and leaves the marker, which a slider's
+// release erases.
 TEST_P(ColorDialogsTest, RgbPaletteWheelAndSliderByThePointer) {
   if (!windowed()) GTEST_SKIP() << "no pointer without graphics";
   zvt::CaptureStd capture(2);
@@ -287,6 +310,7 @@ TEST_P(ColorDialogsTest, RgbPaletteWheelAndSliderByThePointer) {
   static uint32_t wheel_pixel, marked, released;
   script() = [] {
     click(kRgb, "basic_colors", 24, 10);  // between the first two cells
+    click(kRgb, "color_wheel", 3, 3);     // beside the wheel's disk
     gap = channels(kRgb);
     click(kRgb, "basic_colors", 2 + 1 * 25 + 10, 2 + 1 * 22 + 8);  // entry 9
     cell = channels(kRgb);
@@ -462,9 +486,16 @@ const std::vector<std::string> kStandardSizes = {"8",  "9",  "10", "11", "12", "
 TEST_P(ColorDialogsTest, FontUnknownFamilySmallestSizeAndCancel) {
   zvt::CaptureStd capture(2);
   static FontSeen seen;
+  static bool windows;
+  windows = windowed();
   script() = [] {
     seen = font_seen();
-    ui_push_action(kFont, "cancel", UI_Activate_Action);
+    if (windows) {
+      click_component(kFont, "cancel");
+      end_if_up(kFont);
+    } else {
+      ui_push_action(kFont, "cancel", UI_Activate_Action);
+    }
   };
   run_script();
   char name[] = "No Such Family";
