@@ -183,10 +183,10 @@ void custom_pressed(void*, void*) {
 // The channel's byte of the selected entry follows its slider or spin box.
 void channel_changed(void* channel, void*) {
   if (g_selected < kFirstCustom) return;
-  char* component = nullptr;
+  // The toolkit's own name, not a copy.
+  const char* component = nullptr;
   ui_global_inquire(UI_action_component_Attr, &component, 0);
   const int value = component != nullptr ? get_integer(kDevice, component) : -1;
-  ui_free(UI_action_component_Attr, &component, 0);
   if (value < 0) return;
   const int shift = 8 * static_cast<int>(reinterpret_cast<intptr_t>(channel));
   const int old = entry_color(g_selected);

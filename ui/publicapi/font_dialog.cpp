@@ -190,7 +190,6 @@ void fill(const char* component, const Items& items, const std::string& chosen, 
     if (with_images) images.push_back(items.images[i].c_str());
   }
   const int n = static_cast<int>(names.size());
-  ui_modify(kDevice, component, UI_selected_names_Attr, 0, nullptr, 0);
   ui_modify(kDevice, component, UI_names_Attr, n, names.data(), UI_labels_Attr, n, labels.data(),
             0);
   if (with_images) ui_modify(kDevice, component, UI_item_image_Attr, n, images.data(), 0);
@@ -371,10 +370,10 @@ void repaint(void*, void*) { paint_sample(); }
 
 // Enter presses Cancel while Cancel has the focus, OK otherwise.
 void focus_moved(void*, void*) {
-  char* component = nullptr;
+  // The toolkit's own name, not a copy.
+  const char* component = nullptr;
   ui_global_inquire(UI_action_component_Attr, &component, 0);
   const char* wanted = component != nullptr && std::string(component) == "cancel" ? "cancel" : "ok";
-  ui_free(UI_action_component_Attr, &component, 0);
   char* current = nullptr;
   ui_inquire(kDevice, kDevice, UI_default_button_Attr, &current, 0);
   if (current == nullptr || std::string(current) != wanted)

@@ -279,10 +279,10 @@ void channel_changed(void* which, void*) {
     draw_wheel();  // takes the marker away
     return;
   }
-  char* component = nullptr;
+  // The toolkit's own name, not a copy.
+  const char* component = nullptr;
   ui_global_inquire(UI_action_component_Attr, &component, 0);
   const int value = component != nullptr ? get_integer(kDevice, component) : -1;
-  ui_free(UI_action_component_Attr, &component, 0);
   int values[3] = {-1, -1, -1};
   values[reinterpret_cast<intptr_t>(which)] = value;
   set_channels(values[0], values[1], values[2], true);

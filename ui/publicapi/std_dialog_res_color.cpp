@@ -27,7 +27,8 @@ namespace colordlg {
 const char* const kFontDialogText =
     "(Dialog ui_font_select_dialog (Components (Tab font_tab font_layout) (Label buttons_gap) (PushButton ok) "
     "(PushButton cancel))"
-    " (Resources " DIALOG_FRAME("Font", "UI Font Select Image") "(.Focus \"name\") (font_tab.Decorated 1) "
+    " (Resources " DIALOG_FRAME("Font", "UI Font Select Image") "(.DialogStyle 3) (.Focus \"name\") "
+    "(font_tab.Decorated 1) "
     "(font_tab.LeftOffset 4) (font_tab.RightOffset 4) (font_tab.TopOffset 4) (font_tab.BottomOffset 4) "
     "(.Layout (Grid (Rows 1 0) (Cols 1) font_tab (Grid (Rows 1) (Cols 1 0 0) buttons_gap ok cancel)))))"
     "(Layout font_layout (Components (Label name_label) (InputPanel name) (List names) (Label style_label) "
@@ -54,7 +55,7 @@ const char* const kFontDialogText =
   "1.MinInteger 0) (" c "1.MaxInteger 255) (" c "1.Length 1) (" c "1.Tracking 1) (" c       \
   "2.Columns 2) (" c "2.Integer 0) (" c "2.MinInteger 0) (" c "2.MaxInteger 255) (" c       \
   "2.Rate 20) (" c "2.Delay 1000) (" c "2.Tracking 1) "
-#define SETTINGS_LAYOUT                                                                           \
+#define SETTINGS_LAYOUT \
   "(Layout settings_layout (Components (Label red_label) (Label green_label) (Label blue_label) " \
   "(Slider red1) " \
   "(Slider green1) (Slider blue1) (SpinBox red2) (SpinBox green2) (SpinBox blue2))"                             \

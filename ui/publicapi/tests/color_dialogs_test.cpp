@@ -503,6 +503,9 @@ TEST_P(ColorDialogsTest, FontUnknownFamilySmallestSizeAndCancel) {
   int style = 0x19000009;
   double size = 0;
   EXPECT_EQ(ui_font_select_dialog(nullptr, &wanted, &style, &size), -1) << capture.text();
+  int managed = 1;
+  ui_do_operation(kFont, kFont, UI_dialog_managed_Op, &managed);
+  EXPECT_EQ(managed, 0) << "put away after use";
   EXPECT_EQ(wanted, name) << "Cancel leaves the outputs";
   EXPECT_EQ(style, 0x19000009);
   EXPECT_EQ(size, 0);
