@@ -7,6 +7,7 @@
 #include <string>
 #include <tuple>
 
+#include "uipublicapi/color_dialogs.h"
 #include "uipublicapi/ui.h"
 
 namespace {
@@ -170,9 +171,13 @@ class qsvUiBinding final : public qsvUiToolkit {
   const char* ui_dir_select_dialog(const char16_t* title, const char* initial_path, int flags) override {
     return ::ui_dir_select_dialog(title, initial_path, flags);
   }
-  // The other standard dialogs answer that nothing was chosen.
-  int ui_rgb_select_dialog(const char16_t*, int) override { return -1; }
-  int ui_font_select_dialog(const char16_t*, char**, int*, double*) override { return -1; }
+  int ui_rgb_select_dialog(const char16_t* title, int colour) override {
+    return ::ui_rgb_select_dialog(title, colour);
+  }
+  int ui_font_select_dialog(const char16_t* title, char** name, int* style, double* size) override {
+    return ::ui_font_select_dialog(title, name, style, size);
+  }
+  // The toolkit has no scheme editor yet: it answers that nothing was chosen.
   int ui_appearance_dialog(const char16_t*) override { return -1; }
 
  private:
