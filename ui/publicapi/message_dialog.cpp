@@ -58,6 +58,7 @@ const char16_t* catalog(int id, const char16_t* english) {
 void focus_follows(void*, void*) {
   char* device = nullptr;
   char* component = nullptr;
+  // The names are the running callback's own: nothing to free.
   ui_global_inquire(UI_action_device_Attr, &device, UI_action_component_Attr, &component, 0);
   if (device != nullptr && component != nullptr) {
     const char* current = nullptr;
@@ -65,7 +66,6 @@ void focus_follows(void*, void*) {
     if (current == nullptr || std::string(current) != component)
       ui_modify(device, device, UI_default_button_Attr, component, 0);
   }
-  ui_free(UI_action_device_Attr, &device, UI_action_component_Attr, &component, 0);
 }
 
 // A button's Activate and the frame's Close end the loop with the bit.

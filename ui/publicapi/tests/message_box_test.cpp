@@ -133,6 +133,8 @@ TEST_P(MessageBoxTest, TheDefaultButtonFollowsTheFocus) {
             UI_MSGBOX_NO)
       << capture.text();
   EXPECT_EQ(g_seen.default_button, "no");
+  // The callback's names are the kernel's own, never freed.
+  EXPECT_EQ(capture.text().find("unknown attribute"), std::string::npos) << capture.text();
 }
 
 // A box opened from a shown box's callback is "UI Message Dialog 1", goes
