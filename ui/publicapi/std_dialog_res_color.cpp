@@ -6,6 +6,7 @@
 
 #include "color_dialogs_internal.h"
 #include "uikernel/global_names.h"
+#include "uikernel/platform_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uipublicapi/ui.h"
 #include "uistyles/images.h"

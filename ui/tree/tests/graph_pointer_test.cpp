@@ -22,6 +22,7 @@
 #include "uikernel/classes.h"
 #include "uikernel/db.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/fonts.h"
 #include "uikernel/images.h"

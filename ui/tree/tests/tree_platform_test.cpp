@@ -15,6 +15,7 @@
 #include "testkit/ui_started.h"
 #include "graph_internal.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/fonts.h"
 #include "uikernel/relations.h"
