@@ -312,6 +312,7 @@ TEST_F(X11, KeysComeAsTheirVirtualKeysAndScanCodes) {
       {"Shift_L", VK_SHIFT, 0x2A, false},
       {"Control_L", VK_CONTROL, 0x1D, false},
       {"Alt_L", VK_MENU, 0x38, false},
+      {"Menu", VK_APPS, 0x5D, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keysym);

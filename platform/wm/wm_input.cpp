@@ -79,6 +79,7 @@ Scan scan_of(int vk) {
     case VK_NEXT: return {0x51, true};
     case VK_INSERT: return {0x52, true};
     case VK_DELETE: return {0x53, true};
+    case VK_APPS: return {0x5D, true};
     // The keypad.
     case VK_NUMPAD0 + 7: return {0x47, false};
     case VK_NUMPAD0 + 8: return {0x48, false};

@@ -136,6 +136,7 @@ int vk_of(KeySym ks) {
       {XK_Alt_L, VK_LMENU},
       {XK_Alt_R, VK_RMENU},
       {XK_Caps_Lock, VK_CAPITAL},
+      {XK_Menu, VK_APPS},
       {XK_semicolon, VK_OEM_1},
       {XK_equal, VK_OEM_PLUS},
       {XK_comma, VK_OEM_COMMA},

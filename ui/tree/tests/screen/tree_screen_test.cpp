@@ -1410,10 +1410,7 @@ void the_menu_key_posts_the_popup(TreeOnScreen& s, DBHandle t) {
     HWND w = window_of(menu);
     return w != nullptr && IsWindowVisible(w) != FALSE;
   };
-  const auto apps = [] {
-    plat::inject_key(0x5D, true);  // the Apps key
-    plat::inject_key(0x5D, false);
-  };
+  const auto apps = [] { ASSERT_EQ(g_x.probe("key Menu tap"), "ok"); };
   const auto shift_f10 = [] {
     for (const char* k : {"key Shift_L down", "key F10 tap", "key Shift_L up"}) ASSERT_EQ(g_x.probe(k), "ok");
   };
