@@ -1,0 +1,58 @@
+// The inspector ("UI Spy"): what its sources share. The opener in the
+// resource layer creates the window from spy::resource_text(), binds each
+// control to spy::handler(name) with its own state record and calls
+// spy::fill_tree; everything else runs in the handlers.
+#pragma once
+
+#include <string>
+
+#include "uikernel/db.h"
+#include "uikernel/tools_upcalls.h"
+
+namespace spy {
+
+/// The inspector dialog's resource text, held in the program.
+const char* resource_text();
+/// The handler of a control by its name, or null for an unknown name.
+uit_action_fn handler(const char* control);
+/// Fills a newly opened window's tree and shows its (empty) selection.
+void fill_tree(void* state, const char* window);
+
+/// The name ui_initialize was given, which labels "/UI".
+void remember_application_name(const char* name);
+
+/// Index of the longest well-known database path that prefixes path.
+int path_kind(const char* path);
+/// Adds the child keys of path's key as nodes below path's node.
+void fill(const char* window, const char* tree, const char* path, bool recursive, bool expand);
+/// Brings the synthetic style keys below key up to date (rebuild) or
+/// removes them; the key's first child.
+DBHandle prepare_children(DBHandle key, bool rebuild);
+/// Collapses a node and drops its child nodes.
+void collapse_node(const char* window, const char* tree, const char* path);
+/// Makes a component the inspected one (its cache copy under /UI), or
+/// drops it with DB_HANDLE_ERROR.
+void set_inspected(DBHandle component);
+/// The cache copy when both names are the cached ones.
+DBHandle cached_component(const char* device, const char* component);
+/// The inspected component (the original key), or DB_HANDLE_ERROR.
+DBHandle inspected();
+
+/// The shown highlight rectangle and the flashes left (tests read them).
+struct Highlight {
+  int x = 0, y = 0, width = 0, height = 0;
+  int blinks = 0;
+};
+const Highlight& highlight();
+
+/// Drops the process-wide state (windows are gone with the toolkit).
+void reset();
+
+}  // namespace spy
+
+namespace pub {
+/// Takes out a callback added through the tools' row with the same
+/// function and data.
+int remove_tools_callback(const char* device, const char* component, int action, uit_action_fn function, void* data,
+                          void* data2);
+}  // namespace pub
