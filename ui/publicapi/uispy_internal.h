@@ -8,6 +8,7 @@
 
 #include "uikernel/db.h"
 #include "uikernel/tools_upcalls.h"
+#include "uiplatform/timers.h"
 
 namespace spy {
 
@@ -44,6 +45,11 @@ struct Highlight {
   int blinks = 0;
 };
 const Highlight& highlight();
+/// The running flash's timer, or null.
+ui_timer_t* flash_timer();
+/// Expands the tree down to key (or path when given), selects its node and
+/// shows it; item names the picked item inside the component.
+void goto_key(void* state, const char* window, const char* tree, DBHandle key, const char* item, const char* path);
 
 /// Drops the process-wide state (windows are gone with the toolkit).
 void reset();

@@ -41,6 +41,7 @@ struct Record {
   DBHandle current = DB_HANDLE_ERROR;
   std::string item;
   int edited = 0;
+  std::string scheme;  // the colour scheme in use when the window opened
 };
 
 struct Shared {
@@ -484,6 +485,8 @@ void flash(const Record& r) {
     h.height += 2 * d2;
   }
   shared().timer = ui_set_timer(125, blink, nullptr, nullptr);
+  // Without timers (no display) nothing flashes and nothing runs.
+  if (shared().timer == nullptr) h.blinks = 0;
 }
 
 // ---- Commands -------------------------------------------------------------------------
@@ -500,20 +503,17 @@ void close_window(const void* state, const char* window) {
                                const_cast<char*>(window));
   shared().records.erase(state);
   if (_ui_spy_window_closed() == 0) ui_do_operation(kDesktop, kDesktop, UI_delete_component_Op, kHotKey);
-  ui_do_operation(name.c_str(), "global_style", UI_item_index_modify_Op, 0, UI_user_data_Attr, nullptr, 0);
   ui_destroy_device(name.c_str());
 }
 
-void switch_scheme(const char* window) {
+void switch_scheme(const Record& r, const char* window) {
   const DBHandle group = component(window, "global_style");
   if (group == DB_HANDLE_ERROR) return;
   const char* selected = static_cast<const char*>(_ui_attr_retrieve_ptr(group, UI_selected_name_Attr));
   const int n = selected != nullptr ? std::atoi(selected) : 0;
   std::string scheme;
   if (n == 0) {
-    char* kept = nullptr;
-    ui_do_operation(window, "global_style", UI_item_index_inquire_Op, 0, UI_user_data_Attr, &kept, 0);
-    if (kept != nullptr) scheme = kept;
+    scheme = r.scheme;
   } else {
     char16_t* label = nullptr;
     ui_do_operation(window, "global_style", UI_item_index_inquire_Op, n, UI_label_Attr, &label, 0);
@@ -613,8 +613,8 @@ int on_collapse_branch(const char* window, const char*, int, void* state, void*)
   return 0;
 }
 
-int on_global_style(const char* window, const char*, int, void*, void*) {
-  switch_scheme(window);
+int on_global_style(const char* window, const char*, int, void* state, void*) {
+  switch_scheme(record(state), window);
   return 0;
 }
 
@@ -739,6 +739,23 @@ DBHandle inspected() { return shared().inspected; }
 
 const Highlight& highlight() { return shared().flash; }
 
+ui_timer_t* flash_timer() { return shared().timer; }
+
+void goto_key(void* state, const char* window, const char* tree, DBHandle key, const char* item, const char* path) {
+  std::string p;
+  if (path != nullptr) p = path;
+  else if (const char* kp = db_key_path(key); kp != nullptr) p = kp;
+  // Every ancestor is opened first.
+  for (size_t i = 1; i < p.size(); ++i) {
+    if (p[i] == '/') fill(window, tree, p.substr(0, i).c_str(), false, true);
+  }
+  fill(window, tree, p.c_str(), false, true);
+  ui_modify(window, tree, UI_selected_name_Attr, p.c_str(), UI_tree_current_node_Attr, p.c_str(), 0);
+  Record& r = record(state);
+  r.item = item != nullptr ? item : "";
+  show_selection(&r, window);
+}
+
 void remember_application_name(const char* name) { shared().app_name = name != nullptr ? name : ""; }
 
 uit_action_fn handler(const char* control) {
@@ -751,6 +768,9 @@ uit_action_fn handler(const char* control) {
 
 void fill_tree(void* state, const char* window) {
   Record& r = record(state);
+  const char* scheme = nullptr;  // the colour table's own text
+  ui_global_inquire(UI_color_scheme_Attr, &scheme, 0);
+  r.scheme = scheme != nullptr ? scheme : "";
   ui_do_operation(window, kTree, UI_insert_item_Op, nullptr, "/", 0);
   fill(window, kTree, "/", false, true);
   fill(window, kTree, known(1).c_str(), false, true);

@@ -16,6 +16,7 @@
 #include "uikernel/global_names.h"
 #include "uikernel/op_ids.h"
 #include "uistyles/styles.h"
+#include "uispy_internal.h"
 
 using pubapi_tests::Mode;
 
@@ -65,7 +66,7 @@ std::string node_type(const std::string& node) {
 }
 
 // Selects one node as a click does and lets the tree's Select run.
-void select(const std::string& node) {
+void pick(const std::string& node) {
   const char* one[] = {node.c_str()};
   ASSERT_EQ(ui_modify(kSpy, "db", UI_selected_names_Attr, 1, one, 0), 0);
   ASSERT_EQ(ui_push_action(kSpy, "db", UI_Select_Action), 0);
@@ -128,31 +129,111 @@ TEST_P(SpyTest, AStyleListsOnlyThePartsItDefinesAndAPartItsStates) {
   const int index = _ui_style_load_file("spybuttons.sdf", 0, -1, kStyle);
   ASSERT_GT(index, 0) << capture_.text();
   const std::string kernel = "/UI/UI_KERNEL", styles = kernel + "/UI_STYLES";
-  select(kernel);
+  pick(kernel);
   press("expand_one");
   EXPECT_EQ(children(kernel.c_str()).back(), styles);
-  select(styles);
+  pick(styles);
   press("expand_one");
   const std::string mine = styles + "/" + _ui_style_name(index);
   const std::vector<std::string> listed = children(styles.c_str());
   ASSERT_NE(std::find(listed.begin(), listed.end(), mine), listed.end()) << capture_.text();
-  select(mine);
+  pick(mine);
   EXPECT_EQ(page(), "no_prop") << "a style itself has no page";
   press("expand_one");
   const std::string part = mine + "/TabTopBothButton";
   EXPECT_EQ(children(mine.c_str()), (std::vector<std::string>{part}));
-  select(part);
+  pick(part);
   EXPECT_EQ(page(), "style_prop");
   press("expand_one");
   const std::vector<std::string> states = children(part.c_str());
   EXPECT_EQ(states.size(), 2u);
   EXPECT_NE(std::find(states.begin(), states.end(), part + "/Selected"), states.end());
   // Collapsing the kernel's node takes the synthetic keys out of the database.
-  select(kernel);
+  pick(kernel);
   press("collapse_branch");
   EXPECT_EQ(children(kernel.c_str()), std::vector<std::string>{});
   EXPECT_EQ(db_key_by_name(styles.c_str()), DB_HANDLE_ERROR);
   _ui_style_unload_named("spybuttons.sdf");
+}
+
+// Opens every ancestor of path as a double click would, then selects it.
+void reveal(const std::string& path) {
+  for (size_t i = 1; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != '/') continue;
+    const std::string prefix = path.substr(0, i);
+    pick(prefix);
+    if (i < path.size()) press("expand_one");
+  }
+}
+
+// A dialog holding a component of one pixel at (7, 5) of its dialog.
+DBHandle dot_dialog(const std::string& name) {
+  const std::string text = "(Dialog " + name + " (Components (NakedWindow dot) (PushButton other)) (Resources (.X_Pos 40) (.Y_Pos 30)"
+      " (.Label \"Dot\") (dot.NakedWidth 1) (dot.NakedHeight 1) (.Layout (Grid (Rows 1) (Cols 1 1) dot other))))";
+  if (ui_create_device_from_string(name.c_str(), (name + ".res").c_str(), text.c_str()) != 0) return DB_HANDLE_ERROR;
+  ui_manage_device(name.c_str());
+  return _ui_krn_find_in_device(_ui_krn_global_device_hash_find(name.c_str()), "dot");
+}
+
+TEST_P(SpyTest, AComponentGetsItsPageAndACacheCopy) {
+  const DBHandle dot = dot_dialog("spypage");
+  ASSERT_NE(dot, DB_HANDLE_ERROR) << capture_.text();
+  const std::string path = db_key_path(dot);
+  reveal(path);
+  EXPECT_EQ(node_type(path), "current");
+  EXPECT_EQ(page(), "component_prop");
+  const DBHandle cache = db_key_by_name("/UI/UI_SPY_CACHE");
+  ASSERT_NE(cache, DB_HANDLE_ERROR);
+  EXPECT_EQ(spy::cached_component("spypage", "dot"), cache);
+  EXPECT_EQ(spy::cached_component("spypage", "other"), DB_HANDLE_ERROR);
+  // Another page drops the copy; the old node is a plain node again.
+  const std::string colours = "/UI/UI_KERNEL/UI_COLOR/UI_COLOR_CURRENT_COLORS";
+  reveal(colours);
+  EXPECT_EQ(page(), "color_prop");
+  EXPECT_EQ(node_type(path), "node");
+  EXPECT_EQ(db_key_by_name("/UI/UI_SPY_CACHE"), DB_HANDLE_ERROR);
+  ui_destroy_device("spypage");
+}
+
+// One pixel flashes as a 5 x 5 outline from 2 pixels up and left, eight
+// ticks long; a second flash while it runs starts the count again on the
+// same timer.
+TEST_P(SpyTest, TheOutlineFlashWidensATinyComponentAndRestartsItsCount) {
+  const DBHandle dot = dot_dialog("spyflash");
+  ASSERT_NE(dot, DB_HANDLE_ERROR) << capture_.text();
+  int at[4] = {0, 0, 0, 0};
+  ASSERT_EQ(ui_do_operation("spyflash", "dot", UI_get_comp_screen_rect_Op, at), 0);
+  ASSERT_EQ(at[2], 1) << capture_.text();
+  reveal(db_key_path(dot));
+  ASSERT_EQ(ui_push_action(kSpy, "db_menu", UI_Popup_Action), 0);
+  run_queue();
+  int visible = 0;
+  ui_inquire(kSpy, "component_highlight", UI_visible_Attr, &visible, 0);
+  EXPECT_EQ(visible, 1);
+  press("component_highlight");
+  const spy::Highlight& h = spy::highlight();
+  EXPECT_EQ((std::vector<int>{h.x, h.y, h.width, h.height}), (std::vector<int>{at[0] - 2, at[1] - 2, 5, 5}));
+  ui_timer_t* timer = spy::flash_timer();
+  if (GetParam() == Mode::none) {
+    // No timers without a display: nothing runs and the next flash starts afresh.
+    EXPECT_EQ(timer, nullptr);
+    EXPECT_EQ(h.blinks, 0);
+    ui_destroy_device("spyflash");
+    return;
+  }
+  EXPECT_EQ(h.blinks, 8);
+  ASSERT_NE(timer, nullptr);
+  ASSERT_EQ(_ui_timer_fire(timer), 1);
+  ASSERT_EQ(_ui_timer_fire(timer), 1);
+  EXPECT_EQ(h.blinks, 6);
+  press("component_highlight");
+  EXPECT_EQ(h.blinks, 8);
+  EXPECT_EQ(spy::flash_timer(), timer);
+  int ticks = 0;
+  while (_ui_timer_fire(timer) != 0 && ticks < 20) ++ticks;
+  EXPECT_EQ(ticks, 7) << "eight ticks, the last ends it";
+  EXPECT_EQ(spy::flash_timer(), nullptr);
+  ui_destroy_device("spyflash");
 }
 
 INSTANTIATE_TEST_SUITE_P(NoGraphics, SpyTest, ::testing::Values(Mode::none));
