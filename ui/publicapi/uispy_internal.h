@@ -4,6 +4,7 @@
 // spy::fill_tree; everything else runs in the handlers.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "uikernel/db.h"
@@ -50,6 +51,19 @@ ui_timer_t* flash_timer();
 /// Expands the tree down to key (or path when given), selects its node and
 /// shows it; item names the picked item inside the component.
 void goto_key(void* state, const char* window, const char* tree, DBHandle key, const char* item, const char* path);
+
+/// The component page: the simple or the advanced view, as selected.
+void show_component(const char* window, DBHandle component);
+/// The name of an enumerated attribute's value, or null.
+const char* enum_value_name(const char* attribute, int value);
+/// Control characters, quotes and backslashes written with a backslash.
+std::u16string escape_text(const std::u16string& text);
+/// 1 when the value (an int, a pointer to the double, a text or an array
+/// of count elements) equals the component's class default, else 0.
+int attr_is_default(DBHandle component, int id, intptr_t value, int count);
+/// The "Modify Attribute" editor for the attribute selected in the
+/// window's list; -1 when there is nothing to edit.
+int modify_attribute(const char* window, DBHandle component);
 
 /// Drops the process-wide state (windows are gone with the toolkit).
 void reset();

@@ -403,6 +403,7 @@ void show_properties(const char* window, const std::string& path) {
   }
   ui_modify(window, "properties", UI_selected_name_Attr, page, 0);
   set_inspected(component_page && db_key_is_valid(key) != 0 ? key : DB_HANDLE_ERROR);
+  if (component_page) show_component(window, key);
 }
 
 void show_selection(Record* r, const char* window_or_null) {
@@ -628,6 +629,22 @@ int on_highlight(const char*, const char*, int, void* state, void*) {
   return 0;
 }
 
+int on_view(const char* window, const char*, int, void* state, void* advanced) {
+  ui_modify(window, "component_view", UI_selected_name_Attr, advanced != nullptr ? "advanced_view" : "simple_view", 0);
+  show_component(window, record(state).current);
+  return 0;
+}
+
+int on_show_all(const char* window, const char*, int, void* state, void*) {
+  show_component(window, record(state).current);
+  return 0;
+}
+
+int on_modify(const char* window, const char*, int, void* state, void*) {
+  modify_attribute(window, record(state).current);
+  return 0;
+}
+
 // Handlers run with the window of the action; the bound device name may be
 // the device's, which the opener gives as the window.
 struct Named {
@@ -645,6 +662,11 @@ constexpr Named kHandlers[] = {
     {"global_style", on_global_style},
     {"db_menu", on_db_menu},
     {"component_highlight", on_highlight},
+    {"advanced", on_view},
+    {"simple", on_view},
+    {"show_all", on_show_all},
+    {"attributes", on_modify},
+    {"attr_modify", on_modify},
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "rtlcore/memmgr.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/actions.h"
+#include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/db.h"
 #include "uikernel/device_hash.h"
@@ -234,6 +235,150 @@ TEST_P(SpyTest, TheOutlineFlashWidensATinyComponentAndRestartsItsCount) {
   EXPECT_EQ(ticks, 7) << "eight ticks, the last ends it";
   EXPECT_EQ(spy::flash_timer(), nullptr);
   ui_destroy_device("spyflash");
+}
+
+// How values are written and when they count as modified.
+TEST(SpyValues, EnumeratedNamesEscapesAndDefaults) {
+  struct Named {
+    const char* attribute;
+    int value;
+    const char* name;
+  };
+  for (const Named& n : {Named{"SelectionPolicy", 3, "UI_MULTIPLE_SELECT"}, Named{"SelectionPolicy", 7, nullptr},
+                         Named{"RowSelectionPolicy", 5, "UI_TREE_SPARSE_SELECT"}, Named{"DialogStyle", 4,
+                         "UI_MESSAGE_MODELESS"}, Named{"_PowerState", 0, "0"}, Named{"Orientation", -1, nullptr},
+                         Named{"Rows", 1, nullptr}}) {
+    const char* got = spy::enum_value_name(n.attribute, n.value);
+    EXPECT_EQ(got != nullptr ? std::string(got) : "null", n.name != nullptr ? n.name : "null") << n.attribute;
+  }
+  EXPECT_EQ(spy::escape_text(u"say \"hi\"\n\tC:\\x\x1a\a"), u"say \\\"hi\\\"\\n\\tC:\\\\x\\z\\a");
+  EXPECT_EQ(spy::escape_text(u"plain"), u"plain");
+}
+
+// A List whose policy differs from its class, a label with a newline and
+// a quote, and an InputPanel holding a Double.
+DBHandle props_dialog(const std::string& name) {
+  const std::string text = "(Dialog " + name + " (Components (List lst) (Label lb) (InputPanel ip)) (Resources"
+      " (lst.SelectionPolicy 3) (lst.Names \"a\" \"b\") (lst.Labels \"A\" \"B\") (lb.Label \"one line\")"
+      " (ip.InputType 3) (ip.Double 1.5) (.Layout (Grid (Rows 1 1 1) (Cols 1) lst lb ip))))";
+  if (ui_create_device_from_string(name.c_str(), (name + ".res").c_str(), text.c_str()) != 0) return DB_HANDLE_ERROR;
+  ui_manage_device(name.c_str());
+  return _ui_krn_global_device_hash_find(name.c_str());
+}
+
+std::vector<std::u16string> attribute_rows() {
+  int count = 0;
+  char16_t** labels = nullptr;
+  std::vector<std::u16string> out;
+  ui_global_do_operation(UI_global_push_inquire_frame_Op);
+  if (ui_retrieve(kSpy, "attributes", UI_labels_Attr, &count, &labels, 0) == 0) {
+    for (int i = 0; i < count; ++i) out.emplace_back(labels[i] != nullptr ? labels[i] : u"");
+  }
+  ui_global_do_operation(UI_global_free_inquire_frame_Op);
+  return out;
+}
+
+bool has_row(const std::vector<std::u16string>& rows, const std::u16string& row) {
+  return std::find(rows.begin(), rows.end(), row) != rows.end();
+}
+
+TEST_P(SpyTest, TheAdvancedViewListsModifiedAttributesAsText) {
+  const DBHandle d = props_dialog("spyprops");
+  ASSERT_NE(d, DB_HANDLE_ERROR) << capture_.text();
+  reveal(std::string(db_key_path(d)) + "/lst");
+  press("advanced");
+  const std::vector<std::u16string> rows = attribute_rows();
+  EXPECT_TRUE(has_row(rows, u"SelectionPolicy\tUI_MULTIPLE_SELECT")) << rows.size();
+  const DBHandle lst = _ui_krn_find_in_device(d, "lst");
+  EXPECT_EQ(spy::attr_is_default(lst, UI_selection_policy_Attr, 3, 0), 0);
+  EXPECT_EQ(spy::attr_is_default(lst, UI_width_group_Attr, -32768, 0), 1) << "an unused group is no change";
+  EXPECT_EQ(spy::attr_is_default(lst, UI_managed_Attr, 12345, 0), 1);
+  EXPECT_TRUE(has_row(rows, u"Names\t2 items"));
+  EXPECT_FALSE(has_row(rows, u"Sensitive\t\x01" u"1\x02")) << "the class default is left out";
+  ASSERT_EQ(ui_modify(kSpy, "show_all", UI_set_Attr, 1, 0), 0);
+  press("show_all");
+  const std::vector<std::u16string> all = attribute_rows();
+  EXPECT_GT(all.size(), rows.size());
+  EXPECT_TRUE(has_row(all, u"Sensitive\t\x01" u"1\x02")) << "a boolean shows its check-box symbol";
+  ui_modify(kSpy, "show_all", UI_set_Attr, 0, 0);
+  ASSERT_EQ(ui_modify("spyprops", "lb", UI_label_Attr, u"two\nlines \"q\"", 0), 0);
+  reveal(std::string(db_key_path(d)) + "/lb");
+  EXPECT_TRUE(has_row(attribute_rows(), u"Label\t\"two\\nlines \\\"q\\\"\""));
+  press("simple");
+  ui_destroy_device("spyprops");
+}
+
+// The editor, answered from inside its own loop.
+struct EditorScript {
+  double value = 0.0;
+  const char* button = "ok_button";
+  bool open_after = false;
+};
+EditorScript g_script;
+
+void answer_editor() {
+  ui_modify("uispy_attr_mod_dlg", "scalar_input", UI_double_Attr, &g_script.value, 0);
+  ui_push_action("uispy_attr_mod_dlg", g_script.button, UI_Activate_Action);
+  if (std::string(g_script.button) == "apply_button") {
+    pubapi_tests::soon([] {
+      g_script.open_after = exists("uispy_attr_mod_dlg", "uispy_attr_mod_dlg");
+      ui_push_action("uispy_attr_mod_dlg", "cancel_button", UI_Activate_Action);
+    });
+  }
+}
+
+TEST_P(SpyTest, TheEditorSetsAFloatWithOkAndKeepsOpenWithApply) {
+  const DBHandle d = props_dialog("spyedit");
+  ASSERT_NE(d, DB_HANDLE_ERROR) << capture_.text();
+  const DBHandle ip = _ui_krn_find_in_device(d, "ip");
+  reveal(std::string(db_key_path(d)) + "/ip");
+  press("advanced");
+  ASSERT_TRUE(has_row(attribute_rows(), u"Double\t1.5"));
+  struct Edit {
+    const char* button;
+    double value;
+    bool open_after;
+  };
+  for (const Edit& e : {Edit{"ok_button", 2.5, false}, Edit{"apply_button", 4.25, true}}) {
+    SCOPED_TRACE(e.button);
+    g_script = EditorScript{e.value, e.button, !e.open_after};
+    const std::string id = std::to_string(UI_double_Attr);
+    const char* one[] = {id.c_str()};
+    ASSERT_EQ(ui_modify(kSpy, "attributes", UI_selected_names_Attr, 1, one, 0), 0);
+    pubapi_tests::soon(answer_editor);
+    press("attr_modify");
+    double now = 0.0;
+    ASSERT_EQ(ui_inquire("spyedit", "ip", UI_double_Attr, &now, 0), 0);
+    EXPECT_EQ(now, e.value);
+    EXPECT_EQ(_ui_attr_retrieve_double(spy::cached_component("spyedit", "ip"), UI_double_Attr), e.value)
+        << "the cache copy is renewed";
+    EXPECT_TRUE(has_row(attribute_rows(), e.value == 2.5 ? u"Double\t2.5" : u"Double\t4.25"));
+    if (e.open_after) {
+      EXPECT_TRUE(g_script.open_after) << "Apply leaves the editor open";
+    }
+    EXPECT_FALSE(exists("uispy_attr_mod_dlg", "uispy_attr_mod_dlg"));
+  }
+  (void)ip;
+  // An array shows its elements and OK leaves it as it was.
+  reveal(std::string(db_key_path(d)) + "/lst");
+  g_script = EditorScript{0.0, "ok_button", false};
+  const std::string names = std::to_string(UI_names_Attr);
+  const char* one[] = {names.c_str()};
+  ASSERT_EQ(ui_modify(kSpy, "attributes", UI_selected_names_Attr, 1, one, 0), 0);
+  pubapi_tests::soon([] {
+    g_script.open_after = true;
+    char* page = nullptr;
+    ui_inquire("uispy_attr_mod_dlg", "value_tab", UI_selected_name_Attr, &page, 0);
+    g_script.button = page != nullptr && std::string(page) == "array_page" ? "array" : "scalar";
+    ui_free(UI_selected_name_Attr, &page, 0);
+    ui_push_action("uispy_attr_mod_dlg", "ok_button", UI_Activate_Action);
+  });
+  press("attr_modify");
+  EXPECT_TRUE(g_script.open_after);
+  EXPECT_STREQ(g_script.button, "array");
+  EXPECT_TRUE(has_row(attribute_rows(), u"Names\t2 items"));
+  press("simple");
+  ui_destroy_device("spyedit");
 }
 
 INSTANTIATE_TEST_SUITE_P(NoGraphics, SpyTest, ::testing::Values(Mode::none));
