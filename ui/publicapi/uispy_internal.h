@@ -13,6 +13,12 @@
 
 namespace spy {
 
+constexpr const char* kDesktop = "UI Desktop";
+std::u16string widen(const std::string& text);
+std::string narrow(const char16_t* text);
+/// A window's component by name (the window itself by its own name).
+DBHandle component_of(const char* window, const char* name);
+
 /// The inspector dialog's resource text, held in the program.
 const char* resource_text();
 /// The handler of a control by its name, or null for an unknown name.
@@ -64,6 +70,13 @@ int attr_is_default(DBHandle component, int id, intptr_t value, int count);
 /// The "Modify Attribute" editor for the attribute selected in the
 /// window's list; -1 when there is nothing to edit.
 int modify_attribute(const char* window, DBHandle component);
+
+/// The finder's handlers: Find Component, Find Text (closing a window
+/// opened hidden), the desktop hot key and the focus report.
+int on_find(const char* window, const char* component, int action, void* state, void* data2);
+int on_find_text(const char* window, const char* component, int action, void* state, void* hidden);
+int on_hot_key(const char* device, const char* component, int action, void* state, void* window);
+int on_focus_report(const char* window, const char* component, int action, void* state, void* data2);
 
 /// Drops the process-wide state (windows are gone with the toolkit).
 void reset();

@@ -43,20 +43,6 @@ int data_type(int id) {
   return code;
 }
 
-std::u16string widen(const std::string& text) {
-  WCHAR* wide = _ui_parser_narrow_to_wide(text.c_str(), nullptr);
-  std::u16string out = wide != nullptr ? std::u16string(wide) : std::u16string();
-  freemem(wide);
-  return out;
-}
-
-std::string narrow(const std::u16string& text) {
-  char* n = _ui_parser_wide_to_narrow(text.c_str());
-  std::string out = n != nullptr ? n : "";
-  freemem(n);
-  return out;
-}
-
 std::string format(const char* f, ...) __attribute__((format(printf, 1, 2)));
 std::string format(const char* f, ...) {
   char buffer[256];
@@ -229,12 +215,6 @@ struct Row {
   std::string name;
   int colour = -1;
 };
-
-DBHandle find(const char* window, const char* name) {
-  const DBHandle device = _ui_krn_global_device_hash_find(window);
-  if (device == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
-  return std::strcmp(window, name) == 0 ? device : _ui_krn_find_in_device(device, name);
-}
 
 // The key to read: the cache copy for the inspected component.
 DBHandle readable(DBHandle component) {
@@ -545,7 +525,7 @@ void show_component(const char* window, DBHandle component) {
 }
 
 int modify_attribute(const char* window, DBHandle component) {
-  const DBHandle list = find(window, "attributes");
+  const DBHandle list = component_of(window, "attributes");
   if (list == DB_HANDLE_ERROR) return -1;
   const int selected = _ui_attr_count(list, UI_selected_names_Attr);
   auto** names = static_cast<char**>(_ui_attr_retrieve_ptr(list, UI_selected_names_Attr));

@@ -29,7 +29,6 @@
 namespace spy {
 namespace {
 
-constexpr const char* kDesktop = "UI Desktop";
 constexpr const char* kHotKey = "spy hotkey";
 constexpr const char* kTree = "db";
 constexpr int kPartCount = 238;
@@ -60,20 +59,6 @@ Shared& shared() {
 }
 
 Record& record(const void* state) { return shared().records[state]; }
-
-std::u16string widen(const char* text) {
-  WCHAR* wide = _ui_parser_narrow_to_wide(text != nullptr ? text : "", nullptr);
-  std::u16string out = wide != nullptr ? std::u16string(wide) : std::u16string();
-  freemem(wide);
-  return out;
-}
-
-std::string narrow(const char16_t* text) {
-  char* n = _ui_parser_wide_to_narrow(text != nullptr ? text : u"");
-  std::string out = n != nullptr ? n : "";
-  freemem(n);
-  return out;
-}
 
 // ---- Well-known paths -----------------------------------------------------------------
 
@@ -123,13 +108,6 @@ bool below(const std::string& path, int index) {
 
 // ---- Component access -----------------------------------------------------------------
 
-DBHandle component(const char* window, const char* name) {
-  const DBHandle device = _ui_krn_global_device_hash_find(window);
-  if (device == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
-  if (std::strcmp(window, name) == 0) return device;
-  return _ui_krn_find_in_device(device, name);
-}
-
 int node_exists(const char* window, const char* tree, const std::string& node) {
   int exists = 0;
   if (ui_do_operation(window, tree, UI_tree_node_exist_Op, node.c_str(), &exists) != 0) return 0;
@@ -174,7 +152,7 @@ std::vector<std::string> node_children(const char* window, const char* tree, con
 
 std::vector<std::string> selected_nodes(const char* window, const char* tree) {
   std::vector<std::string> out;
-  const DBHandle t = component(window, tree);
+  const DBHandle t = component_of(window, tree);
   if (t == DB_HANDLE_ERROR) return out;
   const int count = _ui_attr_count(t, UI_selected_names_Attr);
   auto** names = static_cast<char**>(_ui_attr_retrieve_ptr(t, UI_selected_names_Attr));
@@ -508,7 +486,7 @@ void close_window(const void* state, const char* window) {
 }
 
 void switch_scheme(const Record& r, const char* window) {
-  const DBHandle group = component(window, "global_style");
+  const DBHandle group = component_of(window, "global_style");
   if (group == DB_HANDLE_ERROR) return;
   const char* selected = static_cast<const char*>(_ui_attr_retrieve_ptr(group, UI_selected_name_Attr));
   const int n = selected != nullptr ? std::atoi(selected) : 0;
@@ -543,7 +521,7 @@ void popup(const Record& r, const char* window) {
 }
 
 std::string expcol_node(const char* window) {
-  const DBHandle t = component(window, kTree);
+  const DBHandle t = component_of(window, kTree);
   const char* node = t != DB_HANDLE_ERROR ? static_cast<const char*>(_ui_attr_retrieve_ptr(t, UI_tree_exp_col_node_Attr))
                                           : nullptr;
   return node != nullptr ? node : "";
@@ -667,9 +645,34 @@ constexpr Named kHandlers[] = {
     {"show_all", on_show_all},
     {"attributes", on_modify},
     {"attr_modify", on_modify},
+    {"find", on_find},
+    {"find_text", on_find_text},
+    {"finder", on_hot_key},
+    {"show_focus", on_focus_report},
 };
 
 }  // namespace
+
+std::u16string widen(const std::string& text) {
+  WCHAR* wide = _ui_parser_narrow_to_wide(text.c_str(), nullptr);
+  std::u16string out = wide != nullptr ? std::u16string(wide) : std::u16string();
+  freemem(wide);
+  return out;
+}
+
+std::string narrow(const char16_t* text) {
+  char* n = _ui_parser_wide_to_narrow(text != nullptr ? text : u"");
+  std::string out = n != nullptr ? n : "";
+  freemem(n);
+  return out;
+}
+
+DBHandle component_of(const char* window, const char* name) {
+  const DBHandle device = _ui_krn_global_device_hash_find(window);
+  if (device == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
+  if (std::strcmp(window, name) == 0) return device;
+  return _ui_krn_find_in_device(device, name);
+}
 
 int path_kind(const char* path) {
   const std::string p = path != nullptr ? path : "";

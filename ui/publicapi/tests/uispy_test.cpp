@@ -3,6 +3,7 @@
 // style keys, the property page a node gets, the outline flash and the
 // desktop hot key that lives as long as a window is open.
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "uikernel/attr_ids.h"
 #include "uikernel/db.h"
 #include "uikernel/device_hash.h"
+#include "uikernel/devices.h"
+#include "uiresources/instances.h"
 #include "uikernel/global_names.h"
 #include "uikernel/op_ids.h"
 #include "uistyles/styles.h"
@@ -379,6 +382,120 @@ TEST_P(SpyTest, TheEditorSetsAFloatWithOkAndKeepsOpenWithApply) {
   EXPECT_TRUE(has_row(attribute_rows(), u"Names\t2 items"));
   press("simple");
   ui_destroy_device("spyedit");
+}
+
+// ---- Finder and focus report -------------------------------------------------------
+
+constexpr const char* kFinder = "UI Spy Find Component";
+
+struct FinderScript {
+  std::string handle;
+  std::u16string device, component;
+  std::u16string warning;
+  bool warned = false;
+};
+FinderScript g_finder;
+
+void answer_warning() {
+  char16_t* text = nullptr;
+  ui_inquire("UI Message Dialog", "message", UI_label_Attr, &text, 0);
+  g_finder.warning = text != nullptr ? text : u"";
+  ui_free(UI_label_Attr, &text, 0);
+  g_finder.warned = true;
+  ui_push_action("UI Message Dialog", "ok", UI_Activate_Action);
+  // The finder stays open for Cancel.
+  pubapi_tests::soon([] { ui_push_action(kFinder, "cancel", UI_Activate_Action); });
+}
+
+void fill_finder() {
+  ui_modify(kFinder, "handle", UI_string_Attr, g_finder.handle.c_str(), 0);
+  ui_modify(kFinder, "device", UI_value_Attr, g_finder.device.c_str(), 0);
+  ui_modify(kFinder, "component", UI_value_Attr, g_finder.component.c_str(), 0);
+  ui_push_action(kFinder, "ok", UI_Activate_Action);
+  pubapi_tests::soon([] {
+    if (exists("UI Message Dialog", "UI Message Dialog")) answer_warning();
+  });
+}
+
+std::vector<std::string> selected() {
+  const DBHandle t = _ui_krn_find_in_device(_ui_krn_global_device_hash_find(kSpy), "db");
+  const int n = _ui_attr_count(t, UI_selected_names_Attr);
+  auto** names = static_cast<char**>(_ui_attr_retrieve_ptr(t, UI_selected_names_Attr));
+  std::vector<std::string> out;
+  for (int i = 0; names != nullptr && i < n; ++i) out.emplace_back(names[i]);
+  return out;
+}
+
+TEST_P(SpyTest, ATypedHandleWinsOverTheNamesAndABadOneWarns) {
+  ASSERT_NE(props_dialog("spyfind"), DB_HANDLE_ERROR) << capture_.text();
+  const DBHandle lb = _ui_mgr_find_component("spyfind", "lb");
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(lb));
+  g_finder = FinderScript{hex, u"spyfind", u"ip", u"", false};
+  pubapi_tests::soon(fill_finder);
+  press("find");
+  EXPECT_FALSE(g_finder.warned);
+  EXPECT_FALSE(exists(kFinder, kFinder));
+  EXPECT_EQ(selected(), (std::vector<std::string>{db_key_path(lb)}));
+  EXPECT_EQ(page(), "component_prop");
+  // No such handle and no such names: the warning, and the finder stays.
+  g_finder = FinderScript{"zz", u"nosuch", u"nothing", u"", false};
+  pubapi_tests::soon(fill_finder);
+  press("find");
+  EXPECT_TRUE(g_finder.warned);
+  EXPECT_EQ(g_finder.warning,
+            u"The specified component handle is not valid.\nPlease enter a valid handle or use the Finder Tool to "
+            u"select a component.");
+  EXPECT_EQ(selected(), (std::vector<std::string>{db_key_path(lb)})) << "Cancel picks nothing";
+  ui_destroy_device("spyfind");
+}
+
+TEST_P(SpyTest, TheHotKeyOverAComponentShowsItWithoutTheFinder) {
+  if (GetParam() == Mode::none) GTEST_SKIP() << "no pointer without graphics";
+  ASSERT_NE(props_dialog("spyhot"), DB_HANDLE_ERROR) << capture_.text();
+  const DBHandle ip = _ui_mgr_find_component("spyhot", "ip");
+  int at[4] = {0, 0, 0, 0};
+  ASSERT_EQ(ui_do_operation("spyhot", "ip", UI_get_comp_screen_rect_Op, at), 0);
+  ASSERT_EQ(ui_do_operation("UI Desktop", "UI Desktop", UI_set_cursor_pos_Op, at[0] + 3, at[1] + 3), 0);
+  ASSERT_EQ(ui_push_action("UI Desktop", "spy hotkey", UI_Activate_Action), 0);
+  run_queue();
+  EXPECT_FALSE(exists(kFinder, kFinder));
+  EXPECT_EQ(selected(), (std::vector<std::string>{db_key_path(ip)})) << capture_.text();
+  ui_destroy_device("spyhot");
+}
+
+struct FocusSeen {
+  std::u16string text;
+  int rows = 0;
+};
+FocusSeen g_focus;
+
+TEST_P(SpyTest, TheFocusReportHasALinePerDialogAndAtMostSixteenRows) {
+  std::vector<std::string> made;
+  for (int i = 0; i < 17; ++i) {
+    made.push_back("spyfocus" + std::to_string(i));
+    ui_global_do_operation(UI_create_dialog_component_Op, made.back().c_str(), 0);
+  }
+  DBHandle* devices = nullptr;
+  const int count = _ui_krn_get_devices(&devices);
+  _ui_krn_free_device_list(&devices);
+  g_focus = FocusSeen{};
+  pubapi_tests::soon([] {
+    char16_t* text = nullptr;
+    ui_inquire("UI Spy Focus", "text", UI_value_Attr, &text, 0);
+    g_focus.text = text != nullptr ? text : u"";
+    ui_free(UI_value_Attr, &text, 0);
+    ui_inquire("UI Spy Focus", "text", UI_rows_Attr, &g_focus.rows, 0);
+    ui_push_action("UI Spy Focus", "ok", UI_Activate_Action);
+  });
+  press("show_focus");
+  EXPECT_EQ(g_focus.rows, 16);
+  EXPECT_EQ(std::count(g_focus.text.begin(), g_focus.text.end(), u'\n'), count);
+  EXPECT_NE(g_focus.text.find(u"Focus in spyfocus0@spyfocus0, but component is DB_HANDLE_ERROR\n"),
+            std::u16string::npos);
+  EXPECT_NE(g_focus.text.find(u"Focus on db@UI Spy\n"), std::u16string::npos);
+  EXPECT_FALSE(exists("UI Spy Focus", "UI Spy Focus"));
+  for (const std::string& m : made) ui_destroy_device(m.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(NoGraphics, SpyTest, ::testing::Values(Mode::none));
