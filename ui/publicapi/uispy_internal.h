@@ -5,7 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "uikernel/db.h"
 #include "uikernel/tools_upcalls.h"
@@ -77,6 +80,27 @@ int on_find(const char* window, const char* component, int action, void* state, 
 int on_find_text(const char* window, const char* component, int action, void* state, void* hidden);
 int on_hot_key(const char* device, const char* component, int action, void* state, void* window);
 int on_focus_report(const char* window, const char* component, int action, void* state, void* data2);
+
+/// A state file's words are at most this long; a longer one names nothing.
+constexpr size_t kMaxStateWord = 255;
+/// One entry of a state file: its device and component and the attribute
+/// names of its lines.
+struct StateEntry {
+  std::string device, component;
+  std::vector<std::string> attributes;
+};
+/// The entries of a state file's text whose component known accepts
+/// (every one without it); any text is safe to scan.
+std::vector<StateEntry> scan_state_text(
+    std::string_view text, const std::function<bool(const std::string&, const std::string&)>& known = nullptr);
+/// The entries naming live components, with their attribute ids.
+struct LoadedState {
+  DBHandle component = DB_HANDLE_ERROR;
+  std::vector<int> ids;
+};
+std::vector<LoadedState> load_state_text(std::string_view text);
+/// A component's state file entry for the attributes ids.
+std::string state_entry_text(DBHandle component, const int* ids, int count);
 
 /// Drops the process-wide state (windows are gone with the toolkit).
 void reset();

@@ -498,6 +498,69 @@ TEST_P(SpyTest, TheFocusReportHasALinePerDialogAndAtMostSixteenRows) {
   for (const std::string& m : made) ui_destroy_device(m.c_str());
 }
 
+// ---- State files -----------------------------------------------------------------------
+
+using Entries = std::vector<std::string>;
+
+// Each entry as "device/component:attr,attr".
+Entries scanned(const std::string& text, const char* unknown = nullptr) {
+  Entries out;
+  const auto known = [unknown](const std::string&, const std::string& c) { return unknown == nullptr || c != unknown; };
+  for (const spy::StateEntry& e : spy::scan_state_text(text, known)) {
+    std::string line = e.device + "/" + e.component + ":";
+    for (size_t i = 0; i < e.attributes.size(); ++i) line += (i > 0 ? "," : "") + e.attributes[i];
+    out.push_back(line);
+  }
+  return out;
+}
+
+TEST(SpyStateFiles, TheScannerKeepsDepthAndBoundsItsWords) {
+  const std::string long_word(300, 'w');
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* unknown;
+    Entries want;
+  };
+  const Case cases[] = {
+      {"two entries", "(PushButton d/ok\n    (ok.Label \"Close\")\n    (ok.Sensitive 0)\n)\n\n(Label d/lb\n (lb.X_Pos 3)\n)\n",
+       nullptr, {"d/ok:Label,Sensitive", "d/lb:X_Pos"}},
+      {"parentheses in quotes", "(Label d/lb\n (lb.Label \"(none) ) (\")\n (lb.Visible 1)\n)\n(Label d/b\n (b.Rows 2)\n)",
+       nullptr, {"d/lb:Label,Visible", "d/b:Rows"}},
+      {"an escaped quote", "(Label d/lb\n (lb.Label \"say \\\"(\\\" hi\")\n (lb.Rows 1)\n)\n", nullptr,
+       {"d/lb:Label,Rows"}},
+      {"an over-long component", "(Label d/" + long_word + "\n (x.Rows 1)\n)\n(Label d/lb\n (lb.Rows 1)\n)\n", nullptr,
+       {"d/lb:Rows"}},
+      {"an over-long attribute", "(Label d/lb\n (lb." + long_word + " 1)\n (lb.Rows 1)\n)\n", nullptr,
+       {"d/lb:Rows"}},
+      {"an unknown component", "(Label d/gone\n (gone.Rows 1)\n)\n(Label d/lb\n (lb.Rows 1)\n)\n", "gone",
+       {"d/lb:Rows"}},
+      {"no slash, then a cut entry", "(Label dlb\n (lb.Rows 1)\n)\n(Label d/lb\n (lb.", nullptr, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(scanned(c.text, c.unknown), c.want) << c.what;
+}
+
+TEST_P(SpyTest, AStateEntryWritesItsAttributesAndLoadsBack) {
+  const DBHandle d = props_dialog("spystate");
+  ASSERT_NE(d, DB_HANDLE_ERROR) << capture_.text();
+  ASSERT_EQ(ui_modify("spystate", "lb", UI_label_Attr, u"a (b) \"c\"", 0), 0);
+  ui_modify("spystate", "lb", UI_bitmap_Attr, "no such image", 0);
+  const DBHandle lb = _ui_mgr_find_component("spystate", "lb");
+  const int ids[] = {UI_label_Attr, UI_bitmap_Attr, UI_sensitive_Attr};
+  const std::string text = spy::state_entry_text(lb, ids, 3);
+  EXPECT_EQ(text,
+            "(Label spystate/lb\n"
+            "    (lb.Label \"a (b) \\\"c\\\"\")\n"
+            "    (lb.Bitmap \"no such image (NOT FOUND)\")\n"
+            "    (lb.Sensitive 1)\n"
+            ")\n\n");
+  const std::vector<spy::LoadedState> loaded = spy::load_state_text(text + "(Label spystate/gone\n (gone.Rows 1)\n)\n");
+  ASSERT_EQ(loaded.size(), 1u);
+  EXPECT_EQ(loaded[0].component, lb);
+  EXPECT_EQ(loaded[0].ids, (std::vector<int>{UI_label_Attr, UI_bitmap_Attr, UI_sensitive_Attr}));
+  ui_destroy_device("spystate");
+}
+
 INSTANTIATE_TEST_SUITE_P(NoGraphics, SpyTest, ::testing::Values(Mode::none));
 INSTANTIATE_TEST_SUITE_P(Windows, SpyTest, ::testing::Values(Mode::windows));
 
