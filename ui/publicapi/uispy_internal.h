@@ -102,6 +102,22 @@ std::vector<LoadedState> load_state_text(std::string_view text);
 /// A component's state file entry for the attributes ids.
 std::string state_entry_text(DBHandle component, const int* ids, int count);
 
+/// A colour value's name (has_text false for a value without one).
+std::string color_text(int value, bool* has_text);
+/// The encoding of a font style word, empty for an unknown one.
+std::string encoding_name(int style);
+/// "Bold Italic" and the like; empty for a word without a style.
+std::string font_style_text(int style);
+/// "%.0lf point", or "Scalable" for size 0.
+std::string point_size_text(double size);
+/// "(x, y)" of a hot spot counted row by row, "- n/a -" without one.
+std::string hot_spot_text(int hot_spot, int width);
+/// The kernel databases' pages.
+void show_font_classes(const char* window);
+void show_font(const char* window, DBHandle font);
+void show_colors(const char* window);
+void show_image(const char* window, DBHandle image);
+
 /// Drops the process-wide state (windows are gone with the toolkit).
 void reset();
 

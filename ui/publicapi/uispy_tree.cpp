@@ -382,6 +382,10 @@ void show_properties(const char* window, const std::string& path) {
   ui_modify(window, "properties", UI_selected_name_Attr, page, 0);
   set_inspected(component_page && db_key_is_valid(key) != 0 ? key : DB_HANDLE_ERROR);
   if (component_page) show_component(window, key);
+  else if (std::strcmp(page, "font_class_prop") == 0) show_font_classes(window);
+  else if (std::strcmp(page, "font_prop") == 0) show_font(window, key);
+  else if (std::strcmp(page, "color_prop") == 0) show_colors(window);
+  else if (std::strcmp(page, "image_prop") == 0) show_image(window, key);
 }
 
 void show_selection(Record* r, const char* window_or_null) {

@@ -498,6 +498,67 @@ TEST_P(SpyTest, TheFocusReportHasALinePerDialogAndAtMostSixteenRows) {
   for (const std::string& m : made) ui_destroy_device(m.c_str());
 }
 
+// ---- Pages ------------------------------------------------------------------------------
+
+TEST(SpyTexts, ColoursEncodingsStylesSizesAndHotSpots) {
+  struct Colour {
+    int value;
+    bool has;
+    const char* text;
+  };
+  for (const Colour& c : {Colour{0, true, "UI_COLOR_BLACK"}, Colour{21, true, "UI_COLOR_WINDOW_TEXT"},
+                          Colour{39, true, ""}, Colour{44, true, "UI_COLOR_INACTIVE_TITLEBAR_GRADIENT"},
+                          Colour{130, true, "UI_USER_DEFINED_COLOR (2)"}, Colour{136, false, ""},
+                          Colour{255, true, "UI_COLOR_TRANSPARENT"}, Colour{-1, true, "UI_BAD_COLOR"},
+                          Colour{0x3030201, true, "UI_COLOR_TRANSPARENT_RGB (1, 2, 3)"},
+                          Colour{0x10000FF, true, "UI_COLOR_RGB (255, 0, 0)"}, Colour{100, false, ""}}) {
+    bool has = !c.has;
+    EXPECT_EQ(spy::color_text(c.value, &has), c.text) << c.value;
+    EXPECT_EQ(has, c.has) << c.value;
+  }
+  EXPECT_EQ(spy::encoding_name(0), "");
+  EXPECT_EQ(spy::encoding_name(1 << 24), "Unicode (UTF-8)");
+  EXPECT_EQ(spy::encoding_name(100 << 24 | 8), "Symbolic");
+  EXPECT_EQ(spy::font_style_text(8 | 4), "Bold Italic");
+  EXPECT_EQ(spy::font_style_text(0), "Regular");
+  EXPECT_EQ(spy::font_style_text(47 << 24 | 2), "Condensed");
+  EXPECT_EQ(spy::font_style_text(0xFFFFFF), "");
+  EXPECT_EQ(spy::point_size_text(0.0), "Scalable");
+  EXPECT_EQ(spy::point_size_text(11.6), "12 point");
+  EXPECT_EQ(spy::hot_spot_text(35, 16), "(3, 2)");
+  EXPECT_EQ(spy::hot_spot_text(-1, 16), "- n/a -");
+  EXPECT_EQ(spy::hot_spot_text(3, 0), "- n/a -");
+}
+
+TEST_P(SpyTest, TheColourPageListsEveryNamedColourWithReadableText) {
+  reveal("/UI/UI_KERNEL/UI_COLOR/UI_COLOR_CURRENT_COLORS");
+  ASSERT_EQ(page(), "color_prop");
+  ui_global_do_operation(UI_global_push_inquire_frame_Op);
+  int count = 0, fg_count = 0;
+  char16_t** labels = nullptr;
+  int* fg = nullptr;
+  ASSERT_EQ(ui_retrieve(kSpy, "color_colors", UI_labels_Attr, &count, &labels, UI_item_foreground_colors_Attr,
+                        &fg_count, &fg, 0),
+            0);
+  ASSERT_EQ(count, 54) << "45 named, 8 user colours and the transparent one";
+  ASSERT_EQ(fg_count, 54);
+  EXPECT_EQ(std::u16string(labels[0]), u"0\t(0, 0, 0)\tUI_COLOR_BLACK");
+  EXPECT_EQ(fg[0], 15) << "white text on black";
+  EXPECT_EQ(std::u16string(labels[15]).substr(0, 3), u"15\t");
+  EXPECT_EQ(fg[15], 0) << "black text on white";
+  EXPECT_EQ(std::u16string(labels[38]).back(), u'\t') << "an unnamed entry";
+  EXPECT_EQ(std::u16string(labels[53]), u"255\t- n/a -\tUI_COLOR_TRANSPARENT");
+  ui_global_do_operation(UI_global_free_inquire_frame_Op);
+  // The default fonts' page names each font.
+  reveal("/UI/UI_KERNEL/UI_FONT");
+  ASSERT_EQ(page(), "font_class_prop");
+  char* font = nullptr;
+  ui_inquire(kSpy, "font_default", UI_string_Attr, &font, 0);
+  EXPECT_NE(font != nullptr ? std::string(font).find(" point") : std::string::npos, std::string::npos)
+      << (font != nullptr ? font : "null");
+  ui_free(UI_string_Attr, &font, 0);
+}
+
 // ---- State files -----------------------------------------------------------------------
 
 using Entries = std::vector<std::string>;
