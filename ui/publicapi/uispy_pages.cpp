@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/fonts.h"
@@ -140,8 +141,9 @@ void show_font(const char* window, DBHandle font) {
     ui_do_operation(window, "font_sample", UI_set_font_Op, name, style, size);
   }
   int extent[2] = {0, 0};
-  ui_do_operation(window, "font_sample", UI_get_string_size_Op, sample, &extent[0], &extent[1]);
-  ui_do_operation(window, "font_sample", UI_draw_string_Op, (width - extent[0]) / 2, (height - extent[1]) / 2, sample);
+  ui_do_operation(window, "font_sample", UI_get_string_size_Op, sample, extent);
+  const ui_arg_point at{(width - extent[0]) / 2, (height - extent[1]) / 2};
+  ui_do_operation(window, "font_sample", UI_draw_string_Op, sample, at);
 }
 
 void show_colors(const char* window) {
@@ -213,8 +215,10 @@ void show_image(const char* window, DBHandle image) {
   ui_do_operation(window, "image_sample", UI_clear_area_Op);
   int area_w = 0, area_h = 0;
   ui_inquire(window, "image_sample", UI_drawing_width_Attr, &area_w, UI_drawing_height_Attr, &area_h, 0);
-  if (name != nullptr)
-    ui_do_operation(window, "image_sample", UI_draw_image_Op, name, (area_w - width) / 2, (area_h - height) / 2);
+  if (name != nullptr) {
+    const ui_arg_point at{(area_w - width) / 2, (area_h - height) / 2};
+    ui_do_operation(window, "image_sample", UI_draw_image_Op, name, at, 0);
+  }
 }
 
 std::string hot_spot_text(int hot_spot, int width) {

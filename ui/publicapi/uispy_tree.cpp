@@ -19,6 +19,7 @@
 #include "uikernel/images.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/relations.h"
+#include "uiplatform/fonts.h"
 #include "uiplatform/textutil.h"
 #include "uipublicapi/ui.h"
 #include "uiresources/tools.h"
@@ -212,7 +213,7 @@ void rebuild_styles(DBHandle styles) {
 
 // ---- Tree filling ---------------------------------------------------------------------
 
-enum class Listing { root, ui, classes, kernel, components, component_children, fonts, colours, images, plain };
+enum class Listing { root, ui, classes, kernel, components, component_children, fonts, colours, images, font_cache, plain };
 
 struct Shown {
   bool shown = false;
@@ -250,6 +251,24 @@ Shown show_child(Listing listing, DBHandle child, const char* name) {
       s.shown = true;
       const char* image = _ui_krn_image_name(child);
       if (image != nullptr) s.label = widen(image);
+      break;
+    }
+    case Listing::font_cache: {
+      // A font is named by its encoding, style and size; one whose
+      // encoding has no name is left out.
+      if (db_num_subkeys(child) > 0) {
+        s.shown = true;
+        break;
+      }
+      const char* font_name = nullptr;
+      int style = 0;
+      double size = 0.0;
+      if (_ui_font_get_info(child, &font_name, &style, &size) != 0) break;
+      const std::string encoding = encoding_name(style);
+      if (encoding.empty()) break;
+      const std::string style_text = font_style_text(style);
+      s.shown = true;
+      s.label = widen(encoding + ", " + (style_text.empty() ? "" : style_text + ", ") + point_size_text(size));
       break;
     }
     case Listing::component_children: {
@@ -312,7 +331,8 @@ void fill_path(const char* window, const char* tree, const std::string& path, bo
   } else if (path == known(5)) {
     listing = Listing::fonts;
   } else if (path == known(14) || below(path, 14)) {
-    sorted = below(path, 14) || path == known(14);
+    listing = Listing::font_cache;
+    sorted = true;
   } else if (path == known(7)) {
     listing = Listing::images;
     sorted = true;

@@ -281,6 +281,7 @@ std::vector<std::u16string> attribute_rows() {
   return out;
 }
 
+std::u16string widen_ascii(const std::string& n) { return std::u16string(n.begin(), n.end()); }
 bool has_row(const std::vector<std::u16string>& rows, const std::u16string& row) {
   return std::find(rows.begin(), rows.end(), row) != rows.end();
 }
@@ -557,6 +558,50 @@ TEST_P(SpyTest, TheColourPageListsEveryNamedColourWithReadableText) {
   EXPECT_NE(font != nullptr ? std::string(font).find(" point") : std::string::npos, std::string::npos)
       << (font != nullptr ? font : "null");
   ui_free(UI_string_Attr, &font, 0);
+}
+
+std::string field(const char* name) {
+  char* text = nullptr;
+  ui_inquire(kSpy, name, UI_string_Attr, &text, 0);
+  std::string out = text != nullptr ? text : "";
+  ui_free(UI_string_Attr, &text, 0);
+  return out;
+}
+
+// A cached font is listed by encoding, style and size; one without a
+// style and size shows its page with the sample in the default font.
+TEST_P(SpyTest, AScalableCachedFontShowsItsPage) {
+  if (GetParam() == Mode::none) GTEST_SKIP() << "no fonts are opened without graphics";
+  const std::string fonts = "/UI/UI_KERNEL/UI_FONT/UI_FONT_FONTS";
+  reveal(fonts);
+  press("expand_one");
+  std::string scalable, sized;
+  std::u16string sized_label;
+  for (const std::string& family : children(fonts.c_str())) {
+    pick(family);
+    press("expand_one");
+    for (const std::string& f : children(family.c_str())) {
+      const std::u16string l = label(f);
+      if (l.find(u", ") == l.rfind(u", ") && l.size() > 10 && l.substr(l.size() - 8) == u"Scalable") scalable = f;
+      if (l.size() > 6 && l.substr(l.size() - 6) == u" point" && sized.empty()) {
+        sized = f;
+        sized_label = l;
+      }
+    }
+    if (!scalable.empty() && !sized.empty()) break;
+  }
+  ASSERT_FALSE(scalable.empty());
+  pick(scalable);
+  ASSERT_EQ(page(), "font_prop");
+  EXPECT_EQ(field("font_size"), "Scalable");
+  EXPECT_EQ(field("font_style"), "- n/a -");
+  EXPECT_NE(field("font_encoding"), "");
+  int font_class = -1;
+  ui_inquire(kSpy, "font_sample", UI_font_class_Attr, &font_class, 0);
+  EXPECT_EQ(font_class, 0);
+  ASSERT_FALSE(sized.empty());
+  pick(sized);
+  EXPECT_EQ(widen_ascii(field("font_encoding") + ", " + field("font_style") + ", " + field("font_size")), sized_label);
 }
 
 // ---- State files -----------------------------------------------------------------------
