@@ -117,6 +117,11 @@ void show_font_classes(const char* window);
 void show_font(const char* window, DBHandle font);
 void show_colors(const char* window);
 void show_image(const char* window, DBHandle image);
+/// A part or state node's style, part and state (the part -1 and the
+/// state 0 for a style node); false for another key.
+bool style_node_ids(DBHandle key, int* style, int* part, int* state);
+/// The colours and margins of a style part in a state.
+void show_style(const char* window, DBHandle key);
 
 /// Drops the process-wide state (windows are gone with the toolkit).
 void reset();

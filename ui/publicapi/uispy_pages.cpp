@@ -221,6 +221,50 @@ void show_image(const char* window, DBHandle image) {
   }
 }
 
+bool style_node_ids(DBHandle key, int* style, int* part, int* state) {
+  *style = *part = *state = -1;
+  auto value = [](DBHandle k, int number) {
+    int v = -1;
+    if (db_key_is_valid(k) != 0 && db_value_by_name(k, number) != DB_HANDLE_ERROR)
+      db_inquire_value_by_name(k, number, &v, 0);
+    return v;
+  };
+  const DBHandle parent = db_key_is_valid(key) != 0 ? db_parent_key(key) : DB_HANDLE_ERROR;
+  switch (value(key, 0)) {
+    case 0: *style = value(key, 1); *part = -1; *state = 0; return true;
+    case 1: *style = value(parent, 1); *part = value(key, 1); *state = 0; return true;
+    case 2:
+      *style = value(db_parent_key(parent), 1);
+      *part = value(parent, 1);
+      *state = value(key, 1);
+      return true;
+    default: return false;
+  }
+}
+
+void show_style(const char* window, DBHandle key) {
+  int style = -1, part = -1, state = -1;
+  style_node_ids(key, &style, &part, &state);
+  char buffer[64];
+  int offset[2] = {0, 0};
+  _ui_style_get_content_offset(style, part, state, offset);
+  std::snprintf(buffer, sizeof buffer, "%d, %d", offset[0], offset[1]);
+  ui_modify(window, "style_content_offset", UI_label_Attr, widen(buffer).c_str(), 0);
+  int margins[4] = {0, 0, 0, 0};
+  _ui_style_get_border_widths(style, part, margins);
+  std::snprintf(buffer, sizeof buffer, "%d, %d, %d, %d", margins[0], margins[1], margins[2], margins[3]);
+  ui_modify(window, "style_content_margins", UI_label_Attr, widen(buffer).c_str(), 0);
+  const int text = _ui_style_get_text_color(style, part, state);
+  const int back = _ui_style_get_background_color(style, part, state);
+  // Each colour label shows its colour as well as its name.
+  for (const auto& [field, colour] : {std::pair{"style_text_color", text}, std::pair{"style_background_color", back}}) {
+    bool has = false;
+    const std::string name = colour != -1 ? color_text(colour, &has) : "";
+    ui_modify(window, field, UI_label_Attr, widen(has && !name.empty() ? name : kNotAvailable).c_str(),
+              UI_foreground_color_Attr, text != -1 ? text : 21, UI_background_color_Attr, back != -1 ? back : 255, 0);
+  }
+}
+
 std::string hot_spot_text(int hot_spot, int width) {
   if (hot_spot < 0 || width < 1) return kNotAvailable;
   char buffer[48];

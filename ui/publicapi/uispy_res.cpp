@@ -124,8 +124,16 @@ constexpr const char kText[] = R"RES((Dialog uispy
   (item_attributes.TabStops 12)
   (actions.ListType 1) (actions.ColumnLabel "Action\tFunction") (actions.PopupMenu "action_menu")
   (.Layout (Grid (Rows 0 1 1 1) (Cols 1 1) show_all simple attributes item_attributes actions))))
-(Layout style_prop (Components (DrawingArea style_sample))
- (Resources (.Label "Style") (.Layout (Grid (Rows 1) (Cols 1) style_sample))))
+(Layout style_prop (Components (Label style_content_margins_label) (Label style_content_margins)
+  (Label style_content_offset_label) (Label style_content_offset) (Label style_text_color_label)
+  (Label style_text_color) (Label style_background_color_label) (Label style_background_color)
+  (DrawingArea style_sample))
+ (Resources (.Label "Properties") (style_content_margins_label.Label "ContentMargins:")
+  (style_content_offset_label.Label "ContentOffset:") (style_text_color_label.Label "TextColor:")
+  (style_background_color_label.Label "BackgroundColor:") (style_sample.BackgroundColor 255)
+  (.Layout (Grid (Rows 0 0 0 0 1) (Cols 0 1) style_content_margins_label style_content_margins
+   style_content_offset_label style_content_offset style_text_color_label style_text_color
+   style_background_color_label style_background_color style_sample))))
 )RES";
 
 }  // namespace

@@ -406,6 +406,7 @@ void show_properties(const char* window, const std::string& path) {
   else if (std::strcmp(page, "font_prop") == 0) show_font(window, key);
   else if (std::strcmp(page, "color_prop") == 0) show_colors(window);
   else if (std::strcmp(page, "image_prop") == 0) show_image(window, key);
+  else if (std::strcmp(page, "style_prop") == 0) show_style(window, key);
 }
 
 void show_selection(Record* r, const char* window_or_null) {

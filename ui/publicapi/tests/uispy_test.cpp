@@ -69,6 +69,10 @@ std::string node_type(const std::string& node) {
   return out;
 }
 
+size_t state_index(const std::vector<std::string>& v, const std::string& s) {
+  return static_cast<size_t>(std::find(v.begin(), v.end(), s) - v.begin());
+}
+
 // Selects one node as a click does and lets the tree's Select run.
 void pick(const std::string& node) {
   const char* one[] = {node.c_str()};
@@ -151,7 +155,19 @@ TEST_P(SpyTest, AStyleListsOnlyThePartsItDefinesAndAPartItsStates) {
   press("expand_one");
   const std::vector<std::string> states = children(part.c_str());
   EXPECT_EQ(states.size(), 2u);
-  EXPECT_NE(std::find(states.begin(), states.end(), part + "/Selected"), states.end());
+  ASSERT_NE(std::find(states.begin(), states.end(), part + "/Selected"), states.end());
+  // Each state's page shows the colour the style gives it there.
+  std::vector<std::u16string> backgrounds;
+  for (const std::string& state : states) {
+    pick(state);
+    EXPECT_EQ(page(), "style_prop");
+    char16_t* text = nullptr;
+    ui_inquire(kSpy, "style_background_color", UI_label_Attr, &text, 0);
+    backgrounds.emplace_back(text != nullptr ? text : u"");
+    ui_free(UI_label_Attr, &text, 0);
+  }
+  EXPECT_EQ(backgrounds[state_index(states, part + "/Selected")], u"UI_COLOR_RED");
+  EXPECT_EQ(backgrounds[1 - state_index(states, part + "/Selected")], u"UI_COLOR_BLUE");
   // Collapsing the kernel's node takes the synthetic keys out of the database.
   pick(kernel);
   press("collapse_branch");
