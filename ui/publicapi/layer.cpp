@@ -161,6 +161,10 @@ void public_install() {
 
 }  // namespace
 
+int pub::remove_tools_action(const char* device, const char* component, int action) {
+  return ui_remove_action(device, component, action, call_binding);
+}
+
 int pub::remove_tools_callback(const char* device, const char* component, int action, uit_action_fn function,
                                void* data, void* data2) {
   return ui_remove_action_callback(device, component, action, call_binding,

@@ -123,6 +123,10 @@ bool style_node_ids(DBHandle key, int* style, int* part, int* state);
 /// The colours and margins of a style part in a state.
 void show_style(const char* window, DBHandle key);
 
+/// Shows the action list's function names from now on (flag set for the
+/// windows still to come).
+int show_function_names(const char* window, DBHandle component, int* flag);
+
 /// Drops the process-wide state (windows are gone with the toolkit).
 void reset();
 
@@ -133,4 +137,6 @@ namespace pub {
 /// function and data.
 int remove_tools_callback(const char* device, const char* component, int action, uit_action_fn function, void* data,
                           void* data2);
+/// Takes out the action bound through the tools' row.
+int remove_tools_action(const char* device, const char* component, int action);
 }  // namespace pub

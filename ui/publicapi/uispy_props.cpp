@@ -14,7 +14,9 @@
 #include "uikernel/attr.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/action_list.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/platform_upcalls.h"
 #include "uikernel/classes.h"
 #include "uikernel/device_hash.h"
 #include "uikernel/global_names.h"
@@ -248,6 +250,47 @@ void set_rows(const char* window, const char* list, const std::vector<Row>& rows
   ui_modify(window, list, UI_redraw_Attr, 1, 0);
 }
 
+constexpr const char* kActionNames[] = {
+    "NO", "ARM", "DISARM", "SELECT", "ACTIVATE", "CLOSE", "RESIZE", "UPDATE", "INPUT", "DELAY", "BLOCK", "UNBLOCK",
+    "MOVE", "LBUTTON_ARM", "LBUTTON_DISARM", "LBUTTON_ACTIVATE", "LBUTTON_DBLCLK", "MBUTTON_ARM", "MBUTTON_DISARM",
+    "MBUTTON_ACTIVATE", "MBUTTON_DBLCLK", "RBUTTON_ARM", "RBUTTON_DISARM", "RBUTTON_ACTIVATE", "RBUTTON_DBLCLK",
+    "MINIMIZE", "RESTORE", "DRAG", "DROP", "EXPAND", "COLLAPSE", "FOCUSIN", "FOCUSOUT", "LINK", "KEY",
+    "TREE_CELL_SELECT", "TREE_CELL_ACTIVATE", "TREE_CELL_INPUT", "TREE_CELL_DELETE", "ENTER", "EXIT", "POPUP", "OPEN",
+    "DESTROY_NOTIFY", "TRIGGER_HIGHLIGHT", "HELP", "IDLE", "TRAIL", "KEYDOWN", "KEYUP", "DRAG_OVER", "GRAB_SET",
+    "GRAB_REMOVED", "DROP_OVER_NOTHING", "DRAG_FINISHED", "TRAIL_OOS", "TRAIL_END", "DEFAULT_BUTTON", "POPUP_OVER",
+    "DRAG_ENTER", "DRAG_LEAVE", "DRAG_OVER_NOTHING", "COLUMN_SELECT", "PRE_MANAGE_NOTIFY", "POST_MANAGE_NOTIFY",
+    "POST_CMD_UPDATE_INTERFACE", "POWER", "TRAIL_WRITTEN", "TIMER", "ROW_SELECT", "REDRAW_ENABLED", "TRAIL_PRE_WRITE",
+    "WHEEL", "CHILD_RESIZE", "COLOR_UPDATE", "INSTANTIATE_NOTIFY", "CLOSE_NOTIFY", "FOCUS", "DOCKED", "UNDOCKED",
+    "GROUP_ACTIVATE", "HTML_ENTER", "HTML_EXIT", "HTML_ACTIVATE", "HTML_RBUTTON_ARM"};
+constexpr int kActionCount = static_cast<int>(sizeof kActionNames / sizeof kActionNames[0]);
+
+// The component's callbacks, one row each; their functions' names only
+// once asked for, since looking them up is slow.
+void show_actions(const char* window, DBHandle component, DBHandle q) {
+  std::vector<Row> rows;
+  if (db_key_is_valid(component) != 0 && db_value_by_name(q, UI_action_list_Attr) != DB_HANDLE_ERROR) {
+    const bool names = ui_action_is_set(window, "actions", UI_Activate_Action) == 0;
+    int index = 0;
+    for (int action = 0; action < kActionCount; ++action) {
+      std::vector<ui_action_entry> entries;
+      if (_ui_krn_get_action_callbacks(component, action, &entries) != 0) continue;
+      for (const ui_action_entry& e : entries) {
+        std::string function = "<Unavailable, double-click here to show>";
+        if (names) {
+          const char* n = ui_platform_upcalls_current()._ui_function_name(reinterpret_cast<const void*>(e.function));
+          function = n != nullptr && *n != '\0' ? n : "<unknown>";
+        }
+        Row r;
+        r.text = widen(format("UI_%s_ACTION\t", kActionNames[action]) + function);
+        r.name = format("%d", index++);
+        rows.push_back(std::move(r));
+      }
+    }
+  }
+  std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.text < b.text; });
+  set_rows(window, "actions", rows, false);
+}
+
 void show_advanced(const char* window, DBHandle component) {
   const DBHandle q = readable(component);
   const bool live = db_key_is_valid(q) != 0;
@@ -292,6 +335,7 @@ void show_advanced(const char* window, DBHandle component) {
                                      p == rows.size() ? std::string() : rows[p].name};
   std::vector<const char*> items = {starts[0].c_str(), starts[1].c_str()};
   ui_modify(window, "attributes", UI_group_items_Attr, 2, items.data(), 0);
+  show_actions(window, component, q);
 }
 
 void set_label(const char* window, const char* name, const std::string& text) {
@@ -522,6 +566,14 @@ void show_component(const char* window, DBHandle component) {
   ui_free(UI_selected_name_Attr, &selected, 0);
   if (advanced) show_advanced(window, component);
   else show_simple(window, component);
+}
+
+int show_function_names(const char* window, DBHandle component, int* flag) {
+  if (flag != nullptr) *flag = 1;
+  pub::remove_tools_action(window, "actions", UI_Activate_Action);
+  ui_set_cursor("UI busy cursor image");
+  show_advanced(window, component);
+  return 0;
 }
 
 int modify_attribute(const char* window, DBHandle component) {

@@ -643,6 +643,11 @@ int on_show_all(const char* window, const char*, int, void* state, void*) {
   return 0;
 }
 
+int on_actions(const char* window, const char*, int, void* state, void* flag) {
+  show_function_names(window, record(state).current, static_cast<int*>(flag));
+  return 0;
+}
+
 int on_modify(const char* window, const char*, int, void* state, void*) {
   modify_attribute(window, record(state).current);
   return 0;
@@ -670,6 +675,7 @@ constexpr Named kHandlers[] = {
     {"show_all", on_show_all},
     {"attributes", on_modify},
     {"attr_modify", on_modify},
+    {"actions", on_actions},
     {"find", on_find},
     {"find_text", on_find_text},
     {"finder", on_hot_key},

@@ -285,12 +285,12 @@ DBHandle props_dialog(const std::string& name) {
   return _ui_krn_global_device_hash_find(name.c_str());
 }
 
-std::vector<std::u16string> attribute_rows() {
+std::vector<std::u16string> attribute_rows(const char* list = "attributes") {
   int count = 0;
   char16_t** labels = nullptr;
   std::vector<std::u16string> out;
   ui_global_do_operation(UI_global_push_inquire_frame_Op);
-  if (ui_retrieve(kSpy, "attributes", UI_labels_Attr, &count, &labels, 0) == 0) {
+  if (ui_retrieve(kSpy, list, UI_labels_Attr, &count, &labels, 0) == 0) {
     for (int i = 0; i < count; ++i) out.emplace_back(labels[i] != nullptr ? labels[i] : u"");
   }
   ui_global_do_operation(UI_global_free_inquire_frame_Op);
@@ -305,8 +305,19 @@ bool has_row(const std::vector<std::u16string>& rows, const std::u16string& row)
 TEST_P(SpyTest, TheAdvancedViewListsModifiedAttributesAsText) {
   const DBHandle d = props_dialog("spyprops");
   ASSERT_NE(d, DB_HANDLE_ERROR) << capture_.text();
+  ASSERT_EQ(ui_add_action("spyprops", "lst", UI_Select_Action, [](void*, void*) {}, nullptr, nullptr), 0);
   reveal(std::string(db_key_path(d)) + "/lst");
   press("advanced");
+  // The callbacks' functions are named only once asked for; windows opened
+  // later name them at once.
+  ASSERT_EQ(ui_action_is_set(kSpy, "actions", UI_Activate_Action), 1);
+  EXPECT_EQ(attribute_rows("actions"),
+            (std::vector<std::u16string>{u"UI_SELECT_ACTION\t<Unavailable, double-click here to show>"}));
+  press("actions");
+  const std::vector<std::u16string> named = attribute_rows("actions");
+  ASSERT_EQ(named.size(), 1u);
+  EXPECT_EQ(named[0].find(u"Unavailable"), std::u16string::npos) << "now named";
+  EXPECT_EQ(ui_action_is_set(kSpy, "actions", UI_Activate_Action), 0);
   const std::vector<std::u16string> rows = attribute_rows();
   EXPECT_TRUE(has_row(rows, u"SelectionPolicy\tUI_MULTIPLE_SELECT")) << rows.size();
   const DBHandle lst = _ui_krn_find_in_device(d, "lst");
