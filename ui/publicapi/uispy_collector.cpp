@@ -3,18 +3,22 @@
 // back. A state file comes from anywhere, so every word is read with a
 // bound: an over-long word drops what it would have named and the rest of
 // the file still loads.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "rtlcore/memmgr.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
 #include "uikernel/devices.h"
 #include "uikernel/global_names.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
 #include "uipublicapi/ui.h"
@@ -229,6 +233,262 @@ std::string state_entry_text(DBHandle c, const int* ids, int count) {
   }
   out += ")\n\n";
   return out;
+}
+
+}  // namespace spy
+
+// ---- The collector dialog ----------------------------------------------------------------
+
+namespace spy {
+namespace {
+
+constexpr const char* kCollector = "uispy_collector";
+constexpr const char* kTreeName = "components";
+constexpr int kGreyText = 23;
+
+constexpr const char kCollectorText[] = R"RES((Dialog uispy_collector
+ (Components (Tree components) (PushButton load) (PushButton load_attrs) (PushButton add) (PushButton remove)
+  (PushButton save) (PushButton close) (CheckButton show_all))
+ (Resources (.Label "State Collector") (.AcceleratorCode 65536)
+  (components.SelectionPolicy 4) (components.Columns 16) (components.ListType 2) (components.TreeLinkStyle 95)
+  (components.SelectionVisible 0) (components.TreeDisplayRoot 0) (components.AutoCheck 1)
+  (load.Label "&Load...") (load.Bitmap "UI dir open image")
+  (load.HelpText "Load a list of components into the collector from a previously-recorded state file")
+  (load_attrs.Label "&Load...") (load_attrs.Bitmap "UI dir open image")
+  (load_attrs.HelpText "Load a list of components into the collector from a previously-recorded state file")
+  (add.Label "&Add...") (add.HelpText "Find and add a component to the collector")
+  (remove.Label "&Remove") (remove.HelpText "Remove the selected components from the collector")
+  (save.Label "&Save...") (save.HelpText "Save the states of the checked components in the collector")
+  (close.Label "Close") (show_all.Label "Sho&w unmodified attributes")
+  (show_all.HelpText "Show all attributes in the collector")
+  (.Layout (Grid (Rows 1 0 0 0 0 0 0 0) (Cols 1) components load load_attrs add remove save show_all close))))
+)RES";
+
+// Attributes that change with every look or mean nothing saved.
+bool never_listed(int id) {
+  return id == UI_selected_items_Attr || id == UI_selectable_items_Attr || id == UI_selected_name_Attr ||
+         id == UI_selected_item_Attr || id == UI_cmd_update_mode_Attr;
+}
+
+int node_flag(const std::string& node, int attribute) {
+  int v = 0;
+  ui_do_operation(kCollector, kTreeName, UI_item_inquire_Op, node.c_str(), attribute, &v, 0);
+  return v;
+}
+
+std::vector<std::string> node_children(const std::string& node) {
+  int count = 0;
+  char** names = nullptr;
+  std::vector<std::string> out;
+  if (ui_do_operation(kCollector, kTreeName, UI_item_inquire_Op, node.c_str(), UI_child_names_Attr, &count, &names,
+                      0) != 0)
+    return out;
+  for (int i = 0; names != nullptr && i < count; ++i) {
+    out.emplace_back(names[i] != nullptr ? names[i] : "");
+    freemem(names[i]);
+  }
+  freemem(names);
+  return out;
+}
+
+bool node_exists(const std::string& node) {
+  int exists = 0;
+  return ui_do_operation(kCollector, kTreeName, UI_tree_node_exist_Op, node.c_str(), &exists) == 0 && exists != 0;
+}
+
+void set_sensitive(const char* button, bool on) {
+  int now = -1;
+  ui_inquire(kCollector, button, UI_sensitive_Attr, &now, 0);
+  if (now != (on ? 1 : 0)) ui_modify(kCollector, button, UI_sensitive_Attr, on ? 1 : 0, 0);
+}
+
+void update_buttons() {
+  bool any_selected = false;
+  const DBHandle tree = component_of(kCollector, kTreeName);
+  const int n = tree != DB_HANDLE_ERROR ? _ui_attr_count(tree, UI_selected_names_Attr) : 0;
+  auto** selected = tree != DB_HANDLE_ERROR ? static_cast<char**>(_ui_attr_retrieve_ptr(tree, UI_selected_names_Attr))
+                                            : nullptr;
+  const std::vector<std::string> components = node_children("root");
+  for (int i = 0; selected != nullptr && i < n; ++i) {
+    for (const std::string& c : components) any_selected = any_selected || (selected[i] != nullptr && c == selected[i]);
+  }
+  bool any_checked = false;
+  for (const std::string& c : components)
+    any_checked = any_checked || node_flag(c, UI_mixed_value_Attr) != 0 || node_flag(c, UI_set_Attr) != 0;
+  set_sensitive("remove", any_selected);
+  set_sensitive("save", any_checked);
+}
+
+void exit_collector(void*, void*) { ui_exit_device(kCollector, 0); }
+
+void on_remove(void*, void*) {
+  const DBHandle tree = component_of(kCollector, kTreeName);
+  std::vector<std::string> selected;
+  const int n = _ui_attr_count(tree, UI_selected_names_Attr);
+  auto** names = static_cast<char**>(_ui_attr_retrieve_ptr(tree, UI_selected_names_Attr));
+  for (int i = 0; names != nullptr && i < n; ++i) selected.emplace_back(names[i] != nullptr ? names[i] : "");
+  for (size_t i = selected.size(); i-- > 0;) {
+    char* parent = nullptr;
+    ui_do_operation(kCollector, kTreeName, UI_item_inquire_Op, selected[i].c_str(), UI_parent_name_Attr, &parent, 0);
+    if (parent != nullptr && std::strcmp(parent, "root") == 0)
+      ui_do_operation(kCollector, kTreeName, UI_delete_item_Op, selected[i].c_str());
+    freemem(parent);
+  }
+  update_buttons();
+}
+
+void on_refresh(void*, void*) {
+  for (const std::string& c : node_children("root")) {
+    int key = 0;
+    ui_do_operation(kCollector, kTreeName, UI_item_inquire_Op, c.c_str(), UI_user_data_Attr, &key, 0);
+    collector_add(kCollector, static_cast<DBHandle>(key), nullptr, 0);
+  }
+}
+
+void on_add(void*, void*) { collector_add(kCollector, DB_HANDLE_ERROR, nullptr, 0); }
+
+void on_update(void*, void*) { update_buttons(); }
+
+void on_expand_collapse(void*, void* expand) {
+  const DBHandle tree = component_of(kCollector, kTreeName);
+  const char* node = tree != DB_HANDLE_ERROR ? static_cast<const char*>(_ui_attr_retrieve_ptr(tree, UI_tree_exp_col_node_Attr))
+                                             : nullptr;
+  if (node != nullptr)
+    ui_do_operation(kCollector, kTreeName, UI_item_modify_Op, node, UI_expanded_Attr, expand != nullptr ? 1 : 0, 0);
+}
+
+}  // namespace
+
+std::vector<ListedAttribute> list_attributes(DBHandle c) {
+  std::vector<ListedAttribute> out;
+  if (db_key_is_valid(c) == 0) return out;
+  const int values = db_num_values(c);
+  for (int i = 0; i < values; ++i) {
+    int id = 0;
+    if (_ui_krn_attr_by_index(c, i, &id) == DB_HANDLE_ERROR || never_listed(id)) continue;
+    const char* raw = _ui_krn_attr_name(c, id);
+    int code = 0;
+    if (raw == nullptr || *raw == '\0' || _ui_krn_attr_data_type(id, &code) != 0 || code == 0) continue;
+    if (raw[0] == '_' && _ui_krn_appl_attr_exists(c, id) == 0) continue;
+    if ((code & 0xFF) == 5) continue;  // pointers mean nothing saved
+    intptr_t word = 0;
+    double number = 0.0;
+    int count = 0;
+    if ((code & 0x100) != 0) {
+      void* array = nullptr;
+      count = _ui_attr_retrieve(c, id, &array);
+      word = reinterpret_cast<intptr_t>(array);
+    } else if ((code & 0xFF) == 2) {
+      _ui_attr_retrieve(c, id, &number);
+      word = reinterpret_cast<intptr_t>(&number);
+    } else if ((code & 0xFF) == 3 || (code & 0xFF) == 4) {
+      void* text = nullptr;
+      _ui_attr_retrieve(c, id, &text);
+      word = reinterpret_cast<intptr_t>(text);
+    } else {
+      int v = 0;
+      _ui_attr_retrieve(c, id, &v);
+      word = v;
+    }
+    ListedAttribute a{id, name_without_mark(raw), attr_is_default(c, id, word, count) == 0};
+    const auto at = std::lower_bound(out.begin(), out.end(), a,
+                                     [](const ListedAttribute& x, const ListedAttribute& y) { return x.name < y.name; });
+    out.insert(at, a);
+  }
+  return out;
+}
+
+int collector_add(const char* collector, DBHandle c, const int* ids, int count) {
+  const std::string d = collector != nullptr ? collector : kCollector;
+  if (c == DB_HANDLE_ERROR) {
+    c = find_component_for(d.c_str());
+    if (c == DB_HANDLE_ERROR) return 0;
+  }
+  ui_modify(kCollector, kTreeName, UI_tree_redraw_Attr, 0, 0);
+  const DBHandle device = _ui_krn_get_device(c);
+  const char* dn = device != DB_HANDLE_ERROR ? db_key_name(device) : nullptr;
+  const char* cn = db_key_name(c);
+  const std::string device_name = dn != nullptr ? dn : "", component_name = cn != nullptr ? cn : "";
+  const std::string node = device_name + "/" + component_name;
+  if (!node_exists(node)) {
+    const char* type = _ui_krn_get_type_name(c);
+    const std::u16string label = widen(component_name + "@" + device_name);
+    const std::u16string help = widen("Device: " + device_name + "\nComponent: " + component_name +
+                                      "\nClass: " + (type != nullptr ? type : ""));
+    ui_do_operation(kCollector, kTreeName, UI_insert_item_Op, nullptr, node.c_str(), UI_parent_name_Attr, "root",
+                    UI_relative_placement_Attr, 0, UI_label_Attr, label.c_str(), UI_help_text_Attr, help.c_str(),
+                    UI_set_Attr, 1, UI_expanded_Attr, 0, UI_user_data_Attr, static_cast<int>(c), 0);
+  }
+  int show_all = 0;
+  ui_inquire(kCollector, "show_all", UI_set_Attr, &show_all, 0);
+  std::string previous;
+  for (const ListedAttribute& a : list_attributes(c)) {
+    const std::string name = node + " " + a.name;
+    const bool exists = node_exists(name);
+    bool checked = exists ? node_flag(name, UI_set_Attr) != 0 : a.modified;
+    bool shown = show_all != 0 || checked || a.modified;
+    if (ids != nullptr && std::find(ids, ids + count, a.id) != ids + count) {
+      shown = checked = true;
+    } else if (count > 0) {
+      checked = false;
+    }
+    if (exists && !shown) {
+      ui_do_operation(kCollector, kTreeName, UI_delete_item_Op, name.c_str());
+      continue;
+    }
+    if (!exists && shown) {
+      ui_do_operation(kCollector, kTreeName, UI_insert_item_Op, previous.empty() ? nullptr : previous.c_str(),
+                      name.c_str(), UI_parent_name_Attr, node.c_str(), UI_label_Attr, widen(a.name).c_str(),
+                      UI_set_Attr, checked ? 1 : 0, UI_user_data_Attr, a.id, UI_foreground_color_Attr,
+                      a.modified ? -1 : kGreyText, 0);
+    }
+    if (shown) previous = name;
+  }
+  ui_modify(kCollector, kTreeName, UI_tree_redraw_Attr, 1, 0);
+  update_buttons();
+  return 0;
+}
+
+std::string collector_state_text() {
+  std::string out;
+  for (const std::string& c : node_children("root")) {
+    if (node_flag(c, UI_mixed_value_Attr) == 0 && node_flag(c, UI_set_Attr) == 0) continue;
+    int key = 0;
+    ui_do_operation(kCollector, kTreeName, UI_item_inquire_Op, c.c_str(), UI_user_data_Attr, &key, 0);
+    std::vector<int> ids;
+    for (const std::string& a : node_children(c)) {
+      if (node_flag(a, UI_set_Attr) == 0) continue;
+      int id = 0;
+      ui_do_operation(kCollector, kTreeName, UI_item_inquire_Op, a.c_str(), UI_user_data_Attr, &id, 0);
+      ids.push_back(id);
+    }
+    if (!ids.empty()) out += state_entry_text(static_cast<DBHandle>(key), ids.data(), static_cast<int>(ids.size()));
+  }
+  return out;
+}
+
+int collector_open(DBHandle c) {
+  const int created = ui_create_device_from_string(kCollector, kCollector, kCollectorText);
+  if (created != 0) return created;
+  ui_add_action(kCollector, kCollector, UI_Close_Action, exit_collector, nullptr, nullptr);
+  ui_add_action(kCollector, "close", UI_Activate_Action, exit_collector, nullptr, nullptr);
+  ui_add_action(kCollector, "show_all", UI_Activate_Action, on_refresh, nullptr, nullptr);
+  ui_add_action(kCollector, "add", UI_Activate_Action, on_add, nullptr, nullptr);
+  ui_add_action(kCollector, "remove", UI_Activate_Action, on_remove, nullptr, nullptr);
+  ui_add_action(kCollector, kTreeName, UI_Expand_Action, on_expand_collapse, nullptr, reinterpret_cast<void*>(1));
+  ui_add_action(kCollector, kTreeName, UI_Collapse_Action, on_expand_collapse, nullptr, nullptr);
+  ui_add_action(kCollector, kTreeName, UI_Select_Action, on_update, nullptr, nullptr);
+  ui_add_action(kCollector, kTreeName, UI_Update_Action, on_update, nullptr, nullptr);
+  int playing = 0;
+  ui_global_inquire(UI_trail_playback_Attr, &playing, 0);
+  ui_modify(kCollector, "load", UI_always_available_Attr, 1, UI_visible_Attr, playing != 0 ? 1 : 0, 0);
+  ui_modify(kCollector, "load_attrs", UI_always_available_Attr, 1, UI_visible_Attr, playing != 0 ? 0 : 1, 0);
+  ui_do_operation(kCollector, kTreeName, UI_insert_item_Op, nullptr, "root", UI_expanded_Attr, 1, 0);
+  update_buttons();
+  if (c != DB_HANDLE_ERROR) collector_add(kCollector, c, nullptr, 0);
+  ui_activate_device(kCollector);
+  ui_destroy_device(kCollector);
+  return 0;
 }
 
 }  // namespace spy

@@ -294,6 +294,10 @@ void show_found(void* state, const char* window, DBHandle c, const std::string& 
 
 }  // namespace
 
+DBHandle find_component_for(const char* caller) {
+  return find_component(caller, DB_HANDLE_ERROR, nullptr, false, nullptr, nullptr);
+}
+
 int on_find(const char* window, const char*, int, void* state, void*) {
   std::string item;
   bool has_item = false;

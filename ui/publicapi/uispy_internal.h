@@ -127,6 +127,25 @@ void show_style(const char* window, DBHandle key);
 /// windows still to come).
 int show_function_names(const char* window, DBHandle component, int* flag);
 
+/// A component's attribute as the collector lists it.
+struct ListedAttribute {
+  int id;
+  std::string name;  // without a leading '_'
+  bool modified;
+};
+/// The attributes worth collecting, sorted by name.
+std::vector<ListedAttribute> list_attributes(DBHandle component);
+/// The state collector: a dialog gathering components and their chosen
+/// attributes, run until closed (with a component to start with).
+int collector_open(DBHandle component);
+/// Adds or refreshes a component in the open collector (asking the finder
+/// without one); with ids, exactly those are checked when count > 0.
+int collector_add(const char* collector, DBHandle component, const int* ids, int count);
+/// What saving the open collector writes.
+std::string collector_state_text();
+/// The finder in component mode for a dialog other than the inspector.
+DBHandle find_component_for(const char* caller);
+
 /// Drops the process-wide state (windows are gone with the toolkit).
 void reset();
 

@@ -648,6 +648,16 @@ int on_actions(const char* window, const char*, int, void* state, void* flag) {
   return 0;
 }
 
+int on_collector(const char*, const char*, int, void*, void*) {
+  collector_open(DB_HANDLE_ERROR);
+  return 0;
+}
+
+int on_collect_state(const char*, const char*, int, void* state, void*) {
+  if (record(state).current != DB_HANDLE_ERROR) collector_open(record(state).current);
+  return 0;
+}
+
 int on_modify(const char* window, const char*, int, void* state, void*) {
   modify_attribute(window, record(state).current);
   return 0;
@@ -676,6 +686,8 @@ constexpr Named kHandlers[] = {
     {"attributes", on_modify},
     {"attr_modify", on_modify},
     {"actions", on_actions},
+    {"collector", on_collector},
+    {"collect_state", on_collect_state},
     {"find", on_find},
     {"find_text", on_find_text},
     {"finder", on_hot_key},

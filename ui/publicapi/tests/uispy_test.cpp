@@ -694,6 +694,61 @@ TEST_P(SpyTest, AStateEntryWritesItsAttributesAndLoadsBack) {
   ui_destroy_device("spystate");
 }
 
+struct CollectorSeen {
+  bool listed = false;
+  int save_before = -1, save_after = -1;
+  std::string text_before, text_after;
+};
+CollectorSeen g_collector;
+
+int collector_flag(const char* node, int attribute) {
+  int v = -1;
+  ui_do_operation("uispy_collector", "components", UI_item_inquire_Op, node, attribute, &v, 0);
+  return v;
+}
+
+void look_at_collector() {
+  g_collector.listed = collector_flag("spycol/lst SelectionPolicy", UI_set_Attr) == 1 &&
+                       collector_flag("spycol/lst", UI_set_Attr) == 1;
+  ui_inquire("uispy_collector", "save", UI_sensitive_Attr, &g_collector.save_before, 0);
+  g_collector.text_before = spy::collector_state_text();
+  // Unchecking every attribute leaves nothing to save.
+  int count = 0;
+  char** names = nullptr;
+  ui_do_operation("uispy_collector", "components", UI_item_inquire_Op, "spycol/lst", UI_child_names_Attr, &count,
+                  &names, 0);
+  for (int i = 0; i < count; ++i) {
+    ui_do_operation("uispy_collector", "components", UI_item_modify_Op, names[i], UI_set_Attr, 0, 0);
+    freemem(names[i]);
+  }
+  freemem(names);
+  ui_do_operation("uispy_collector", "components", UI_item_modify_Op, "spycol/lst", UI_set_Attr, 0, 0);
+  ui_push_action("uispy_collector", "components", UI_Update_Action);
+  pubapi_tests::soon([] {
+    ui_inquire("uispy_collector", "save", UI_sensitive_Attr, &g_collector.save_after, 0);
+    g_collector.text_after = spy::collector_state_text();
+    ui_push_action("uispy_collector", "close", UI_Activate_Action);
+  });
+}
+
+TEST_P(SpyTest, TheCollectorSavesOnlyCheckedAttributesOfCheckedComponents) {
+  const DBHandle d = props_dialog("spycol");
+  ASSERT_NE(d, DB_HANDLE_ERROR) << capture_.text();
+  reveal(std::string(db_key_path(d)) + "/lst");
+  g_collector = CollectorSeen{};
+  pubapi_tests::soon(look_at_collector);
+  press("collect_state");
+  EXPECT_TRUE(g_collector.listed) << capture_.text();
+  EXPECT_EQ(g_collector.save_before, 1);
+  EXPECT_NE(g_collector.text_before.find("(List spycol/lst\n"), std::string::npos) << g_collector.text_before;
+  EXPECT_NE(g_collector.text_before.find("    (lst.SelectionPolicy 3)\n"), std::string::npos);
+  EXPECT_EQ(g_collector.text_before.find("(lst.Sensitive"), std::string::npos) << "an unmodified attribute";
+  EXPECT_EQ(g_collector.save_after, 0);
+  EXPECT_EQ(g_collector.text_after, "");
+  EXPECT_FALSE(exists("uispy_collector", "uispy_collector"));
+  ui_destroy_device("spycol");
+}
+
 INSTANTIATE_TEST_SUITE_P(NoGraphics, SpyTest, ::testing::Values(Mode::none));
 INSTANTIATE_TEST_SUITE_P(Windows, SpyTest, ::testing::Values(Mode::windows));
 
