@@ -19,6 +19,8 @@
 #include "uikernel/devices.h"
 #include "uikernel/global_names.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/platform_upcalls.h"
+#include "coreservices/zelfunc.h"
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
 #include "uipublicapi/ui.h"
@@ -243,6 +245,7 @@ namespace spy {
 namespace {
 
 constexpr const char* kCollector = "uispy_collector";
+constexpr const char kDeveloperOption[] = "UI_SPY_DEVELOPER";
 constexpr const char* kTreeName = "components";
 constexpr int kGreyText = 23;
 
@@ -468,6 +471,14 @@ std::string collector_state_text() {
 }
 
 int collector_open(DBHandle c) {
+  // Where the product's palettes are bound, only a developer may collect
+  // states, unless a trail is being played.
+  int playing = 0;
+  ui_global_inquire(UI_trail_playback_Attr, &playing, 0);
+  if (playing == 0 && zel_is_bound("_dui_find_palette") != 0 && _ui_getenv_hidden(kDeveloperOption) == nullptr) {
+    ui_message_dialog(UI_MSGBOX_ERROR, u"", u"Access denied", nullptr, UI_MSGBOX_OK, UI_MSGBOX_OK);
+    return -1;
+  }
   const int created = ui_create_device_from_string(kCollector, kCollector, kCollectorText);
   if (created != 0) return created;
   ui_add_action(kCollector, kCollector, UI_Close_Action, exit_collector, nullptr, nullptr);
@@ -479,8 +490,6 @@ int collector_open(DBHandle c) {
   ui_add_action(kCollector, kTreeName, UI_Collapse_Action, on_expand_collapse, nullptr, nullptr);
   ui_add_action(kCollector, kTreeName, UI_Select_Action, on_update, nullptr, nullptr);
   ui_add_action(kCollector, kTreeName, UI_Update_Action, on_update, nullptr, nullptr);
-  int playing = 0;
-  ui_global_inquire(UI_trail_playback_Attr, &playing, 0);
   ui_modify(kCollector, "load", UI_always_available_Attr, 1, UI_visible_Attr, playing != 0 ? 1 : 0, 0);
   ui_modify(kCollector, "load_attrs", UI_always_available_Attr, 1, UI_visible_Attr, playing != 0 ? 0 : 1, 0);
   ui_do_operation(kCollector, kTreeName, UI_insert_item_Op, nullptr, "root", UI_expanded_Attr, 1, 0);

@@ -9,6 +9,7 @@
 
 #include "pubapi_fixture.h"
 #include "rtlcore/memmgr.h"
+#include "coreservices/zelfunc.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
@@ -747,6 +748,27 @@ TEST_P(SpyTest, TheCollectorSavesOnlyCheckedAttributesOfCheckedComponents) {
   EXPECT_EQ(g_collector.text_after, "");
   EXPECT_FALSE(exists("uispy_collector", "uispy_collector"));
   ui_destroy_device("spycol");
+}
+
+std::u16string g_refused;
+
+// Where the product's palettes are bound, the collector is a developer's
+// only. The binding stays for the process: this case comes last.
+TEST_P(SpyTest, TheCollectorRefusesWhereThePalettesAreBoundForNonDevelopers) {
+  zel_bind("_dui_find_palette", zel_unbound_function());
+  g_refused.clear();
+  pubapi_tests::soon([] {
+    char16_t* text = nullptr;
+    ui_inquire("UI Message Dialog", "message", UI_label_Attr, &text, 0);
+    g_refused = text != nullptr ? text : u"";
+    ui_free(UI_label_Attr, &text, 0);
+    ui_push_action("UI Message Dialog", "ok", UI_Activate_Action);
+    // Opened after all: closed again, so that the case ends.
+    if (exists("uispy_collector", "uispy_collector")) ui_push_action("uispy_collector", "close", UI_Activate_Action);
+  });
+  press("collector");
+  EXPECT_EQ(g_refused, u"Access denied");
+  EXPECT_FALSE(exists("uispy_collector", "uispy_collector"));
 }
 
 INSTANTIATE_TEST_SUITE_P(NoGraphics, SpyTest, ::testing::Values(Mode::none));
