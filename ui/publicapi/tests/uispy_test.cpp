@@ -750,6 +750,27 @@ TEST_P(SpyTest, TheCollectorSavesOnlyCheckedAttributesOfCheckedComponents) {
   ui_destroy_device("spycol");
 }
 
+int g_text_mode_mapped = -1;
+std::u16string g_text_mode_title;
+
+// The hidden inspector's text finder: cancelling it closes that inspector.
+TEST_P(SpyTest, AHiddenInspectorEndsWithItsTextFinder) {
+  pubapi_tests::soon([] {
+    ui_inquire("UI Spy 0", "UI Spy 0", UI_mapped_Attr, &g_text_mode_mapped, 0);
+    char16_t* title = nullptr;
+    ui_inquire(kFinder, kFinder, UI_label_Attr, &title, 0);
+    g_text_mode_title = title != nullptr ? title : u"";
+    ui_free(UI_label_Attr, &title, 0);
+    ui_push_action(kFinder, "cancel", UI_Activate_Action);
+  });
+  ASSERT_EQ(ui_global_do_operation(UI_global_open_spy_variant_Op), 0);
+  run_queue();
+  EXPECT_EQ(g_text_mode_mapped, 0);
+  EXPECT_EQ(g_text_mode_title, u"Find Text");
+  EXPECT_FALSE(exists("UI Spy 0", "UI Spy 0"));
+  EXPECT_TRUE(exists(kSpy, kSpy)) << "the other inspector stays";
+}
+
 std::u16string g_refused;
 
 // Where the product's palettes are bound, the collector is a developer's
