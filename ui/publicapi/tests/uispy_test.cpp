@@ -752,11 +752,30 @@ TEST_P(SpyTest, TheCollectorSavesOnlyCheckedAttributesOfCheckedComponents) {
 
 int g_text_mode_mapped = -1;
 std::u16string g_text_mode_title;
+std::string g_hidden;
+
+// The inspector windows open now, by name.
+std::vector<std::string> inspectors() {
+  DBHandle* devices = nullptr;
+  const int count = _ui_krn_get_devices(&devices);
+  std::vector<std::string> out;
+  for (int i = 0; i < count && devices != nullptr; ++i) {
+    const char* name = db_key_name(devices[i]);
+    if (name != nullptr && std::string(name).rfind("UI Spy", 0) == 0 && std::string(name) != kFinder)
+      out.emplace_back(name);
+  }
+  _ui_krn_free_device_list(&devices);
+  return out;
+}
 
 // The hidden inspector's text finder: cancelling it closes that inspector.
 TEST_P(SpyTest, AHiddenInspectorEndsWithItsTextFinder) {
+  g_hidden.clear();
   pubapi_tests::soon([] {
-    ui_inquire("UI Spy 0", "UI Spy 0", UI_mapped_Attr, &g_text_mode_mapped, 0);
+    for (const std::string& w : inspectors()) {
+      if (w != kSpy) g_hidden = w;
+    }
+    ui_inquire(g_hidden.c_str(), g_hidden.c_str(), UI_mapped_Attr, &g_text_mode_mapped, 0);
     char16_t* title = nullptr;
     ui_inquire(kFinder, kFinder, UI_label_Attr, &title, 0);
     g_text_mode_title = title != nullptr ? title : u"";
@@ -767,8 +786,8 @@ TEST_P(SpyTest, AHiddenInspectorEndsWithItsTextFinder) {
   run_queue();
   EXPECT_EQ(g_text_mode_mapped, 0);
   EXPECT_EQ(g_text_mode_title, u"Find Text");
-  EXPECT_FALSE(exists("UI Spy 0", "UI Spy 0"));
-  EXPECT_TRUE(exists(kSpy, kSpy)) << "the other inspector stays";
+  ASSERT_FALSE(g_hidden.empty());
+  EXPECT_EQ(inspectors(), std::vector<std::string>{kSpy}) << "the other inspector stays";
 }
 
 std::u16string g_refused;
