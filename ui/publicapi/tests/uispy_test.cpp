@@ -596,6 +596,22 @@ std::string field(const char* name) {
   return out;
 }
 
+TEST_P(SpyTest, AnImageShowsItsNameSizeAndFormat) {
+  const std::string images = "/UI/UI_KERNEL/UI_IMAGE";
+  reveal(images);
+  press("expand_one");
+  const std::vector<std::string> listed = children(images.c_str());
+  ASSERT_FALSE(listed.empty());
+  pick(listed[0]);
+  ASSERT_EQ(page(), "image_prop");
+  EXPECT_EQ(widen_ascii(field("image_name")), label(listed[0])) << "the node is labelled by the image's name";
+  int w = 0, h = 0;
+  char x = 0;
+  EXPECT_EQ(std::sscanf(field("image_size").c_str(), "%d%c%d", &w, &x, &h), 3) << field("image_size");
+  EXPECT_EQ(x, 'x');
+  EXPECT_GT(w, 0);
+}
+
 // A cached font is listed by encoding, style and size; one without a
 // style and size shows its page with the sample in the default font.
 TEST_P(SpyTest, AScalableCachedFontShowsItsPage) {
