@@ -146,8 +146,6 @@ std::string collector_state_text();
 /// The finder in component mode for a dialog other than the inspector.
 DBHandle find_component_for(const char* caller);
 
-/// Drops the process-wide state (windows are gone with the toolkit).
-void reset();
 
 }  // namespace spy
 

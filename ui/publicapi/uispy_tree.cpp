@@ -846,14 +846,4 @@ void fill_tree(void* state, const char* window) {
   show_selection(&r, window);
 }
 
-void reset() {
-  Shared& s = shared();
-  if (s.timer != nullptr) ui_kill_timer(s.timer);
-  s.timer = nullptr;
-  s.records.clear();
-  s.inspected = DB_HANDLE_ERROR;
-  s.cache = DB_HANDLE_ERROR;
-  s.flash = Highlight{};
-}
-
 }  // namespace spy
