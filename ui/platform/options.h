@@ -35,6 +35,10 @@ inline constexpr char kOptNoCapture[] = "UI_NO_CAPTURE";
 inline constexpr char kOptResizeFatal[] = "UI_FATAL_CHECKS";
 inline constexpr char kOptInvisiblePick[] = "UI_INVISIBLE_PICK";
 
+// The inspector's state collector opens to developers only, where the
+// product's palettes are bound (read by the public layer).
+inline constexpr char kOptSpyDeveloper[] = "UI_SPY_DEVELOPER";
+
 // Timers and tweens.
 inline constexpr char kOptTimerTrace[] = "UI_TIMER_TRACE";
 inline constexpr char kOptResizeAnimation[] = "UI_RESIZE_ANIMATION";

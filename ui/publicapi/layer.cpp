@@ -10,6 +10,7 @@
 #include "publicapi_internal.h"
 #include "uikernel/layers.h"
 #include "uikernel/tools_upcalls.h"
+#include "uispy_internal.h"
 
 namespace {
 
@@ -152,10 +153,23 @@ void public_install() {
   rows.ui_begin_point_help = ui_begin_point_help;
   rows.ui_beep = row_beep;
   rows._ui_point_help_saved = pub::point_help_saved;
+  rows._ui_spy_resource_text = spy::resource_text;
+  rows._ui_spy_handler = spy::handler;
+  rows._ui_spy_fill_tree = spy::fill_tree;
   ui_tools_upcalls_install(rows);
 }
 
 }  // namespace
+
+int pub::remove_tools_action(const char* device, const char* component, int action) {
+  return ui_remove_action(device, component, action, call_binding);
+}
+
+int pub::remove_tools_callback(const char* device, const char* component, int action, uit_action_fn function,
+                               void* data, void* data2) {
+  return ui_remove_action_callback(device, component, action, call_binding,
+                                   binding(device, component, action, function, data, data2), nullptr);
+}
 
 // The linker keeps this object (and the registration beside it) in every
 // program that links the public layer.

@@ -4,6 +4,7 @@
 #include "plat/thread.h"
 #include "plat/window.h"
 #include "publicapi_internal.h"
+#include "uispy_internal.h"
 #include "uicomponents/dialog_blocking.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
@@ -168,6 +169,7 @@ int ui_initialize(int* argc, char** argv, const char* class_name, const char* ap
     _ui_msg_error(pub::kCallerFault, "No application name specified for ui_initialize");
     return -1;
   }
+  spy::remember_application_name(app_name);
   if (argc != nullptr && argv != nullptr && _ui_parse_options(argc, argv) != 0) {
     _ui_msg_error(UI_MSG_USER | UI_MSG_SEVERE, "Error in command line arguments");
     return -1;

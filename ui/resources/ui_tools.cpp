@@ -315,6 +315,12 @@ int _ui_spy_open(int variant) {
   return 0;
 }
 
+int _ui_spy_window_closed() {
+  SpyState& s = spy();
+  if (s.launches > 0) --s.launches;
+  return s.launches;
+}
+
 void _ui_tools_reset() {
   open_menus().clear();
   spy().numbered = 0;

@@ -55,6 +55,9 @@ std::string _ui_point_help_tab_page(const char* device, DBHandle tab, const std:
 /// Opens an inspector window (variant 1: with its text finder); the result
 /// of creating it, 0 on success.
 int _ui_spy_open(int variant);
+/// An inspector window closed: the windows still open (the desktop hot key
+/// goes with the last one and the next opening adds it again).
+int _ui_spy_window_closed();
 /// Entries of the pick step's open-menu stack (tests).
 int _ui_point_help_menu_depth();
 /// Forgets the pick step's menus and the inspector counters (tests).

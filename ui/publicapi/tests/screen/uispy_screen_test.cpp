@@ -1,0 +1,125 @@
+// The inspector as a person sees it, on an Xvfb server of the test's own:
+// opened by its global operation beside a dialog with a one-pixel
+// component, a node opened with Ctrl+1 typed on the server, the component's
+// page shown (kept as a PNG), and the outline flash run to its end on the
+// toolkit's timer.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "plat/present.h"
+#include "plat/window.h"
+#include "rtlcore/memmgr.h"
+#include "testkit/ui_screen.h"
+#include "testkit/xserver.h"
+#include "uikernel/action_ids.h"
+#include "uikernel/actions.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/device_hash.h"
+#include "uikernel/global_names.h"
+#include "uikernel/op_ids.h"
+#include "uipublicapi/ui.h"
+#include "uispy_internal.h"
+
+namespace {
+
+constexpr const char* kSpy = "UI Spy";
+
+zvt::XServer g_x;
+
+DBHandle find(const char* device, const char* name) {
+  const DBHandle d = _ui_krn_global_device_hash_find(device);
+  if (d == DB_HANDLE_ERROR || std::string(device) == name) return d;
+  return _ui_krn_find_in_device(d, name);
+}
+
+int child_count(const std::string& node) {
+  int count = 0;
+  char** names = nullptr;
+  if (ui_do_operation(kSpy, "db", UI_item_inquire_Op, node.c_str(), UI_child_names_Attr, &count, &names, 0) != 0)
+    return -1;
+  for (int i = 0; i < count; ++i) freemem(names[i]);
+  freemem(names);
+  return count;
+}
+
+void pick(const std::string& node) {
+  const char* one[] = {node.c_str()};
+  ui_modify(kSpy, "db", UI_selected_names_Attr, 1, one, 0);
+  ui_push_action(kSpy, "db", UI_Select_Action);
+  while (_ui_process_queued_action() != 0) {
+  }
+}
+
+TEST(SpyOnScreen, TheTreeOpensByKeyAndAComponentShowsItsPage) {
+  if (!g_x.start("-screen 0 1280x1024x24 -br", ZV_XPROBE)) GTEST_SKIP() << "xvfb not installed (scripts/setup.sh installs it)";
+  static std::string program = "uipublicapi_spy_screen_tests";
+  static char* args[] = {program.data(), nullptr};
+  int count = 1;
+  ASSERT_EQ(ui_initialize(&count, args, "ZvSpy", "zvspy"), 0);
+  // A dialog far from the inspector, with a component of one pixel.
+  ASSERT_EQ(ui_create_device_from_string(
+                "dotdlg", "dotdlg.res",
+                "(Dialog dotdlg (Components (NakedWindow dot) (PushButton other)) (Resources (.X_Pos 900) (.Y_Pos 700)"
+                " (.Label \"Dot\") (dot.NakedWidth 1) (dot.NakedHeight 1) (other.Label \"Other\")"
+                " (.Layout (Grid (Rows 1) (Cols 1 1) dot other))))"),
+            0);
+  ASSERT_EQ(ui_manage_device("dotdlg"), 0);
+  ASSERT_EQ(ui_global_do_operation(UI_global_open_spy_Op), 0);
+  const DBHandle window = find(kSpy, kSpy);
+  ASSERT_NE(window, DB_HANDLE_ERROR);
+  ASSERT_TRUE(zvt::run_until_drawn(zvt::window_of(window)));
+  ASSERT_TRUE(zvt::run_until([] { return g_x.probe("focus") == kSpy; })) << g_x.probe("focus");
+
+  // Ctrl+1 on the server opens the selected node one level.
+  const std::string components = "/UI/UI_COMPONENT_DB";
+  pick(components);
+  ASSERT_EQ(child_count(components), 0);
+  EXPECT_EQ(g_x.probe("key Control_L down"), "ok");
+  EXPECT_EQ(g_x.probe("key 1 tap"), "ok");
+  EXPECT_EQ(g_x.probe("key Control_L up"), "ok");
+  EXPECT_TRUE(zvt::run_until([&] { return child_count(components) == 3; })) << child_count(components);
+
+  // The component's page, kept as a picture.
+  const DBHandle dot = find("dotdlg", "dot");
+  ASSERT_NE(dot, DB_HANDLE_ERROR);
+  const std::string path = db_key_path(dot);
+  for (const std::string& node : {components + "/_UI_INSTANCE_DB", components + "/_UI_INSTANCE_DB/dotdlg"}) {
+    pick(node);
+    ui_push_action(kSpy, "expand_one", UI_Activate_Action);
+    while (_ui_process_queued_action() != 0) {
+    }
+  }
+  pick(path);
+  zvt::run_until([] { return true; });
+  char* page = nullptr;
+  ui_inquire(kSpy, "properties", UI_selected_name_Attr, &page, 0);
+  EXPECT_STREQ(page, "component_prop");
+  ui_free(UI_selected_name_Attr, &page, 0);
+  RECT r{};
+  GetWindowRect(zvt::window_of(window), &r);
+  const zvt::ScreenShot shown = g_x.shot(r.left, r.top, r.right - r.left, r.bottom - r.top,
+                                         std::string(ZV_SCREEN_DIR) + "/uispy_tree_page.png");
+  RECT tree_rect{};
+  GetWindowRect(zvt::window_of(find(kSpy, "db")), &tree_rect);
+  EXPECT_GE(zvt::look_of(shown, tree_rect).ink, 100) << "the tree's labels";
+
+  // The flash runs on the toolkit's timer: eight ticks around the pixel.
+  int at[4] = {0, 0, 0, 0};
+  ASSERT_EQ(ui_do_operation("dotdlg", "dot", UI_get_comp_screen_rect_Op, at), 0);
+  ASSERT_EQ(at[2], 1);
+  const spy::Highlight& h = spy::highlight();
+  ASSERT_EQ(ui_push_action(kSpy, "component_highlight", UI_Activate_Action), 0);
+  ASSERT_TRUE(zvt::run_until([&] { return h.blinks == 7; })) << h.blinks;
+  EXPECT_EQ((std::vector<int>{h.x, h.y, h.width, h.height}), (std::vector<int>{at[0] - 2, at[1] - 2, 5, 5}));
+  ASSERT_TRUE(zvt::run_until([&] { return h.blinks == 0; }));
+  EXPECT_EQ(spy::flash_timer(), nullptr);
+
+  ui_push_action(kSpy, "exit", UI_Activate_Action);
+  zvt::run_until([] { return find(kSpy, kSpy) == DB_HANDLE_ERROR; });
+  ui_destroy_device("dotdlg");
+  g_x.stop();
+}
+
+}  // namespace

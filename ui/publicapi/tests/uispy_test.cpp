@@ -1,0 +1,833 @@
+// The inspector windows opened by the global operations and driven through
+// their actions: the database tree and what its levels list, the synthetic
+// style keys, the property page a node gets, the outline flash and the
+// desktop hot key that lives as long as a window is open.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "pubapi_fixture.h"
+#include "rtlcore/memmgr.h"
+#include "coreservices/zelfunc.h"
+#include "uikernel/action_ids.h"
+#include "uikernel/actions.h"
+#include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/db.h"
+#include "uikernel/device_hash.h"
+#include "uikernel/devices.h"
+#include "uiresources/instances.h"
+#include "uikernel/global_names.h"
+#include "uikernel/op_ids.h"
+#include "uistyles/styles.h"
+#include "uispy_internal.h"
+
+using pubapi_tests::Mode;
+
+namespace spy_tests {
+
+constexpr const char* kSpy = "UI Spy";
+
+void run_queue() {
+  while (_ui_process_queued_action() != 0) {
+  }
+}
+
+bool exists(const char* device, const char* component) {
+  const DBHandle d = _ui_krn_global_device_hash_find(device);
+  if (d == DB_HANDLE_ERROR) return false;
+  return std::string(device) == component || _ui_krn_find_in_device(d, component) != DB_HANDLE_ERROR;
+}
+
+std::vector<std::string> children(const char* node) {
+  int count = 0;
+  char** names = nullptr;
+  std::vector<std::string> out;
+  if (ui_do_operation(kSpy, "db", UI_item_inquire_Op, node, UI_child_names_Attr, &count, &names, 0) != 0)
+    return {"<no node " + std::string(node) + ">"};
+  for (int i = 0; i < count; ++i) {
+    out.emplace_back(names[i]);
+    freemem(names[i]);
+  }
+  freemem(names);
+  return out;
+}
+
+std::u16string label(const std::string& node) {
+  char16_t* text = nullptr;
+  ui_do_operation(kSpy, "db", UI_item_inquire_Op, node.c_str(), UI_label_Attr, &text, 0);
+  std::u16string out = text != nullptr ? text : u"";
+  freemem(text);
+  return out;
+}
+
+std::string node_type(const std::string& node) {
+  char* text = nullptr;
+  ui_do_operation(kSpy, "db", UI_item_inquire_Op, node.c_str(), UI_class_name_Attr, &text, 0);
+  std::string out = text != nullptr ? text : "";
+  freemem(text);
+  return out;
+}
+
+size_t state_index(const std::vector<std::string>& v, const std::string& s) {
+  return static_cast<size_t>(std::find(v.begin(), v.end(), s) - v.begin());
+}
+
+// Selects one node as a click does and lets the tree's Select run.
+void pick(const std::string& node) {
+  const char* one[] = {node.c_str()};
+  ASSERT_EQ(ui_modify(kSpy, "db", UI_selected_names_Attr, 1, one, 0), 0);
+  ASSERT_EQ(ui_push_action(kSpy, "db", UI_Select_Action), 0);
+  run_queue();
+}
+
+void press(const char* control) {
+  ASSERT_EQ(ui_push_action(kSpy, control, UI_Activate_Action), 0);
+  run_queue();
+}
+
+std::string page() {
+  char* name = nullptr;
+  ui_inquire(kSpy, "properties", UI_selected_name_Attr, &name, 0);
+  std::string out = name != nullptr ? name : "";
+  ui_free(UI_selected_name_Attr, &name, 0);
+  return out;
+}
+
+class SpyTest : public ::testing::TestWithParam<Mode> {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(pubapi_tests::start(GetParam()));
+    ASSERT_EQ(ui_global_do_operation(UI_global_open_spy_Op), 0) << capture_.text();
+    ASSERT_TRUE(exists("UI Desktop", "spy hotkey"));
+  }
+  void TearDown() override {
+    for (const char* w : {"UI Spy 0", kSpy}) {
+      if (exists(w, w)) ui_push_action(w, "exit", UI_Activate_Action);
+    }
+    run_queue();
+    EXPECT_FALSE(exists("UI Desktop", "spy hotkey")) << "the last window takes the hot key with it";
+  }
+  zvt::CaptureStd capture_{2};
+};
+
+TEST_P(SpyTest, TheTopLevelsListOnlyTheirKnownKeys) {
+  // A cache copy under /UI is not one of its three keys.
+  ASSERT_NE(db_add_subkey(db_key_by_name("/UI"), "UI_SPY_CACHE", DB_STORAGE_PLAIN), DB_HANDLE_ERROR);
+  press("refresh");
+  EXPECT_EQ(children("/"), (std::vector<std::string>{"/UI"}));
+  EXPECT_EQ(label("/UI"), u"pubapitest");
+  EXPECT_EQ(node_type("/UI"), "root");
+  ASSERT_EQ(children("/UI"), (std::vector<std::string>{"/UI/UI_CLASS", "/UI/UI_KERNEL", "/UI/UI_COMPONENT_DB"}));
+  EXPECT_EQ(label("/UI/UI_CLASS"), u"Classes");
+  EXPECT_EQ(label("/UI/UI_KERNEL"), u"Kernel Database");
+  EXPECT_EQ(label("/UI/UI_COMPONENT_DB"), u"Component Database");
+  // Refilling after a close and a new window: still only these.
+  ASSERT_EQ(ui_global_do_operation(UI_global_open_spy_Op), 0);
+  EXPECT_TRUE(exists("UI Spy 0", "UI Spy 0"));
+  ASSERT_EQ(ui_push_action("UI Spy 0", "UI Spy 0", UI_Close_Action), 0);
+  run_queue();
+  EXPECT_FALSE(exists("UI Spy 0", "UI Spy 0"));
+  EXPECT_TRUE(exists("UI Desktop", "spy hotkey")) << "one window is still open";
+  db_del_key(db_key_by_name("/UI/UI_SPY_CACHE"));
+}
+
+TEST_P(SpyTest, AStyleListsOnlyThePartsItDefinesAndAPartItsStates) {
+  static const char kStyle[] = "[TabTopBothButton]\nBGColor = Blue\n[TabTopBothButton(Selected)]\nBGColor = Red\n";
+  const int index = _ui_style_load_file("spybuttons.sdf", 0, -1, kStyle);
+  ASSERT_GT(index, 0) << capture_.text();
+  const std::string kernel = "/UI/UI_KERNEL", styles = kernel + "/UI_STYLES";
+  pick(kernel);
+  press("expand_one");
+  EXPECT_EQ(children(kernel.c_str()).back(), styles);
+  pick(styles);
+  press("expand_one");
+  const std::string mine = styles + "/" + _ui_style_name(index);
+  const std::vector<std::string> listed = children(styles.c_str());
+  ASSERT_NE(std::find(listed.begin(), listed.end(), mine), listed.end()) << capture_.text();
+  pick(mine);
+  EXPECT_EQ(page(), "no_prop") << "a style itself has no page";
+  press("expand_one");
+  const std::string part = mine + "/TabTopBothButton";
+  EXPECT_EQ(children(mine.c_str()), (std::vector<std::string>{part}));
+  pick(part);
+  EXPECT_EQ(page(), "style_prop");
+  press("expand_one");
+  const std::vector<std::string> states = children(part.c_str());
+  EXPECT_EQ(states.size(), 2u);
+  ASSERT_NE(std::find(states.begin(), states.end(), part + "/Selected"), states.end());
+  // Each state's page shows the colour the style gives it there.
+  std::vector<std::u16string> backgrounds;
+  for (const std::string& state : states) {
+    pick(state);
+    EXPECT_EQ(page(), "style_prop");
+    char16_t* text = nullptr;
+    ui_inquire(kSpy, "style_background_color", UI_label_Attr, &text, 0);
+    backgrounds.emplace_back(text != nullptr ? text : u"");
+    ui_free(UI_label_Attr, &text, 0);
+  }
+  EXPECT_EQ(backgrounds[state_index(states, part + "/Selected")], u"UI_COLOR_RED");
+  EXPECT_EQ(backgrounds[1 - state_index(states, part + "/Selected")], u"UI_COLOR_BLUE");
+  // Collapsing the kernel's node takes the synthetic keys out of the database.
+  pick(kernel);
+  press("collapse_branch");
+  EXPECT_EQ(children(kernel.c_str()), std::vector<std::string>{});
+  EXPECT_EQ(db_key_by_name(styles.c_str()), DB_HANDLE_ERROR);
+  _ui_style_unload_named("spybuttons.sdf");
+}
+
+// Opens every ancestor of path as a double click would, then selects it.
+void reveal(const std::string& path) {
+  for (size_t i = 1; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != '/') continue;
+    const std::string prefix = path.substr(0, i);
+    pick(prefix);
+    if (i < path.size()) press("expand_one");
+  }
+}
+
+// A dialog holding a component of one pixel at (7, 5) of its dialog.
+DBHandle dot_dialog(const std::string& name) {
+  const std::string text = "(Dialog " + name + " (Components (NakedWindow dot) (PushButton other)) (Resources (.X_Pos 40) (.Y_Pos 30)"
+      " (.Label \"Dot\") (dot.NakedWidth 1) (dot.NakedHeight 1) (.Layout (Grid (Rows 1) (Cols 1 1) dot other))))";
+  if (ui_create_device_from_string(name.c_str(), (name + ".res").c_str(), text.c_str()) != 0) return DB_HANDLE_ERROR;
+  ui_manage_device(name.c_str());
+  return _ui_krn_find_in_device(_ui_krn_global_device_hash_find(name.c_str()), "dot");
+}
+
+TEST_P(SpyTest, AComponentGetsItsPageAndACacheCopy) {
+  const DBHandle dot = dot_dialog("spypage");
+  ASSERT_NE(dot, DB_HANDLE_ERROR) << capture_.text();
+  const std::string path = db_key_path(dot);
+  reveal(path);
+  EXPECT_EQ(node_type(path), "current");
+  EXPECT_EQ(page(), "component_prop");
+  const DBHandle cache = db_key_by_name("/UI/UI_SPY_CACHE");
+  ASSERT_NE(cache, DB_HANDLE_ERROR);
+  EXPECT_EQ(spy::cached_component("spypage", "dot"), cache);
+  EXPECT_EQ(spy::cached_component("spypage", "other"), DB_HANDLE_ERROR);
+  // Another page drops the copy; the old node is a plain node again.
+  const std::string colours = "/UI/UI_KERNEL/UI_COLOR/UI_COLOR_CURRENT_COLORS";
+  reveal(colours);
+  EXPECT_EQ(page(), "color_prop");
+  EXPECT_EQ(node_type(path), "node");
+  EXPECT_EQ(db_key_by_name("/UI/UI_SPY_CACHE"), DB_HANDLE_ERROR);
+  ui_destroy_device("spypage");
+}
+
+// One pixel flashes as a 5 x 5 outline from 2 pixels up and left, eight
+// ticks long; a second flash while it runs starts the count again on the
+// same timer.
+TEST_P(SpyTest, TheOutlineFlashWidensATinyComponentAndRestartsItsCount) {
+  const DBHandle dot = dot_dialog("spyflash");
+  ASSERT_NE(dot, DB_HANDLE_ERROR) << capture_.text();
+  int at[4] = {0, 0, 0, 0};
+  ASSERT_EQ(ui_do_operation("spyflash", "dot", UI_get_comp_screen_rect_Op, at), 0);
+  ASSERT_EQ(at[2], 1) << capture_.text();
+  reveal(db_key_path(dot));
+  ASSERT_EQ(ui_push_action(kSpy, "db_menu", UI_Popup_Action), 0);
+  run_queue();
+  int visible = 0;
+  ui_inquire(kSpy, "component_highlight", UI_visible_Attr, &visible, 0);
+  EXPECT_EQ(visible, 1);
+  press("component_highlight");
+  const spy::Highlight& h = spy::highlight();
+  EXPECT_EQ((std::vector<int>{h.x, h.y, h.width, h.height}), (std::vector<int>{at[0] - 2, at[1] - 2, 5, 5}));
+  ui_timer_t* timer = spy::flash_timer();
+  if (GetParam() == Mode::none) {
+    // No timers without a display: nothing runs and the next flash starts afresh.
+    EXPECT_EQ(timer, nullptr);
+    EXPECT_EQ(h.blinks, 0);
+    ui_destroy_device("spyflash");
+    return;
+  }
+  EXPECT_EQ(h.blinks, 8);
+  ASSERT_NE(timer, nullptr);
+  ASSERT_EQ(_ui_timer_fire(timer), 1);
+  ASSERT_EQ(_ui_timer_fire(timer), 1);
+  EXPECT_EQ(h.blinks, 6);
+  press("component_highlight");
+  EXPECT_EQ(h.blinks, 8);
+  EXPECT_EQ(spy::flash_timer(), timer);
+  int ticks = 0;
+  while (_ui_timer_fire(timer) != 0 && ticks < 20) ++ticks;
+  EXPECT_EQ(ticks, 7) << "eight ticks, the last ends it";
+  EXPECT_EQ(spy::flash_timer(), nullptr);
+  ui_destroy_device("spyflash");
+}
+
+// How values are written and when they count as modified.
+TEST(SpyValues, EnumeratedNamesEscapesAndDefaults) {
+  struct Named {
+    const char* attribute;
+    int value;
+    const char* name;
+  };
+  for (const Named& n : {Named{"SelectionPolicy", 3, "UI_MULTIPLE_SELECT"}, Named{"SelectionPolicy", 7, nullptr},
+                         Named{"RowSelectionPolicy", 5, "UI_TREE_SPARSE_SELECT"}, Named{"DialogStyle", 4,
+                         "UI_MESSAGE_MODELESS"}, Named{"_PowerState", 0, "0"}, Named{"Orientation", -1, nullptr},
+                         Named{"Rows", 1, nullptr}}) {
+    const char* got = spy::enum_value_name(n.attribute, n.value);
+    EXPECT_EQ(got != nullptr ? std::string(got) : "null", n.name != nullptr ? n.name : "null") << n.attribute;
+  }
+  EXPECT_EQ(spy::escape_text(u"say \"hi\"\n\tC:\\x\x1a\a"), u"say \\\"hi\\\"\\n\\tC:\\\\x\\z\\a");
+  EXPECT_EQ(spy::escape_text(u"plain"), u"plain");
+}
+
+// A List whose policy differs from its class, a label with a newline and
+// a quote, and an InputPanel holding a Double.
+DBHandle props_dialog(const std::string& name) {
+  const std::string text = "(Dialog " + name + " (Components (List lst) (Label lb) (InputPanel ip)) (Resources"
+      " (lst.SelectionPolicy 3) (lst.Names \"a\" \"b\") (lst.Labels \"A\" \"B\") (lb.Label \"one line\")"
+      " (ip.InputType 3) (ip.Double 1.5) (.Layout (Grid (Rows 1 1 1) (Cols 1) lst lb ip))))";
+  if (ui_create_device_from_string(name.c_str(), (name + ".res").c_str(), text.c_str()) != 0) return DB_HANDLE_ERROR;
+  ui_manage_device(name.c_str());
+  return _ui_krn_global_device_hash_find(name.c_str());
+}
+
+std::vector<std::u16string> attribute_rows(const char* list = "attributes") {
+  int count = 0;
+  char16_t** labels = nullptr;
+  std::vector<std::u16string> out;
+  ui_global_do_operation(UI_global_push_inquire_frame_Op);
+  if (ui_retrieve(kSpy, list, UI_labels_Attr, &count, &labels, 0) == 0) {
+    for (int i = 0; i < count; ++i) out.emplace_back(labels[i] != nullptr ? labels[i] : u"");
+  }
+  ui_global_do_operation(UI_global_free_inquire_frame_Op);
+  return out;
+}
+
+std::u16string widen_ascii(const std::string& n) { return std::u16string(n.begin(), n.end()); }
+bool has_row(const std::vector<std::u16string>& rows, const std::u16string& row) {
+  return std::find(rows.begin(), rows.end(), row) != rows.end();
+}
+
+TEST_P(SpyTest, TheAdvancedViewListsModifiedAttributesAsText) {
+  const DBHandle d = props_dialog("spyprops");
+  ASSERT_NE(d, DB_HANDLE_ERROR) << capture_.text();
+  ASSERT_EQ(ui_add_action("spyprops", "lst", UI_Select_Action, [](void*, void*) {}, nullptr, nullptr), 0);
+  reveal(std::string(db_key_path(d)) + "/lst");
+  press("advanced");
+  // The callbacks' functions are named only once asked for; windows opened
+  // later name them at once.
+  ASSERT_EQ(ui_action_is_set(kSpy, "actions", UI_Activate_Action), 1);
+  EXPECT_EQ(attribute_rows("actions"),
+            (std::vector<std::u16string>{u"UI_SELECT_ACTION\t<Unavailable, double-click here to show>"}));
+  press("actions");
+  const std::vector<std::u16string> named = attribute_rows("actions");
+  ASSERT_EQ(named.size(), 1u);
+  EXPECT_EQ(named[0].find(u"Unavailable"), std::u16string::npos) << "now named";
+  EXPECT_EQ(ui_action_is_set(kSpy, "actions", UI_Activate_Action), 0);
+  const std::vector<std::u16string> rows = attribute_rows();
+  EXPECT_TRUE(has_row(rows, u"SelectionPolicy\tUI_MULTIPLE_SELECT")) << rows.size();
+  const DBHandle lst = _ui_krn_find_in_device(d, "lst");
+  EXPECT_EQ(spy::attr_is_default(lst, UI_selection_policy_Attr, 3, 0), 0);
+  EXPECT_EQ(spy::attr_is_default(lst, UI_width_group_Attr, -32768, 0), 1) << "an unused group is no change";
+  EXPECT_EQ(spy::attr_is_default(lst, UI_managed_Attr, 12345, 0), 1);
+  EXPECT_TRUE(has_row(rows, u"Names\t2 items"));
+  EXPECT_FALSE(has_row(rows, u"Sensitive\t\x01" u"1\x02")) << "the class default is left out";
+  ASSERT_EQ(ui_modify(kSpy, "show_all", UI_set_Attr, 1, 0), 0);
+  press("show_all");
+  const std::vector<std::u16string> all = attribute_rows();
+  EXPECT_GT(all.size(), rows.size());
+  EXPECT_TRUE(has_row(all, u"Sensitive\t\x01" u"1\x02")) << "a boolean shows its check-box symbol";
+  ui_modify(kSpy, "show_all", UI_set_Attr, 0, 0);
+  ASSERT_EQ(ui_modify("spyprops", "lb", UI_label_Attr, u"two\nlines \"q\"", 0), 0);
+  reveal(std::string(db_key_path(d)) + "/lb");
+  EXPECT_TRUE(has_row(attribute_rows(), u"Label\t\"two\\nlines \\\"q\\\"\""));
+  press("simple");
+  ui_destroy_device("spyprops");
+}
+
+// The editor, answered from inside its own loop.
+struct EditorScript {
+  double value = 0.0;
+  const char* button = "ok_button";
+  bool open_after = false;
+};
+EditorScript g_script;
+
+void answer_editor() {
+  ui_modify("uispy_attr_mod_dlg", "scalar_input", UI_double_Attr, &g_script.value, 0);
+  ui_push_action("uispy_attr_mod_dlg", g_script.button, UI_Activate_Action);
+  if (std::string(g_script.button) == "apply_button") {
+    pubapi_tests::soon([] {
+      g_script.open_after = exists("uispy_attr_mod_dlg", "uispy_attr_mod_dlg");
+      ui_push_action("uispy_attr_mod_dlg", "cancel_button", UI_Activate_Action);
+    });
+  }
+}
+
+TEST_P(SpyTest, TheEditorSetsAFloatWithOkAndKeepsOpenWithApply) {
+  const DBHandle d = props_dialog("spyedit");
+  ASSERT_NE(d, DB_HANDLE_ERROR) << capture_.text();
+  const DBHandle ip = _ui_krn_find_in_device(d, "ip");
+  reveal(std::string(db_key_path(d)) + "/ip");
+  press("advanced");
+  ASSERT_TRUE(has_row(attribute_rows(), u"Double\t1.5"));
+  struct Edit {
+    const char* button;
+    double value;
+    bool open_after;
+  };
+  for (const Edit& e : {Edit{"ok_button", 2.5, false}, Edit{"apply_button", 4.25, true}}) {
+    SCOPED_TRACE(e.button);
+    g_script = EditorScript{e.value, e.button, !e.open_after};
+    const std::string id = std::to_string(UI_double_Attr);
+    const char* one[] = {id.c_str()};
+    ASSERT_EQ(ui_modify(kSpy, "attributes", UI_selected_names_Attr, 1, one, 0), 0);
+    pubapi_tests::soon(answer_editor);
+    press("attr_modify");
+    double now = 0.0;
+    ASSERT_EQ(ui_inquire("spyedit", "ip", UI_double_Attr, &now, 0), 0);
+    EXPECT_EQ(now, e.value);
+    EXPECT_EQ(_ui_attr_retrieve_double(spy::cached_component("spyedit", "ip"), UI_double_Attr), e.value)
+        << "the cache copy is renewed";
+    EXPECT_TRUE(has_row(attribute_rows(), e.value == 2.5 ? u"Double\t2.5" : u"Double\t4.25"));
+    if (e.open_after) {
+      EXPECT_TRUE(g_script.open_after) << "Apply leaves the editor open";
+    }
+    EXPECT_FALSE(exists("uispy_attr_mod_dlg", "uispy_attr_mod_dlg"));
+  }
+  (void)ip;
+  // An array shows its elements and OK leaves it as it was.
+  reveal(std::string(db_key_path(d)) + "/lst");
+  g_script = EditorScript{0.0, "ok_button", false};
+  const std::string names = std::to_string(UI_names_Attr);
+  const char* one[] = {names.c_str()};
+  ASSERT_EQ(ui_modify(kSpy, "attributes", UI_selected_names_Attr, 1, one, 0), 0);
+  pubapi_tests::soon([] {
+    g_script.open_after = true;
+    char* page = nullptr;
+    ui_inquire("uispy_attr_mod_dlg", "value_tab", UI_selected_name_Attr, &page, 0);
+    g_script.button = page != nullptr && std::string(page) == "array_page" ? "array" : "scalar";
+    ui_free(UI_selected_name_Attr, &page, 0);
+    ui_push_action("uispy_attr_mod_dlg", "ok_button", UI_Activate_Action);
+  });
+  press("attr_modify");
+  EXPECT_TRUE(g_script.open_after);
+  EXPECT_STREQ(g_script.button, "array");
+  EXPECT_TRUE(has_row(attribute_rows(), u"Names\t2 items"));
+  press("simple");
+  ui_destroy_device("spyedit");
+}
+
+// ---- Finder and focus report -------------------------------------------------------
+
+constexpr const char* kFinder = "UI Spy Find Component";
+
+struct FinderScript {
+  std::string handle;
+  std::u16string device, component;
+  std::u16string warning;
+  bool warned = false;
+};
+FinderScript g_finder;
+
+void answer_warning() {
+  char16_t* text = nullptr;
+  ui_inquire("UI Message Dialog", "message", UI_label_Attr, &text, 0);
+  g_finder.warning = text != nullptr ? text : u"";
+  ui_free(UI_label_Attr, &text, 0);
+  g_finder.warned = true;
+  ui_push_action("UI Message Dialog", "ok", UI_Activate_Action);
+  // The finder stays open for Cancel.
+  pubapi_tests::soon([] { ui_push_action(kFinder, "cancel", UI_Activate_Action); });
+}
+
+void fill_finder() {
+  ui_modify(kFinder, "handle", UI_string_Attr, g_finder.handle.c_str(), 0);
+  ui_modify(kFinder, "device", UI_value_Attr, g_finder.device.c_str(), 0);
+  ui_modify(kFinder, "component", UI_value_Attr, g_finder.component.c_str(), 0);
+  ui_push_action(kFinder, "ok", UI_Activate_Action);
+  pubapi_tests::soon([] {
+    if (exists("UI Message Dialog", "UI Message Dialog")) answer_warning();
+  });
+}
+
+std::vector<std::string> selected() {
+  const DBHandle t = _ui_krn_find_in_device(_ui_krn_global_device_hash_find(kSpy), "db");
+  const int n = _ui_attr_count(t, UI_selected_names_Attr);
+  auto** names = static_cast<char**>(_ui_attr_retrieve_ptr(t, UI_selected_names_Attr));
+  std::vector<std::string> out;
+  for (int i = 0; names != nullptr && i < n; ++i) out.emplace_back(names[i]);
+  return out;
+}
+
+TEST_P(SpyTest, ATypedHandleWinsOverTheNamesAndABadOneWarns) {
+  ASSERT_NE(props_dialog("spyfind"), DB_HANDLE_ERROR) << capture_.text();
+  const DBHandle lb = _ui_mgr_find_component("spyfind", "lb");
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(lb));
+  g_finder = FinderScript{hex, u"spyfind", u"ip", u"", false};
+  pubapi_tests::soon(fill_finder);
+  press("find");
+  EXPECT_FALSE(g_finder.warned);
+  EXPECT_FALSE(exists(kFinder, kFinder));
+  EXPECT_EQ(selected(), (std::vector<std::string>{db_key_path(lb)}));
+  EXPECT_EQ(page(), "component_prop");
+  // No such handle and no such names: the warning, and the finder stays.
+  g_finder = FinderScript{"zz", u"nosuch", u"nothing", u"", false};
+  pubapi_tests::soon(fill_finder);
+  press("find");
+  EXPECT_TRUE(g_finder.warned);
+  EXPECT_EQ(g_finder.warning,
+            u"The specified component handle is not valid.\nPlease enter a valid handle or use the Finder Tool to "
+            u"select a component.");
+  EXPECT_EQ(selected(), (std::vector<std::string>{db_key_path(lb)})) << "Cancel picks nothing";
+  ui_destroy_device("spyfind");
+}
+
+TEST_P(SpyTest, TheHotKeyOverAComponentShowsItWithoutTheFinder) {
+  if (GetParam() == Mode::none) GTEST_SKIP() << "no pointer without graphics";
+  ASSERT_NE(props_dialog("spyhot"), DB_HANDLE_ERROR) << capture_.text();
+  const DBHandle ip = _ui_mgr_find_component("spyhot", "ip");
+  int at[4] = {0, 0, 0, 0};
+  ASSERT_EQ(ui_do_operation("spyhot", "ip", UI_get_comp_screen_rect_Op, at), 0);
+  ASSERT_EQ(ui_do_operation("UI Desktop", "UI Desktop", UI_set_cursor_pos_Op, at[0] + 3, at[1] + 3), 0);
+  ASSERT_EQ(ui_push_action("UI Desktop", "spy hotkey", UI_Activate_Action), 0);
+  run_queue();
+  EXPECT_FALSE(exists(kFinder, kFinder));
+  EXPECT_EQ(selected(), (std::vector<std::string>{db_key_path(ip)})) << capture_.text();
+  ui_destroy_device("spyhot");
+}
+
+struct FocusSeen {
+  std::u16string text;
+  int rows = 0;
+};
+FocusSeen g_focus;
+
+TEST_P(SpyTest, TheFocusReportHasALinePerDialogAndAtMostSixteenRows) {
+  std::vector<std::string> made;
+  for (int i = 0; i < 17; ++i) {
+    made.push_back("spyfocus" + std::to_string(i));
+    ui_global_do_operation(UI_create_dialog_component_Op, made.back().c_str(), 0);
+  }
+  DBHandle* devices = nullptr;
+  const int count = _ui_krn_get_devices(&devices);
+  _ui_krn_free_device_list(&devices);
+  g_focus = FocusSeen{};
+  pubapi_tests::soon([] {
+    char16_t* text = nullptr;
+    ui_inquire("UI Spy Focus", "text", UI_value_Attr, &text, 0);
+    g_focus.text = text != nullptr ? text : u"";
+    ui_free(UI_value_Attr, &text, 0);
+    ui_inquire("UI Spy Focus", "text", UI_rows_Attr, &g_focus.rows, 0);
+    ui_push_action("UI Spy Focus", "ok", UI_Activate_Action);
+  });
+  press("show_focus");
+  EXPECT_EQ(g_focus.rows, 16);
+  EXPECT_EQ(std::count(g_focus.text.begin(), g_focus.text.end(), u'\n'), count);
+  EXPECT_NE(g_focus.text.find(u"Focus in spyfocus0@spyfocus0, but component is DB_HANDLE_ERROR\n"),
+            std::u16string::npos);
+  EXPECT_NE(g_focus.text.find(u"Focus on db@UI Spy\n"), std::u16string::npos);
+  EXPECT_FALSE(exists("UI Spy Focus", "UI Spy Focus"));
+  for (const std::string& m : made) ui_destroy_device(m.c_str());
+}
+
+// ---- Pages ------------------------------------------------------------------------------
+
+TEST(SpyTexts, ColoursEncodingsStylesSizesAndHotSpots) {
+  struct Colour {
+    int value;
+    bool has;
+    const char* text;
+  };
+  for (const Colour& c : {Colour{0, true, "UI_COLOR_BLACK"}, Colour{21, true, "UI_COLOR_WINDOW_TEXT"},
+                          Colour{39, true, ""}, Colour{44, true, "UI_COLOR_INACTIVE_TITLEBAR_GRADIENT"},
+                          Colour{130, true, "UI_USER_DEFINED_COLOR (2)"}, Colour{136, false, ""},
+                          Colour{255, true, "UI_COLOR_TRANSPARENT"}, Colour{-1, true, "UI_BAD_COLOR"},
+                          Colour{0x3030201, true, "UI_COLOR_TRANSPARENT_RGB (1, 2, 3)"},
+                          Colour{0x10000FF, true, "UI_COLOR_RGB (255, 0, 0)"}, Colour{100, false, ""}}) {
+    bool has = !c.has;
+    EXPECT_EQ(spy::color_text(c.value, &has), c.text) << c.value;
+    EXPECT_EQ(has, c.has) << c.value;
+  }
+  EXPECT_EQ(spy::encoding_name(0), "");
+  EXPECT_EQ(spy::encoding_name(1 << 24), "Unicode (UTF-8)");
+  EXPECT_EQ(spy::encoding_name(100 << 24 | 8), "Symbolic");
+  EXPECT_EQ(spy::font_style_text(8 | 4), "Bold Italic");
+  EXPECT_EQ(spy::font_style_text(0), "Regular");
+  EXPECT_EQ(spy::font_style_text(47 << 24 | 2), "Condensed");
+  EXPECT_EQ(spy::font_style_text(0xFFFFFF), "");
+  EXPECT_EQ(spy::point_size_text(0.0), "Scalable");
+  EXPECT_EQ(spy::point_size_text(11.6), "12 point");
+  EXPECT_EQ(spy::hot_spot_text(35, 16), "(3, 2)");
+  EXPECT_EQ(spy::hot_spot_text(-1, 16), "- n/a -");
+  EXPECT_EQ(spy::hot_spot_text(3, 0), "- n/a -");
+}
+
+TEST_P(SpyTest, TheColourPageListsEveryNamedColourWithReadableText) {
+  reveal("/UI/UI_KERNEL/UI_COLOR/UI_COLOR_CURRENT_COLORS");
+  ASSERT_EQ(page(), "color_prop");
+  ui_global_do_operation(UI_global_push_inquire_frame_Op);
+  int count = 0, fg_count = 0;
+  char16_t** labels = nullptr;
+  int* fg = nullptr;
+  ASSERT_EQ(ui_retrieve(kSpy, "color_colors", UI_labels_Attr, &count, &labels, UI_item_foreground_colors_Attr,
+                        &fg_count, &fg, 0),
+            0);
+  ASSERT_EQ(count, 54) << "45 named, 8 user colours and the transparent one";
+  ASSERT_EQ(fg_count, 54);
+  EXPECT_EQ(std::u16string(labels[0]), u"0\t(0, 0, 0)\tUI_COLOR_BLACK");
+  EXPECT_EQ(fg[0], 15) << "white text on black";
+  EXPECT_EQ(std::u16string(labels[15]).substr(0, 3), u"15\t");
+  EXPECT_EQ(fg[15], 0) << "black text on white";
+  EXPECT_EQ(std::u16string(labels[38]).back(), u'\t') << "an unnamed entry";
+  EXPECT_EQ(std::u16string(labels[53]), u"255\t- n/a -\tUI_COLOR_TRANSPARENT");
+  ui_global_do_operation(UI_global_free_inquire_frame_Op);
+  // The default fonts' page names each font.
+  reveal("/UI/UI_KERNEL/UI_FONT");
+  ASSERT_EQ(page(), "font_class_prop");
+  char* font = nullptr;
+  ui_inquire(kSpy, "font_default", UI_string_Attr, &font, 0);
+  EXPECT_NE(font != nullptr ? std::string(font).find(" point") : std::string::npos, std::string::npos)
+      << (font != nullptr ? font : "null");
+  ui_free(UI_string_Attr, &font, 0);
+}
+
+std::string field(const char* name) {
+  char* text = nullptr;
+  ui_inquire(kSpy, name, UI_string_Attr, &text, 0);
+  std::string out = text != nullptr ? text : "";
+  ui_free(UI_string_Attr, &text, 0);
+  return out;
+}
+
+TEST_P(SpyTest, AnImageShowsItsNameSizeAndFormat) {
+  const std::string images = "/UI/UI_KERNEL/UI_IMAGE";
+  reveal(images);
+  press("expand_one");
+  const std::vector<std::string> listed = children(images.c_str());
+  ASSERT_FALSE(listed.empty());
+  pick(listed[0]);
+  ASSERT_EQ(page(), "image_prop");
+  EXPECT_EQ(widen_ascii(field("image_name")), label(listed[0])) << "the node is labelled by the image's name";
+  int w = 0, h = 0;
+  char x = 0;
+  EXPECT_EQ(std::sscanf(field("image_size").c_str(), "%d%c%d", &w, &x, &h), 3) << field("image_size");
+  EXPECT_EQ(x, 'x');
+  EXPECT_GT(w, 0);
+}
+
+// A cached font is listed by encoding, style and size; one without a
+// style and size shows its page with the sample in the default font.
+TEST_P(SpyTest, AScalableCachedFontShowsItsPage) {
+  if (GetParam() == Mode::none) GTEST_SKIP() << "no fonts are opened without graphics";
+  const std::string fonts = "/UI/UI_KERNEL/UI_FONT/UI_FONT_FONTS";
+  reveal(fonts);
+  press("expand_one");
+  std::string scalable, sized;
+  std::u16string sized_label;
+  for (const std::string& family : children(fonts.c_str())) {
+    pick(family);
+    press("expand_one");
+    for (const std::string& f : children(family.c_str())) {
+      const std::u16string l = label(f);
+      if (l.find(u", ") == l.rfind(u", ") && l.size() > 10 && l.substr(l.size() - 8) == u"Scalable") scalable = f;
+      if (l.size() > 6 && l.substr(l.size() - 6) == u" point" && sized.empty()) {
+        sized = f;
+        sized_label = l;
+      }
+    }
+    if (!scalable.empty() && !sized.empty()) break;
+  }
+  ASSERT_FALSE(scalable.empty());
+  pick(scalable);
+  ASSERT_EQ(page(), "font_prop");
+  EXPECT_EQ(field("font_size"), "Scalable");
+  EXPECT_EQ(field("font_style"), "- n/a -");
+  EXPECT_NE(field("font_encoding"), "");
+  int font_class = -1;
+  ui_inquire(kSpy, "font_sample", UI_font_class_Attr, &font_class, 0);
+  EXPECT_EQ(font_class, 0);
+  ASSERT_FALSE(sized.empty());
+  pick(sized);
+  EXPECT_EQ(widen_ascii(field("font_encoding") + ", " + field("font_style") + ", " + field("font_size")), sized_label);
+}
+
+// ---- State files -----------------------------------------------------------------------
+
+using Entries = std::vector<std::string>;
+
+// Each entry as "device/component:attr,attr".
+Entries scanned(const std::string& text, const char* unknown = nullptr) {
+  Entries out;
+  const auto known = [unknown](const std::string&, const std::string& c) { return unknown == nullptr || c != unknown; };
+  for (const spy::StateEntry& e : spy::scan_state_text(text, known)) {
+    std::string line = e.device + "/" + e.component + ":";
+    for (size_t i = 0; i < e.attributes.size(); ++i) line += (i > 0 ? "," : "") + e.attributes[i];
+    out.push_back(line);
+  }
+  return out;
+}
+
+TEST(SpyStateFiles, TheScannerKeepsDepthAndBoundsItsWords) {
+  const std::string long_word(300, 'w');
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* unknown;
+    Entries want;
+  };
+  const Case cases[] = {
+      {"two entries", "(PushButton d/ok\n    (ok.Label \"Close\")\n    (ok.Sensitive 0)\n)\n\n(Label d/lb\n (lb.X_Pos 3)\n)\n",
+       nullptr, {"d/ok:Label,Sensitive", "d/lb:X_Pos"}},
+      {"parentheses in quotes", "(Label d/lb\n (lb.Label \"(none) ) (\")\n (lb.Visible 1)\n)\n(Label d/b\n (b.Rows 2)\n)",
+       nullptr, {"d/lb:Label,Visible", "d/b:Rows"}},
+      {"an escaped quote", "(Label d/lb\n (lb.Label \"say \\\"(\\\" hi\")\n (lb.Rows 1)\n)\n", nullptr,
+       {"d/lb:Label,Rows"}},
+      {"an over-long component", "(Label d/" + long_word + "\n (x.Rows 1)\n)\n(Label d/lb\n (lb.Rows 1)\n)\n", nullptr,
+       {"d/lb:Rows"}},
+      {"an over-long attribute", "(Label d/lb\n (lb." + long_word + " 1)\n (lb.Rows 1)\n)\n", nullptr,
+       {"d/lb:Rows"}},
+      {"an unknown component", "(Label d/gone\n (gone.Rows 1)\n)\n(Label d/lb\n (lb.Rows 1)\n)\n", "gone",
+       {"d/lb:Rows"}},
+      {"no slash, then a cut entry", "(Label dlb\n (lb.Rows 1)\n)\n(Label d/lb\n (lb.", nullptr, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(scanned(c.text, c.unknown), c.want) << c.what;
+}
+
+TEST_P(SpyTest, AStateEntryWritesItsAttributesAndLoadsBack) {
+  const DBHandle d = props_dialog("spystate");
+  ASSERT_NE(d, DB_HANDLE_ERROR) << capture_.text();
+  ASSERT_EQ(ui_modify("spystate", "lb", UI_label_Attr, u"a (b) \"c\"", 0), 0);
+  ui_modify("spystate", "lb", UI_bitmap_Attr, "no such image", 0);
+  const DBHandle lb = _ui_mgr_find_component("spystate", "lb");
+  const int ids[] = {UI_label_Attr, UI_bitmap_Attr, UI_sensitive_Attr};
+  const std::string text = spy::state_entry_text(lb, ids, 3);
+  EXPECT_EQ(text,
+            "(Label spystate/lb\n"
+            "    (lb.Label \"a (b) \\\"c\\\"\")\n"
+            "    (lb.Bitmap \"no such image (NOT FOUND)\")\n"
+            "    (lb.Sensitive 1)\n"
+            ")\n\n");
+  const std::vector<spy::LoadedState> loaded = spy::load_state_text(text + "(Label spystate/gone\n (gone.Rows 1)\n)\n");
+  ASSERT_EQ(loaded.size(), 1u);
+  EXPECT_EQ(loaded[0].component, lb);
+  EXPECT_EQ(loaded[0].ids, (std::vector<int>{UI_label_Attr, UI_bitmap_Attr, UI_sensitive_Attr}));
+  ui_destroy_device("spystate");
+}
+
+struct CollectorSeen {
+  bool listed = false;
+  int save_before = -1, save_after = -1;
+  std::string text_before, text_after;
+};
+CollectorSeen g_collector;
+
+int collector_flag(const char* node, int attribute) {
+  int v = -1;
+  ui_do_operation("uispy_collector", "components", UI_item_inquire_Op, node, attribute, &v, 0);
+  return v;
+}
+
+void look_at_collector() {
+  g_collector.listed = collector_flag("spycol/lst SelectionPolicy", UI_set_Attr) == 1 &&
+                       collector_flag("spycol/lst", UI_set_Attr) == 1;
+  ui_inquire("uispy_collector", "save", UI_sensitive_Attr, &g_collector.save_before, 0);
+  g_collector.text_before = spy::collector_state_text();
+  // Unchecking every attribute leaves nothing to save.
+  int count = 0;
+  char** names = nullptr;
+  ui_do_operation("uispy_collector", "components", UI_item_inquire_Op, "spycol/lst", UI_child_names_Attr, &count,
+                  &names, 0);
+  for (int i = 0; i < count; ++i) {
+    ui_do_operation("uispy_collector", "components", UI_item_modify_Op, names[i], UI_set_Attr, 0, 0);
+    freemem(names[i]);
+  }
+  freemem(names);
+  ui_do_operation("uispy_collector", "components", UI_item_modify_Op, "spycol/lst", UI_set_Attr, 0, 0);
+  ui_push_action("uispy_collector", "components", UI_Update_Action);
+  pubapi_tests::soon([] {
+    ui_inquire("uispy_collector", "save", UI_sensitive_Attr, &g_collector.save_after, 0);
+    g_collector.text_after = spy::collector_state_text();
+    ui_push_action("uispy_collector", "close", UI_Activate_Action);
+  });
+}
+
+TEST_P(SpyTest, TheCollectorSavesOnlyCheckedAttributesOfCheckedComponents) {
+  const DBHandle d = props_dialog("spycol");
+  ASSERT_NE(d, DB_HANDLE_ERROR) << capture_.text();
+  reveal(std::string(db_key_path(d)) + "/lst");
+  g_collector = CollectorSeen{};
+  pubapi_tests::soon(look_at_collector);
+  press("collect_state");
+  EXPECT_TRUE(g_collector.listed) << capture_.text();
+  EXPECT_EQ(g_collector.save_before, 1);
+  EXPECT_NE(g_collector.text_before.find("(List spycol/lst\n"), std::string::npos) << g_collector.text_before;
+  EXPECT_NE(g_collector.text_before.find("    (lst.SelectionPolicy 3)\n"), std::string::npos);
+  EXPECT_EQ(g_collector.text_before.find("(lst.Sensitive"), std::string::npos) << "an unmodified attribute";
+  EXPECT_EQ(g_collector.save_after, 0);
+  EXPECT_EQ(g_collector.text_after, "");
+  EXPECT_FALSE(exists("uispy_collector", "uispy_collector"));
+  ui_destroy_device("spycol");
+}
+
+int g_text_mode_mapped = -1;
+std::u16string g_text_mode_title;
+std::string g_hidden;
+
+// The inspector windows open now, by name.
+std::vector<std::string> inspectors() {
+  DBHandle* devices = nullptr;
+  const int count = _ui_krn_get_devices(&devices);
+  std::vector<std::string> out;
+  for (int i = 0; i < count && devices != nullptr; ++i) {
+    const char* name = db_key_name(devices[i]);
+    if (name != nullptr && std::string(name).rfind("UI Spy", 0) == 0 && std::string(name) != kFinder)
+      out.emplace_back(name);
+  }
+  _ui_krn_free_device_list(&devices);
+  return out;
+}
+
+// The hidden inspector's text finder: cancelling it closes that inspector.
+TEST_P(SpyTest, AHiddenInspectorEndsWithItsTextFinder) {
+  g_hidden.clear();
+  pubapi_tests::soon([] {
+    for (const std::string& w : inspectors()) {
+      if (w != kSpy) g_hidden = w;
+    }
+    ui_inquire(g_hidden.c_str(), g_hidden.c_str(), UI_mapped_Attr, &g_text_mode_mapped, 0);
+    char16_t* title = nullptr;
+    ui_inquire(kFinder, kFinder, UI_label_Attr, &title, 0);
+    g_text_mode_title = title != nullptr ? title : u"";
+    ui_free(UI_label_Attr, &title, 0);
+    ui_push_action(kFinder, "cancel", UI_Activate_Action);
+  });
+  ASSERT_EQ(ui_global_do_operation(UI_global_open_spy_variant_Op), 0);
+  run_queue();
+  EXPECT_EQ(g_text_mode_mapped, 0);
+  EXPECT_EQ(g_text_mode_title, u"Find Text");
+  ASSERT_FALSE(g_hidden.empty());
+  EXPECT_EQ(inspectors(), std::vector<std::string>{kSpy}) << "the other inspector stays";
+}
+
+std::u16string g_refused;
+
+// Where the product's palettes are bound, the collector is a developer's
+// only. The binding stays for the process: this case comes last.
+TEST_P(SpyTest, TheCollectorRefusesWhereThePalettesAreBoundForNonDevelopers) {
+  zel_bind("_dui_find_palette", zel_unbound_function());
+  g_refused.clear();
+  pubapi_tests::soon([] {
+    char16_t* text = nullptr;
+    ui_inquire("UI Message Dialog", "message", UI_label_Attr, &text, 0);
+    g_refused = text != nullptr ? text : u"";
+    ui_free(UI_label_Attr, &text, 0);
+    ui_push_action("UI Message Dialog", "ok", UI_Activate_Action);
+    // Opened after all: closed again, so that the case ends.
+    if (exists("uispy_collector", "uispy_collector")) ui_push_action("uispy_collector", "close", UI_Activate_Action);
+  });
+  press("collector");
+  EXPECT_EQ(g_refused, u"Access denied");
+  EXPECT_FALSE(exists("uispy_collector", "uispy_collector"));
+}
+
+INSTANTIATE_TEST_SUITE_P(NoGraphics, SpyTest, ::testing::Values(Mode::none));
+INSTANTIATE_TEST_SUITE_P(Windows, SpyTest, ::testing::Values(Mode::windows));
+
+}  // namespace spy_tests
