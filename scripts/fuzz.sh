@@ -16,8 +16,8 @@
 #                              Move lines on the desktop, button lines on a Shadow, ZGLWindow and
 #                              BrowserWindow lines, DoubleFormat texts, HTML text search and replace)
 #   ui_components_expr_fuzz    (ui/components/fuzz: any text through the numeric fields' evaluator)
-#   ui_publicapi_readers_fuzz  (ui/publicapi/fuzz: the choosers' pattern lists and wildcard match; the
-#                              first byte picks the reader)
+#   ui_publicapi_readers_fuzz  (ui/publicapi/fuzz: the choosers' pattern lists and wildcard match, the
+#                              inspector's state files; the first byte picks the reader)
 # Exits non-zero when a target cannot be built or finds a crash, a leak, a
 # time-out or runs out of memory; the input and the fuzzer's log are kept in
 # the build directory. Without clang it does nothing and says so.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../file_dialog_internal.h"
+#include "../uispy_internal.h"
 #include "intl/uclass.h"
 
 namespace {
@@ -89,6 +90,21 @@ void patterns(const uint8_t* data, size_t size) {
   }
 }
 
+void state_file(const uint8_t* data, size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const auto entries = spy::scan_state_text(text);
+  for (const spy::StateEntry& e : entries) {
+    if (e.device.size() > spy::kMaxStateWord || e.component.size() > spy::kMaxStateWord)
+      fail("an entry names an over-long word");
+    for (const std::string& a : e.attributes)
+      if (a.empty() || a.size() > spy::kMaxStateWord) fail("an empty or over-long attribute");
+  }
+  if (!spy::scan_state_text(text, [](const std::string&, const std::string&) { return false; }).empty())
+    fail("a refused entry was kept");
+  const auto taken = spy::scan_state_text(text, [](const std::string&, const std::string&) { return true; });
+  if (taken.size() != entries.size()) fail("a filter taking everything changed the entries");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -96,6 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   switch (data[0]) {
     case 'p':
       patterns(data + 1, size - 1);
+      break;
+    case 's':
+      state_file(data + 1, size - 1);
       break;
     default:
       break;
