@@ -236,6 +236,9 @@ int tree_modify(DBHandle c, int id, const void* value, int count) {
 
 int tree_modify_notify(DBHandle c, int id) {
   uiTreeData* data = _ui_tree_data_of(c);
+  // These redraw rows that may lie under a drag's feedback.
+  const TreeFeedbackHidden feedback(c, id == UI_focus_Attr || id == UI_tree_redraw_Attr ||
+                                           id == UI_tree_current_node_Attr || id == UI_selected_names_Attr);
   switch (id) {
     case UI_selection_policy_Attr:
       if (data != nullptr) _ui_graph_set_selpol(data->graph, get(c, id));

@@ -103,3 +103,23 @@ uiGraphNode* _ui_tree_page_down_row(uiTreeData* data, uiGraphNode* node);
 /// Gesture flags: 1 extend, 2 toggle, 4 no change, 0x10 right button.
 int _ui_tree_select_gesture(uiTreeData* data, uiGraphNode* node, int* flags);
 int tree_sparse_extend(uiTreeData* data, uiGraphNode* node, int flags);
+
+// Drag and drop.
+/// The graph's drag rules: the detection armed at a press and asked at
+/// each motion, the Tree as the drag's target, the desktop's feedback.
+void tree_drag_arm(uiGraphTop* graph, int x, int y, const int* rect);
+int tree_drag_starts(uiGraphTop* graph, int x, int y);
+int tree_drop_target(uiGraphTop* graph);
+void tree_drag_feedback(uiGraphTop* graph);
+/// While it lives, the desktop's drag feedback is taken away when wanted
+/// and the Tree draws under it (the drag's target, _TreeRedraw on).
+class TreeFeedbackHidden {
+ public:
+  TreeFeedbackHidden(DBHandle c, bool wanted);
+  ~TreeFeedbackHidden();
+  TreeFeedbackHidden(const TreeFeedbackHidden&) = delete;
+  TreeFeedbackHidden& operator=(const TreeFeedbackHidden&) = delete;
+
+ private:
+  bool hidden_;
+};
