@@ -4,12 +4,14 @@
 // which is taken away while the Tree draws under it and shown again after.
 #include "graph_internal.h"
 #include "tree_ops_internal.h"
+#include "tree_window_internal.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
 #include "uikernel/op_ids.h"
 #include "uiplatform/dragdrop.h"
+#include "uiplatform/view_tree.h"
 
 namespace tree_drag {
 
@@ -53,4 +55,12 @@ TreeFeedbackHidden::TreeFeedbackHidden(DBHandle c, bool wanted) : hidden_(wanted
 
 TreeFeedbackHidden::~TreeFeedbackHidden() {
   if (hidden_) toggle_feedback();
+}
+
+void tree_drag_release_pane(DBHandle c) {
+  // The press grabbed the node pane's view; the drag's release went to the
+  // drag instead, so the views still hold the button down: both end here.
+  uiTreeWinData* win = tree_win_of(c);
+  if (win == nullptr || !win->views || win->body == nullptr) return;
+  if (_ui_view_get_grab() == static_cast<ui_view_t*>(win->body)) _ui_view_set_grab(nullptr, 0);
 }

@@ -1199,6 +1199,7 @@ int tree_operation(DBHandle c, int operation, ui_arg_cursor* a, int (*super)(DBH
       return 1;
     case UI_redraw_Op:  // the drag that started here is over
       graph_put_int(c, UI_TREE_ATTR_DRAGGING, 0);
+      tree_drag_release_pane(c);
       if (data != nullptr) {
         data->graph->pressed = nullptr;
         _ui_graph_stop_drag_scroll(data->graph);

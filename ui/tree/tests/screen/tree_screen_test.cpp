@@ -1141,7 +1141,75 @@ void a_node_dragged(TreeOnScreen& s, DBHandle t) {
   EXPECT_EQ(_ui_attr_retrieve_int(t, UI_TREE_ATTR_DRAGGING), 0);
   EXPECT_EQ(g->pressed, nullptr);
   EXPECT_EQ(_ui_graph_drag_scroll_direction(), 0);
+  EXPECT_EQ(_ui_view_get_grab(), nullptr) << "the node pane lets the pointer go";
+  // The next click reaches the row under it.
+  const RECT n12 = s.label(t, "n12");
+  ASSERT_EQ(g_x.probe("click " + at(n12.left + 5, (n12.top + n12.bottom) / 2) + " 1"), "ok");
+  uiGraphNode* clicked = _ui_graph_find_node(g, "n12");
+  EXPECT_TRUE(pump_until([g, clicked] { return g->active == clicked; }));
   plat::use_virtual_clock(false);
+}
+
+// A push button shown in a cell lives in the attribute window: it shows
+// over the cell and a click there reaches it; bound to a row instead it
+// moves into the node pane and shows over the row.
+int g_button_presses = 0;
+void button_pressed(void*, void*) { ++g_button_presses; }
+
+void a_button_in_a_cell_and_a_row(TreeOnScreen& s, DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  uiTreeData* data = _ui_tree_data_of(t);
+  ASSERT_NE(data, nullptr);
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  ASSERT_EQ(add(t, "a", "r", u"Alpha"), 0);
+  ASSERT_EQ(add(t, "b", "r", u"Beta"), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  ASSERT_EQ(_ui_krn_class_do_operation(t, UI_cell_add_component_Op, "a", "size", "go", "PushButton", UI_label_Attr,
+                                       u"Go", 0),
+            0);
+  const DBHandle button = db_subkey_by_name(t, "go");
+  ASSERT_NE(button, DB_HANDLE_ERROR);
+  g_button_presses = 0;
+  ASSERT_EQ(_ui_krn_add_action_callback(button, UI_Activate_Action, button_pressed, nullptr, nullptr), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  ASSERT_EQ(_ui_krn_is_realized(button), 1);
+  uiGraphTop* g = data->graph;
+  int pane[4] = {}, header[4] = {}, attr[4] = {}, attr_header[4] = {};
+  _ui_tree_pane_rects(t, nullptr, pane, header, attr, attr_header, data);
+  const POINT o = origin(t);
+  const auto row_of = [&](const char* name, int left, int width) {
+    const uiGraphNode* n = _ui_graph_find_node(g, name);
+    const int top = o.y + pane[1] + n->y - g->scroll_y;
+    return RECT{left, top, left + width, top + n->height};
+  };
+  TreeColumn* kind = _ui_tree_col_find(data, "size");
+  const int cell_left = o.x + attr[0] + _ui_tree_col_x(data, kind) - data->attr_offset;
+  const RECT cell = row_of("a", cell_left, _ui_tree_col_width(kind));
+  {
+    const zvt::ScreenShot pic = s.shot(t, "cell_button");
+    ASSERT_FALSE(pic.rgb.empty());
+    const RECT inner{cell.left + 3, cell.top + 3, cell.right - 3, cell.bottom - 3};
+    const uint32_t face = zvt::look_of(pic, inner).face;
+    EXPECT_NE(face, shown_colour(kAlternate)) << "the button covers its cell";
+    EXPECT_NE(face, shown_colour(kBackground));
+  }
+  ASSERT_EQ(g_x.probe("click " + at((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2) + " 1"), "ok");
+  EXPECT_TRUE(zvt::run_until([] { return g_button_presses == 1; }));
+  // Bound to b's row, the button leaves the attribute window for the node
+  // pane.
+  ASSERT_EQ(_ui_krn_class_do_operation(t, UI_tree_set_node_display_comp_Op, "b", "go", ""), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  const RECT row = s.label(t, "b");
+  {
+    const zvt::ScreenShot pic = s.shot(t, "row_button");
+    ASSERT_FALSE(pic.rgb.empty());
+    const RECT inner{row.left + 3, row.top + 3, row.right - 3, row.bottom - 3};
+    const RECT was{cell.left + 3, cell.top + 3, cell.right - 3, cell.bottom - 3};
+    EXPECT_NE(zvt::look_of(pic, inner).face, shown_colour(kBackground)) << "the button covers the row";
+    EXPECT_NE(zvt::look_of(pic, was).face, zvt::look_of(pic, inner).face) << "the cell shows again";
+  }
+  ASSERT_EQ(g_x.probe("click " + at(row.left + 4, (row.top + row.bottom) / 2) + " 1"), "ok");
+  EXPECT_TRUE(zvt::run_until([] { return g_button_presses == 2; }));
 }
 
 TEST_F(TreeOnScreen, WindowsShowRowsSelectionAndLinks) {
@@ -1200,6 +1268,10 @@ TEST_F(TreeOnScreen, WindowsDragNodes) {
   a_node_dragged(*this, show("drag_windows", kDraggable));
 }
 
+TEST_F(TreeOnScreen, WindowsShowChildrenInCellsAndRows) {
+  a_button_in_a_cell_and_a_row(*this, show("cellcomp_windows", kColumns));
+}
+
 TEST_F(TreeOnScreen, ViewsShowRowsSelectionAndLinks) {
   rows_and_selection(*this, show("rows_views", "(t.SelectionPolicy 2)"), false);
   TearDown();
@@ -1240,6 +1312,10 @@ TEST_F(TreeOnScreen, ViewsTakeClicksAndScroll) {
 
 TEST_F(TreeOnScreen, ViewsDragNodes) {
   a_node_dragged(*this, show("drag_views", kDraggable));
+}
+
+TEST_F(TreeOnScreen, ViewsShowChildrenInCellsAndRows) {
+  a_button_in_a_cell_and_a_row(*this, show("cellcomp_views", kColumns));
 }
 
 }  // namespace
