@@ -22,6 +22,7 @@
 #include "tree_ops_internal.h"
 #include "uitree/tree_class.h"
 #include "uitree/tree_columns.h"
+#include "uitree/tree_panes.h"
 #include "uitree/tree_select.h"
 #include "tree_window_internal.h"
 
@@ -186,9 +187,8 @@ int tree_modify(DBHandle c, int id, const void* value, int count) {
       if (data != nullptr && attr_window_shown(data)) {
         data->sash_percent = percent;
         data->sash_position = -32768;
-        if (get(c, UI_visible_Attr) != 0 && realized(c) && data->panes != nullptr &&
-            data->panes->relayout_attr != nullptr)
-          return data->panes->relayout_attr(data) < 0 ? -1 : 0;
+        // The shown panes are laid out again around the sash placed anew.
+        if (get(c, UI_visible_Attr) != 0 && realized(c)) return _ui_tree_resized(data, 1) < 0 ? -1 : 0;
         return 0;
       }
       put(c, UI_tree_initial_sash_percent_Attr, percent);

@@ -17,6 +17,7 @@
 #include "plat/window.h"
 #include "plat/wm_timer.h"
 #include "testkit/capture.h"
+#include "testkit/tempdir.h"
 #include "testkit/ui_screen.h"
 #include "testkit/xserver.h"
 #include "uikernel/attr.h"
@@ -39,6 +40,8 @@
 #include "uiplatform/winobj.h"
 #include "uiresources/instances.h"
 #include "uiresources/mgr_devices.h"
+#include "uiresources/trail.h"
+#include "uiresources/trailcoord.h"
 #include "uistyles/styles.h"
 #include "uitree/graph.h"
 #include "uitree/tree_class.h"
@@ -1212,6 +1215,108 @@ void a_button_in_a_cell_and_a_row(TreeOnScreen& s, DBHandle t) {
   EXPECT_TRUE(zvt::run_until([] { return g_button_presses == 2; }));
 }
 
+// What a recorded session left: the sash, the selection and the drop.
+struct Session {
+  int sash = 0;  // in percent, as the trail carries it
+  std::vector<std::string> selected;
+  std::string dropped;
+  bool operator==(const Session&) const = default;
+};
+
+std::string g_dropped;
+int g_session_moves = 0;
+void session_drop(void* tree, void*) {
+  const auto t = static_cast<DBHandle>(reinterpret_cast<intptr_t>(tree));
+  const std::vector<int> pos = cursor_pos(t);
+  g_dropped = text_of(t, UI_tree_drop_node_Attr) + (pos.size() == 2 ? " " + std::to_string(pos[0]) + "," +
+                                                                          std::to_string(pos[1])
+                                                                    : std::string(" -"));
+}
+void session_move(void*, void*) { ++g_session_moves; }
+
+// The same Tree each time: nodes, callbacks, nothing selected.
+DBHandle session_tree(TreeOnScreen& s, const std::string& name) {
+  const DBHandle t = s.show(name, kColumns + " " + kDraggable);
+  if (t == DB_HANDLE_ERROR) return t;
+  EXPECT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  for (const char* n : {"n0", "n1", "n2", "n3"}) EXPECT_EQ(add(t, n, "r", u"Node"), 0);
+  EXPECT_EQ(_ui_krn_class_do_operation(t, UI_item_modify_Op, "n1", UI_valid_drag_site_Attr, 1, 0), 0);
+  const auto word = reinterpret_cast<void*>(static_cast<intptr_t>(t));
+  EXPECT_EQ(_ui_krn_add_action_callback(t, UI_Drop_Action, session_drop, word, nullptr), 0);
+  EXPECT_EQ(_ui_krn_add_action_callback(t, UI_Move_Action, session_move, nullptr, nullptr), 0);
+  EXPECT_TRUE(zvt::run_until([] { return true; }));
+  g_dropped.clear();
+  g_session_moves = 0;
+  return t;
+}
+
+Session session_of(DBHandle t) {
+  Session out;
+  uiTreeData* data = _ui_tree_data_of(t);
+  EXPECT_EQ(_ui_krn_class_inquire(t, UI_sash_position_Attr, &out.sash, 0), 0);
+  for (uiGraphNode* n = data->graph->selected_head; n != nullptr; n = n->select_next) out.selected.emplace_back(n->name);
+  out.dropped = g_dropped;
+  return out;
+}
+
+// The sash dragged and a node dragged onto another through the server's
+// pointer, recorded by the toolkit's recorder; a new Tree of the same names
+// played the trail back through the event loop ends the same: the same
+// sash, selection, drop node and point over it.
+void a_recorded_session_replayed(TreeOnScreen& s, const std::string& mode) {
+  const std::string file = std::string(ZV_SCREEN_DIR) + "/tree_" + mode + "_session.trail";
+  const std::string name = "session_" + mode;
+  // The toolkit records from its start: this session goes to a file of
+  // its own.
+  tc_close_output();
+  ASSERT_EQ(_ui_trail_set_output_file(file.c_str()), 0);
+  const int was = _ui_trail_set_output(1);
+  _ui_trail_start_output(u"ZvTrees");
+  DBHandle t = session_tree(s, name);
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  uiTreeData* data = _ui_tree_data_of(t);
+  int pane[4] = {}, header[4] = {}, attr[4] = {}, attr_header[4] = {};
+  _ui_tree_pane_rects(t, nullptr, pane, header, attr, attr_header, data);
+  const POINT o = origin(t);
+  const int sash_y = o.y + attr_header[1] + attr_header[3] / 2;
+  ASSERT_EQ(g_x.probe("move " + at(o.x + data->sash_position + 1, sash_y)), "ok");
+  ASSERT_EQ(g_x.probe("button 1 down"), "ok");
+  ASSERT_EQ(g_x.probe("move " + at(o.x + data->sash_position - 30, sash_y)), "ok");
+  ASSERT_EQ(g_x.probe("button 1 up"), "ok");
+  EXPECT_TRUE(zvt::run_until([] { return g_session_moves == 1; }));
+  const RECT n1 = s.label(t, "n1"), n3 = s.label(t, "n3");
+  ASSERT_EQ(g_x.probe("move " + at(n1.left + 5, (n1.top + n1.bottom) / 2)), "ok");
+  ASSERT_EQ(g_x.probe("button 1 down"), "ok");
+  ASSERT_EQ(g_x.probe("move " + at(n3.left + 10, n3.top + (n3.bottom - n3.top) * 3 / 4)), "ok");
+  EXPECT_TRUE(zvt::run_until([t] { return _ui_tree_data_of(t)->graph->drop != nullptr; }));
+  ASSERT_EQ(g_x.probe("button 1 up"), "ok");
+  EXPECT_TRUE(zvt::run_until([] { return !g_dropped.empty(); }));
+  const Session recorded = session_of(t);
+  const int recorded_sash = data->sash_position;
+  tc_close_output();
+  // What the replay records goes elsewhere.
+  ASSERT_EQ(_ui_trail_set_output_file((file + ".replayed").c_str()), 0);
+  _ui_trail_set_output(was);
+  EXPECT_EQ(recorded.selected, std::vector<std::string>{"n1"});
+  EXPECT_EQ(recorded.dropped.rfind("n3 ", 0), 0u) << recorded.dropped;
+  const std::string lines = zvt::file_bytes(file);
+  for (const char* action : {"Move", "Select", "Drop"})
+    EXPECT_NE(lines.find(std::string("~ ") + action + " `" + name + "` `t`"), std::string::npos) << action << lines;
+  // A fresh Tree of the same names, then the trail through the loop.
+  s.TearDown();
+  _ui_krn_destroy_tree(s.dialog_);
+  EXPECT_TRUE(zvt::run_until([] { return true; }));
+  t = session_tree(s, name);
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  EXPECT_NE(session_of(t), recorded);
+  ASSERT_EQ(_ui_trail_set_input_file(file.c_str()), 0);
+  EXPECT_TRUE(zvt::run_until([] { return _ui_is_reading_trail() == 0; }));
+  EXPECT_TRUE(zvt::run_until([] { return !g_dropped.empty(); }));
+  EXPECT_EQ(session_of(t), recorded) << lines;
+  // The sash shows where the percent puts it.
+  EXPECT_NEAR(_ui_tree_data_of(t)->sash_position, recorded_sash, _ui_attr_retrieve_int(t, UI_width_Attr) / 100 + 1);
+}
+
 TEST_F(TreeOnScreen, WindowsShowRowsSelectionAndLinks) {
   rows_and_selection(*this, show("rows_windows", "(t.SelectionPolicy 2)"), false);
   TearDown();
@@ -1272,6 +1377,8 @@ TEST_F(TreeOnScreen, WindowsShowChildrenInCellsAndRows) {
   a_button_in_a_cell_and_a_row(*this, show("cellcomp_windows", kColumns));
 }
 
+TEST_F(TreeOnScreen, WindowsReplayARecordedSession) { a_recorded_session_replayed(*this, "windows"); }
+
 TEST_F(TreeOnScreen, ViewsShowRowsSelectionAndLinks) {
   rows_and_selection(*this, show("rows_views", "(t.SelectionPolicy 2)"), false);
   TearDown();
@@ -1317,5 +1424,7 @@ TEST_F(TreeOnScreen, ViewsDragNodes) {
 TEST_F(TreeOnScreen, ViewsShowChildrenInCellsAndRows) {
   a_button_in_a_cell_and_a_row(*this, show("cellcomp_views", kColumns));
 }
+
+TEST_F(TreeOnScreen, ViewsReplayARecordedSession) { a_recorded_session_replayed(*this, "views"); }
 
 }  // namespace
