@@ -298,10 +298,12 @@ int tree_place_cell_component(uiTreeData* data, const uiTreeCellComponent* recor
     x = 0;
     y = -child_height;
     width = child_width;
-    put_int(child, UI_resized_Attr, 0);
   }
   // A child may make its window at its first size.
   const int result = _ui_krn_resize(child, x, y, width, child_height) == 0 ? 0 : -1;
+  // One waiting above the view counts as not placed, so that binding it
+  // again places it.
+  if (!shown) put_int(child, UI_resized_Attr, 0);
   if (item != nullptr) move_into_area(c, child, record->column != nullptr);
   return result;
 }
