@@ -20,6 +20,7 @@
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/classes.h"
+#include "uikernel/event_loop.h"
 #include "uikernel/menus.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
@@ -29,6 +30,7 @@
 #include "uiplatform/keys.h"
 #include "uiplatform/textutil.h"
 #include "uiplatform/uint.h"
+#include "uiplatform/view_tree.h"
 #include "uiplatform/vwin.h"
 
 namespace {
@@ -424,6 +426,12 @@ DBHandle _uint_dnd_component_at(HWND window, POINT point) {
     }
   }
   if (own == nullptr) return DB_HANDLE_ERROR;
+  // Windowless views share their host's window: the view under the point
+  // names the component.
+  if (_ui_sysdep_index() == 4) {
+    const DBHandle v = _ui_view_comp_at_screen_point(point.x, point.y);
+    if (live(v)) return v;
+  }
   const DBHandle c = _ui_comp_from_window(window_at(own, point));
   if (!live(c)) return DB_HANDLE_ERROR;
   const DBHandle device = _ui_krn_get_device(c);

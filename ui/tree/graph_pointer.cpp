@@ -124,7 +124,11 @@ bool scroll_step(const DragScroll& state) {
   uiGraphTop* graph = state.graph;
   if (graph == nullptr || state.direction == 0) return false;
   const int rows = 2 * graph->row_height;
+  // The drag's feedback goes while the rows under it move.
+  const uiGraphTreeRules& r = pointer_rules(graph);
+  if (r.fill_rects != nullptr) r.fill_rects(graph);
   _ui_graph_process_v_scroll(graph, 3, state.direction == UI_GRAPH_SCROLL_UP ? -rows : rows);
+  if (r.fill_rects != nullptr) r.fill_rects(graph);
   track_drop(graph, state.view_x + graph->scroll_x, state.view_y + graph->scroll_y, true);
   return state.direction == UI_GRAPH_SCROLL_UP ? graph->scroll_y > 0 : graph->scroll_y < graph->scroll_y_max;
 }

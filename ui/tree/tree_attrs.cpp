@@ -22,6 +22,7 @@
 #include "tree_ops_internal.h"
 #include "uitree/tree_class.h"
 #include "uitree/tree_columns.h"
+#include "uitree/tree_panes.h"
 #include "uitree/tree_select.h"
 #include "tree_window_internal.h"
 
@@ -186,9 +187,8 @@ int tree_modify(DBHandle c, int id, const void* value, int count) {
       if (data != nullptr && attr_window_shown(data)) {
         data->sash_percent = percent;
         data->sash_position = -32768;
-        if (get(c, UI_visible_Attr) != 0 && realized(c) && data->panes != nullptr &&
-            data->panes->relayout_attr != nullptr)
-          return data->panes->relayout_attr(data) < 0 ? -1 : 0;
+        // The shown panes are laid out again around the sash placed anew.
+        if (get(c, UI_visible_Attr) != 0 && realized(c)) return _ui_tree_resized(data, 1) < 0 ? -1 : 0;
         return 0;
       }
       put(c, UI_tree_initial_sash_percent_Attr, percent);
@@ -236,6 +236,9 @@ int tree_modify(DBHandle c, int id, const void* value, int count) {
 
 int tree_modify_notify(DBHandle c, int id) {
   uiTreeData* data = _ui_tree_data_of(c);
+  // These redraw rows that may lie under a drag's feedback.
+  const TreeFeedbackHidden feedback(c, id == UI_focus_Attr || id == UI_tree_redraw_Attr ||
+                                           id == UI_tree_current_node_Attr || id == UI_selected_names_Attr);
   switch (id) {
     case UI_selection_policy_Attr:
       if (data != nullptr) _ui_graph_set_selpol(data->graph, get(c, id));

@@ -8,10 +8,15 @@
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
 #include "tree_ops_internal.h"
+#include "tree_window_internal.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/manage.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
+#include "uiplatform/env_helpers.h"
+#include "uiplatform/services.h"
+#include "uiplatform/vwin.h"
 #include "uitree/tree_class.h"
 #include "uitree/tree_columns.h"
 #include "uitree/tree_select.h"
@@ -44,6 +49,55 @@ const char* path(DBHandle c) {
 }
 
 bool named(const char* name) { return name != nullptr && *name != 0; }
+
+int get(DBHandle c, int id) { return _ui_attr_retrieve_int(c, id); }
+
+// The window or view that shows a child, null while it has none.
+void* shown_by(DBHandle child) {
+  auto* const* parts = static_cast<void* const*>(_ui_attr_retrieve_ptr(child, UI_class_parts_Attr));
+  return parts != nullptr ? parts[0] : nullptr;
+}
+
+// The window or view a child's window or view lies in.
+void* holder_of(const uiTreeWinData* win, void* window) {
+  if (win->views) return static_cast<ui_view_t*>(window)->base.parent;
+  const auto w = static_cast<HWND>(window);
+  return _uint_vwin_record(w) != nullptr ? _uint_vwin_get_parent(w) : GetParent(w);
+}
+
+// A realized child shows in the area of its binding: a cell's in the
+// attribute window, a row's in the node pane, so that it scrolls and is
+// cut with them. Its parent gives it the Tree's container first.
+void move_into_area(DBHandle c, DBHandle child, bool cell) {
+  uiTreeWinData* win = tree_win_of(c);
+  void* window = shown_by(child);
+  if (win == nullptr || window == nullptr || _ui_krn_is_realized(child) != 1) return;
+  void* area = cell ? win->attr_window : win->body;
+  if (area != nullptr && holder_of(win, window) != area) _ui_window_reparent(window, area);
+}
+
+// Half of a length, rounded away from zero.
+int half_away(int n) { return n >= 0 ? (n + 1) / 2 : -((1 - n) / 2); }
+
+// Where a cell's column starts in the attribute window and its width, when
+// it shows there.
+bool cell_span(DBHandle c, uiTreeData* data, const TreeColumn* column, int* x, int* width) {
+  const int grid = get(c, UI_show_grid_Attr) != 0 ? 1 : 0;
+  const int limit = data->attr_width - data->graph->attr_vbar_width;
+  int at = -data->attr_offset;
+  for (TreeColumn* col = data->columns.next; col != &data->columns && at < limit; col = col->next) {
+    if ((col->flags & (UI_TCOL_DEFAULT | UI_TCOL_VISIBLE)) != UI_TCOL_VISIBLE) continue;
+    const int w = _ui_tree_col_width(col) - grid;
+    if (col == column) {
+      if (at + w <= 0) return false;
+      *x = at;
+      *width = w;
+      return true;
+    }
+    at += w;
+  }
+  return false;
+}
 
 }  // namespace tree_cellcomps
 
@@ -116,6 +170,7 @@ int _ui_tree_cell_component_bind(DBHandle c, DBHandle child, uiGraphNode* item, 
   if (_ui_attr_retrieve_int(child, UI_resized_Attr) != 0 && r->item == item && r->column == column) return 0;
   r->item = item;
   r->column = column;
+  if (item != nullptr) move_into_area(c, child, column != nullptr);
   if (_ui_attr_retrieve_ptr(c, UI_TREE_ATTR_DEPENDENT) != nullptr && data->panes != nullptr &&
       data->panes->place_cell_components != nullptr)
     data->panes->place_cell_components(data);
@@ -194,4 +249,95 @@ int TreeSetNodeDisplayComponent(DBHandle c, const char* const** names) {
     }
   }
   return _ui_tree_cell_component_bind(c, child, node, column);
+}
+
+int tree_place_cell_component(uiTreeData* data, const uiTreeCellComponent* record) {
+  const DBHandle child = record->component;
+  uiGraphTop* graph = data->graph;
+  const DBHandle c = graph->component;
+  if (_ui_krn_is_private_class(child) == 1) return 0;
+  const int child_width = get(child, UI_width_Attr), child_height = get(child, UI_height_Attr);
+  const uiGraphNode* item = record->item;
+  bool shown = false;
+  int x = 0, y = 0, width = child_width;
+  if (item != nullptr && (item->flags & UI_GNODE_VISIBLE) != 0) {
+    const int row_y = item->y - graph->scroll_y, row_height = item->height;
+    y = row_y + half_away(row_height - child_height);
+    const bool meets = y < graph->window_height - graph->hbar_height && y + child_height > 0;
+    if (meets && record->column == nullptr) {
+      x = item->x - graph->scroll_x;
+      // Past the node's image when its type shows one.
+      if (item->spare != 0 && graph->symbol_width > 0 && item->type != nullptr &&
+          named(item->type->expanded_image) && named(item->type->collapsed_image))
+        x += graph->symbol_width + 1;
+      const int right = item->x - graph->scroll_x + item->width;
+      if (x + width < right && get(child, UI_attach_left_Attr) != 0 && get(child, UI_attach_right_Attr) != 0)
+        width = right - x;
+      const RECT wanted{x, y, x + width, y + child_height};
+      _ui_child_can_be_resized(c, nullptr, child, &wanted);
+      shown = true;
+    } else if (meets) {
+      int cell_width = 0;
+      if (cell_span(c, data, record->column, &x, &cell_width)) {
+        RECT cell{x, row_y, x + cell_width, row_y + row_height};
+        if (child_height > row_height) {
+          _ui_msg_info(UI_MSG_APPLICATION, "Child %s is too large (%dx%d) for cell (%dx%d) of Tree %s",
+                        _ui_krn_component_name(child), cell_width, child_height, cell_width, row_height,
+                        _ui_krn_component_name(c));
+          cell = RECT{x, y, x + cell_width, y + child_height};
+        }
+        width = cell_width;
+        const RECT wanted{x, y, x + width, y + child_height};
+        _ui_child_can_be_resized(c, &cell, child, &wanted);
+        shown = true;
+      }
+    }
+  }
+  if (!shown) {
+    // Just above the view, and placed again when it shows.
+    x = 0;
+    y = -child_height;
+    width = child_width;
+  }
+  // A child may make its window at its first size.
+  const int result = _ui_krn_resize(child, x, y, width, child_height) == 0 ? 0 : -1;
+  // One waiting above the view counts as not placed, so that binding it
+  // again places it.
+  if (!shown) put_int(child, UI_resized_Attr, 0);
+  if (item != nullptr) move_into_area(c, child, record->column != nullptr);
+  return result;
+}
+
+void _ui_tree_place_cell_components(uiTreeData* data) {
+  if (data == nullptr || data->graph == nullptr || data->cell_components == nullptr) return;
+  const DBHandle c = data->graph->component;
+  if (_ui_attr_retrieve_ptr(c, UI_TREE_ATTR_DEPENDENT) == nullptr) return;
+  int n = 0;
+  records(data, &n);
+  for (int i = 0; i < n; ++i) {
+    // Placing may run the child's own code: the array is read afresh.
+    int now = 0;
+    uiTreeCellComponent* r = records(data, &now);
+    if (i >= now) break;
+    const uiTreeCellComponent record = r[i];
+    tree_place_cell_component(data, &record);
+  }
+}
+
+int tree_child_resize(DBHandle c, DBHandle child, const int* size) {
+  put_int(child, UI_x_Attr, -1);
+  put_int(child, UI_y_Attr, -1);
+  put_int(child, UI_width_Attr, size[0]);
+  put_int(child, UI_height_Attr, size[1]);
+  uiTreeData* data = _ui_tree_data_of(c);
+  if (data == nullptr || data->cell_components == nullptr || _ui_attr_retrieve_ptr(c, UI_TREE_ATTR_DEPENDENT) == nullptr)
+    return 0;
+  int n = 0;
+  uiTreeCellComponent* r = records(data, &n);
+  for (int i = 0; i < n; ++i) {
+    if (r[i].component != child) continue;
+    const uiTreeCellComponent record = r[i];
+    return tree_place_cell_component(data, &record);
+  }
+  return 0;
 }

@@ -743,6 +743,7 @@ int _ui_tree_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b
   m->unrealize = tree_unrealize;
   m->resize = tree_resize;
   m->get_nursery = tree_get_nursery;
+  m->child_resize = tree_child_resize;
   m->set_focus = tree_focus;
   m->mousewheel = tree_mousewheel;
   m->refresh_colors = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(tree_refresh_colors));

@@ -911,6 +911,9 @@ int tree_operation(DBHandle c, int operation, ui_arg_cursor* a, int (*super)(DBH
   uiTreeData* data = _ui_tree_data_of(c);
   int& r = *result;
   r = 0;
+  // These change rows that may lie under a drag's feedback.
+  const TreeFeedbackHidden feedback(c, operation == UI_item_modify_Op || operation == UI_tree_node_modify_Op ||
+                                           operation == UI_tree_set_selected_Op);
   switch (operation) {
     case UI_insert_item_Op:
     case UI_insert_item_by_index_Op:
@@ -1196,6 +1199,7 @@ int tree_operation(DBHandle c, int operation, ui_arg_cursor* a, int (*super)(DBH
       return 1;
     case UI_redraw_Op:  // the drag that started here is over
       graph_put_int(c, UI_TREE_ATTR_DRAGGING, 0);
+      tree_drag_release_pane(c);
       if (data != nullptr) {
         data->graph->pressed = nullptr;
         _ui_graph_stop_drag_scroll(data->graph);

@@ -64,6 +64,11 @@ int tree_attach_component(DBHandle c, uiTreeData* data, const char* item, const 
 /// Reads node, component and column names from *names (advancing it) and
 /// binds the component; 0 or -1.
 int TreeSetNodeDisplayComponent(DBHandle c, const char* const** names);
+/// Places one bound child over its row or cell, or just above the view
+/// when that does not show.
+int tree_place_cell_component(uiTreeData* data, const uiTreeCellComponent* record);
+/// A child asks for a size; a bound one is placed again.
+int tree_child_resize(DBHandle c, DBHandle child, const int* size);
 
 // Selection rules.
 /// The rules record every Tree hands its graph.
@@ -103,3 +108,25 @@ uiGraphNode* _ui_tree_page_down_row(uiTreeData* data, uiGraphNode* node);
 /// Gesture flags: 1 extend, 2 toggle, 4 no change, 0x10 right button.
 int _ui_tree_select_gesture(uiTreeData* data, uiGraphNode* node, int* flags);
 int tree_sparse_extend(uiTreeData* data, uiGraphNode* node, int flags);
+
+// Drag and drop.
+/// The graph's drag rules: the detection armed at a press and asked at
+/// each motion, the Tree as the drag's target, the desktop's feedback.
+void tree_drag_arm(uiGraphTop* graph, int x, int y, const int* rect);
+int tree_drag_starts(uiGraphTop* graph, int x, int y);
+int tree_drop_target(uiGraphTop* graph);
+void tree_drag_feedback(uiGraphTop* graph);
+/// The node pane's hold on the pointer ends with the drag.
+void tree_drag_release_pane(DBHandle c);
+/// While it lives, the desktop's drag feedback is taken away when wanted
+/// and the Tree draws under it (the drag's target, _TreeRedraw on).
+class TreeFeedbackHidden {
+ public:
+  TreeFeedbackHidden(DBHandle c, bool wanted);
+  ~TreeFeedbackHidden();
+  TreeFeedbackHidden(const TreeFeedbackHidden&) = delete;
+  TreeFeedbackHidden& operator=(const TreeFeedbackHidden&) = delete;
+
+ private:
+  bool hidden_;
+};

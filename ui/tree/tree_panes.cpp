@@ -352,7 +352,6 @@ void _ui_tree_row_metrics(uiGraphTop* graph) {
 }
 
 const uiTreePaneSteps* _ui_tree_pane_steps() {
-  // The cell components are placed by their own step, not built here.
   static const uiTreePaneSteps steps = {
       _ui_tree_get_scrollbar_size,
       _ui_tree_place_scrollbar,
@@ -360,7 +359,7 @@ const uiTreePaneSteps* _ui_tree_pane_steps() {
       _ui_tree_pane_rects,
       _ui_tree_update_scrollbars,
       _ui_tree_relayout_attr,
-      nullptr,
+      _ui_tree_place_cell_components,
   };
   return &steps;
 }

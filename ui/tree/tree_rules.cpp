@@ -150,6 +150,10 @@ const uiGraphTreeRules kRules = [] {
   r.select_gesture = rule_range;
   r.cell_click = rule_cell_click;
   r.cell_activate = rule_cell_activate;
+  r.drag_arm = tree_drag_arm;
+  r.drag_starts = tree_drag_starts;
+  r.drop_target = tree_drop_target;
+  r.fill_rects = tree_drag_feedback;
   return r;
 }();
 

@@ -21,6 +21,7 @@
 #include "uitree/tree_class.h"
 #include "uitree/tree_panes.h"
 #include "uitree/tree_platform.h"
+#include "uitree/tree_select.h"
 #include "uitree/tree_window.h"
 
 namespace {
@@ -88,6 +89,8 @@ uiTreeWinData* make_record(DBHandle c, uiGraphTop* graph) {
     ops.show(win->body, true);
   }
   set_parts(c, win->container);
+  // Where the children shown in rows live.
+  _ui_attr_modify_value(c, UI_TREE_ATTR_DEPENDENT, win->body);
   ops.update_cursor(win);
   return win;
 }
@@ -101,7 +104,10 @@ void free_record(uiTreeWinData* win) {
     if (*area != nullptr) ops.destroy(*area);
     *area = nullptr;
   }
-  if (alive(c)) set_parts(c, nullptr);
+  if (alive(c)) {
+    set_parts(c, nullptr);
+    _ui_attr_modify_value(c, UI_TREE_ATTR_DEPENDENT, nullptr);
+  }
   freemem(win);
 }
 

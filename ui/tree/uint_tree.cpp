@@ -223,6 +223,8 @@ LRESULT pane_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   // The caret goes with the focus, even when the Tree went meanwhile.
   if (message == WM_KILLFOCUS) DestroyCaret();
   if (!live(win)) return default_proc(w, message, wparam, lparam);
+  // The children shown in rows and cells are virtual windows of the panes.
+  if (LRESULT result = 0; _uint_vwin_parent_proc(w, message, wparam, lparam, &result) != 0) return result;
   const int side = w == win->attr_window ? 1 : 0;
   const int x = GET_X_LPARAM(lparam), y = GET_Y_LPARAM(lparam);
   switch (message) {

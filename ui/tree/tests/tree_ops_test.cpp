@@ -15,6 +15,7 @@
 #include "uikernel/attr_ids.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/geometry.h"
 #include "uikernel/op_ids.h"
 #include "uitree/graph.h"
 #include "uitree/tree_class.h"
@@ -393,6 +394,37 @@ TEST_P(TreeColumnOps, ChildrenShowInRowsAndCellsUntilTheirItemGoes) {
   char* name = reinterpret_cast<char*>(1);
   EXPECT_EQ(op(UI_get_item_from_position_Op, ui_arg_point{1, -1}, &name), 0);
   EXPECT_EQ(name, nullptr);
+}
+
+// A row's child taller than the row sits half the difference above it,
+// the half rounded away from zero; on a row that does not show it waits
+// just above the view, not resized.
+TEST_P(TreeColumnOps, RowChildrenCentreOnTheirRowOrWaitAboveTheView) {
+  if (GetParam() == Mode::none) GTEST_SKIP() << "only a shown Tree places its children";
+  t_ = tree("");
+  ASSERT_NE(t_, DB_HANDLE_ERROR);
+  ASSERT_EQ(insert(nullptr, "r", nullptr), 0) << said_;
+  ASSERT_EQ(op(UI_item_modify_Op, "r", UI_expanded_Attr, 1, 0), 0) << said_;
+  ASSERT_EQ(insert(nullptr, "a", "r"), 0) << said_;
+  ASSERT_EQ(insert(nullptr, "b", "a"), 0) << said_;
+  ASSERT_EQ(op(UI_add_component_Op, "tall", "PushButton", 0), 0) << said_;
+  const DBHandle child = db_subkey_by_name(t_, "tall");
+  ASSERT_NE(child, DB_HANDLE_ERROR);
+  ASSERT_EQ(op(UI_tree_set_node_display_comp_Op, "a", "tall", ""), 0);
+  zvt::pump();
+  const uiGraphNode* a = node("a");
+  ASSERT_GT(a->height, 0);
+  const int top = a->y - data(t_)->graph->scroll_y;
+  for (int extra : {10, 9}) {
+    const int size[2] = {40, a->height + extra};
+    ASSERT_EQ(_ui_krn_child_resize(child, size), 0);
+    EXPECT_EQ(_ui_attr_retrieve_int(child, UI_y_Attr), top - 5) << extra << " pixels taller";
+    EXPECT_EQ(_ui_attr_retrieve_int(child, UI_height_Attr), a->height + extra);
+  }
+  // b's row does not show while a is collapsed.
+  ASSERT_EQ(op(UI_tree_set_node_display_comp_Op, "b", "tall", ""), 0);
+  EXPECT_EQ(_ui_attr_retrieve_int(child, UI_y_Attr), -(a->height + 9));
+  EXPECT_EQ(_ui_attr_retrieve_int(child, UI_resized_Attr), 0);
 }
 
 TEST_P(TreeColumnOps, ResettingTheSashClampsAndWaitsForTheShownWindow) {

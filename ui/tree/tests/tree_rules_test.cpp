@@ -16,6 +16,7 @@
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
 #include "uikernel/relations.h"
+#include "uiplatform/dragdrop.h"
 #include "uiresources/trail.h"
 #include "uitree/tree_columns.h"
 #include "uitree/tree_data.h"
@@ -452,8 +453,12 @@ TEST_P(TreeDrag, ADragStartsFromThePressedNodeAndFollowsThePointer) {
   zvt::pump();
   EXPECT_EQ(_ui_attr_retrieve_int(t_, UI_tree_drag_enabled_Attr), 0);
   EXPECT_EQ(g_rules_fired, std::vector<int>{UI_Select_Action});
-  // Over the node pane the graph tracks the drop node under the pointer.
+  // Over the node pane of the drag's target the graph tracks the drop
+  // node under the pointer.
   graph_put(UI_TREE_ATTR_DRAGGING, 1);
+  _ui_dnd_set_data_type(8);
+  _ui_dnd_notify(t_, 59);
+  ASSERT_EQ(_ui_dnd_target(), t_);
   g_->window_width = 200;
   const int left = _ui_attr_retrieve_int(t_, UI_left_decor_dim_Attr);
   const int top = _ui_attr_retrieve_int(t_, UI_list_item_height_Attr);
@@ -474,6 +479,7 @@ TEST_P(TreeDrag, ADragStartsFromThePressedNodeAndFollowsThePointer) {
     EXPECT_EQ(_ui_krn_class_do_operation(t_, UI_replay_action_Op, UI_Drop_Action, "c", 500, 500), 0);
   }
   EXPECT_STREQ(static_cast<const char*>(_ui_attr_retrieve_ptr(t_, UI_tree_drop_node_Attr)), "c");
+  _ui_dnd_clear_data();
 }
 
 TEST_P(TreeRules, PointerQueriesAnswerTheItemUnderThePoint) {

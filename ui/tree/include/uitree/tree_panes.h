@@ -40,6 +40,9 @@ int _ui_tree_update_scrollbars(uiTreeData* data, int recompute);
 int _ui_tree_relayout_attr(uiTreeData* data);
 /// The steps above as a Tree's pane steps (its data's by default).
 const uiTreePaneSteps* _ui_tree_pane_steps();
+/// Places every bound cell component over its row or cell, once the
+/// Tree's windows or views exist.
+void _ui_tree_place_cell_components(uiTreeData* data);
 /// Scrolls the attribute window by delta within its limits. 1.
 int _ui_tree_attr_scroll(uiTreeData* data, int delta);
 /// Places the sash for the component width by Gravity within 5 and 95 %

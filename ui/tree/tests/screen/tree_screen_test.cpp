@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <chrono>
 #include <functional>
 #include <cstdint>
 #include <string>
@@ -17,7 +18,9 @@
 #include "plat/present.h"
 #include "plat/window.h"
 #include "plat/wm_input.h"
+#include "plat/wm_timer.h"
 #include "testkit/capture.h"
+#include "testkit/tempdir.h"
 #include "testkit/ui_screen.h"
 #include "testkit/xserver.h"
 #include "uikernel/attr.h"
@@ -35,12 +38,15 @@
 #include "uikernel/menus.h"
 #include "uiplatform/colors.h"
 #include "uiplatform/env_helpers.h"
+#include "uiplatform/dragdrop.h"
 #include "uiplatform/fonts.h"
 #include "uiplatform/services.h"
 #include "uiplatform/view_tree.h"
 #include "uiplatform/winobj.h"
 #include "uiresources/instances.h"
 #include "uiresources/mgr_devices.h"
+#include "uiresources/trail.h"
+#include "uiresources/trailcoord.h"
 #include "uistyles/styles.h"
 #include "uitree/graph.h"
 #include "uitree/tree_class.h"
@@ -160,6 +166,9 @@ const std::string kColumns = "(t.TreeAttributeWindow 1) (t.TreeColumnsNames \"si
 const std::string kNarrowColumns = "(t.TreeAttributeWindow 1) (t.TreeColumnsNames \"size\" \"kind\") "
                                    "(t.TreeColumnsTitles \"S\" \"K\") (t.TreeColumnsWidths 3 3) "
                                    "(t.ColumnSelectionPolicy 4)";
+
+// Nodes that may be dragged within the Tree, the drop node framed.
+const std::string kDraggable = "(t.SelectionPolicy 3) (t.ValidDragSite 1) (t.ValidDropTypes 8) (t.AutoHighlight 1)";
 
 int count(const zvt::ScreenShot& s, const RECT& r, uint32_t colour) {
   int n = 0;
@@ -1445,6 +1454,348 @@ void the_menu_key_posts_the_popup(TreeOnScreen& s, DBHandle t) {
   }
 }
 
+// A node dragged through the server's pointer, with timers on the virtual
+// clock: messages are run by hand while the wait for the server's input
+// is real.
+bool pump_until(const std::function<bool()>& done) {
+  const auto hang = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (;;) {
+    MSG m{};
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+      LRESULT result = 0;
+      _uint_krn_process_event(&m, nullptr, &result);
+    }
+    while (_ui_process_queued_action() != 0) {
+    }
+    if (done()) break;
+    if (std::chrono::steady_clock::now() > hang) return false;
+    MsgWaitForMultipleObjectsEx(0, nullptr, 50, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  }
+  plat::present_flush();
+  return true;
+}
+
+void tick(DWORD ms) {
+  plat::advance_clock(ms);
+  pump_until([] { return true; });
+}
+
+std::vector<std::string> g_drags;
+void heard_drag(void*, void*) { g_drags.push_back("Drag"); }
+// The drop as the application sees it: the node and the point over it.
+void heard_drop(void* tree, void*) {
+  const auto t = static_cast<DBHandle>(reinterpret_cast<intptr_t>(tree));
+  const auto* name = static_cast<const char*>(_ui_attr_retrieve_ptr(t, UI_tree_drop_node_Attr));
+  const auto* pos = static_cast<const int*>(_ui_attr_retrieve_ptr(t, UI_cursor_pos_Attr));
+  g_drags.push_back(std::string("Drop ") + (name != nullptr ? name : "-") + " " +
+                    (pos != nullptr && _ui_attr_count(t, UI_cursor_pos_Attr) == 2
+                         ? std::to_string(pos[0]) + "," + std::to_string(pos[1])
+                         : "-"));
+}
+
+std::string text_of(DBHandle t, int id) {
+  const auto* p = static_cast<const char*>(_ui_attr_retrieve_ptr(t, id));
+  return p != nullptr ? p : "";
+}
+
+std::vector<int> cursor_pos(DBHandle t) {
+  const auto* p = static_cast<const int*>(_ui_attr_retrieve_ptr(t, UI_cursor_pos_Attr));
+  return p != nullptr && _ui_attr_count(t, UI_cursor_pos_Attr) == 2 ? std::vector<int>{p[0], p[1]} : std::vector<int>{};
+}
+
+std::string at(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
+
+// Pixels of a colour along the column just left of a node's label: the
+// drop mark frames the label there.
+int drop_mark(TreeOnScreen& s, const zvt::ScreenShot& pic, DBHandle t, const char* name) {
+  const RECT r = s.label(t, name);
+  return count(pic, RECT{r.left - 1, r.top, r.left, r.bottom}, shown_colour(26));
+}
+
+// The press on a draggable node arms the drag; leaving its row starts it
+// (the node selected, Drag fired); the row under the pointer becomes the
+// drop node, framed, with _CursorPos in thousandths of its row; in the
+// lowest row the view scrolls two rows at each step of the auto-scroll
+// until the end; the release drops on the node under the pointer and ends
+// the drag. While the drag is over the Tree, a row the application
+// selects is drawn under the desktop's drag feedback, which stays.
+void a_node_dragged(TreeOnScreen& s, DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  for (int i = 0; i < 14; ++i) {
+    const std::string name = "n" + std::to_string(i);
+    const std::u16string label = u"Node " + std::u16string(1, static_cast<char16_t>(u'A' + i));
+    ASSERT_EQ(add(t, name.c_str(), "r", label.c_str()), 0);
+  }
+  ASSERT_EQ(_ui_krn_class_do_operation(t, UI_item_modify_Op, "n1", UI_valid_drag_site_Attr, 1, 0), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  g_drags.clear();
+  const auto word = reinterpret_cast<void*>(static_cast<intptr_t>(t));
+  ASSERT_EQ(_ui_krn_add_action_callback(t, UI_Drag_Action, heard_drag, nullptr, nullptr), 0);
+  ASSERT_EQ(_ui_krn_add_action_callback(t, UI_Drop_Action, heard_drop, word, nullptr), 0);
+  uiGraphTop* g = _ui_tree_data_of(t)->graph;
+  ASSERT_EQ(g->scroll_y, 0);
+  ASSERT_GT(g->scroll_y_max, 2 * g->row_height) << "the view scrolls";
+  plat::use_virtual_clock(true);
+  const RECT n1 = s.label(t, "n1");
+  ASSERT_EQ(g_x.probe("move " + at(n1.left + 5, (n1.top + n1.bottom) / 2)), "ok");
+  ASSERT_EQ(g_x.probe("button 1 down"), "ok");
+  EXPECT_TRUE(pump_until([g] { return g->pressed != nullptr; }));
+  ASSERT_EQ(g->pressed, _ui_graph_find_node(g, "n1"));
+  EXPECT_EQ(_ui_dnd_source(), DB_HANDLE_ERROR) << "a press alone drags nothing";
+  // A quarter down n3's row, 20 pixels into its label.
+  const RECT n3 = s.label(t, "n3");
+  const int x3 = n3.left + 20, y3 = n3.top + (n3.bottom - n3.top) / 4;
+  ASSERT_EQ(g_x.probe("move " + at(x3, y3)), "ok");
+  uiGraphNode* drop3 = _ui_graph_find_node(g, "n3");
+  EXPECT_TRUE(pump_until([g, drop3] { return g->drop == drop3; }));
+  EXPECT_EQ(_ui_dnd_source(), t);
+  EXPECT_EQ(_ui_dnd_target(), t);
+  EXPECT_EQ(_ui_attr_retrieve_int(t, UI_TREE_ATTR_DRAGGING), 1);
+  EXPECT_EQ(text_of(t, UI_tree_drag_node_Attr), "n1");
+  EXPECT_EQ(text_of(t, UI_tree_drop_node_Attr), "n3");
+  EXPECT_EQ(cursor_pos(t), (std::vector<int>{20 * 1000 / drop3->width, (y3 - n3.top) * 1000 / drop3->height}));
+  ASSERT_NE(g->selected_head, nullptr);
+  EXPECT_EQ(std::string(g->selected_head->name), "n1") << "the dragged node is selected";
+  EXPECT_EQ(g_drags, std::vector<std::string>{"Drag"});
+  {
+    const zvt::ScreenShot pic = s.shot(t, "drop_mark");
+    ASSERT_FALSE(pic.rgb.empty());
+    EXPECT_GE(drop_mark(s, pic, t, "n3"), 3);
+    EXPECT_EQ(drop_mark(s, pic, t, "n2"), 0);
+  }
+  // The desktop's feedback over n2's row; the application selects n2.
+  const DBHandle desktop = _ui_krn_get_desktop();
+  const RECT n2 = s.label(t, "n2");
+  ui_rect_t feedback{n2.left, n2.top + 2, 12, 4};
+  ASSERT_EQ(_ui_krn_class_do_operation(desktop, UI_fill_rects_Op, static_cast<void*>(&feedback), 1), 0);
+  pump_until([] { return true; });
+  // Judged inside the label box's edge, where the focus rectangle's dots
+  // lie in views.
+  const RECT under{n2.left + 2, n2.top + 2, n2.left + 12, n2.top + 6};
+  const uint32_t inverted_face = 0xFFFFFF ^ shown_colour(kBackground);
+  {
+    const zvt::ScreenShot pic = s.shot(t, "drag_feedback");
+    EXPECT_EQ(count(pic, under, kRed), 0);
+    EXPECT_GT(count(pic, under, inverted_face), 0);
+  }
+  ASSERT_EQ(_ui_krn_class_do_operation(t, UI_item_modify_Op, "n2", UI_selected_Attr, 1, 0), 0);
+  pump_until([] { return true; });
+  {
+    const zvt::ScreenShot pic = s.shot(t, "selected_under_feedback");
+    EXPECT_EQ(count(pic, under, kRed), 0) << "the new selection inverted by the feedback";
+    EXPECT_GT(count(pic, under, 0xFFFFFF ^ kRed), 0);
+  }
+  ASSERT_EQ(_ui_krn_class_do_operation(desktop, UI_fill_rects_Op, static_cast<void*>(&feedback), 1), 0);
+  // The lowest row of the view: a step every 150 ms of two rows.
+  const RECT b = s.body(t);
+  const int y_low = b.bottom - 4 - (g->hbar_height);
+  ASSERT_EQ(g_x.probe("move " + at(x3, y_low)), "ok");
+  EXPECT_TRUE(pump_until([] { return _ui_graph_drag_scroll_direction() == UI_GRAPH_SCROLL_DOWN; }));
+  EXPECT_EQ(g->scroll_y, 0);
+  tick(UI_GRAPH_SCROLL_PERIOD - 1);
+  EXPECT_EQ(g->scroll_y, 0);
+  std::vector<int> offsets;
+  while (_ui_graph_drag_scroll_direction() != 0 && offsets.size() < 20) {
+    tick(UI_GRAPH_SCROLL_PERIOD);
+    offsets.push_back(g->scroll_y);
+    EXPECT_EQ(g->drop, _ui_graph_default_node_loc(g, -1, g->scroll_y + y_low - b.top)) << "the drop node follows";
+  }
+  std::vector<int> expected;
+  for (int y = 2 * g->row_height; y < g->scroll_y_max; y += 2 * g->row_height) expected.push_back(y);
+  expected.push_back(g->scroll_y_max);
+  EXPECT_EQ(offsets, expected) << "until the end of the canvas";
+  ASSERT_NE(g->drop, nullptr);
+  const std::string last = g->drop->name;
+  EXPECT_EQ(last, "n13");
+  EXPECT_EQ(text_of(t, UI_tree_drop_node_Attr), last);
+  {
+    const zvt::ScreenShot pic = s.shot(t, "scrolled_drop_mark");
+    ASSERT_FALSE(pic.rgb.empty());
+    EXPECT_GE(drop_mark(s, pic, t, last.c_str()), 3);
+  }
+  const std::vector<int> pos = cursor_pos(t);
+  ASSERT_EQ(g_x.probe("button 1 up"), "ok");
+  EXPECT_TRUE(pump_until([] { return _ui_dnd_source() == DB_HANDLE_ERROR; }));
+  ASSERT_EQ(pos.size(), 2u);
+  EXPECT_EQ(g_drags, (std::vector<std::string>{"Drag", "Drop " + last + " " + std::to_string(pos[0]) + "," +
+                                                            std::to_string(pos[1])}));
+  EXPECT_EQ(_ui_attr_retrieve_int(t, UI_TREE_ATTR_DRAGGING), 0);
+  EXPECT_EQ(g->pressed, nullptr);
+  EXPECT_EQ(_ui_graph_drag_scroll_direction(), 0);
+  EXPECT_EQ(_ui_view_get_grab(), nullptr) << "the node pane lets the pointer go";
+  // The next click reaches the row under it.
+  const RECT n12 = s.label(t, "n12");
+  ASSERT_EQ(g_x.probe("click " + at(n12.left + 5, (n12.top + n12.bottom) / 2) + " 1"), "ok");
+  uiGraphNode* clicked = _ui_graph_find_node(g, "n12");
+  EXPECT_TRUE(pump_until([g, clicked] { return g->active == clicked; }));
+  plat::use_virtual_clock(false);
+}
+
+// A push button shown in a cell lives in the attribute window: it shows
+// over the cell and a click there reaches it; bound to a row instead it
+// moves into the node pane and shows over the row.
+int g_button_presses = 0;
+void button_pressed(void*, void*) { ++g_button_presses; }
+
+void a_button_in_a_cell_and_a_row(TreeOnScreen& s, DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  uiTreeData* data = _ui_tree_data_of(t);
+  ASSERT_NE(data, nullptr);
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  ASSERT_EQ(add(t, "a", "r", u"Alpha"), 0);
+  ASSERT_EQ(add(t, "b", "r", u"Beta"), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  ASSERT_EQ(_ui_krn_class_do_operation(t, UI_cell_add_component_Op, "a", "size", "go", "PushButton", UI_label_Attr,
+                                       u"Go", 0),
+            0);
+  const DBHandle button = db_subkey_by_name(t, "go");
+  ASSERT_NE(button, DB_HANDLE_ERROR);
+  g_button_presses = 0;
+  ASSERT_EQ(_ui_krn_add_action_callback(button, UI_Activate_Action, button_pressed, nullptr, nullptr), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  ASSERT_EQ(_ui_krn_is_realized(button), 1);
+  uiGraphTop* g = data->graph;
+  int pane[4] = {}, header[4] = {}, attr[4] = {}, attr_header[4] = {};
+  _ui_tree_pane_rects(t, nullptr, pane, header, attr, attr_header, data);
+  const POINT o = origin(t);
+  const auto row_of = [&](const char* name, int left, int width) {
+    const uiGraphNode* n = _ui_graph_find_node(g, name);
+    const int top = o.y + pane[1] + n->y - g->scroll_y;
+    return RECT{left, top, left + width, top + n->height};
+  };
+  TreeColumn* kind = _ui_tree_col_find(data, "size");
+  const int cell_left = o.x + attr[0] + _ui_tree_col_x(data, kind) - data->attr_offset;
+  const RECT cell = row_of("a", cell_left, _ui_tree_col_width(kind));
+  {
+    const zvt::ScreenShot pic = s.shot(t, "cell_button");
+    ASSERT_FALSE(pic.rgb.empty());
+    const RECT inner{cell.left + 3, cell.top + 3, cell.right - 3, cell.bottom - 3};
+    const uint32_t face = zvt::look_of(pic, inner).face;
+    EXPECT_NE(face, shown_colour(kAlternate)) << "the button covers its cell";
+    EXPECT_NE(face, shown_colour(kBackground));
+  }
+  ASSERT_EQ(g_x.probe("click " + at((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2) + " 1"), "ok");
+  EXPECT_TRUE(zvt::run_until([] { return g_button_presses == 1; }));
+  // Bound to b's row, the button leaves the attribute window for the node
+  // pane.
+  ASSERT_EQ(_ui_krn_class_do_operation(t, UI_tree_set_node_display_comp_Op, "b", "go", ""), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  const RECT row = s.label(t, "b");
+  {
+    const zvt::ScreenShot pic = s.shot(t, "row_button");
+    ASSERT_FALSE(pic.rgb.empty());
+    const RECT inner{row.left + 3, row.top + 3, row.right - 3, row.bottom - 3};
+    const RECT was{cell.left + 3, cell.top + 3, cell.right - 3, cell.bottom - 3};
+    EXPECT_NE(zvt::look_of(pic, inner).face, shown_colour(kBackground)) << "the button covers the row";
+    EXPECT_NE(zvt::look_of(pic, was).face, zvt::look_of(pic, inner).face) << "the cell shows again";
+  }
+  ASSERT_EQ(g_x.probe("click " + at(row.left + 4, (row.top + row.bottom) / 2) + " 1"), "ok");
+  EXPECT_TRUE(zvt::run_until([] { return g_button_presses == 2; }));
+}
+
+// What a recorded session left: the sash, the selection and the drop.
+struct Session {
+  int sash = 0;  // in percent, as the trail carries it
+  std::vector<std::string> selected;
+  std::string dropped;
+  bool operator==(const Session&) const = default;
+};
+
+std::string g_dropped;
+int g_session_moves = 0;
+void session_drop(void* tree, void*) {
+  const auto t = static_cast<DBHandle>(reinterpret_cast<intptr_t>(tree));
+  const std::vector<int> pos = cursor_pos(t);
+  g_dropped = text_of(t, UI_tree_drop_node_Attr) + (pos.size() == 2 ? " " + std::to_string(pos[0]) + "," +
+                                                                          std::to_string(pos[1])
+                                                                    : std::string(" -"));
+}
+void session_move(void*, void*) { ++g_session_moves; }
+
+// The same Tree each time: nodes, callbacks, nothing selected.
+DBHandle session_tree(TreeOnScreen& s, const std::string& name) {
+  const DBHandle t = s.show(name, kColumns + " " + kDraggable);
+  if (t == DB_HANDLE_ERROR) return t;
+  EXPECT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  for (const char* n : {"n0", "n1", "n2", "n3"}) EXPECT_EQ(add(t, n, "r", u"Node"), 0);
+  EXPECT_EQ(_ui_krn_class_do_operation(t, UI_item_modify_Op, "n1", UI_valid_drag_site_Attr, 1, 0), 0);
+  const auto word = reinterpret_cast<void*>(static_cast<intptr_t>(t));
+  EXPECT_EQ(_ui_krn_add_action_callback(t, UI_Drop_Action, session_drop, word, nullptr), 0);
+  EXPECT_EQ(_ui_krn_add_action_callback(t, UI_Move_Action, session_move, nullptr, nullptr), 0);
+  EXPECT_TRUE(zvt::run_until([] { return true; }));
+  g_dropped.clear();
+  g_session_moves = 0;
+  return t;
+}
+
+Session session_of(DBHandle t) {
+  Session out;
+  uiTreeData* data = _ui_tree_data_of(t);
+  EXPECT_EQ(_ui_krn_class_inquire(t, UI_sash_position_Attr, &out.sash, 0), 0);
+  for (uiGraphNode* n = data->graph->selected_head; n != nullptr; n = n->select_next) out.selected.emplace_back(n->name);
+  out.dropped = g_dropped;
+  return out;
+}
+
+// The sash dragged and a node dragged onto another through the server's
+// pointer, recorded by the toolkit's recorder; a new Tree of the same names
+// played the trail back through the event loop ends the same: the same
+// sash, selection, drop node and point over it.
+void a_recorded_session_replayed(TreeOnScreen& s, const std::string& mode) {
+  const std::string file = std::string(ZV_SCREEN_DIR) + "/tree_" + mode + "_session.trail";
+  const std::string name = "session_" + mode;
+  // The toolkit records from its start: this session goes to a file of
+  // its own.
+  tc_close_output();
+  ASSERT_EQ(_ui_trail_set_output_file(file.c_str()), 0);
+  const int was = _ui_trail_set_output(1);
+  _ui_trail_start_output(u"ZvTrees");
+  DBHandle t = session_tree(s, name);
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  uiTreeData* data = _ui_tree_data_of(t);
+  int pane[4] = {}, header[4] = {}, attr[4] = {}, attr_header[4] = {};
+  _ui_tree_pane_rects(t, nullptr, pane, header, attr, attr_header, data);
+  const POINT o = origin(t);
+  const int sash_y = o.y + attr_header[1] + attr_header[3] / 2;
+  ASSERT_EQ(g_x.probe("move " + at(o.x + data->sash_position + 1, sash_y)), "ok");
+  ASSERT_EQ(g_x.probe("button 1 down"), "ok");
+  ASSERT_EQ(g_x.probe("move " + at(o.x + data->sash_position - 30, sash_y)), "ok");
+  ASSERT_EQ(g_x.probe("button 1 up"), "ok");
+  EXPECT_TRUE(zvt::run_until([] { return g_session_moves == 1; }));
+  const RECT n1 = s.label(t, "n1"), n3 = s.label(t, "n3");
+  ASSERT_EQ(g_x.probe("move " + at(n1.left + 5, (n1.top + n1.bottom) / 2)), "ok");
+  ASSERT_EQ(g_x.probe("button 1 down"), "ok");
+  ASSERT_EQ(g_x.probe("move " + at(n3.left + 10, n3.top + (n3.bottom - n3.top) * 3 / 4)), "ok");
+  EXPECT_TRUE(zvt::run_until([t] { return _ui_tree_data_of(t)->graph->drop != nullptr; }));
+  ASSERT_EQ(g_x.probe("button 1 up"), "ok");
+  EXPECT_TRUE(zvt::run_until([] { return !g_dropped.empty(); }));
+  const Session recorded = session_of(t);
+  const int recorded_sash = data->sash_position;
+  tc_close_output();
+  // What the replay records goes elsewhere.
+  ASSERT_EQ(_ui_trail_set_output_file((file + ".replayed").c_str()), 0);
+  _ui_trail_set_output(was);
+  EXPECT_EQ(recorded.selected, std::vector<std::string>{"n1"});
+  EXPECT_EQ(recorded.dropped.rfind("n3 ", 0), 0u) << recorded.dropped;
+  const std::string lines = zvt::file_bytes(file);
+  for (const char* action : {"Move", "Select", "Drop"})
+    EXPECT_NE(lines.find(std::string("~ ") + action + " `" + name + "` `t`"), std::string::npos) << action << lines;
+  // A fresh Tree of the same names, then the trail through the loop.
+  s.TearDown();
+  _ui_krn_destroy_tree(s.dialog_);
+  EXPECT_TRUE(zvt::run_until([] { return true; }));
+  t = session_tree(s, name);
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  EXPECT_NE(session_of(t), recorded);
+  ASSERT_EQ(_ui_trail_set_input_file(file.c_str()), 0);
+  EXPECT_TRUE(zvt::run_until([] { return _ui_is_reading_trail() == 0; }));
+  EXPECT_TRUE(zvt::run_until([] { return !g_dropped.empty(); }));
+  EXPECT_EQ(session_of(t), recorded) << lines;
+  // The sash shows where the percent puts it.
+  EXPECT_NEAR(_ui_tree_data_of(t)->sash_position, recorded_sash, _ui_attr_retrieve_int(t, UI_width_Attr) / 100 + 1);
+}
+
 TEST_F(TreeOnScreen, WindowsShowRowsSelectionAndLinks) {
   rows_and_selection(*this, show("rows_windows", "(t.SelectionPolicy 2)"), false);
   TearDown();
@@ -1539,6 +1890,16 @@ TEST_F(TreeOnScreen, ViewsShowTheCursorsFocusAndMenuKey) {
                                            "treenodes.sdf", "", kPopupMenu));
 }
 
+TEST_F(TreeOnScreen, WindowsDragNodes) {
+  a_node_dragged(*this, show("drag_windows", kDraggable));
+}
+
+TEST_F(TreeOnScreen, WindowsShowChildrenInCellsAndRows) {
+  a_button_in_a_cell_and_a_row(*this, show("cellcomp_windows", kColumns));
+}
+
+TEST_F(TreeOnScreen, WindowsReplayARecordedSession) { a_recorded_session_replayed(*this, "windows"); }
+
 TEST_F(TreeOnScreen, ViewsShowRowsSelectionAndLinks) {
   rows_and_selection(*this, show("rows_views", "(t.SelectionPolicy 2)"), false);
   TearDown();
@@ -1584,5 +1945,15 @@ TEST_F(TreeOnScreen, ViewsTakeClicksAndScroll) {
   TearDown();
   check_boxes_and_a_hidden_root(*this, show("checks_views", "(t.ListType 2)"));
 }
+
+TEST_F(TreeOnScreen, ViewsDragNodes) {
+  a_node_dragged(*this, show("drag_views", kDraggable));
+}
+
+TEST_F(TreeOnScreen, ViewsShowChildrenInCellsAndRows) {
+  a_button_in_a_cell_and_a_row(*this, show("cellcomp_views", kColumns));
+}
+
+TEST_F(TreeOnScreen, ViewsReplayARecordedSession) { a_recorded_session_replayed(*this, "views"); }
 
 }  // namespace
