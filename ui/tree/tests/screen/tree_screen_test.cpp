@@ -1745,12 +1745,12 @@ Session session_of(DBHandle t) {
 void a_recorded_session_replayed(TreeOnScreen& s, const std::string& mode) {
   const std::string file = std::string(ZV_SCREEN_DIR) + "/tree_" + mode + "_session.trail";
   const std::string name = "session_" + mode;
-  // The toolkit records from its start: this session goes to a file of
-  // its own.
+  // The toolkit records from its start (and earlier tests may have
+  // written lines): this session goes to a file of its own, opened here.
   tc_close_output();
-  ASSERT_EQ(_ui_trail_set_output_file(file.c_str()), 0);
+  ASSERT_EQ(tc_open_output(file.c_str()), 1);
+  tc_write_header(u"ZvTrees");
   const int was = _ui_trail_set_output(1);
-  _ui_trail_start_output(u"ZvTrees");
   DBHandle t = session_tree(s, name);
   ASSERT_NE(t, DB_HANDLE_ERROR);
   uiTreeData* data = _ui_tree_data_of(t);
@@ -1774,7 +1774,7 @@ void a_recorded_session_replayed(TreeOnScreen& s, const std::string& mode) {
   const int recorded_sash = data->sash_position;
   tc_close_output();
   // What the replay records goes elsewhere.
-  ASSERT_EQ(_ui_trail_set_output_file((file + ".replayed").c_str()), 0);
+  ASSERT_EQ(tc_open_output((file + ".replayed").c_str()), 1);
   _ui_trail_set_output(was);
   EXPECT_EQ(recorded.selected, std::vector<std::string>{"n1"});
   EXPECT_EQ(recorded.dropped.rfind("n3 ", 0), 0u) << recorded.dropped;
