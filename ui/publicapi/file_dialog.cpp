@@ -140,20 +140,29 @@ std::string path_directory(std::string_view path, btkPathStyle style) {
   return rest.empty() ? std::string(1, sep_of(style)) : rest;
 }
 
-std::string path_last_component(std::string_view path, btkPathStyle style) {
+namespace {
+
+// The path after its drive, one trailing separator dropped (a lone root
+// kept), and where its last component starts in it.
+std::string_view last_component(std::string_view path, btkPathStyle style, size_t& start) {
   std::string_view rest = path.substr(drive_length(path, style));
   if (rest.size() > 1 && is_sep(rest.back(), style)) rest.remove_suffix(1);
-  size_t i = rest.size();
-  while (i > 0 && !is_sep(rest[i - 1], style)) --i;
-  return std::string(rest.substr(i));
+  start = rest.size();
+  while (start > 0 && !is_sep(rest[start - 1], style)) --start;
+  return rest;
+}
+
+}  // namespace
+
+std::string path_last_component(std::string_view path, btkPathStyle style) {
+  size_t i = 0;
+  return std::string(last_component(path, style, i).substr(i));
 }
 
 std::string path_parent(std::string_view path, btkPathStyle style) {
   const size_t d = drive_length(path, style);
-  std::string_view rest = path.substr(d);
-  if (rest.size() > 1 && is_sep(rest.back(), style)) rest.remove_suffix(1);
-  size_t i = rest.size();
-  while (i > 0 && !is_sep(rest[i - 1], style)) --i;
+  size_t i = 0;
+  last_component(path, style, i);
   if (i == 0) return std::string(path.substr(0, d)) + sep_of(style);
   if (i == 1) return std::string(path.substr(0, d + 1));
   return std::string(path.substr(0, d + i - 1));
@@ -223,27 +232,26 @@ std::string drive_label(char letter, bool remote, std::string_view volume, std::
   return label;
 }
 
-std::u16string widen(std::string_view text) {
+namespace {
+
+// Runs one of the allocating converters; a failed conversion gives "".
+template <typename Out, typename In, typename Convert>
+Out convert_text(In text, Convert convert) {
   if (text.empty()) return {};
-  WCHAR* wide = nullptr;
+  typename Out::value_type* buf = nullptr;
   int used = 0;
-  std::u16string out;
-  if (btk_native_to_wide_alloc(&wide, &used, text.data(), static_cast<int>(text.size())) == 0 && wide != nullptr)
-    out.assign(wide, static_cast<size_t>(used));
-  freemem(wide);
+  Out out;
+  if (convert(&buf, &used, text.data(), static_cast<int>(text.size())) == 0 && buf != nullptr)
+    out.assign(buf, static_cast<size_t>(used));
+  freemem(buf);
   return out;
 }
 
-std::string narrow(std::u16string_view text) {
-  if (text.empty()) return {};
-  char* n = nullptr;
-  int used = 0;
-  std::string out;
-  if (btk_wide_to_native_alloc(&n, &used, text.data(), static_cast<int>(text.size())) == 0 && n != nullptr)
-    out.assign(n, static_cast<size_t>(used));
-  freemem(n);
-  return out;
-}
+}  // namespace
+
+std::u16string widen(std::string_view text) { return convert_text<std::u16string>(text, btk_native_to_wide_alloc); }
+
+std::string narrow(std::u16string_view text) { return convert_text<std::string>(text, btk_wide_to_native_alloc); }
 
 }  // namespace pub
 
