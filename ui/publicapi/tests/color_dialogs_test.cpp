@@ -152,6 +152,16 @@ void drag_slider_up(const char* device, const char* component) {
   ui_sub_loop();
   button(false);
 }
+// Takes a channel to 255: its slider ("<name>1") dragged past its top
+// with windows, else its spin box ("<name>2") set and activated.
+void channel_to_top(bool windows, const char* device, const std::string& name) {
+  if (windows) {
+    drag_slider_up(device, (name + "1").c_str());
+  } else {
+    ui_modify(device, (name + "2").c_str(), UI_integer_Attr, 255, 0);
+    ui_push_action(device, (name + "2").c_str(), UI_Activate_Action);
+  }
+}
 void key(int vk) {
   plat::inject_key(vk, true);
   ui_sub_loop();
@@ -235,13 +245,11 @@ TEST_P(ColorDialogsTest, RgbOkReturnsTheStartingColourAndCancelMinusOne) {
   windows = windowed();
   script() = [] {
     title = title_of(kRgb);
+    channel_to_top(windows, kRgb, "green");
     if (windows) {
-      drag_slider_up(kRgb, "green1");
       click_component(kRgb, "cancel");
       end_if_up(kRgb);
     } else {
-      ui_modify(kRgb, "green2", UI_integer_Attr, 255, 0);
-      ui_push_action(kRgb, "green2", UI_Activate_Action);
       ui_push_action(kRgb, "cancel", UI_Activate_Action);
     }
   };
@@ -396,13 +404,11 @@ TEST_P(ColorDialogsTest, ColorEditedCustomEntryCancelledAndKept) {
   }
 
   script() = [] {
+    channel_to_top(windows, kColor, "red");
     if (windows) {
-      drag_slider_up(kColor, "red1");
       key(VK_RETURN);
       end_if_up(kColor);
     } else {
-      ui_modify(kColor, "red2", UI_integer_Attr, 255, 0);
-      ui_push_action(kColor, "red2", UI_Activate_Action);
       ui_push_action(kColor, "ok", UI_Activate_Action);
     }
   };
