@@ -565,19 +565,31 @@ void select_type(Chooser& c, int index) {
   ui_modify(c.device, "types", UI_selected_names_Attr, index >= 0 ? 1 : 0, index >= 0 ? &pick : nullptr, 0);
 }
 
+enum class Typed { nothing, folder, other };
+
+// The name typed, resolved against the current folder into path: a folder
+// becomes the one shown, anything else moves the chooser to its parent.
+Typed take_typed(Chooser& c, std::u16string& typed, std::string& path) {
+  typed = name_text(c.device);
+  if (typed.empty()) return Typed::nothing;
+  const btkPathStyle st = style();
+  path = pub::path_resolve(cwd_of(c), narrow(typed), st);
+  if (is_dir(path)) {
+    set_directory(c, path);
+    refresh(c);
+    return Typed::folder;
+  }
+  c.drive = pub::path_drive(path, st);
+  c.directory = pub::path_directory(pub::path_parent(path, st), st);
+  return Typed::other;
+}
+
 void file_ok(void* data, void*) {
   auto* c = static_cast<Chooser*>(data);
-  const std::u16string typed = name_text(c->device);
-  if (typed.empty()) return;
+  std::u16string typed;
+  std::string path;
+  if (take_typed(*c, typed, path) != Typed::other) return;
   const btkPathStyle st = style();
-  const std::string path = pub::path_resolve(cwd_of(*c), narrow(typed), st);
-  if (is_dir(path)) {
-    set_directory(*c, path);
-    refresh(*c);
-    return;
-  }
-  c->drive = pub::path_drive(path, st);
-  c->directory = pub::path_directory(pub::path_parent(path, st), st);
   const std::string name = pub::path_last_component(path, st);
   if (name.find_first_of("*?") != std::string::npos) {
     std::string joined;
@@ -624,18 +636,14 @@ void file_ok(void* data, void*) {
 
 void dir_ok(void* data, void*) {
   auto* c = static_cast<Chooser*>(data);
-  const std::u16string typed = name_text(c->device);
-  if (typed.empty()) return;
-  const btkPathStyle st = style();
-  const std::string path = pub::path_resolve(cwd_of(*c), narrow(typed), st);
-  if (is_dir(path)) {
-    set_directory(*c, path);
-    refresh(*c);
+  std::u16string typed;
+  std::string path;
+  const Typed t = take_typed(*c, typed, path);
+  if (t == Typed::nothing) return;
+  if (t == Typed::folder) {
     accept(*c, path);
     return;
   }
-  c->drive = pub::path_drive(path, st);
-  c->directory = pub::path_directory(pub::path_parent(path, st), st);
   if (exists(path)) {
     ask(*c, UI_MSGBOX_ERROR, UI_MSGBOX_OK, UI_MSGBOX_OK, 18104340, u"%ws is not a directory", typed);
   } else if ((c->flags & kMustExist) != 0) {
