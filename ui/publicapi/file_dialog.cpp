@@ -779,6 +779,27 @@ void change_directory(const Chooser& c) {
   zfa_free_zel_file(&z);
 }
 
+// Whether the initial path is shown in the name: with flag 0x1 only when
+// it exists.
+bool offer_initial(const char* initial_path, int flags) {
+  return initial_path != nullptr && initial_path[0] != 0 &&
+         ((flags & kMustExist) == 0 || exists(pub::path_resolve(process_cwd(), initial_path, style())));
+}
+
+// Runs the shown chooser with the caller's actions put aside; the
+// process then works in the folder it ended in.
+char* run(Chooser& c) {
+  give_name_focus(c.device);
+  void* saved = nullptr;
+  ui_global_do_operation(UI_global_backup_actions_Op, &saved);
+  ui_activate_device(c.device);
+  ui_global_do_operation(UI_global_restore_actions_Op, &saved);
+  ui_unmanage_device(c.device);
+  unbind(c.device, c.file);
+  change_directory(c);
+  return c.result;
+}
+
 char* file_select(const char16_t* title, int type_count, const char* const* type_patterns,
                   const char16_t* const* type_labels, const char* initial_filter, const char* initial_path,
                   const char* search_path, int flags) {
@@ -832,18 +853,9 @@ char* file_select(const char16_t* title, int type_count, const char* const* type
   refresh(c);
   if (types > 0) show_in_name(d, widen(c.filter));
 
-  if (initial_path != nullptr && initial_path[0] != 0 &&
-      ((flags & kMustExist) == 0 || exists(pub::path_resolve(process_cwd(), initial_path, style()))))
+  if (offer_initial(initial_path, flags))
     ui_modify(d, "name", UI_value_Attr, widen(pub::path_last_component(initial_path, style())).c_str(), 0);
-  give_name_focus(d);
-  void* saved = nullptr;
-  ui_global_do_operation(UI_global_backup_actions_Op, &saved);
-  ui_activate_device(d);
-  ui_global_do_operation(UI_global_restore_actions_Op, &saved);
-  ui_unmanage_device(d);
-  unbind(d, true);
-  change_directory(c);
-  return c.result;
+  return run(c);
 }
 
 char* dir_select(const char16_t* title, const char* initial_path, int flags) {
@@ -870,18 +882,8 @@ char* dir_select(const char16_t* title, const char* initial_path, int flags) {
   ui_manage_device(d);
   fill_drives(c);
   refresh(c);
-  if (initial_path != nullptr && initial_path[0] != 0 &&
-      ((flags & kMustExist) == 0 || exists(pub::path_resolve(process_cwd(), initial_path, style()))))
-    ui_modify(d, "name", UI_value_Attr, widen(initial_path).c_str(), 0);
-  give_name_focus(d);
-  void* saved = nullptr;
-  ui_global_do_operation(UI_global_backup_actions_Op, &saved);
-  ui_activate_device(d);
-  ui_global_do_operation(UI_global_restore_actions_Op, &saved);
-  ui_unmanage_device(d);
-  unbind(d, false);
-  change_directory(c);
-  return c.result;
+  if (offer_initial(initial_path, flags)) ui_modify(d, "name", UI_value_Attr, widen(initial_path).c_str(), 0);
+  return run(c);
 }
 
 }  // namespace choosers
