@@ -100,6 +100,20 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, H
   return make_bitmap(h.biWidth, static_cast<int>(height), false, true, h.biHeight > 0, bits);
 }
 
+HBITMAP plat::top_down_section(HDC dc, int width, int height, uint32_t** bits) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* p = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &p, nullptr, 0);
+  *bits = static_cast<uint32_t*>(p);
+  return bitmap;
+}
+
 int GetObjectW(HGDIOBJ object, int size, LPVOID out) {
   Lock g(table().lock);
   Object* o = find_any(object);

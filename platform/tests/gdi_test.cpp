@@ -627,6 +627,27 @@ TEST(GdiAlpha, SectionsStartZeroedAndDrawingKeepsAlpha) {
   DeleteObject(red);
 }
 
+TEST(GdiAlpha, TopDownSectionsHoldTheTopRowFirst) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  uint32_t* bits = nullptr;
+  HBITMAP b = plat::top_down_section(dc, 3, 2, &bits);
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(bits, nullptr);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(bits[i], 0u) << i;
+  HGDIOBJ old = SelectObject(dc, b);
+  SetPixel(dc, 2, 0, RGB(0x12, 0x34, 0x56));
+  SetPixel(dc, 0, 1, RGB(0xAB, 0, 0));
+  GdiFlush();
+  EXPECT_EQ(bits[2], 0x123456u) << "the top row first, 0x00RRGGBB";
+  EXPECT_EQ(bits[3], 0xAB0000u);
+  SelectObject(dc, old);
+  DeleteObject(b);
+  bits = reinterpret_cast<uint32_t*>(&old);
+  EXPECT_EQ(plat::top_down_section(dc, 0, 2, &bits), nullptr);
+  EXPECT_EQ(bits, nullptr) << "no pixels without a bitmap";
+  DeleteDC(dc);
+}
+
 TEST(GdiAlpha, AlphaBlendIsPremultipliedSourceOver) {
   struct Case {
     uint32_t src, dst;

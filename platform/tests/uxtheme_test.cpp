@@ -30,15 +30,7 @@ struct Section {
   HGDIOBJ before = nullptr;
   int width, height;
   Section(int w, int h, uint32_t fill) : width(w), height(h) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* p = nullptr;
-    bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &p, nullptr, 0);
-    bits = static_cast<uint32_t*>(p);
+    bitmap = plat::top_down_section(dc, w, h, &bits);
     before = SelectObject(dc, bitmap);
     for (int i = 0; i < w * h; ++i) bits[i] = fill;
   }

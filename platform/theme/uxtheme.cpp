@@ -20,6 +20,7 @@
 #include "../gdi/gdi_internal.h"
 #include "../wm/wm_internal.h"
 #include "plat/env.h"
+#include "plat/gdi.h"
 #include "plat/metrics.h"
 #include "plat/module.h"
 #include "plat/text.h"
@@ -384,16 +385,10 @@ HICON desktop_icon(uintptr_t id) {
   if (name == nullptr) return nullptr;
   const int size = GetSystemMetrics(SM_CXICON);
   HICON icon = nullptr;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = size;
-  info.bmiHeader.biHeight = -size;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP color = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  uint32_t* bits = nullptr;
+  HBITMAP color = plat::top_down_section(nullptr, size, size, &bits);
   HBITMAP mask = CreateBitmap(size, size, 1, 1, nullptr);
-  if (color != nullptr && mask != nullptr && g_api->icon(name, size, static_cast<uint32_t*>(bits)) != 0) {
+  if (color != nullptr && mask != nullptr && g_api->icon(name, size, bits) != 0) {
     ICONINFO parts{TRUE, 0, 0, mask, color};
     icon = CreateIconIndirect(&parts);
   }

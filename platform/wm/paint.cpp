@@ -9,6 +9,7 @@
 
 #include "gdi/gdi_internal.h"
 #include "plat/error.h"
+#include "plat/gdi.h"
 #include "wm_internal.h"
 #include "x11/present_internal.h"
 
@@ -164,17 +165,9 @@ HDC desktop_dc() {
       if (wm::Window* w = wm::find(m, *it); w != nullptr && !w->message_only && wm::is_visible(m, w))
         shown.emplace_back(*it, w->rect);
   }
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  uint32_t* screen = nullptr;
+  HBITMAP bitmap = plat::top_down_section(nullptr, width, height, &screen);
   if (bitmap == nullptr) return nullptr;
-  auto* screen = static_cast<uint32_t*>(bits);
   for (const auto& [window, rect] : shown) {
     plat::Pixels p;
     if (!plat::window_pixels(window, true, p)) continue;

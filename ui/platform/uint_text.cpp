@@ -135,20 +135,6 @@ void draw_on(HDC dc, const WCHAR* text, int flags, HFONT font, COLORREF color, U
   SelectObject(dc, old);
 }
 
-HBITMAP section(HDC dc, int width, int height, uint32_t** bits) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* p = nullptr;
-  HBITMAP b = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &p, nullptr, 0);
-  *bits = static_cast<uint32_t*>(p);
-  return b;
-}
-
 // 32-bit surfaces keep their alpha: the text is drawn on a copy of the
 // area (A) and in white on black (B), whose brightness is the coverage
 // that blends A over the former pixels (S).
@@ -160,8 +146,8 @@ int draw_composed(const WCHAR* text, int flags, HFONT font, UINT format, POINT p
   HDC mem_b = CreateCompatibleDC(target->dc);
   uint32_t* a = nullptr;
   uint32_t* b = nullptr;
-  HBITMAP bitmap_a = section(target->dc, w, h, &a);
-  HBITMAP bitmap_b = section(target->dc, w, h, &b);
+  HBITMAP bitmap_a = plat::top_down_section(target->dc, w, h, &a);
+  HBITMAP bitmap_b = plat::top_down_section(target->dc, w, h, &b);
   int result = -1;
   if (bitmap_a != nullptr && bitmap_b != nullptr) {
     HGDIOBJ old_a = SelectObject(mem_a, bitmap_a);

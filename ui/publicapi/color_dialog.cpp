@@ -16,9 +16,21 @@
 
 namespace colordlg {
 
+namespace {
+
+// An action callback that ends device (data) with the value in data2.
 void end_dialog(void* device, void* value) {
   ui_exit_device(static_cast<const char*>(device),
                  static_cast<int>(reinterpret_cast<intptr_t>(value)));
+}
+
+}  // namespace
+
+void create_dialog(const char* device, const char* dialog, const char* text, intptr_t cancel, intptr_t ok) {
+  ui_create_device_from_string(device, dialog, text);
+  ui_set_action(device, device, UI_Close_Action, end_dialog, const_cast<char*>(device), word(cancel));
+  ui_set_action(device, "cancel", UI_Activate_Action, end_dialog, const_cast<char*>(device), word(cancel));
+  ui_set_action(device, "ok", UI_Activate_Action, end_dialog, const_cast<char*>(device), word(ok));
 }
 
 int entry_color(int entry) {
@@ -199,11 +211,7 @@ void channel_changed(void* channel, void*) {
 void build() {
   create_translation(kColorTranslation);
   make_color_images();
-  ui_create_device_from_string(kDevice, kDialog, kColorDialogText);
-  ui_set_action(kDevice, kDevice, UI_Close_Action, end_dialog, const_cast<char*>(kDevice), word(0));
-  ui_set_action(kDevice, "cancel", UI_Activate_Action, end_dialog, const_cast<char*>(kDevice),
-                word(0));
-  ui_set_action(kDevice, "ok", UI_Activate_Action, end_dialog, const_cast<char*>(kDevice), word(1));
+  create_dialog(kDevice, kDialog, kColorDialogText, 0, 1);
   ui_set_action(kDevice, kBasic.area, UI_LButtonArm_Action, basic_pressed, nullptr, nullptr);
   ui_set_action(kDevice, kCustom.area, UI_LButtonArm_Action, custom_pressed, nullptr, nullptr);
   for (int c = 0; c < 3; ++c) {

@@ -57,9 +57,10 @@ extern const char* const kBarArrowImage;
 void make_image(const char* name, int width, int height, int depth, void* pixels, int hot_x = -1,
                 int hot_y = -1);
 
-/// An action callback that ends device (data) with the value in data2.
-void end_dialog(void* device, void* value);
 inline void* word(intptr_t v) { return reinterpret_cast<void*>(v); }
+/// Makes a dialog from its resource text: its close box and "cancel" end
+/// it with cancel, "ok" with ok.
+void create_dialog(const char* device, const char* dialog, const char* text, intptr_t cancel, intptr_t ok);
 
 /// A palette of colour-table cells in two rows of columns cells, entries
 /// first + 8 * row + column for the basic palette, first + 4 * row + column

@@ -140,20 +140,29 @@ std::string path_directory(std::string_view path, btkPathStyle style) {
   return rest.empty() ? std::string(1, sep_of(style)) : rest;
 }
 
-std::string path_last_component(std::string_view path, btkPathStyle style) {
+namespace {
+
+// The path after its drive, one trailing separator dropped (a lone root
+// kept), and where its last component starts in it.
+std::string_view last_component(std::string_view path, btkPathStyle style, size_t& start) {
   std::string_view rest = path.substr(drive_length(path, style));
   if (rest.size() > 1 && is_sep(rest.back(), style)) rest.remove_suffix(1);
-  size_t i = rest.size();
-  while (i > 0 && !is_sep(rest[i - 1], style)) --i;
-  return std::string(rest.substr(i));
+  start = rest.size();
+  while (start > 0 && !is_sep(rest[start - 1], style)) --start;
+  return rest;
+}
+
+}  // namespace
+
+std::string path_last_component(std::string_view path, btkPathStyle style) {
+  size_t i = 0;
+  return std::string(last_component(path, style, i).substr(i));
 }
 
 std::string path_parent(std::string_view path, btkPathStyle style) {
   const size_t d = drive_length(path, style);
-  std::string_view rest = path.substr(d);
-  if (rest.size() > 1 && is_sep(rest.back(), style)) rest.remove_suffix(1);
-  size_t i = rest.size();
-  while (i > 0 && !is_sep(rest[i - 1], style)) --i;
+  size_t i = 0;
+  last_component(path, style, i);
   if (i == 0) return std::string(path.substr(0, d)) + sep_of(style);
   if (i == 1) return std::string(path.substr(0, d + 1));
   return std::string(path.substr(0, d + i - 1));
@@ -223,27 +232,26 @@ std::string drive_label(char letter, bool remote, std::string_view volume, std::
   return label;
 }
 
-std::u16string widen(std::string_view text) {
+namespace {
+
+// Runs one of the allocating converters; a failed conversion gives "".
+template <typename Out, typename In, typename Convert>
+Out convert_text(In text, Convert convert) {
   if (text.empty()) return {};
-  WCHAR* wide = nullptr;
+  typename Out::value_type* buf = nullptr;
   int used = 0;
-  std::u16string out;
-  if (btk_native_to_wide_alloc(&wide, &used, text.data(), static_cast<int>(text.size())) == 0 && wide != nullptr)
-    out.assign(wide, static_cast<size_t>(used));
-  freemem(wide);
+  Out out;
+  if (convert(&buf, &used, text.data(), static_cast<int>(text.size())) == 0 && buf != nullptr)
+    out.assign(buf, static_cast<size_t>(used));
+  freemem(buf);
   return out;
 }
 
-std::string narrow(std::u16string_view text) {
-  if (text.empty()) return {};
-  char* n = nullptr;
-  int used = 0;
-  std::string out;
-  if (btk_wide_to_native_alloc(&n, &used, text.data(), static_cast<int>(text.size())) == 0 && n != nullptr)
-    out.assign(n, static_cast<size_t>(used));
-  freemem(n);
-  return out;
-}
+}  // namespace
+
+std::u16string widen(std::string_view text) { return convert_text<std::u16string>(text, btk_native_to_wide_alloc); }
+
+std::string narrow(std::u16string_view text) { return convert_text<std::string>(text, btk_wide_to_native_alloc); }
 
 }  // namespace pub
 
@@ -557,19 +565,31 @@ void select_type(Chooser& c, int index) {
   ui_modify(c.device, "types", UI_selected_names_Attr, index >= 0 ? 1 : 0, index >= 0 ? &pick : nullptr, 0);
 }
 
+enum class Typed { nothing, folder, other };
+
+// The name typed, resolved against the current folder into path: a folder
+// becomes the one shown, anything else moves the chooser to its parent.
+Typed take_typed(Chooser& c, std::u16string& typed, std::string& path) {
+  typed = name_text(c.device);
+  if (typed.empty()) return Typed::nothing;
+  const btkPathStyle st = style();
+  path = pub::path_resolve(cwd_of(c), narrow(typed), st);
+  if (is_dir(path)) {
+    set_directory(c, path);
+    refresh(c);
+    return Typed::folder;
+  }
+  c.drive = pub::path_drive(path, st);
+  c.directory = pub::path_directory(pub::path_parent(path, st), st);
+  return Typed::other;
+}
+
 void file_ok(void* data, void*) {
   auto* c = static_cast<Chooser*>(data);
-  const std::u16string typed = name_text(c->device);
-  if (typed.empty()) return;
+  std::u16string typed;
+  std::string path;
+  if (take_typed(*c, typed, path) != Typed::other) return;
   const btkPathStyle st = style();
-  const std::string path = pub::path_resolve(cwd_of(*c), narrow(typed), st);
-  if (is_dir(path)) {
-    set_directory(*c, path);
-    refresh(*c);
-    return;
-  }
-  c->drive = pub::path_drive(path, st);
-  c->directory = pub::path_directory(pub::path_parent(path, st), st);
   const std::string name = pub::path_last_component(path, st);
   if (name.find_first_of("*?") != std::string::npos) {
     std::string joined;
@@ -616,18 +636,14 @@ void file_ok(void* data, void*) {
 
 void dir_ok(void* data, void*) {
   auto* c = static_cast<Chooser*>(data);
-  const std::u16string typed = name_text(c->device);
-  if (typed.empty()) return;
-  const btkPathStyle st = style();
-  const std::string path = pub::path_resolve(cwd_of(*c), narrow(typed), st);
-  if (is_dir(path)) {
-    set_directory(*c, path);
-    refresh(*c);
+  std::u16string typed;
+  std::string path;
+  const Typed t = take_typed(*c, typed, path);
+  if (t == Typed::nothing) return;
+  if (t == Typed::folder) {
     accept(*c, path);
     return;
   }
-  c->drive = pub::path_drive(path, st);
-  c->directory = pub::path_directory(pub::path_parent(path, st), st);
   if (exists(path)) {
     ask(*c, UI_MSGBOX_ERROR, UI_MSGBOX_OK, UI_MSGBOX_OK, 18104340, u"%ws is not a directory", typed);
   } else if ((c->flags & kMustExist) != 0) {
@@ -763,6 +779,27 @@ void change_directory(const Chooser& c) {
   zfa_free_zel_file(&z);
 }
 
+// Whether the initial path is shown in the name: with flag 0x1 only when
+// it exists.
+bool offer_initial(const char* initial_path, int flags) {
+  return initial_path != nullptr && initial_path[0] != 0 &&
+         ((flags & kMustExist) == 0 || exists(pub::path_resolve(process_cwd(), initial_path, style())));
+}
+
+// Runs the shown chooser with the caller's actions put aside; the
+// process then works in the folder it ended in.
+char* run(Chooser& c) {
+  give_name_focus(c.device);
+  void* saved = nullptr;
+  ui_global_do_operation(UI_global_backup_actions_Op, &saved);
+  ui_activate_device(c.device);
+  ui_global_do_operation(UI_global_restore_actions_Op, &saved);
+  ui_unmanage_device(c.device);
+  unbind(c.device, c.file);
+  change_directory(c);
+  return c.result;
+}
+
 char* file_select(const char16_t* title, int type_count, const char* const* type_patterns,
                   const char16_t* const* type_labels, const char* initial_filter, const char* initial_path,
                   const char* search_path, int flags) {
@@ -816,18 +853,9 @@ char* file_select(const char16_t* title, int type_count, const char* const* type
   refresh(c);
   if (types > 0) show_in_name(d, widen(c.filter));
 
-  if (initial_path != nullptr && initial_path[0] != 0 &&
-      ((flags & kMustExist) == 0 || exists(pub::path_resolve(process_cwd(), initial_path, style()))))
+  if (offer_initial(initial_path, flags))
     ui_modify(d, "name", UI_value_Attr, widen(pub::path_last_component(initial_path, style())).c_str(), 0);
-  give_name_focus(d);
-  void* saved = nullptr;
-  ui_global_do_operation(UI_global_backup_actions_Op, &saved);
-  ui_activate_device(d);
-  ui_global_do_operation(UI_global_restore_actions_Op, &saved);
-  ui_unmanage_device(d);
-  unbind(d, true);
-  change_directory(c);
-  return c.result;
+  return run(c);
 }
 
 char* dir_select(const char16_t* title, const char* initial_path, int flags) {
@@ -854,18 +882,8 @@ char* dir_select(const char16_t* title, const char* initial_path, int flags) {
   ui_manage_device(d);
   fill_drives(c);
   refresh(c);
-  if (initial_path != nullptr && initial_path[0] != 0 &&
-      ((flags & kMustExist) == 0 || exists(pub::path_resolve(process_cwd(), initial_path, style()))))
-    ui_modify(d, "name", UI_value_Attr, widen(initial_path).c_str(), 0);
-  give_name_focus(d);
-  void* saved = nullptr;
-  ui_global_do_operation(UI_global_backup_actions_Op, &saved);
-  ui_activate_device(d);
-  ui_global_do_operation(UI_global_restore_actions_Op, &saved);
-  ui_unmanage_device(d);
-  unbind(d, false);
-  change_directory(c);
-  return c.result;
+  if (offer_initial(initial_path, flags)) ui_modify(d, "name", UI_value_Attr, widen(initial_path).c_str(), 0);
+  return run(c);
 }
 
 }  // namespace choosers

@@ -384,12 +384,7 @@ void focus_moved(void*, void*) {
 void build() {
   create_translation(kFontTranslation);
   make_font_images();
-  ui_create_device_from_string(kDevice, kDialog, kFontDialogText);
-  ui_set_action(kDevice, kDevice, UI_Close_Action, end_dialog, const_cast<char*>(kDevice),
-                word(-1));
-  ui_set_action(kDevice, "cancel", UI_Activate_Action, end_dialog, const_cast<char*>(kDevice),
-                word(-1));
-  ui_set_action(kDevice, "ok", UI_Activate_Action, end_dialog, const_cast<char*>(kDevice), word(0));
+  create_dialog(kDevice, kDialog, kFontDialogText, -1, 0);
   ui_set_action(kDevice, "names", UI_Select_Action, family_selected, nullptr, nullptr);
   ui_set_action(kDevice, "styles", UI_Select_Action, style_selected, nullptr, nullptr);
   ui_set_action(kDevice, "encoding", UI_Select_Action, encoding_selected, nullptr, nullptr);

@@ -364,11 +364,7 @@ void bar_action(void* action, void*) {
 void build() {
   create_translation(kRgbTranslation);
   make_rgb_images();
-  ui_create_device_from_string(kDevice, kDialog, kRgbDialogText);
-  ui_set_action(kDevice, kDevice, UI_Close_Action, end_dialog, const_cast<char*>(kDevice), word(0));
-  ui_set_action(kDevice, "cancel", UI_Activate_Action, end_dialog, const_cast<char*>(kDevice),
-                word(0));
-  ui_set_action(kDevice, "ok", UI_Activate_Action, end_dialog, const_cast<char*>(kDevice), word(1));
+  create_dialog(kDevice, kDialog, kRgbDialogText, 0, 1);
   ui_set_action(kDevice, kBasic.area, UI_LButtonArm_Action, palette_pressed, nullptr, nullptr);
   for (int action : {UI_LButtonArm_Action, UI_Move_Action, UI_LButtonDisarm_Action}) {
     ui_set_action(kDevice, kWheel, action, wheel_action, word(action), nullptr);

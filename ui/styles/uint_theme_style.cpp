@@ -1147,16 +1147,8 @@ struct Section {
   uint32_t* bits = nullptr;
   int width = 0, height = 0;
   Section(int w, int h) : width(w), height(h) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* p = nullptr;
-    if (dc != nullptr) bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &p, nullptr, 0);
+    if (dc != nullptr) bitmap = plat::top_down_section(dc, w, h, &bits);
     if (bitmap != nullptr) {
-      bits = static_cast<uint32_t*>(p);
       before = SelectObject(dc, bitmap);
       std::fill(bits, bits + static_cast<size_t>(w) * static_cast<size_t>(h), 0u);
     }

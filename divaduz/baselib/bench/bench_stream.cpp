@@ -355,109 +355,83 @@ void check_ints() {
 
 // Each side writes into memory it already has, so that what is measured is
 // the encoding and storing, not fresh pages.
-void BM_Ints_XDRSerializer_Array(benchmark::State& state) {
+
+// write(xdr, buffer) once an iteration, from the memory store's start.
+template <typename Write>
+void into_memory_store(benchmark::State& state, Write write) {
   check_ints();
   rtlcore_acquire();
   btkIOSerializer* xdr = btk_xdr_serializer();
   btkMemoryBuf buffer;
   buffer.Init(64 * 1024, 4 * kInts);
-  const int32_t* values = int_values().data();
   for (auto _ : state) {
     buffer.pubseekpos(0, std::ios_base::out);
-    xdr->WriteInts(values, kInts, &buffer);
+    write(xdr, &buffer);
     buffer.pubsync();
     benchmark::DoNotOptimize(buffer.StoredSize());
   }
   state.SetItemsProcessed(state.iterations() * kInts);
   rtlcore_release();
+}
+
+// write(out) once an iteration, from the memory stream's start.
+template <typename Write>
+void into_memory_stream(benchmark::State& state, Write write) {
+  check_ints();
+  rtlcore_acquire();
+  btkMemStream out;
+  out.Open(64 * 1024, btk_xdr_serializer());
+  for (auto _ : state) {
+    out.Seek(0, std::ios_base::out);
+    write(out);
+    out.Flush();
+    benchmark::DoNotOptimize(out.State());
+  }
+  state.SetItemsProcessed(state.iterations() * kInts);
+  rtlcore_release();
+}
+
+void BM_Ints_XDRSerializer_Array(benchmark::State& state) {
+  const int32_t* values = int_values().data();
+  into_memory_store(state, [values](btkIOSerializer* xdr, btkMemoryBuf* b) { xdr->WriteInts(values, kInts, b); });
 }
 BENCHMARK(BM_Ints_XDRSerializer_Array)->Unit(benchmark::kMillisecond);
 
 void BM_Ints_XDRMemStream_Array(benchmark::State& state) {
-  check_ints();
-  rtlcore_acquire();
-  btkMemStream out;
-  out.Open(64 * 1024, btk_xdr_serializer());
   const int32_t* values = int_values().data();
-  for (auto _ : state) {
-    out.Seek(0, std::ios_base::out);
-    out.PutInts(values, kInts);
-    out.Flush();
-    benchmark::DoNotOptimize(out.State());
-  }
-  state.SetItemsProcessed(state.iterations() * kInts);
-  rtlcore_release();
+  into_memory_stream(state, [values](btkMemStream& out) { out.PutInts(values, kInts); });
 }
 BENCHMARK(BM_Ints_XDRMemStream_Array)->Unit(benchmark::kMillisecond);
 
 void BM_Ints_XDRSerializer_PerValue(benchmark::State& state) {
-  check_ints();
-  rtlcore_acquire();
-  btkIOSerializer* xdr = btk_xdr_serializer();
-  btkMemoryBuf buffer;
-  buffer.Init(64 * 1024, 4 * kInts);
   const std::vector<int32_t>& values = int_values();
-  for (auto _ : state) {
-    buffer.pubseekpos(0, std::ios_base::out);
-    for (int32_t v : values) xdr->WriteInt(v, &buffer);
-    buffer.pubsync();
-    benchmark::DoNotOptimize(buffer.StoredSize());
-  }
-  state.SetItemsProcessed(state.iterations() * kInts);
-  rtlcore_release();
+  into_memory_store(state, [&values](btkIOSerializer* xdr, btkMemoryBuf* b) {
+    for (int32_t v : values) xdr->WriteInt(v, b);
+  });
 }
 BENCHMARK(BM_Ints_XDRSerializer_PerValue)->Unit(benchmark::kMillisecond);
 
 void BM_Ints_XDRSerializer_PerValueInline(benchmark::State& state) {
-  check_ints();
-  rtlcore_acquire();
-  btkIOSerializer* xdr = btk_xdr_serializer();
-  btkMemoryBuf buffer;
-  buffer.Init(64 * 1024, 4 * kInts);
   const std::vector<int32_t>& values = int_values();
-  for (auto _ : state) {
-    buffer.pubseekpos(0, std::ios_base::out);
-    for (int32_t v : values) btk_write_int(xdr, v, &buffer);
-    buffer.pubsync();
-    benchmark::DoNotOptimize(buffer.StoredSize());
-  }
-  state.SetItemsProcessed(state.iterations() * kInts);
-  rtlcore_release();
+  into_memory_store(state, [&values](btkIOSerializer* xdr, btkMemoryBuf* b) {
+    for (int32_t v : values) btk_write_int(xdr, v, b);
+  });
 }
 BENCHMARK(BM_Ints_XDRSerializer_PerValueInline)->Unit(benchmark::kMillisecond);
 
 void BM_Ints_XDRSerializer_PerValueReserved(benchmark::State& state) {
-  check_ints();
-  rtlcore_acquire();
-  btkIOSerializer* xdr = btk_xdr_serializer();
-  btkMemoryBuf buffer;
-  buffer.Init(64 * 1024, 4 * kInts);
   const int32_t* values = int_values().data();
-  for (auto _ : state) {
-    buffer.pubseekpos(0, std::ios_base::out);
-    benchmark::DoNotOptimize(reserved_ints(xdr, values, &buffer));
-    buffer.pubsync();
-    benchmark::DoNotOptimize(buffer.StoredSize());
-  }
-  state.SetItemsProcessed(state.iterations() * kInts);
-  rtlcore_release();
+  into_memory_store(state, [values](btkIOSerializer* xdr, btkMemoryBuf* b) {
+    benchmark::DoNotOptimize(reserved_ints(xdr, values, b));
+  });
 }
 BENCHMARK(BM_Ints_XDRSerializer_PerValueReserved)->Unit(benchmark::kMillisecond);
 
 void BM_Ints_XDRMemStream_PerValue(benchmark::State& state) {
-  check_ints();
-  rtlcore_acquire();
-  btkMemStream out;
-  out.Open(64 * 1024, btk_xdr_serializer());
   const std::vector<int32_t>& values = int_values();
-  for (auto _ : state) {
-    out.Seek(0, std::ios_base::out);
+  into_memory_stream(state, [&values](btkMemStream& out) {
     for (int32_t v : values) out.PutInt(v);
-    out.Flush();
-    benchmark::DoNotOptimize(out.State());
-  }
-  state.SetItemsProcessed(state.iterations() * kInts);
-  rtlcore_release();
+  });
 }
 BENCHMARK(BM_Ints_XDRMemStream_PerValue)->Unit(benchmark::kMillisecond);
 
@@ -475,19 +449,8 @@ void BM_Ints_htonl_memcpy(benchmark::State& state) {
 BENCHMARK(BM_Ints_htonl_memcpy)->Unit(benchmark::kMillisecond);
 
 void BM_Ints_htonl_memcpy_memory_store_areas(benchmark::State& state) {
-  check_ints();
-  rtlcore_acquire();
-  btkMemoryBuf buffer;
-  buffer.Init(64 * 1024, 4 * kInts);
   const int32_t* values = int_values().data();
-  for (auto _ : state) {
-    buffer.pubseekpos(0, std::ios_base::out);
-    htonl_memcpy_areas(values, &buffer);
-    buffer.pubsync();
-    benchmark::DoNotOptimize(buffer.StoredSize());
-  }
-  state.SetItemsProcessed(state.iterations() * kInts);
-  rtlcore_release();
+  into_memory_store(state, [values](btkIOSerializer*, btkMemoryBuf* b) { htonl_memcpy_areas(values, b); });
 }
 BENCHMARK(BM_Ints_htonl_memcpy_memory_store_areas)->Unit(benchmark::kMillisecond);
 

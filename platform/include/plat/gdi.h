@@ -699,6 +699,11 @@ HCURSOR current_cursor();
 /// Dots per inch the screen answers (96 unless set).
 void set_dpi(int dpi);
 
+/// A zeroed 32-bit top-down section (BI_RGB) of width x height for dc
+/// (may be null), its pixels 0x00RRGGBB in *bits; null, and *bits null,
+/// when it cannot be made.
+HBITMAP top_down_section(HDC dc, int width, int height, uint32_t** bits);
+
 /// A window's picture as it shows: 0xAARRGGBB, rows top-down, not
 /// premultiplied; alpha 255 for ordinary windows.
 struct Pixels {

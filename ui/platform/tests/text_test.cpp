@@ -156,15 +156,7 @@ INSTANTIATE_TEST_SUITE_P(DisplayTypes, Text, testing::Values(0, 2));
 struct Surface {
   Surface(int w, int h, uint32_t fill) : width(w), height(h) {
     dc = CreateCompatibleDC(nullptr);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* p = nullptr;
-    bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &p, nullptr, 0);
-    bits = static_cast<uint32_t*>(p);
+    bitmap = plat::top_down_section(dc, w, h, &bits);
     old = SelectObject(dc, bitmap);
     std::fill(bits, bits + w * h, fill);
   }

@@ -13,6 +13,7 @@
 #include "plat/gdi.h"
 #include "plat/window.h"
 #include "plat/wm_input.h"
+#include "on_screen.h"
 #include "pubapi_fixture.h"
 #include "uicomponents/drawingarea.h"
 #include "uikernel/action_ids.h"
@@ -84,9 +85,7 @@ HWND drawing_window(const char* device, const char* component) {
   return parts != nullptr ? static_cast<HWND>(parts->drawing) : nullptr;
 }
 HWND top_window(const char* device) {
-  const DBHandle d = _ui_mgr_find_component(device, device);
-  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(d, UI_class_parts_Attr));
-  return parts != nullptr ? parts[0] : nullptr;
+  return pubapi_tests::window_of(_ui_mgr_find_component(device, device));
 }
 POINT screen_point(const char* device, const char* component, int x, int y) {
   POINT pt{x, y};
@@ -131,16 +130,8 @@ void click(const char* device, const char* component, int x, int y) {
 // Where a component shows on the screen: each place in its parent's
 // client area, up to the dialog's.
 RECT on_screen(const char* device, const char* component) {
-  const DBHandle dialog = _ui_mgr_find_component(device, device);
-  const DBHandle c = _ui_mgr_find_component(device, component);
-  POINT at{0, 0};
-  for (DBHandle k = c; k != dialog && db_key_is_valid(k) != 0; k = _ui_krn_get_parent(k)) {
-    at.x += _ui_attr_retrieve_int(k, UI_x_Attr);
-    at.y += _ui_attr_retrieve_int(k, UI_y_Attr);
-  }
-  ClientToScreen(top_window(device), &at);
-  return RECT{at.x, at.y, at.x + _ui_attr_retrieve_int(c, UI_width_Attr),
-              at.y + _ui_attr_retrieve_int(c, UI_height_Attr)};
+  return pubapi_tests::on_screen_in(_ui_mgr_find_component(device, component),
+                                    _ui_mgr_find_component(device, device));
 }
 // A click in the middle of a component (a button).
 void click_component(const char* device, const char* component) {
@@ -160,6 +151,16 @@ void drag_slider_up(const char* device, const char* component) {
   plat::inject_mouse_move(r.right + 20, y);
   ui_sub_loop();
   button(false);
+}
+// Takes a channel to 255: its slider ("<name>1") dragged past its top
+// with windows, else its spin box ("<name>2") set and activated.
+void channel_to_top(bool windows, const char* device, const std::string& name) {
+  if (windows) {
+    drag_slider_up(device, (name + "1").c_str());
+  } else {
+    ui_modify(device, (name + "2").c_str(), UI_integer_Attr, 255, 0);
+    ui_push_action(device, (name + "2").c_str(), UI_Activate_Action);
+  }
 }
 void key(int vk) {
   plat::inject_key(vk, true);
@@ -244,13 +245,11 @@ TEST_P(ColorDialogsTest, RgbOkReturnsTheStartingColourAndCancelMinusOne) {
   windows = windowed();
   script() = [] {
     title = title_of(kRgb);
+    channel_to_top(windows, kRgb, "green");
     if (windows) {
-      drag_slider_up(kRgb, "green1");
       click_component(kRgb, "cancel");
       end_if_up(kRgb);
     } else {
-      ui_modify(kRgb, "green2", UI_integer_Attr, 255, 0);
-      ui_push_action(kRgb, "green2", UI_Activate_Action);
       ui_push_action(kRgb, "cancel", UI_Activate_Action);
     }
   };
@@ -405,13 +404,11 @@ TEST_P(ColorDialogsTest, ColorEditedCustomEntryCancelledAndKept) {
   }
 
   script() = [] {
+    channel_to_top(windows, kColor, "red");
     if (windows) {
-      drag_slider_up(kColor, "red1");
       key(VK_RETURN);
       end_if_up(kColor);
     } else {
-      ui_modify(kColor, "red2", UI_integer_Attr, 255, 0);
-      ui_push_action(kColor, "red2", UI_Activate_Action);
       ui_push_action(kColor, "ok", UI_Activate_Action);
     }
   };

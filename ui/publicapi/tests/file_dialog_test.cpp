@@ -14,6 +14,7 @@
 #include "coreservices/spath.h"
 #include "plat/window.h"
 #include "plat/wm_input.h"
+#include "on_screen.h"
 #include "pubapi_fixture.h"
 #include "rtlcore/memmgr.h"
 #include "testkit/permissions.h"
@@ -25,10 +26,11 @@
 #include "uikernel/global_names.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/relations.h"
-#include "uiplatform/vwin.h"
 #include "uiresources/instances.h"
 
 using pubapi_tests::Mode;
+using pubapi_tests::on_screen;
+using pubapi_tests::window_of;
 
 namespace chooser_tests {
 
@@ -176,31 +178,6 @@ void script(std::vector<std::function<void()>> steps) {
   } else {
     pubapi_tests::soon(run_steps);
   }
-}
-
-HWND window_of(DBHandle c) {
-  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
-  return parts != nullptr ? parts[0] : nullptr;
-}
-
-// A component's rectangle on the screen: its window's (a virtual child's
-// through its host), or its place in the parents up to one with a window.
-RECT on_screen(DBHandle c) {
-  POINT at{0, 0};
-  DBHandle k = c;
-  while (db_key_is_valid(k) != 0 && window_of(k) == nullptr) {
-    at.x += _ui_attr_retrieve_int(k, UI_x_Attr);
-    at.y += _ui_attr_retrieve_int(k, UI_y_Attr);
-    k = _ui_krn_get_parent(k);
-  }
-  HWND w = window_of(k);
-  if (IsWindow(w) != FALSE) {
-    ClientToScreen(w, &at);
-  } else if (w != nullptr) {
-    _uint_vwin_client_to_screen(w, &at);
-  }
-  return RECT{at.x, at.y, at.x + _ui_attr_retrieve_int(c, UI_width_Attr),
-              at.y + _ui_attr_retrieve_int(c, UI_height_Attr)};
 }
 
 void click_at(int x, int y) {

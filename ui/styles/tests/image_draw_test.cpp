@@ -83,14 +83,8 @@ TEST(ImageBackendRows, WithoutGraphicsNativesAreMarkersAndTheOthersRefuse) {
 
 // A 32-bit top-down DIB section of 0x00RRGGBB (or 0xAARRGGBB) words.
 HBITMAP section_of(const std::vector<uint32_t>& argb, int w, int h) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = -h;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP b = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  uint32_t* bits = nullptr;
+  HBITMAP b = plat::top_down_section(nullptr, w, h, &bits);
   std::memcpy(bits, argb.data(), argb.size() * 4);
   return b;
 }

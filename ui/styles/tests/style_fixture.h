@@ -49,16 +49,8 @@ struct Surface {
   int width = 0, height = 0;
   ui_gc_t gc{};
   Surface(int w, int h, uint32_t fill = 0x00FFFFFF) : width(w), height(h) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
     dc = CreateCompatibleDC(nullptr);
-    void* p = nullptr;
-    bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &p, nullptr, 0);
-    bits = static_cast<uint32_t*>(p);
+    bitmap = plat::top_down_section(dc, w, h, &bits);
     old = SelectObject(dc, bitmap);
     for (int i = 0; i < w * h; ++i) bits[i] = fill;
     gc = _ui_gr_template();

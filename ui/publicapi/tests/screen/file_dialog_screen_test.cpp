@@ -11,53 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "plat/present.h"
-#include "plat/window.h"
 #include "rtlcore/memmgr.h"
+#include "screen_kit.h"
 #include "testkit/tempdir.h"
-#include "testkit/xserver.h"
-#include "uikernel/attr.h"
-#include "uikernel/attr_ids.h"
-#include "uikernel/relations.h"
 #include "uiplatform/timers.h"
-#include "uiplatform/vwin.h"
-#include "uipublicapi/ui.h"
 #include "uiresources/instances.h"
 
 namespace {
 
 constexpr const char* kChooser = "UI File Select Dialog";
 
-zvt::XServer g_x;
-
-std::string rect_text(const RECT& r) {
-  return std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right - r.left) + " " +
-         std::to_string(r.bottom - r.top);
-}
-
-HWND window_of(DBHandle c) {
-  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
-  return parts != nullptr ? parts[0] : nullptr;
-}
-
-// A component's rectangle on the screen, through its window or its host's.
-RECT on_screen(DBHandle c) {
-  POINT at{0, 0};
-  DBHandle k = c;
-  while (db_key_is_valid(k) != 0 && window_of(k) == nullptr) {
-    at.x += _ui_attr_retrieve_int(k, UI_x_Attr);
-    at.y += _ui_attr_retrieve_int(k, UI_y_Attr);
-    k = _ui_krn_get_parent(k);
-  }
-  HWND w = window_of(k);
-  if (IsWindow(w) != FALSE) {
-    ClientToScreen(w, &at);
-  } else if (w != nullptr) {
-    _uint_vwin_client_to_screen(w, &at);
-  }
-  return RECT{at.x, at.y, at.x + _ui_attr_retrieve_int(c, UI_width_Attr),
-              at.y + _ui_attr_retrieve_int(c, UI_height_Attr)};
-}
+using pubapi_tests::g_x;
+using pubapi_tests::on_screen;
+using pubapi_tests::window_of;
 
 // Runs of pixel rows holding ink (pixels far from the rectangle's face):
 // the lines of text a list shows.
@@ -87,16 +53,11 @@ Judged g_judged;
 int judge(void*, void*) {
   const DBHandle d = _ui_mgr_find_component(kChooser, kChooser);
   HWND w = window_of(d);
-  if (w == nullptr || IsWindowVisible(w) == FALSE || HIWORD(GetQueueStatus(QS_PAINT)) != 0) return 1;
-  plat::present_flush();
+  if (!pubapi_tests::drawn(w)) return 1;
   Judged& j = g_judged;
   j.done = true;
-  RECT r{};
-  GetWindowRect(w, &r);
-  j.expected = rect_text(r);
   j.found = g_x.probe("find Open Part");
-  const zvt::ScreenShot s =
-      g_x.shot(r.left, r.top, r.right - r.left, r.bottom - r.top, std::string(ZV_SCREEN_DIR) + "/file_chooser.png");
+  const zvt::ScreenShot s = pubapi_tests::shot_of(w, "file_chooser.png", j.expected);
   if (s.rgb.empty()) return 0;
   j.translucent = s.translucent;
   RECT files = on_screen(_ui_mgr_find_component(kChooser, "files"));
@@ -110,15 +71,11 @@ int judge(void*, void*) {
 }
 
 TEST(FileChooserOnScreen, TheFilesTheFilterKeepsAreSeen) {
-  if (!g_x.start("-screen 0 1280x1024x24 -br", ZV_XPROBE)) GTEST_SKIP() << "xvfb not installed (scripts/setup.sh installs it)";
+  if (!pubapi_tests::start_server()) GTEST_SKIP() << pubapi_tests::kNoServer;
   zvt::TempDir tree("chooser_screen");
   for (const char* f : {"bolt.prt", "Cover.PRT", "nut.asm", "notes.txt", "readme", "Sub/inner.prt"})
     tree.write(f, "text\n");
-  static std::string program = "uipublicapi_chooser_screen_tests";
-  static char* args[] = {program.data(), nullptr};
-  int count = 1;
-  ASSERT_EQ(ui_initialize(&count, args, "ZvScreen", "zvscreen"), 0);
-  ASSERT_TRUE(plat::interactive());
+  ASSERT_NO_FATAL_FAILURE(pubapi_tests::start_toolkit("uipublicapi_chooser_screen_tests"));
   ASSERT_NE(ui_set_timer(5, judge, nullptr, nullptr), nullptr);
   const char* patterns[] = {"*.prt,*.asm"};
   const char16_t* labels[] = {u"Parts"};

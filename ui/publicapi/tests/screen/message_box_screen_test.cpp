@@ -7,16 +7,11 @@
 // along with the focus: Enter then answers No.
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <map>
 #include <string>
 
-#include "plat/present.h"
-#include "plat/window.h"
-#include "testkit/xserver.h"
+#include "screen_kit.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
-#include "uikernel/relations.h"
 #include "uiplatform/timers.h"
 #include "uipublicapi/ui.h"
 #include "uiresources/instances.h"
@@ -26,48 +21,11 @@ namespace {
 constexpr const char* kBox = "UI Message Dialog";
 constexpr const char16_t* kTitle = u"Unsaved drawing";
 
-zvt::XServer g_x;
-
-std::string rect_text(const RECT& r) {
-  return std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right - r.left) + " " +
-         std::to_string(r.bottom - r.top);
-}
-
-HWND window_of(DBHandle c) {
-  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
-  return parts != nullptr ? parts[0] : nullptr;
-}
-
-int attr(DBHandle c, int id) { return _ui_attr_retrieve_int(c, id); }
-
-// A component's rectangle on the screen: each place in its parent's client
-// area, up to the dialog's.
-RECT on_screen(DBHandle c, DBHandle dialog) {
-  POINT at{0, 0};
-  for (DBHandle k = c; k != dialog && db_key_is_valid(k) != 0; k = _ui_krn_get_parent(k)) {
-    at.x += attr(k, UI_x_Attr);
-    at.y += attr(k, UI_y_Attr);
-  }
-  ClientToScreen(window_of(dialog), &at);
-  return RECT{at.x, at.y, at.x + attr(c, UI_width_Attr), at.y + attr(c, UI_height_Attr)};
-}
-
-int brightness(uint32_t p) { return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)); }
+using pubapi_tests::g_x;
+using pubapi_tests::window_of;
 
 // Pixels that stand out from the rectangle's commonest colour.
-int ink(const zvt::ScreenShot& s, const RECT& r) {
-  std::map<uint32_t, int> counts;
-  for (int y = r.top; y < r.bottom; ++y)
-    for (int x = r.left; x < r.right; ++x) ++counts[s.pixel(x, y)];
-  uint32_t face = 0;
-  int most = 0;
-  for (const auto& [colour, n] : counts)
-    if (n > most) face = colour, most = n;
-  int out = 0;
-  for (const auto& [colour, n] : counts)
-    if (std::abs(brightness(colour) - brightness(face)) > 150) out += n;
-  return out;
-}
+int ink(const zvt::ScreenShot& s, const RECT& r) { return zvt::look_of(s, r).ink; }
 
 struct Judged {
   bool done = false;
@@ -82,21 +40,16 @@ Judged g_judged;
 int judge(void*, void*) {
   const DBHandle d = _ui_mgr_find_component(kBox, kBox);
   HWND w = window_of(d);
-  if (w == nullptr || IsWindowVisible(w) == FALSE || HIWORD(GetQueueStatus(QS_PAINT)) != 0) return 1;
-  plat::present_flush();
+  if (!pubapi_tests::drawn(w)) return 1;
   Judged& j = g_judged;
   j.done = true;
-  RECT r{};
-  GetWindowRect(w, &r);
-  j.expected = rect_text(r);
   j.found = g_x.probe("find Unsaved drawing");
-  const zvt::ScreenShot s =
-      g_x.shot(r.left, r.top, r.right - r.left, r.bottom - r.top, std::string(ZV_SCREEN_DIR) + "/message_box.png");
+  const zvt::ScreenShot s = pubapi_tests::shot_of(w, "message_box.png", j.expected);
   if (s.rgb.empty()) return 0;
-  const RECT icon = on_screen(_ui_mgr_find_component(kBox, "icon"), d);
-  const RECT text = on_screen(_ui_mgr_find_component(kBox, "message"), d);
-  const RECT yes = on_screen(_ui_mgr_find_component(kBox, "yes"), d);
-  const RECT no = on_screen(_ui_mgr_find_component(kBox, "no"), d);
+  const RECT icon = pubapi_tests::on_screen_in(_ui_mgr_find_component(kBox, "icon"), d);
+  const RECT text = pubapi_tests::on_screen_in(_ui_mgr_find_component(kBox, "message"), d);
+  const RECT yes = pubapi_tests::on_screen_in(_ui_mgr_find_component(kBox, "yes"), d);
+  const RECT no = pubapi_tests::on_screen_in(_ui_mgr_find_component(kBox, "no"), d);
   j.icon_ink = ink(s, icon);
   const int middle = (text.top + text.bottom) / 2;
   j.text_top = ink(s, RECT{text.left, text.top, text.right, middle});
@@ -120,21 +73,15 @@ int enter_when_moved(void*, void*) {
   return 0;
 }
 int tab_then_enter(void*, void*) {
-  HWND w = window_of(_ui_mgr_find_component(kBox, kBox));
-  if (w == nullptr || IsWindowVisible(w) == FALSE || HIWORD(GetQueueStatus(QS_PAINT)) != 0) return 1;
-  plat::present_flush();
+  if (!pubapi_tests::drawn(window_of(_ui_mgr_find_component(kBox, kBox)))) return 1;
   g_tabbed = g_x.probe("key Tab tap") + " ";
   ui_set_timer(5, enter_when_moved, nullptr, nullptr);
   return 0;
 }
 
 TEST(MessageBoxOnScreen, AWarningIsSeenAndEnterAnswersTheDefault) {
-  if (!g_x.start("-screen 0 1280x1024x24 -br", ZV_XPROBE)) GTEST_SKIP() << "xvfb not installed (scripts/setup.sh installs it)";
-  static std::string program = "uipublicapi_screen_tests";
-  static char* args[] = {program.data(), nullptr};
-  int count = 1;
-  ASSERT_EQ(ui_initialize(&count, args, "ZvScreen", "zvscreen"), 0);
-  ASSERT_TRUE(plat::interactive());
+  if (!pubapi_tests::start_server()) GTEST_SKIP() << pubapi_tests::kNoServer;
+  ASSERT_NO_FATAL_FAILURE(pubapi_tests::start_toolkit("uipublicapi_screen_tests"));
   ASSERT_NE(ui_set_timer(5, judge, nullptr, nullptr), nullptr);
   const int answer = ui_message_dialog(
       UI_MSGBOX_WARNING, kTitle,
