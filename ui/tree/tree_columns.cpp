@@ -102,16 +102,7 @@ int title_width(uiTreeData* data, const TreeColumn* column) {
   if (!col_has_component(data) || _ui_attr_retrieve(c, UI_font_Attr, &font) < 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to get Tree font", "modify_tree_col");
   } else if (column->title != nullptr && column->title[0] != 0) {
-    ui_token_info tokens{};
-    _ui_comp_get_token_info(c, &tokens);
-    ui_text_info_t info{};
-    info.token_start = static_cast<WCHAR>(tokens.start);
-    info.token_end = static_cast<WCHAR>(tokens.end);
-    info.symbol_count = tokens.count;
-    info.symbol_names = tokens.names;
-    info.symbol_images = tokens.images;
-    info.color_switch = -1;
-    info.style_part = -1;
+    ui_text_info_t info = tree_label_text_info(c);
     const int rich = _ui_attr_retrieve_int(c, UI_rich_text_Attr);
     SIZE size{};
     if (_ui_rich_text_extent(column->title, &info, rich == 2 ? 0x100 : rich == 1 ? 0x20 : 0,

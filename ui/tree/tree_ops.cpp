@@ -531,15 +531,7 @@ int will_string_fit(DBHandle c, const char* name, const WCHAR* text, int* fits) 
     _ui_msg_error(UI_MSG_INTERNAL, "%s: _ui_attr_retrieve of UI_font_Attr FAILED", "tree_do_operation");
     return -1;
   }
-  ui_token_info tokens{};
-  _ui_comp_get_token_info(c, &tokens);
-  ui_text_info_t info{};
-  info.token_start = static_cast<WCHAR>(tokens.start);
-  info.token_end = static_cast<WCHAR>(tokens.end);
-  info.symbol_count = tokens.count;
-  info.symbol_names = tokens.names;
-  info.symbol_images = tokens.images;
-  info.color_switch = -1;
+  ui_text_info_t info = tree_label_text_info(c);
   info.style = _ui_attr_retrieve_int(c, UI_style_id_Attr);
   info.style_part = kPartTableCell;
   const int rich = _ui_attr_retrieve_int(c, UI_rich_text_Attr);
@@ -1219,3 +1211,17 @@ int tree_operation(DBHandle c, int operation, ui_arg_cursor* a, int (*super)(DBH
 }
 
 void _ui_tree_request_resize(DBHandle c) { request_resize(c); }
+
+ui_text_info_t tree_label_text_info(DBHandle c) {
+  ui_token_info tokens{};
+  _ui_comp_get_token_info(c, &tokens);
+  ui_text_info_t info{};
+  info.token_start = static_cast<WCHAR>(tokens.start);
+  info.token_end = static_cast<WCHAR>(tokens.end);
+  info.symbol_count = tokens.count;
+  info.symbol_names = tokens.names;
+  info.symbol_images = tokens.images;
+  info.color_switch = -1;
+  info.style_part = -1;
+  return info;
+}

@@ -3,8 +3,13 @@
 
 #include "uikernel/arglist.h"
 #include "uikernel/db.h"
+#include "uistyles/richtext.h"
 #include "uitree/graph.h"
 #include "uitree/tree_data.h"
+
+/// The text record a Tree's labels are measured with: the Tree's token
+/// marks and symbols, no colour switch and no style part.
+ui_text_info_t tree_label_text_info(DBHandle c);
 
 /// The Tree's operations; 1 when handled (its result in *result), 0 for
 /// the superclass's.
