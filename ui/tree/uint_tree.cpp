@@ -185,7 +185,7 @@ LRESULT header_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       if (live(win)) _ui_tree_event(win->component, UI_Enter_Action);
       break;
     case WM_LBUTTONDOWN:
-      if (ok && tree_header_press(win, side, GET_X_LPARAM(lparam), static_cast<int>(GetMessageTime()),
+      if (ok && (wparam & (MK_RBUTTON | MK_MBUTTON)) == 0 && tree_header_press(win, side, GET_X_LPARAM(lparam), static_cast<int>(GetMessageTime()),
                                     modifiers_of(wparam)) != 0) {
         if (real(w)) _uint_set_capture(w); else _uint_vwin_set_capture(w);
       }
@@ -246,6 +246,9 @@ LRESULT pane_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       return 1;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
+      // A press while another button is down belongs to the first one's
+      // gesture.
+      if ((wparam & (MK_MBUTTON | (message == WM_LBUTTONDOWN ? MK_RBUTTON : MK_LBUTTON))) != 0) return 0;
       tree_area_press(win, w, side, message == WM_LBUTTONDOWN ? 1 : 3, x, y, static_cast<int>(GetMessageTime()),
                       modifiers_of(wparam));
       return 0;

@@ -1085,6 +1085,39 @@ void a_right_press_on_an_item(TreeOnScreen& s, DBHandle t) {
   EXPECT_TRUE(zvt::run_until([pm] { return !menu_posted(pm); }));
 }
 
+// A right press while the left button is down in the node pane is part
+// of the left button's gesture: no RButtonArm, no menu.
+int g_arms = 0;
+void count_arm(void*, void*) { ++g_arms; }
+
+void a_right_press_during_a_left_one(TreeOnScreen& s, DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  ASSERT_EQ(add(t, "a", "r", u"Alpha"), 0);
+  ASSERT_EQ(_ui_krn_class_do_operation(t, UI_item_modify_Op, "a", UI_popup_menu_Attr, "pm", 0), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  const DBHandle pm = _ui_krn_find_in_device(s.dialog_, "pm");
+  ASSERT_NE(pm, DB_HANDLE_ERROR);
+  g_arms = 0;
+  ASSERT_EQ(_ui_krn_add_action_callback(t, UI_RButtonArm_Action, count_arm, nullptr, nullptr), 0);
+  uiGraphTop* g = _ui_tree_data_of(t)->graph;
+  const RECT a = s.label(t, "a");
+  ASSERT_EQ(g_x.probe("move " + std::to_string(a.left + 3) + " " + std::to_string((a.top + a.bottom) / 2)), "ok");
+  ASSERT_EQ(g_x.probe("button 1 down"), "ok");
+  ASSERT_TRUE(zvt::run_until([g] { return g->active != nullptr && std::string(g->active->name) == "a"; }));
+  ASSERT_EQ(g_x.probe("button 3 down"), "ok");
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  EXPECT_EQ(g_arms, 0);
+  EXPECT_FALSE(menu_posted(pm));
+  ASSERT_EQ(g_x.probe("button 3 up"), "ok");
+  ASSERT_EQ(g_x.probe("button 1 up"), "ok");
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  if (menu_posted(pm)) {
+    ASSERT_EQ(g_x.probe("key Escape tap"), "ok");
+    EXPECT_TRUE(zvt::run_until([pm] { return !menu_posted(pm); }));
+  }
+}
+
 // The split part of a header button with a child menu opens the menu
 // below it, shows pressed while it is open and selects no column.
 void a_column_child_menu(TreeOnScreen& s, DBHandle t) {
@@ -1577,6 +1610,8 @@ TEST_F(TreeOnScreen, WindowsTakeClicksAndScroll) {
   a_hovered_item(*this, show("hover_windows", "(t.PopupHelpEnabled 1)"));
   TearDown();
   a_right_press_on_an_item(*this, show("rpress_windows", "", "treenodes.sdf", "", "", kMenus));
+  TearDown();
+  a_right_press_during_a_left_one(*this, show("lrpress_windows", "", "treenodes.sdf", "", "", kMenus));
   TearDown();
   a_column_child_menu(*this, show("split_windows", kNarrowColumns, "treenodes.sdf", "", "", kMenus));
   TearDown();
