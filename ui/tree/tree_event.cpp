@@ -507,6 +507,15 @@ void tree_area_motion(uiTreeWinData* win, int side, int x, int y, int modifiers,
     _ui_tree_node_motion(win->data, x + graph->scroll_x, y + graph->scroll_y, modifiers);
 }
 
+void tree_area_enter(uiTreeWinData* win, int side, int x, int y, int modifiers) {
+  uiGraphTop* graph = win->graph;
+  if (graph == nullptr || win->data == nullptr) return;
+  if (side != 0)
+    _ui_tree_attr_motion(win->data, UI_Enter_Action, x + win->data->attr_offset, y + graph->scroll_y, modifiers);
+  else if (get(win->component, UI_popup_help_enabled_Attr) != 0)
+    _ui_help_event(win->component, UI_HELP_ENTER);
+}
+
 void tree_area_exit(uiTreeWinData* win, int side) {
   if (side != 0)
     _ui_tree_attr_motion(win->data, UI_Exit_Action, 0, 0, 0);

@@ -104,6 +104,7 @@ void on_enter(ui_view_t* v, ui_winobj_event_t* e) {
   int x = 0, y = 0;
   point_of(v, e, &x, &y);
   boundary_cursor(v, win, x);
+  tree_area_enter(win, tv(v)->attribute, x, y, held_modifiers());
 }
 void on_exit(ui_view_t* v, ui_winobj_event_t* e) {
   uiTreeWinData* win = live_record(v);

@@ -171,7 +171,8 @@ int _ui_tree_attr_motion(uiTreeData* data, int action, int x, int y, int modifie
 /// the hovered item, its help and Trigger; 0.
 int _ui_tree_node_motion(uiTreeData* data, int x, int y, int modifiers);
 int _ui_tree_node_exit(uiTreeData* data);
-/// The pointer left a pane.
+/// The pointer entered a pane at x, y of the area, and left it.
+void tree_area_enter(uiTreeWinData* win, int side, int x, int y, int modifiers);
 void tree_area_exit(uiTreeWinData* win, int side);
 /// Input of a header strip (side 1 the attribute header): motion, a
 /// press and release of button 1, and the grab taken away.

@@ -92,12 +92,24 @@ POINT pointer_in(HWND w) {
   return p;
 }
 
+// Set while a pane paints the other one, which must not paint it back.
+bool g_painting_other = false;
+
 LRESULT paint(HWND w) {
   if (!real(w)) return _uint_vwin_paint_by_print(w);
   PAINTSTRUCT ps{};
   HDC dc = BeginPaint(w, &ps);
   print(w, dc);
   EndPaint(w, &ps);
+  // The two panes show the same rows: what is pending in the other one is
+  // painted now, so that a row never shows half old, half new.
+  uiTreeWinData* win = record_of(w);
+  if (!g_painting_other && live(win) && win->attr_window != nullptr && (w == win->body || w == win->attr_window)) {
+    HWND other = static_cast<HWND>(w == win->body ? win->attr_window : win->body);
+    g_painting_other = true;
+    if (real(other)) UpdateWindow(other);
+    g_painting_other = false;
+  }
   return 0;
 }
 
@@ -173,7 +185,7 @@ LRESULT header_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       if (live(win)) _ui_tree_event(win->component, UI_Enter_Action);
       break;
     case WM_LBUTTONDOWN:
-      if (ok && tree_header_press(win, side, GET_X_LPARAM(lparam), static_cast<int>(GetMessageTime()),
+      if (ok && (wparam & (MK_RBUTTON | MK_MBUTTON)) == 0 && tree_header_press(win, side, GET_X_LPARAM(lparam), static_cast<int>(GetMessageTime()),
                                     modifiers_of(wparam)) != 0) {
         if (real(w)) _uint_set_capture(w); else _uint_vwin_set_capture(w);
       }
@@ -236,6 +248,9 @@ LRESULT pane_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       return 1;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
+      // A press while another button is down belongs to the first one's
+      // gesture.
+      if ((wparam & (MK_MBUTTON | (message == WM_LBUTTONDOWN ? MK_RBUTTON : MK_LBUTTON))) != 0) return 0;
       tree_area_press(win, w, side, message == WM_LBUTTONDOWN ? 1 : 3, x, y, static_cast<int>(GetMessageTime()),
                       modifiers_of(wparam));
       return 0;
@@ -248,7 +263,9 @@ LRESULT pane_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       tree_area_motion(win, side, x, y, modifiers_of(wparam), (wparam & MK_LBUTTON) != 0);
       return 0;
     case UINT_POINTER_ENTER:
-      if ((wparam & UINT_CROSSING_VIRTUAL_BIT) == 0) boundary_cursor(win, w, side, x);
+      if ((wparam & UINT_CROSSING_VIRTUAL_BIT) != 0) break;
+      boundary_cursor(win, w, side, x);
+      tree_area_enter(win, side, x, y, modifiers_of(wparam));
       break;
     case UINT_POINTER_LEAVE:
       if ((wparam & UINT_CROSSING_VIRTUAL_BIT) != 0) break;

@@ -40,6 +40,7 @@
 #include "uiplatform/env_helpers.h"
 #include "uiplatform/dragdrop.h"
 #include "uiplatform/fonts.h"
+#include "uiplatform/help.h"
 #include "uiplatform/services.h"
 #include "uiplatform/view_tree.h"
 #include "uiplatform/winobj.h"
@@ -1093,6 +1094,39 @@ void a_right_press_on_an_item(TreeOnScreen& s, DBHandle t) {
   EXPECT_TRUE(zvt::run_until([pm] { return !menu_posted(pm); }));
 }
 
+// A right press while the left button is down in the node pane is part
+// of the left button's gesture: no RButtonArm, no menu.
+int g_arms = 0;
+void count_arm(void*, void*) { ++g_arms; }
+
+void a_right_press_during_a_left_one(TreeOnScreen& s, DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  ASSERT_EQ(add(t, "a", "r", u"Alpha"), 0);
+  ASSERT_EQ(_ui_krn_class_do_operation(t, UI_item_modify_Op, "a", UI_popup_menu_Attr, "pm", 0), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  const DBHandle pm = _ui_krn_find_in_device(s.dialog_, "pm");
+  ASSERT_NE(pm, DB_HANDLE_ERROR);
+  g_arms = 0;
+  ASSERT_EQ(_ui_krn_add_action_callback(t, UI_RButtonArm_Action, count_arm, nullptr, nullptr), 0);
+  uiGraphTop* g = _ui_tree_data_of(t)->graph;
+  const RECT a = s.label(t, "a");
+  ASSERT_EQ(g_x.probe("move " + std::to_string(a.left + 3) + " " + std::to_string((a.top + a.bottom) / 2)), "ok");
+  ASSERT_EQ(g_x.probe("button 1 down"), "ok");
+  ASSERT_TRUE(zvt::run_until([g] { return g->active != nullptr && std::string(g->active->name) == "a"; }));
+  ASSERT_EQ(g_x.probe("button 3 down"), "ok");
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  EXPECT_EQ(g_arms, 0);
+  EXPECT_FALSE(menu_posted(pm));
+  ASSERT_EQ(g_x.probe("button 3 up"), "ok");
+  ASSERT_EQ(g_x.probe("button 1 up"), "ok");
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  if (menu_posted(pm)) {
+    ASSERT_EQ(g_x.probe("key Escape tap"), "ok");
+    EXPECT_TRUE(zvt::run_until([pm] { return !menu_posted(pm); }));
+  }
+}
+
 // The split part of a header button with a child menu opens the menu
 // below it, shows pressed while it is open and selects no column.
 void a_column_child_menu(TreeOnScreen& s, DBHandle t) {
@@ -1294,6 +1328,95 @@ void printing_hidden_windows(DBHandle t) {
   DeleteObject(bitmap);
   DeleteDC(dc);
   ReleaseDC(frame, screen);
+}
+
+// Either pane, painting what is pending in it, paints what is pending in
+// the other one at once: over both panes scribbled on and invalidated,
+// one pane's update leaves no scribble in either.
+void both_panes_paint_together(TreeOnScreen& s, DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  ASSERT_EQ(add(t, "a", "r", u"Alpha"), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  uiTreeData* data = _ui_tree_data_of(t);
+  int pane[4] = {}, header[4] = {}, attr[4] = {}, attr_header[4] = {};
+  _ui_tree_pane_rects(t, nullptr, pane, header, attr, attr_header, data);
+  ASSERT_GT(attr[2], 0);
+  const POINT at = origin(t);
+  const RECT body_on_screen{at.x + pane[0], at.y + pane[1], at.x + pane[0] + pane[2], at.y + pane[1] + pane[3]};
+  const RECT attr_on_screen{at.x + attr[0], at.y + attr[1], at.x + attr[0] + attr[2], at.y + attr[1] + attr[3]};
+  // The panes are the Tree's windows that cover those rectangles.
+  std::vector<HWND> windows;
+  const auto collect = [](HWND w, LPARAM list) -> BOOL {
+    if (GetPropW(w, reinterpret_cast<LPCWSTR>(UI_TREE_WINDOW_PROPERTY)) != nullptr)
+      reinterpret_cast<std::vector<HWND>*>(list)->push_back(w);
+    return TRUE;
+  };
+  EnumChildWindows(window_of(t), collect, reinterpret_cast<LPARAM>(&windows));
+  HWND body = nullptr, attribute = nullptr;
+  for (HWND w : windows) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    if (r.left == body_on_screen.left && r.top == body_on_screen.top && r.right == body_on_screen.right) body = w;
+    if (r.left == attr_on_screen.left && r.top == attr_on_screen.top && r.right == attr_on_screen.right) attribute = w;
+  }
+  ASSERT_NE(body, nullptr);
+  ASSERT_NE(attribute, nullptr);
+  constexpr uint32_t kScribble = 0x010203;
+  HBRUSH scribble = CreateSolidBrush(RGB(1, 2, 3));
+  const struct {
+    const char* what;
+    HWND updated;
+  } cases[] = {{"the node pane updated", body}, {"the attribute window updated", attribute}};
+  for (const auto& c : cases) {
+    for (HWND w : {body, attribute}) {
+      HDC dc = GetDC(w);
+      RECT all{};
+      GetClientRect(w, &all);
+      FillRect(dc, &all, scribble);
+      ReleaseDC(w, dc);
+      InvalidateRect(w, nullptr, FALSE);
+    }
+    UpdateWindow(c.updated);
+    plat::present_flush();
+    const zvt::ScreenShot pic = s.shot(t, "both_panes");
+    ASSERT_FALSE(pic.rgb.empty());
+    EXPECT_EQ(count(pic, body_on_screen, kScribble), 0) << c.what;
+    EXPECT_EQ(count(pic, attr_on_screen, kScribble), 0) << c.what;
+    // The rows are there again in both.
+    EXPECT_EQ(pic.pixel(attr_on_screen.right - 3, attr_on_screen.bottom - 3), shown_colour(kBackground)) << c.what;
+    EXPECT_GT(zvt::look_of(pic, s.label(t, "a")).ink, 0) << c.what;
+  }
+  DeleteObject(scribble);
+}
+
+// Entering the node pane where no item is tells the help popup the Tree
+// is under the pointer (an item there would tell it anyway); entering the
+// attribute window on a column border, where motion leaves the cells
+// alone, makes the cell there the hovered one.
+void entering_the_panes(TreeOnScreen& s, DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  uiTreeData* data = _ui_tree_data_of(t);
+  uiGraphTop* g = data->graph;
+  int pane[4] = {}, header[4] = {}, attr[4] = {}, attr_header[4] = {};
+  _ui_tree_pane_rects(t, nullptr, pane, header, attr, attr_header, data);
+  const POINT at = origin(t);
+  const RECT b = s.body(t), root = s.label(t, "r");
+  ASSERT_LT(root.bottom + 4, b.bottom);
+  _ui_help_reset();
+  ASSERT_EQ(g_x.probe("move " + point(b.left + 4, b.bottom - 3)), "ok");
+  EXPECT_TRUE(zvt::run_until([t] { return _ui_help_current() == t; }));
+  EXPECT_EQ(g->hover_node, nullptr);
+  ASSERT_EQ(g_x.probe("move 5 5"), "ok");
+  ASSERT_TRUE(zvt::run_until([t] { return _ui_help_current() != t; }));
+  const int border = at.x + attr[0] + _ui_tree_col_width(_ui_tree_col_find(data, "size"));
+  ASSERT_EQ(g_x.probe("move " + point(border, (root.top + root.bottom) / 2)), "ok");
+  EXPECT_TRUE(zvt::run_until([g] { return g->hover_cell_node != nullptr; }));
+  EXPECT_EQ(g->hover_cell_node, _ui_graph_find_node(g, "r"));
+  ASSERT_EQ(g_x.probe("move 5 5"), "ok");
+  EXPECT_TRUE(zvt::run_until([g] { return g->hover_cell_node == nullptr; }));
 }
 
 // With the keyboard focus a caret of its own stands at the middle of the
@@ -1839,6 +1962,8 @@ TEST_F(TreeOnScreen, WindowsTakeClicksAndScroll) {
   TearDown();
   a_right_press_on_an_item(*this, show("rpress_windows", "", "treenodes.sdf", "", "", kMenus));
   TearDown();
+  a_right_press_during_a_left_one(*this, show("lrpress_windows", "", "treenodes.sdf", "", "", kMenus));
+  TearDown();
   a_column_child_menu(*this, show("split_windows", kNarrowColumns, "treenodes.sdf", "", "", kMenus));
   TearDown();
   a_fitted_column(*this, show("fit_windows", kWideTitle));
@@ -1869,6 +1994,10 @@ TEST_F(TreeOnScreen, WindowsShowTheCursorsFocusAndMenuKey) {
   TearDown();
   printing_hidden_windows(show("print_windows", kColumns));
   TearDown();
+  both_panes_paint_together(*this, show("both_windows", kColumns));
+  TearDown();
+  entering_the_panes(*this, show("enter_windows", kNarrowColumns + " (t.PopupHelpEnabled 1)"));
+  TearDown();
   the_caret_follows_the_active_label(*this, show("caret_windows", "(t.SelectionPolicy 2)"));
   TearDown();
   the_selection_shows_the_focus(*this, show("focus_windows", kFocusShown, "focus.sdf", " (Tree u)"));
@@ -1881,6 +2010,8 @@ TEST_F(TreeOnScreen, WindowsShowTheCursorsFocusAndMenuKey) {
 
 TEST_F(TreeOnScreen, ViewsShowTheCursorsFocusAndMenuKey) {
   the_border_cursor(*this, show("cursor_views", kCursors));
+  TearDown();
+  entering_the_panes(*this, show("enter_views", kNarrowColumns + " (t.PopupHelpEnabled 1)"));
   TearDown();
   the_selection_shows_the_focus(*this, show("focus_views", kFocusShown, "focus.sdf", " (Tree u)"));
   TearDown();
