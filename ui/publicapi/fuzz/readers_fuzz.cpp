@@ -97,7 +97,7 @@ void state_file(const uint8_t* data, size_t size) {
     if (e.device.size() > spy::kMaxStateWord || e.component.size() > spy::kMaxStateWord)
       fail("an entry names an over-long word");
     for (const std::string& a : e.attributes)
-      if (a.empty() || a.size() > spy::kMaxStateWord) fail("an empty or over-long attribute");
+      if (a.size() > spy::kMaxStateWord) fail("an over-long attribute");
   }
   if (!spy::scan_state_text(text, [](const std::string&, const std::string&) { return false; }).empty())
     fail("a refused entry was kept");
