@@ -273,26 +273,6 @@ bool never_listed(int id) {
          id == UI_selected_item_Attr || id == UI_cmd_update_mode_Attr;
 }
 
-int node_flag(const std::string& node, int attribute) {
-  int v = 0;
-  ui_do_operation(kCollector, kTreeName, UI_item_inquire_Op, node.c_str(), attribute, &v, 0);
-  return v;
-}
-
-std::vector<std::string> node_children(const std::string& node) {
-  int count = 0;
-  char** names = nullptr;
-  std::vector<std::string> out;
-  if (ui_do_operation(kCollector, kTreeName, UI_item_inquire_Op, node.c_str(), UI_child_names_Attr, &count, &names,
-                      0) != 0)
-    return out;
-  for (int i = 0; names != nullptr && i < count; ++i) {
-    out.emplace_back(names[i] != nullptr ? names[i] : "");
-    freemem(names[i]);
-  }
-  freemem(names);
-  return out;
-}
 
 bool node_exists(const std::string& node) {
   int exists = 0;
@@ -311,13 +291,14 @@ void update_buttons() {
   const int n = tree != DB_HANDLE_ERROR ? _ui_attr_count(tree, UI_selected_names_Attr) : 0;
   auto** selected = tree != DB_HANDLE_ERROR ? static_cast<char**>(_ui_attr_retrieve_ptr(tree, UI_selected_names_Attr))
                                             : nullptr;
-  const std::vector<std::string> components = node_children("root");
+  const std::vector<std::string> components = node_children(kCollector, kTreeName, "root");
   for (int i = 0; selected != nullptr && i < n; ++i) {
     for (const std::string& c : components) any_selected = any_selected || (selected[i] != nullptr && c == selected[i]);
   }
   bool any_checked = false;
   for (const std::string& c : components)
-    any_checked = any_checked || node_flag(c, UI_mixed_value_Attr) != 0 || node_flag(c, UI_set_Attr) != 0;
+    any_checked = any_checked || node_int(kCollector, kTreeName, c, UI_mixed_value_Attr) != 0 ||
+                  node_int(kCollector, kTreeName, c, UI_set_Attr) != 0;
   set_sensitive("remove", any_selected);
   set_sensitive("save", any_checked);
 }
@@ -341,7 +322,7 @@ void on_remove(void*, void*) {
 }
 
 void on_refresh(void*, void*) {
-  for (const std::string& c : node_children("root")) {
+  for (const std::string& c : node_children(kCollector, kTreeName, "root")) {
     int key = 0;
     ui_do_operation(kCollector, kTreeName, UI_item_inquire_Op, c.c_str(), UI_user_data_Attr, &key, 0);
     collector_add(kCollector, static_cast<DBHandle>(key), nullptr, 0);
@@ -428,7 +409,7 @@ int collector_add(const char* collector, DBHandle c, const int* ids, int count) 
   for (const ListedAttribute& a : list_attributes(c)) {
     const std::string name = node + " " + a.name;
     const bool exists = node_exists(name);
-    bool checked = exists ? node_flag(name, UI_set_Attr) != 0 : a.modified;
+    bool checked = exists ? node_int(kCollector, kTreeName, name, UI_set_Attr) != 0 : a.modified;
     bool shown = show_all != 0 || checked || a.modified;
     if (ids != nullptr && std::find(ids, ids + count, a.id) != ids + count) {
       shown = checked = true;
@@ -454,13 +435,15 @@ int collector_add(const char* collector, DBHandle c, const int* ids, int count) 
 
 std::string collector_state_text() {
   std::string out;
-  for (const std::string& c : node_children("root")) {
-    if (node_flag(c, UI_mixed_value_Attr) == 0 && node_flag(c, UI_set_Attr) == 0) continue;
+  for (const std::string& c : node_children(kCollector, kTreeName, "root")) {
+    if (node_int(kCollector, kTreeName, c, UI_mixed_value_Attr) == 0 &&
+        node_int(kCollector, kTreeName, c, UI_set_Attr) == 0)
+      continue;
     int key = 0;
     ui_do_operation(kCollector, kTreeName, UI_item_inquire_Op, c.c_str(), UI_user_data_Attr, &key, 0);
     std::vector<int> ids;
-    for (const std::string& a : node_children(c)) {
-      if (node_flag(a, UI_set_Attr) == 0) continue;
+    for (const std::string& a : node_children(kCollector, kTreeName, c)) {
+      if (node_int(kCollector, kTreeName, a, UI_set_Attr) == 0) continue;
       int id = 0;
       ui_do_operation(kCollector, kTreeName, UI_item_inquire_Op, a.c_str(), UI_user_data_Attr, &id, 0);
       ids.push_back(id);

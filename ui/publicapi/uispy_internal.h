@@ -89,6 +89,11 @@ struct StateEntry {
   std::string device, component;
   std::vector<std::string> attributes;
 };
+/// An item attribute of a tree node in a window's Tree, 0 when it has none.
+int node_int(const char* window, const char* tree, const std::string& node, int attribute);
+/// The names of a tree node's children in a window's Tree.
+std::vector<std::string> node_children(const char* window, const char* tree, const std::string& node);
+
 /// The entries of a state file's text whose component known accepts
 /// (every one without it); any text is safe to scan.
 std::vector<StateEntry> scan_state_text(

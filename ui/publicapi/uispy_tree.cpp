@@ -131,26 +131,6 @@ std::u16string node_label(const char* window, const char* tree, const std::strin
   return out;
 }
 
-int node_int(const char* window, const char* tree, const std::string& node, int attribute) {
-  int v = 0;
-  ui_do_operation(window, tree, UI_item_inquire_Op, node.c_str(), attribute, &v, 0);
-  return v;
-}
-
-std::vector<std::string> node_children(const char* window, const char* tree, const std::string& node) {
-  int count = 0;
-  char** names = nullptr;
-  std::vector<std::string> out;
-  if (ui_do_operation(window, tree, UI_item_inquire_Op, node.c_str(), UI_child_names_Attr, &count, &names, 0) != 0)
-    return out;
-  for (int i = 0; names != nullptr && i < count; ++i) {
-    out.emplace_back(names[i] != nullptr ? names[i] : "");
-    freemem(names[i]);
-  }
-  freemem(names);
-  return out;
-}
-
 std::vector<std::string> selected_nodes(const char* window, const char* tree) {
   std::vector<std::string> out;
   const DBHandle t = component_of(window, tree);
@@ -844,6 +824,26 @@ void fill_tree(void* state, const char* window) {
   fill(window, kTree, known(1).c_str(), false, true);
   r.current = DB_HANDLE_ERROR;
   show_selection(&r, window);
+}
+
+int node_int(const char* window, const char* tree, const std::string& node, int attribute) {
+  int v = 0;
+  ui_do_operation(window, tree, UI_item_inquire_Op, node.c_str(), attribute, &v, 0);
+  return v;
+}
+
+std::vector<std::string> node_children(const char* window, const char* tree, const std::string& node) {
+  int count = 0;
+  char** names = nullptr;
+  std::vector<std::string> out;
+  if (ui_do_operation(window, tree, UI_item_inquire_Op, node.c_str(), UI_child_names_Attr, &count, &names, 0) != 0)
+    return out;
+  for (int i = 0; names != nullptr && i < count; ++i) {
+    out.emplace_back(names[i] != nullptr ? names[i] : "");
+    freemem(names[i]);
+  }
+  freemem(names);
+  return out;
 }
 
 }  // namespace spy
