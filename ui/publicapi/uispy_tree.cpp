@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "rtlcore/memmgr.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/classes.h"
