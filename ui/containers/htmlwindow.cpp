@@ -444,7 +444,7 @@ void paint_inner_edge(DBHandle c, ui_gc_t* gc, const int* rect) {
   const int s = get(c, UI_html_list_inner_shadow_Attr);
   if (s <= 0) return;
   const RECT r{rect[0], rect[1], rect[0] + rect[2], rect[1] + rect[3]};
-  _ui_draw_edge(gc->window, gc->dc, &r, s, kSunken);
+  _ui_draw_edge(gc->window, gc->dc, &r, s, UI_SHADOW_IN);
 }
 
 void paint_text(DBHandle c, ui_gc_t* gc, const int* rect) {

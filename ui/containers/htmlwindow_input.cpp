@@ -32,7 +32,6 @@ namespace htmw {
 
 namespace {
 
-constexpr int kAutoScrollMs = 50;
 
 // The last press, for double clicks.
 struct last_press {
@@ -181,7 +180,7 @@ void autoscroll_kill(DBHandle c) {
 
 void autoscroll_start(DBHandle c, int x, int y) {
   const intptr_t packed = static_cast<intptr_t>(static_cast<int32_t>(y * 65536 + (x & 0xFFFF)));
-  ui_timer_t* t = _ui_timer_add(kAutoScrollMs, autoscroll_timer, reinterpret_cast<void*>(static_cast<uintptr_t>(c)),
+  ui_timer_t* t = _ui_timer_add(UI_AUTO_SCROLL_PERIOD, autoscroll_timer, reinterpret_cast<void*>(static_cast<uintptr_t>(c)),
                                 reinterpret_cast<void*>(packed));
   _ui_attr_modify_value(c, UI_html_scroll_timer_Attr, static_cast<void*>(t));
 }

@@ -12,9 +12,6 @@
 
 namespace htmw {
 
-// The kind of edge the inner shadow is drawn in: sunken.
-constexpr int kSunken = 0;
-
 // Events of the event core besides the action ids.
 constexpr int kHorzMoved = 0x8000, kVertMoved = 0x8001;
 

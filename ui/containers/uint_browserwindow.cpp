@@ -35,7 +35,6 @@ namespace {
 constexpr UINT kForeignKey = 0x7403;
 // Bit 1 of the high word of an enter or leave message's wParam: not the
 // pointer's own crossing.
-constexpr WPARAM kNotCrossing = 2;
 
 ATOM g_atom = 0;
 
@@ -97,7 +96,7 @@ LRESULT wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case UINT_VWIN_ENTER:
     case UINT_VWIN_LEAVE:
-      if ((HIWORD(wparam) & kNotCrossing) == 0) uit()._ui_help_event(c, message == UINT_VWIN_ENTER ? 1 : 2);
+      if ((wparam & UINT_CROSSING_VIRTUAL_BIT) == 0) uit()._ui_help_event(c, message == UINT_VWIN_ENTER ? 1 : 2);
       return 0;
     case kForeignKey: {
       auto* m = reinterpret_cast<MSG*>(lparam);

@@ -117,7 +117,7 @@ void remember_capture(DBHandle c) { put_ptr(c, UI_scroll_bar_dependent_data_Attr
 // Crossing messages the bar and its children ignore: virtual crossings,
 // crossings with the left button down, and those while w holds the capture.
 bool ignored_crossing(WPARAM wparam, bool captured) {
-  return (HIWORD(wparam) & 2) != 0 || (LOWORD(wparam) & 1) != 0 || captured;
+  return (wparam & UINT_CROSSING_VIRTUAL_BIT) != 0 || (LOWORD(wparam) & 1) != 0 || captured;
 }
 
 // The pointer entered or left the bar (part 3) or a child: every part

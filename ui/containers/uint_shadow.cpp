@@ -513,7 +513,7 @@ LRESULT shadow_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     case UINT_POINTER_ENTER:
     case UINT_POINTER_LEAVE:
       if (!own) return pass();
-      if ((HIWORD(wparam) & 2) == 0) help(c, message == UINT_POINTER_ENTER ? 1 : 2, x, y);
+      if ((wparam & UINT_CROSSING_VIRTUAL_BIT) == 0) help(c, message == UINT_POINTER_ENTER ? 1 : 2, x, y);
       return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: return press(UI_LButtonArm_Action);

@@ -223,7 +223,7 @@ LRESULT track_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_MBUTTONDOWN: uit()._ui_help_event(c, 4); return 0;
     case UINT_VWIN_ENTER:
     case UINT_VWIN_LEAVE:
-      if ((HIWORD(wparam) & 2) == 0) uit()._ui_help_event(c, message == UINT_VWIN_ENTER ? 1 : 2);
+      if ((wparam & UINT_CROSSING_VIRTUAL_BIT) == 0) uit()._ui_help_event(c, message == UINT_VWIN_ENTER ? 1 : 2);
       return 0;
     default: break;
   }

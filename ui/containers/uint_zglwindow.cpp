@@ -36,7 +36,6 @@ namespace {
 
 // Bit 1 of the high word of an enter or leave message's wParam: not the
 // pointer's own crossing.
-constexpr WPARAM kNotCrossing = 2;
 
 DBHandle owner(HWND w) { return static_cast<DBHandle>(GetWindowLongPtrW(w, GWLP_USERDATA)); }
 
@@ -113,7 +112,7 @@ LRESULT wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     }
     case UINT_VWIN_ENTER:
     case UINT_VWIN_LEAVE:
-      if ((HIWORD(wparam) & kNotCrossing) == 0 &&
+      if ((wparam & UINT_CROSSING_VIRTUAL_BIT) == 0 &&
           _ui_style_defines_part(get(c, UI_style_id_Attr), _ui_style_part_by_name("Border"), 1) != 0) {
         intptr_t on = message == UINT_VWIN_ENTER ? 1 : 0;
         _ui_krn_get_methods(c)->modify(c, UI_highlight_Attr, reinterpret_cast<const void*>(on), 0);
@@ -156,7 +155,7 @@ LRESULT hosted_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       return 1;
     case UINT_VWIN_ENTER:
     case UINT_VWIN_LEAVE:
-      if ((HIWORD(wparam) & kNotCrossing) == 0)
+      if ((wparam & UINT_CROSSING_VIRTUAL_BIT) == 0)
         event(c, message == UINT_VWIN_ENTER ? UI_Enter_Action : UI_Exit_Action, 0, key_of(w, message, wparam, lparam),
               0, p.x, p.y);
       break;

@@ -59,7 +59,6 @@ void report_select(DBHandle c) {
 
 // Auto-scroll: every 50 ms the navigation key moves the focus on,
 // extending the selection, until it stops moving.
-constexpr int kAutoScrollMs = 50;
 
 void stop_auto_scroll() {
   Press& p = press_state();
@@ -75,7 +74,7 @@ int auto_scroll_step(void* data, void* /*argument*/) {
   const int focus = get(c, UI_focus_item_Attr);
   list_key_press(c, p.scroll_key, false, true);
   if (get(c, UI_focus_item_Attr) != focus)
-    p.scroll_timer = _ui_timer_add(kAutoScrollMs, auto_scroll_step, data, nullptr);
+    p.scroll_timer = _ui_timer_add(UI_AUTO_SCROLL_PERIOD, auto_scroll_step, data, nullptr);
   return 0;
 }
 

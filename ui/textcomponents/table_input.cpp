@@ -29,7 +29,6 @@ namespace tbl {
 
 namespace {
 
-constexpr int kAutoScrollMs = 50;
 constexpr int kNearPixels = 5;
 
 // One pointer gesture exists at a time, whichever table it is in.
@@ -72,7 +71,7 @@ void stop_timer() {
 void start_timer(DBHandle c, int code) {
   stop_timer();
   g.timer_table = c;
-  g.timer = _ui_timer_add(kAutoScrollMs, tick, reinterpret_cast<void*>(static_cast<uintptr_t>(c)),
+  g.timer = _ui_timer_add(UI_AUTO_SCROLL_PERIOD, tick, reinterpret_cast<void*>(static_cast<uintptr_t>(c)),
                           reinterpret_cast<void*>(static_cast<intptr_t>(code)));
 }
 

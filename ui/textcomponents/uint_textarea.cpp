@@ -71,7 +71,6 @@ constexpr int kRedrawText = 1, kRedrawHorz = 2, kRedrawVert = 4, kRedrawBars = 6
 constexpr int kIdLeft = 4, kIdRight = 5, kIdHome = 12, kIdEnd = 14, kIdCopy = 151, kIdF4 = 18;
 // Timer details.
 constexpr int kBlink = 1, kAutoScroll = 2;
-constexpr int kAutoScrollMs = 50;
 constexpr int kClickSlop = 5;
 
 // The state of the pointer and keys that all TextAreas share.
@@ -1130,7 +1129,7 @@ void drag_to(DBHandle c, POINT p) {
     g_input.scroll_y = p.y;
     g_input.auto_scroll_component = c;
     g_input.auto_scroll =
-        _ui_timer_add(kAutoScrollMs, timer_cb, reinterpret_cast<void*>(static_cast<uintptr_t>(c)),
+        _ui_timer_add(UI_AUTO_SCROLL_PERIOD, timer_cb, reinterpret_cast<void*>(static_cast<uintptr_t>(c)),
                       reinterpret_cast<void*>(static_cast<intptr_t>(kAutoScroll)));
   }
 }

@@ -693,6 +693,17 @@ UI_ATTR_ROWS(UI_ATTR_ID)
   X(ZGLWindow, 656, "_ZGLKeysPressed", zgl_keys_pressed)                   \
   X(ZGLWindow, 657, "_ZGLIMEPosition", zgl_ime_position)
 
+/// The values of `DecoratedStyle` and `_ShadowStyle`: the kind of a 3-D
+/// edge (_ui_draw_edge).
+enum ui_shadow_style : int {
+  UI_SHADOW_IN = 0,
+  UI_SHADOW_OUT = 1,
+  UI_SHADOW_BUTTON_IN = 2,
+  UI_SHADOW_BUTTON_OUT = 3,
+  UI_SHADOW_ETCHED_IN = 4,
+  UI_SHADOW_ETCHED_OUT = 5,
+};
+
 /// The first class-private id: every id below it is the shared table's.
 inline constexpr int UI_FIRST_PRIVATE_ATTR = 560;
 

@@ -28,6 +28,9 @@ struct ui_timeval {
   long microseconds;
 };
 
+/// The period of the auto-scroll of a selection dragged past a view's edge.
+constexpr int UI_AUTO_SCROLL_PERIOD = 50;
+
 /// A new timer, started unless a trail is read; null on failure (logged).
 ui_timer_t* _ui_timer_set(uint32_t flags, int duration, ui_timer_callback callback, void* data, void* argument);
 ui_timer_t* _ui_timer_add(int duration, ui_timer_callback callback, void* data, void* argument);
