@@ -87,4 +87,38 @@ int least_size(DBHandle c, int along) {
   return std::max(scaled(c, ctnr::get(c, least)), 0) + frame_along(d, along);
 }
 
+void request_size(DBHandle c, int width, int height, const NakedSizing& how) {
+  if (width >= 0) ctnr::put(c, UI_width_Attr, width);
+  if (height >= 0) ctnr::put(c, UI_height_Attr, height);
+  _ui_krn_child_changed(c);
+  const int size[2] = {ctnr::get(c, UI_width_Attr), ctnr::get(c, UI_height_Attr)};
+  if ((width < 0 || size[0] == width) && (height < 0 || size[1] == height)) {
+    if (how.width_laid_out) ctnr::put(c, UI_width_Attr, -1);
+    _ui_krn_child_resize(c, size);
+  }
+}
+
+void wanted_changed(DBHandle c, int along, const NakedSizing& how) {
+  const int size = wanted_size(c, along);
+  if (size != ctnr::get(c, along == 0 ? UI_width_Attr : UI_height_Attr))
+    request_size(c, along == 0 ? size : -1, along == 0 ? -1 : size, how);
+}
+
+void least_changed(DBHandle c, int along, const NakedSizing& how) {
+  const int least = along == 0 ? UI_naked_min_width_Attr : UI_naked_min_height_Attr;
+  const int min_attr = along == 0 ? UI_min_width_Attr : UI_min_height_Attr;
+  const int m = least_size(c, along);
+  if (m == ctnr::get(c, min_attr)) return;
+  ctnr::put(c, min_attr, m);
+  if (ctnr::get(c, along == 0 ? UI_width_Attr : UI_height_Attr) >= m) {
+    _ui_krn_child_min_resized(c);
+    return;
+  }
+  ctnr::put(c, along == 0 ? UI_naked_width_Attr : UI_naked_height_Attr, ctnr::get(c, least));
+  const int drawing = scaled(c, ctnr::get(c, least));
+  ctnr::put(c, along == 0 ? how.drawing_width_attr : how.drawing_height_attr,
+            how.drawing_at_least_0 ? std::max(drawing, 0) : drawing);
+  request_size(c, along == 0 ? m : -1, along == 0 ? -1 : m, how);
+}
+
 }  // namespace vwin

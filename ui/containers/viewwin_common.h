@@ -45,4 +45,19 @@ int wanted_size(DBHandle c, int along);
 /// The outer minimum along 0 or 1; a negative naked minimum is none.
 int least_size(DBHandle c, int along);
 
+/// How a window sized by its naked size follows a change of it.
+struct NakedSizing {
+  int drawing_width_attr, drawing_height_attr;  // the pixels inside the frame
+  bool drawing_at_least_0;                       // the drawing size never goes negative
+  bool width_laid_out;                           // a granted width goes back to -1 (laid out)
+};
+/// Asks the parent for width by height (-1 keeps one); granted as asked,
+/// the parent lays c out at that size.
+void request_size(DBHandle c, int width, int height, const NakedSizing& how);
+/// NakedWidth or NakedHeight (along 0 or 1) changed.
+void wanted_changed(DBHandle c, int along, const NakedSizing& how);
+/// NakedMinWidth or NakedMinHeight (along 0 or 1) changed: a new minimum,
+/// and a window under it takes its naked minimum as its size.
+void least_changed(DBHandle c, int along, const NakedSizing& how);
+
 }  // namespace vwin

@@ -310,36 +310,8 @@ int zw_resize(DBHandle c) {
   return result;
 }
 
-void request_size(DBHandle c, int width, int height) {
-  if (width >= 0) put(c, UI_width_Attr, width);
-  if (height >= 0) put(c, UI_height_Attr, height);
-  _ui_krn_child_changed(c);
-  const int size[2] = {get(c, UI_width_Attr), get(c, UI_height_Attr)};
-  if ((width < 0 || size[0] == width) && (height < 0 || size[1] == height)) _ui_krn_child_resize(c, size);
-}
-
-// NakedWidth or NakedHeight (along 0 or 1) changed.
-void wanted_changed(DBHandle c, int along) {
-  const int size = vwin::wanted_size(c, along);
-  if (size != get(c, along == 0 ? UI_width_Attr : UI_height_Attr))
-    request_size(c, along == 0 ? size : -1, along == 0 ? -1 : size);
-}
-
-// The minimum along 0 or 1 recomputed; whether it changed.
-void least_changed(DBHandle c, int along) {
-  const int least = along == 0 ? UI_naked_min_width_Attr : UI_naked_min_height_Attr;
-  const int min_attr = along == 0 ? UI_min_width_Attr : UI_min_height_Attr;
-  const int m = vwin::least_size(c, along);
-  if (m == get(c, min_attr)) return;
-  put(c, min_attr, m);
-  if (get(c, along == 0 ? UI_width_Attr : UI_height_Attr) >= m) {
-    _ui_krn_child_min_resized(c);
-    return;
-  }
-  put(c, along == 0 ? UI_naked_width_Attr : UI_naked_height_Attr, get(c, least));
-  put(c, along == 0 ? UI_zgl_width_Attr : UI_zgl_height_Attr, scaled(c, get(c, least)));
-  request_size(c, along == 0 ? m : -1, along == 0 ? -1 : m);
-}
+// The drawing area follows the naked size.
+constexpr vwin::NakedSizing kSizing{UI_zgl_width_Attr, UI_zgl_height_Attr, false, false};
 
 // ---- Changes ----------------------------------------------------------------------------------
 
@@ -360,17 +332,17 @@ int zw_attr_changed(DBHandle c, int id) {
       return 0;
     case UI_naked_width_Attr:
     case UI_naked_height_Attr:
-      if (managed) wanted_changed(c, id == UI_naked_width_Attr ? 0 : 1);
+      if (managed) vwin::wanted_changed(c, id == UI_naked_width_Attr ? 0 : 1, kSizing);
       return 0;
     case UI_naked_min_width_Attr:
     case UI_naked_min_height_Attr:
-      if (managed) least_changed(c, id == UI_naked_min_width_Attr ? 0 : 1);
+      if (managed) vwin::least_changed(c, id == UI_naked_min_width_Attr ? 0 : 1, kSizing);
       return 0;
     case UI_decorated_Attr:
       if (!managed) return 0;
       vwin::set_border(c);
-      least_changed(c, 0);
-      least_changed(c, 1);
+      vwin::least_changed(c, 0, kSizing);
+      vwin::least_changed(c, 1, kSizing);
       return 0;
     case UI_comp_style_Attr:
     case UI_style_aware_Attr: {
