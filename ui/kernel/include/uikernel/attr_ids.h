@@ -683,6 +683,49 @@ UI_ATTR_ROWS(UI_ATTR_ID)
   X(Layout, 576, "_LayoutBorderOffset", layout_border_offset)              \
   X(Layout, 577, "_LabelOffset", layout_label_offset)                      \
   X(Layout, 640, "_LayoutAnimationData", layout_animation_data)            \
+  X(List, 560, "_ListGroupMenuShown", list_group_menu_shown)               \
+  X(List, 561, "_ListGroupMenuHot", list_group_menu_hot)                   \
+  X(List, 562, "_ListGroupMenuDown", list_group_menu_down)                 \
+  X(List, 563, "_ListSelectable", list_selectable)                         \
+  X(List, 576, "_ListHScrollPos", list_h_scroll_pos)                       \
+  X(List, 577, "_ListHScrollMax", list_h_scroll_max)                       \
+  X(List, 578, "_ListVScrollPos", list_v_scroll_pos)                       \
+  X(List, 579, "_ListVScrollSize", list_v_scroll_size)                     \
+  X(List, 580, "_ListVScrollMax", list_v_scroll_max)                       \
+  X(List, 581, "_ListCheckWidth", list_check_width)                        \
+  X(List, 582, "_ListImageWidth", list_image_width)                        \
+  X(List, 583, "_ListHeaderHeight", list_header_height)                    \
+  X(List, 584, "_ListGroupWidth", list_group_width)                        \
+  X(List, 585, "_ListGroupHeight", list_group_height)                      \
+  X(List, 586, "_ListHotItem", list_hot_item)                              \
+  X(List, 587, "_ListCellWidth", list_cell_width)                          \
+  X(List, 588, "_ListCellHeight", list_cell_height)                        \
+  X(List, 589, "_ListCellRows", list_cell_rows)                            \
+  X(List, 590, "_ListCellColumns", list_cell_columns)                      \
+  X(List, 591, "_ListLabelSpacing", list_label_spacing)                    \
+  X(List, 624, "_ListLinkHelpText", list_link_help_text)                   \
+  X(List, 640, "_ListSelectTimer", list_select_timer)                      \
+  X(List, 641, "_DependentData", list_dependent_data)                      \
+  X(List, 656, "_GroupPopupMenus", list_group_popup_menus)                 \
+  X(List, 657, "_GroupItemIndices", list_group_item_indices)               \
+  X(List, 658, "_ListGroupButtonRect", list_group_button_rect)             \
+  X(List, 659, "_ListColumnArrows", list_column_arrows)                    \
+  X(List, 660, "_ListCheckSensitive", list_check_sensitive)                \
+  X(List, 661, "_ListCheckVisible", list_check_visible)                    \
+  X(List, 662, "_GroupSensitivities", list_group_sensitivities)            \
+  X(List, 663, "_InitSelectedItems", list_init_selected_items)             \
+  X(List, 664, "_ListChildren", list_children)                             \
+  X(List, 665, "_ListChildItems", list_child_items)                        \
+  X(List, 666, "_ListChildColumns", list_child_columns)                    \
+  X(List, 667, "_ListChildRects", list_child_rects)                        \
+  X(List, 668, "_ListLabelRects", list_label_rects)                        \
+  X(List, 669, "_ListColumnStops", list_column_stops)                      \
+  X(List, 704, "_ListColumnLabels", list_column_labels)                    \
+  X(List, 720, "_GroupUserData", list_group_user_data)                     \
+  X(List, 761, "_ListCheckState", list_check_state)                        \
+  X(List, 762, "_ListLastColumn", list_last_column)                        \
+  X(List, 763, "_ListKeyTime", list_key_time)                              \
+  X(List, 764, "_ListInnerShadow", list_inner_shadow)                      \
   X(MenuBar, 560, "_MenuBarAnimated", menubar_animated)                    \
   X(MenuBar, 561, "_WasResized", menubar_was_resized)                      \
   X(MenuBar, 562, "_AppMenuBar", menubar_app_menu_bar)                     \
@@ -752,6 +795,54 @@ UI_ATTR_ROWS(UI_ATTR_ID)
   X(Tab, 656, "_TabButtonWidths", tab_button_widths)                       \
   X(Tab, 657, "_TabButtonMinWidths", tab_button_min_widths)                \
   X(Tab, 658, "_TabButtonLayout", tab_button_layout)                       \
+  X(Table, 560, "_TableRowHeaders", table_row_headers)                     \
+  X(Table, 561, "_TableColumnHeaders", table_column_headers)               \
+  X(Table, 562, "_TableColumnMenu", table_column_menu)                     \
+  X(Table, 576, "_TableRowHeaderWidth", table_row_header_width)            \
+  X(Table, 577, "_TableColumnHeaderHeight", table_column_header_height)    \
+  X(Table, 578, "_TableActiveWidth", table_active_width)                   \
+  X(Table, 579, "_TableActiveHeight", table_active_height)                 \
+  X(Table, 580, "_LockedColumnWidth", table_locked_column_width)           \
+  X(Table, 581, "_LockedRowHeight", table_locked_row_height)               \
+  X(Table, 582, "_TableXOffset", table_x_offset)                           \
+  X(Table, 583, "_TableYOffset", table_y_offset)                           \
+  X(Table, 584, "_FocusRow", table_focus_row)                              \
+  X(Table, 585, "_FocusColumn", table_focus_column)                        \
+  X(Table, 586, "_ListInnerShadow", table_inner_shadow)                    \
+  X(Table, 587, "_TableHorzSpacing", table_horz_spacing)                   \
+  X(Table, 588, "_TableVertSpacing", table_vert_spacing)                   \
+  X(Table, 589, "_TableColumnMenuWidth", table_column_menu_width)          \
+  X(Table, 590, "_TableColumnMenuOpen", table_column_menu_open)            \
+  X(Table, 640, "_TableSelectTimer", table_select_timer)                   \
+  X(Table, 656, "_InitSelectedItems", table_init_selected_items)           \
+  X(Table, 657, "_ColumnPopupMenus", table_column_popup_menus)             \
+  X(Table, 658, "_ColumnChildMenus", table_column_child_menus)             \
+  X(Table, 659, "_ColumnSortArrows", table_column_sort_arrows)             \
+  X(Table, 660, "_FineColumnWidths", table_fine_column_widths)             \
+  X(Table, 661, "_InitColumnWidths", table_init_column_widths)             \
+  X(Table, 662, "_InitSelectedRows", table_init_selected_rows)             \
+  X(Table, 663, "_InitSelectedColumns", table_init_selected_columns)       \
+  X(Table, 704, "_ColumnHelpText", table_column_help_text)                 \
+  X(Table, 720, "_Table", table_cells)                                     \
+  X(TextArea, 560, "_Tokenising", textarea_tokenising)                     \
+  X(TextArea, 561, "_TextAreaCanDraw", textarea_can_draw)                  \
+  X(TextArea, 576, "_TextAreaRedraw", textarea_redraw)                     \
+  X(TextArea, 577, "_Gap", textarea_gap)                                   \
+  X(TextArea, 578, "_CaretPos", textarea_caret_pos)                        \
+  X(TextArea, 579, "_CaretRow", textarea_caret_row)                        \
+  X(TextArea, 580, "_CaretColumn", textarea_caret_column)                  \
+  X(TextArea, 581, "_ValueLength", textarea_value_length)                  \
+  X(TextArea, 582, "_ListInnerShadow", textarea_list_inner_shadow)         \
+  X(TextArea, 583, "_HorzSpacing", textarea_horz_spacing)                  \
+  X(TextArea, 584, "_VertSpacing", textarea_vert_spacing)                  \
+  X(TextArea, 640, "_CaretTimer", textarea_caret_timer)                    \
+  X(TextArea, 641, "_UndoBuffer", textarea_undo_buffer)                    \
+  X(TextArea, 642, "_DependentData", textarea_dependent_data)              \
+  X(TextArea, 656, "_ValueLengths", textarea_value_lengths)                \
+  X(TextArea, 657, "_ValueWidths", textarea_value_widths)                  \
+  X(TextArea, 704, "_ValueLines", textarea_value_lines)                    \
+  X(TextArea, 720, "_ValueStyles", textarea_value_styles)                  \
+  X(TextArea, 721, "_ChangeList", textarea_change_list)                    \
   X(ThumbWheel, 576, "_Degrees", thumb_wheel_degrees)                      \
   X(ThumbWheel, 577, "_ListOuterShadow", thumb_wheel_list_outer_shadow)    \
   X(ToolBar, 560, "_ToolBarCascaded", toolbar_cascaded)                    \
