@@ -86,16 +86,35 @@ char* copy_text(const char* s) {
 
 // The class's private attributes.
 const ui_class_attr_name kDialogPrivate[] = {
-    {560, "_InsideScreenHorz"},   {561, "_InsideScreenVert"}, {562, "_HaveChildResized"},
-    {563, "_ProgResize"},         {564, "_Focused"},          {565, "_DelayedSelect"},
-    {566, "_IssuedSelect"},       {567, "_RegisteredSelect"}, {577, "_StdButtonCnt"},
-    {578, "_MenubarOffset"},      {579, "_ScreenRectX"},      {580, "_ScreenRectY"},
-    {581, "_ScreenRectWidth"},    {582, "_ScreenRectHeight"}, {583, "_FrameStyleID"},
-    {584, "_FrameMargins"},       {585, "_NaturalWidth"},     {586, "_NaturalHeight"},
-    {587, "_DockedParent"},       {588, "_DialogXOffset"},    {589, "_DialogYOffset"},
-    {608, "_StdSeparator"},       {640, "_DependentData"},    {656, "_SystemFunctions"},
-    {657, "_DialogRect"},         {658, "_DialogClientRect"}, {659, "_DialogGroupWidths"},
-    {660, "_DialogGroupHeights"}, {UI_ATTR_LIST_END, nullptr}};
+    {UI_dialog_inside_screen_horz_Attr, "_InsideScreenHorz"},
+    {UI_dialog_inside_screen_vert_Attr, "_InsideScreenVert"},
+    {UI_dialog_have_child_resized_Attr, "_HaveChildResized"},
+    {UI_dialog_prog_resize_Attr, "_ProgResize"},
+    {UI_dialog_focused_Attr, "_Focused"},
+    {UI_dialog_delayed_select_Attr, "_DelayedSelect"},
+    {UI_dialog_issued_select_Attr, "_IssuedSelect"},
+    {UI_dialog_registered_select_Attr, "_RegisteredSelect"},
+    {UI_dialog_std_button_cnt_Attr, "_StdButtonCnt"},
+    {UI_dialog_menubar_offset_Attr, "_MenubarOffset"},
+    {UI_dialog_screen_rect_x_Attr, "_ScreenRectX"},
+    {UI_dialog_screen_rect_y_Attr, "_ScreenRectY"},
+    {UI_dialog_screen_rect_width_Attr, "_ScreenRectWidth"},
+    {UI_dialog_screen_rect_height_Attr, "_ScreenRectHeight"},
+    {UI_dialog_frame_style_id_Attr, "_FrameStyleID"},
+    {UI_dialog_frame_margins_Attr, "_FrameMargins"},
+    {UI_dialog_natural_width_Attr, "_NaturalWidth"},
+    {UI_dialog_natural_height_Attr, "_NaturalHeight"},
+    {UI_dialog_docked_parent_Attr, "_DockedParent"},
+    {UI_dialog_x_offset_Attr, "_DialogXOffset"},
+    {UI_dialog_y_offset_Attr, "_DialogYOffset"},
+    {UI_dialog_std_separator_Attr, "_StdSeparator"},
+    {UI_dialog_dependent_data_Attr, "_DependentData"},
+    {UI_dialog_system_functions_Attr, "_SystemFunctions"},
+    {UI_dialog_rect_Attr, "_DialogRect"},
+    {UI_dialog_client_rect_Attr, "_DialogClientRect"},
+    {UI_dialog_group_widths_Attr, "_DialogGroupWidths"},
+    {UI_dialog_group_heights_Attr, "_DialogGroupHeights"},
+    {UI_ATTR_LIST_END, nullptr}};
 // The defaults, in registration order: empty texts 0, no component kNoKey.
 // clang-format off
 const ui_attr_default kDialogDefaults[] = {

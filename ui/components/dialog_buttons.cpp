@@ -23,8 +23,11 @@
 
 namespace {
 
-constexpr int kStdButtonCnt = 577, kMenubarOffset = 578, kStdSeparator = 608, kGroupWidths = 659,
-              kGroupHeights = 660;
+constexpr int kStdButtonCnt = UI_dialog_std_button_cnt_Attr,
+              kMenubarOffset = UI_dialog_menubar_offset_Attr,
+              kStdSeparator = UI_dialog_std_separator_Attr,
+              kGroupWidths = UI_dialog_group_widths_Attr,
+              kGroupHeights = UI_dialog_group_heights_Attr;
 constexpr int kKeepGeometry = -1;
 
 using comp::get;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "comp_common.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
@@ -13,12 +14,23 @@
 namespace dlg {
 
 // The Dialog's own attributes.
-inline constexpr int kInsideHorz = 560, kInsideVert = 561, kHaveChildResized = 562,
-                     kProgResize = 563, kFocused = 564, kDelayedSelect = 565, kIssuedSelect = 566,
-                     kRegisteredSelect = 567, kScreenRect = 579, kFrameStyleID = 583,
-                     kFrameMargins = 584, kNaturalWidth = 585, kNaturalHeight = 586,
-                     kDockedParent = 587, kDialogXOffset = 588, kDialogYOffset = 589,
-                     kSystemFunctions = 656, kDialogClientRect = 658;
+inline constexpr int kInsideHorz = UI_dialog_inside_screen_horz_Attr,
+                     kInsideVert = UI_dialog_inside_screen_vert_Attr,
+                     kHaveChildResized = UI_dialog_have_child_resized_Attr,
+                     kProgResize = UI_dialog_prog_resize_Attr, kFocused = UI_dialog_focused_Attr,
+                     kDelayedSelect = UI_dialog_delayed_select_Attr,
+                     kIssuedSelect = UI_dialog_issued_select_Attr,
+                     kRegisteredSelect = UI_dialog_registered_select_Attr,
+                     kScreenRect = UI_dialog_screen_rect_x_Attr,
+                     kFrameStyleID = UI_dialog_frame_style_id_Attr,
+                     kFrameMargins = UI_dialog_frame_margins_Attr,
+                     kNaturalWidth = UI_dialog_natural_width_Attr,
+                     kNaturalHeight = UI_dialog_natural_height_Attr,
+                     kDockedParent = UI_dialog_docked_parent_Attr,
+                     kDialogXOffset = UI_dialog_x_offset_Attr,
+                     kDialogYOffset = UI_dialog_y_offset_Attr,
+                     kSystemFunctions = UI_dialog_system_functions_Attr,
+                     kDialogClientRect = UI_dialog_client_rect_Attr;
 
 // The frame's style parts.
 inline constexpr int kFramePart = 212, kMaximizedFramePart = 213;

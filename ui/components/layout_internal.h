@@ -3,6 +3,7 @@
 #pragma once
 
 #include "comp_common.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/db.h"
 #include "uiresources/grid.h"
@@ -10,8 +11,12 @@
 namespace lay {
 
 // The Layout's own attributes.
-constexpr int kReuse = 560, kInChildResize = 561, kHaveChildResized = 562, kWasResized = 563, kLayoutAnimated = 564,
-              kBorderOffset = 576, kLabelOffset = 577, kAnimationData = 640;
+constexpr int kReuse = UI_layout_reuse_Attr, kInChildResize = UI_layout_in_child_resize_Attr,
+              kHaveChildResized = UI_layout_have_child_resized_Attr,
+              kWasResized = UI_layout_was_resized_Attr, kLayoutAnimated = UI_layout_animated_Attr,
+              kBorderOffset = UI_layout_border_offset_Attr,
+              kLabelOffset = UI_layout_label_offset_Attr,
+              kAnimationData = UI_layout_animation_data_Attr;
 
 constexpr int kActChildSized = UI_ChildResize_Action;
 using comp::kNoColor;

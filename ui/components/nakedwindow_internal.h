@@ -2,13 +2,15 @@
 #pragma once
 
 #include "comp_common.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/db.h"
 #include "uiplatform/graphics.h"
 
 namespace naked {
 
 // The NakedWindow's own attributes.
-constexpr int kWasResized = 560, kBlockedCB = 561, kChildChanged = 656;
+constexpr int kWasResized = UI_naked_was_resized_Attr, kBlockedCB = UI_naked_blocked_cb_Attr,
+              kChildChanged = UI_naked_child_changed_Attr;
 // Deferred child changes: the child's index in the low 24 bits.
 constexpr int kDeferredMove = 0x1000000, kDeferredResize = 0x2000000, kIndexMask = 0xFFFFFF;
 

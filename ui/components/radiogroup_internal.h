@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "comp_common.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/db.h"
@@ -15,8 +16,10 @@
 namespace rg {
 
 // The class's private attributes (their ids give their types).
-constexpr int kItemStyleIDs = 656, kVisibleItems = 657, kItemWidth = 658, kItemHeight = 659,
-              kItemStyleNames = 688;
+constexpr int kItemStyleIDs = UI_radio_item_style_ids_Attr,
+              kVisibleItems = UI_radio_visible_items_Attr, kItemWidth = UI_radio_item_width_Attr,
+              kItemHeight = UI_radio_item_height_Attr,
+              kItemStyleNames = UI_radio_item_style_names_Attr;
 // The item events of radio_action.
 constexpr int kSelect = UI_Select_Action, kLeftPress = UI_LButtonArm_Action,
               kRightPress = UI_RButtonArm_Action, kFocusIn = UI_FocusIn_Action,

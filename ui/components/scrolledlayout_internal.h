@@ -2,13 +2,15 @@
 #pragma once
 
 #include "comp_common.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/db.h"
 #include "uiplatform/graphics.h"
 
 namespace scrl {
 
 // The ScrolledLayout's own attributes.
-constexpr int kReuse = 560, kTemplateCount = 576, kTemplateMenuCount = 577;
+constexpr int kReuse = UI_slayout_reuse_Attr, kTemplateCount = UI_slayout_template_count_Attr,
+              kTemplateMenuCount = UI_slayout_template_menu_count_Attr;
 
 using comp::get;
 using comp::has;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "uicomponents/comp_attrs.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/db.h"
 #include "plat/window.h"
@@ -13,9 +14,11 @@ struct ui_view_t;
 namespace cascade {
 
 // The class's private attributes (the class registers their names).
-constexpr int kAnimated = 560, kAllowReplay = 561, kGalleryGrab = 562, kActivating = 563,
-              kButtonPressed = 564, kForceOpen = 565, kArrowSize = 576, kArrowPart = 577,
-              kStatus = 578;
+constexpr int kAnimated = UI_cascade_animated_Attr, kAllowReplay = UI_cascade_allow_replay_Attr,
+              kGalleryGrab = UI_cascade_gallery_grab_Attr, kActivating = UI_cascade_activating_Attr,
+              kButtonPressed = UI_cascade_button_pressed_Attr,
+              kForceOpen = UI_cascade_force_open_Attr, kArrowSize = UI_cascade_arrow_size_Attr,
+              kArrowPart = UI_cascade_arrow_part_Attr, kStatus = UI_cascade_status_Attr;
 
 // The actions it delivers or listens to.
 constexpr int kActSelect = UI_Select_Action, kActActivate = UI_Activate_Action,

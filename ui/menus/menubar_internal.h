@@ -9,6 +9,7 @@
 
 #include "plat/window.h"
 #include "uicomponents/comp_attrs.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/db.h"
 #include "uiplatform/graphics.h"
@@ -17,8 +18,9 @@
 namespace menubar {
 
 // The class's private attributes (the class registers their names).
-constexpr int kAnimated = 560, kWasResized = 561, kAppMenuBar = 562, kItemWidth = 656,
-              kItemHeight = 657;
+constexpr int kAnimated = UI_menubar_animated_Attr, kWasResized = UI_menubar_was_resized_Attr,
+              kAppMenuBar = UI_menubar_app_menu_bar_Attr, kItemWidth = UI_menubar_item_width_Attr,
+              kItemHeight = UI_menubar_item_height_Attr;
 
 // The actions it delivers or listens to.
 constexpr int kActSelect = UI_Select_Action, kActClose = UI_Close_Action,

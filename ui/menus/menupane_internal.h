@@ -7,6 +7,7 @@
 
 #include "plat/window.h"
 #include "uicomponents/comp_attrs.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/arglist.h"
 #include "uikernel/db.h"
@@ -22,10 +23,16 @@ struct ui_winobj_event_t;
 namespace menus {
 
 // The MenuPane's private attributes (the class registers their names).
-constexpr int kMenuAnimated = 560, kMenuAllowReplay = 561, kMenuGalleryGrab = 562, kReuse = 563,
-              kMenuManaged = 564, kMenuCommandRevnum = 576, kMenuSavedGrab = 640, kMenuFocus = 641,
-              kMenuFocusParent = 642, kMenuPosition = 656, kMenuExcludeRect = 657,
-              kItemHeight = 658;
+constexpr int kMenuAnimated = UI_menupane_animated_Attr,
+              kMenuAllowReplay = UI_menupane_allow_replay_Attr,
+              kMenuGalleryGrab = UI_menupane_gallery_grab_Attr, kReuse = UI_menupane_reuse_Attr,
+              kMenuManaged = UI_menupane_managed_Attr,
+              kMenuCommandRevnum = UI_menupane_command_revnum_Attr,
+              kMenuSavedGrab = UI_menupane_saved_grab_Attr, kMenuFocus = UI_menupane_focus_Attr,
+              kMenuFocusParent = UI_menupane_focus_parent_Attr,
+              kMenuPosition = UI_menupane_position_Attr,
+              kMenuExcludeRect = UI_menupane_exclude_rect_Attr,
+              kItemHeight = UI_menupane_item_height_Attr;
 
 // Escape as the menu's key handling takes it (the key in the upper half).
 constexpr ui_keycode_t kEscapeCode = static_cast<ui_keycode_t>(1) << 16;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "uicomponents/comp_attrs.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/db.h"
@@ -13,10 +14,11 @@
 namespace tbar {
 
 // The ToolBar's private attributes.
-constexpr int kCascaded = 560, kDrawShadow = 561, kAppBackground = 576, kFullWidth = 577,
-              kFullHeight = 578;
+constexpr int kCascaded = UI_toolbar_cascaded_Attr, kDrawShadow = UI_toolbar_draw_shadow_Attr,
+              kAppBackground = UI_toolbar_app_background_Attr,
+              kFullWidth = UI_toolbar_full_width_Attr, kFullHeight = UI_toolbar_full_height_Attr;
 // The FlyOutButton's popup window or view.
-constexpr int kDependentData = 640;
+constexpr int kDependentData = UI_flyout_dependent_data_Attr;
 
 // Sub-component slots of a toolbar: the chevron's menu and button, the
 // fly-out menu and cascade; of the chevron menu: its toolbar.

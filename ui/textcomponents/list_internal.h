@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "uikernel/attr_ids.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
@@ -14,18 +15,34 @@
 namespace lst {
 
 // The List's private attributes (application ids of the class).
-constexpr int kGroupMenuShown = 560, kGroupMenuHot = 561, kGroupMenuDown = 562, kSelectable = 563,
-              kHScrollPos = 576, kHScrollMax = 577, kVScrollPos = 578, kVScrollSize = 579,
-              kVScrollMax = 580, kCheckWidth = 581, kImageWidth = 582, kHeaderHeight = 583,
-              kGroupWidth = 584, kGroupHeight = 585, kHotItem = 586, kCellWidth = 587,
-              kCellHeight = 588, kCellRows = 589, kCellColumns = 590, kLabelSpacing = 591,
-              kLinkHelpText = 624, kSelectTimer = 640, kDependentData = 641, kGroupPopupMenus = 656,
-              kGroupItemIndices = 657, kGroupButtonRect = 658, kColumnArrows = 659,
-              kCheckSensitive = 660, kCheckVisible = 661, kGroupSensitivities = 662,
-              kInitSelectedItems = 663, kChildren = 664, kChildItems = 665, kChildColumns = 666,
-              kChildRects = 667, kLabelRects = 668, kColumnStops = 669, kColumnLabels = 704,
-              kGroupUserData = 720, kCheckState = 761, kLastColumn = 762, kKeyTime = 763,
-              kInnerShadow = 764;
+constexpr int kGroupMenuShown = UI_list_group_menu_shown_Attr,
+              kGroupMenuHot = UI_list_group_menu_hot_Attr,
+              kGroupMenuDown = UI_list_group_menu_down_Attr, kSelectable = UI_list_selectable_Attr,
+              kHScrollPos = UI_list_h_scroll_pos_Attr, kHScrollMax = UI_list_h_scroll_max_Attr,
+              kVScrollPos = UI_list_v_scroll_pos_Attr, kVScrollSize = UI_list_v_scroll_size_Attr,
+              kVScrollMax = UI_list_v_scroll_max_Attr, kCheckWidth = UI_list_check_width_Attr,
+              kImageWidth = UI_list_image_width_Attr, kHeaderHeight = UI_list_header_height_Attr,
+              kGroupWidth = UI_list_group_width_Attr, kGroupHeight = UI_list_group_height_Attr,
+              kHotItem = UI_list_hot_item_Attr, kCellWidth = UI_list_cell_width_Attr,
+              kCellHeight = UI_list_cell_height_Attr, kCellRows = UI_list_cell_rows_Attr,
+              kCellColumns = UI_list_cell_columns_Attr, kLabelSpacing = UI_list_label_spacing_Attr,
+              kLinkHelpText = UI_list_link_help_text_Attr, kSelectTimer = UI_list_select_timer_Attr,
+              kDependentData = UI_list_dependent_data_Attr,
+              kGroupPopupMenus = UI_list_group_popup_menus_Attr,
+              kGroupItemIndices = UI_list_group_item_indices_Attr,
+              kGroupButtonRect = UI_list_group_button_rect_Attr,
+              kColumnArrows = UI_list_column_arrows_Attr,
+              kCheckSensitive = UI_list_check_sensitive_Attr,
+              kCheckVisible = UI_list_check_visible_Attr,
+              kGroupSensitivities = UI_list_group_sensitivities_Attr,
+              kInitSelectedItems = UI_list_init_selected_items_Attr,
+              kChildren = UI_list_children_Attr, kChildItems = UI_list_child_items_Attr,
+              kChildColumns = UI_list_child_columns_Attr, kChildRects = UI_list_child_rects_Attr,
+              kLabelRects = UI_list_label_rects_Attr, kColumnStops = UI_list_column_stops_Attr,
+              kColumnLabels = UI_list_column_labels_Attr,
+              kGroupUserData = UI_list_group_user_data_Attr, kCheckState = UI_list_check_state_Attr,
+              kLastColumn = UI_list_last_column_Attr, kKeyTime = UI_list_key_time_Attr,
+              kInnerShadow = UI_list_inner_shadow_Attr;
 
 /// Actions the List raises that several of its files name.
 constexpr int kArm = UI_Arm_Action, kSelect = UI_Select_Action, kActivate = UI_Activate_Action,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "rtlcore/memmgr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
@@ -16,15 +17,30 @@
 namespace tbl {
 
 // The Table's private attributes (application ids of the class).
-constexpr int kRowHeaders = 560, kColumnHeaders = 561, kColumnMenu = 562, kRowHeaderWidth = 576,
-              kColumnHeaderHeight = 577, kActiveWidth = 578, kActiveHeight = 579,
-              kLockedColumnWidth = 580, kLockedRowHeight = 581, kXOffset = 582, kYOffset = 583,
-              kFocusRow = 584, kFocusColumn = 585, kInnerShadow = 586, kHorzSpacing = 587,
-              kVertSpacing = 588, kColumnMenuWidth = 589, kColumnMenuOpen = 590,
-              kSelectTimer = 640, kInitSelectedItems = 656, kColumnPopupMenus = 657,
-              kColumnChildMenus = 658, kColumnSortArrows = 659, kFineColumnWidths = 660,
-              kInitColumnWidths = 661, kInitSelectedRows = 662, kInitSelectedColumns = 663,
-              kColumnHelpText = 704, kCells = 720;
+constexpr int kRowHeaders = UI_table_row_headers_Attr,
+              kColumnHeaders = UI_table_column_headers_Attr,
+              kColumnMenu = UI_table_column_menu_Attr,
+              kRowHeaderWidth = UI_table_row_header_width_Attr,
+              kColumnHeaderHeight = UI_table_column_header_height_Attr,
+              kActiveWidth = UI_table_active_width_Attr,
+              kActiveHeight = UI_table_active_height_Attr,
+              kLockedColumnWidth = UI_table_locked_column_width_Attr,
+              kLockedRowHeight = UI_table_locked_row_height_Attr, kXOffset = UI_table_x_offset_Attr,
+              kYOffset = UI_table_y_offset_Attr, kFocusRow = UI_table_focus_row_Attr,
+              kFocusColumn = UI_table_focus_column_Attr, kInnerShadow = UI_table_inner_shadow_Attr,
+              kHorzSpacing = UI_table_horz_spacing_Attr, kVertSpacing = UI_table_vert_spacing_Attr,
+              kColumnMenuWidth = UI_table_column_menu_width_Attr,
+              kColumnMenuOpen = UI_table_column_menu_open_Attr,
+              kSelectTimer = UI_table_select_timer_Attr,
+              kInitSelectedItems = UI_table_init_selected_items_Attr,
+              kColumnPopupMenus = UI_table_column_popup_menus_Attr,
+              kColumnChildMenus = UI_table_column_child_menus_Attr,
+              kColumnSortArrows = UI_table_column_sort_arrows_Attr,
+              kFineColumnWidths = UI_table_fine_column_widths_Attr,
+              kInitColumnWidths = UI_table_init_column_widths_Attr,
+              kInitSelectedRows = UI_table_init_selected_rows_Attr,
+              kInitSelectedColumns = UI_table_init_selected_columns_Attr,
+              kColumnHelpText = UI_table_column_help_text_Attr, kCells = UI_table_cells_Attr;
 
 /// Selection policies.
 constexpr int kNoSelect = 0, kSingleSelect = 1, kBrowseSelect = 2, kMultipleSelect = 3,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plat/types.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
@@ -19,11 +20,23 @@
 namespace ta {
 
 // The TextArea's private attributes (application ids of the class).
-constexpr int kTokenising = 560, kTextAreaCanDraw = 561, kTextAreaRedraw = 576, kGap = 577,
-              kCaretPos = 578, kCaretRow = 579, kCaretColumn = 580, kValueLength = 581,
-              kListInnerShadow = 582, kHorzSpacing = 583, kVertSpacing = 584, kCaretTimer = 640,
-              kUndoBuffer = 641, kDependentData = 642, kValueLengths = 656, kValueWidths = 657,
-              kValueLines = 704, kValueStyles = 720, kChangeList = 721;
+constexpr int kTokenising = UI_textarea_tokenising_Attr,
+              kTextAreaCanDraw = UI_textarea_can_draw_Attr,
+              kTextAreaRedraw = UI_textarea_redraw_Attr, kGap = UI_textarea_gap_Attr,
+              kCaretPos = UI_textarea_caret_pos_Attr, kCaretRow = UI_textarea_caret_row_Attr,
+              kCaretColumn = UI_textarea_caret_column_Attr,
+              kValueLength = UI_textarea_value_length_Attr,
+              kListInnerShadow = UI_textarea_list_inner_shadow_Attr,
+              kHorzSpacing = UI_textarea_horz_spacing_Attr,
+              kVertSpacing = UI_textarea_vert_spacing_Attr,
+              kCaretTimer = UI_textarea_caret_timer_Attr,
+              kUndoBuffer = UI_textarea_undo_buffer_Attr,
+              kDependentData = UI_textarea_dependent_data_Attr,
+              kValueLengths = UI_textarea_value_lengths_Attr,
+              kValueWidths = UI_textarea_value_widths_Attr,
+              kValueLines = UI_textarea_value_lines_Attr,
+              kValueStyles = UI_textarea_value_styles_Attr,
+              kChangeList = UI_textarea_change_list_Attr;
 
 /// The style part the text is measured and drawn with (TextAreaContent).
 constexpr int kContentPart = 90;

@@ -664,7 +664,7 @@ DBHandle _ui_krn_get_revert_target(DBHandle component) {
 
 namespace {
 
-constexpr int kWheelDockedParent = 587;
+constexpr int kWheelDockedParent = UI_dialog_docked_parent_Attr;
 
 // Whether a component may take the wheel: its AllowMouseWheel passes, it is
 // sensitive (an activatable cascade counts) and its dialog takes input.

@@ -601,12 +601,48 @@ UI_ATTR_ROWS(UI_ATTR_ID)
   X(BrowserWindow, 560, "_BrowserLiveResize", browser_live_resize)         \
   X(BrowserWindow, 576, "_BrowserWidth", browser_width)                    \
   X(BrowserWindow, 577, "_BrowserHeight", browser_height)                  \
+  X(CascadeButton, 560, "_CascadeAnimated", cascade_animated)              \
+  X(CascadeButton, 561, "_CascadeAllowReplay", cascade_allow_replay)       \
+  X(CascadeButton, 562, "_CascadeGalleryGrab", cascade_gallery_grab)       \
+  X(CascadeButton, 563, "_CascadeActivating", cascade_activating)          \
+  X(CascadeButton, 564, "_CascadeButtonPressed", cascade_button_pressed)   \
+  X(CascadeButton, 565, "_CascadeForceOpen", cascade_force_open)           \
+  X(CascadeButton, 576, "_CascadeArrowSize", cascade_arrow_size)           \
+  X(CascadeButton, 577, "_CascadeArrowPart", cascade_arrow_part)           \
+  X(CascadeButton, 578, "_CascadeStatus", cascade_status)                  \
   X(Desktop, 560, "_TargetDefined", desktop_target_defined)                \
   X(Desktop, 576, "_Target", desktop_target)                               \
   X(Desktop, 577, "_TargetX", desktop_target_x)                            \
   X(Desktop, 578, "_TargetY", desktop_target_y)                            \
   X(Desktop, 640, "_RectangleCache", desktop_rectangle_cache)              \
+  X(Dialog, 560, "_InsideScreenHorz", dialog_inside_screen_horz)           \
+  X(Dialog, 561, "_InsideScreenVert", dialog_inside_screen_vert)           \
+  X(Dialog, 562, "_HaveChildResized", dialog_have_child_resized)           \
+  X(Dialog, 563, "_ProgResize", dialog_prog_resize)                        \
+  X(Dialog, 564, "_Focused", dialog_focused)                               \
+  X(Dialog, 565, "_DelayedSelect", dialog_delayed_select)                  \
+  X(Dialog, 566, "_IssuedSelect", dialog_issued_select)                    \
+  X(Dialog, 567, "_RegisteredSelect", dialog_registered_select)            \
+  X(Dialog, 577, "_StdButtonCnt", dialog_std_button_cnt)                   \
+  X(Dialog, 578, "_MenubarOffset", dialog_menubar_offset)                  \
+  X(Dialog, 579, "_ScreenRectX", dialog_screen_rect_x)                     \
+  X(Dialog, 580, "_ScreenRectY", dialog_screen_rect_y)                     \
+  X(Dialog, 581, "_ScreenRectWidth", dialog_screen_rect_width)             \
+  X(Dialog, 582, "_ScreenRectHeight", dialog_screen_rect_height)           \
+  X(Dialog, 583, "_FrameStyleID", dialog_frame_style_id)                   \
+  X(Dialog, 584, "_FrameMargins", dialog_frame_margins)                    \
+  X(Dialog, 585, "_NaturalWidth", dialog_natural_width)                    \
+  X(Dialog, 586, "_NaturalHeight", dialog_natural_height)                  \
   X(Dialog, 587, "_DockedParent", dialog_docked_parent)                    \
+  X(Dialog, 588, "_DialogXOffset", dialog_x_offset)                        \
+  X(Dialog, 589, "_DialogYOffset", dialog_y_offset)                        \
+  X(Dialog, 608, "_StdSeparator", dialog_std_separator)                    \
+  X(Dialog, 640, "_DependentData", dialog_dependent_data)                  \
+  X(Dialog, 656, "_SystemFunctions", dialog_system_functions)              \
+  X(Dialog, 657, "_DialogRect", dialog_rect)                               \
+  X(Dialog, 658, "_DialogClientRect", dialog_client_rect)                  \
+  X(Dialog, 659, "_DialogGroupWidths", dialog_group_widths)                \
+  X(Dialog, 660, "_DialogGroupHeights", dialog_group_heights)              \
   X(Dock, 560, "_WasResized", dock_was_resized)                            \
   X(Dock, 656, "_DockedDevices", dock_docked_devices)                      \
   X(DrawingArea, 576, "_DrawingAreaWidth", drawing_area_width)             \
@@ -614,6 +650,7 @@ UI_ATTR_ROWS(UI_ATTR_ID)
   X(DrawingArea, 640, "_DrawingAreaContext", drawing_area_context)         \
   X(DrawingArea, 641, "_DrawingAreaBuffer", drawing_area_buffer)           \
   X(DrawingArea, 642, "_DrawingAreaBufferContext", drawing_area_buffer_context) \
+  X(FlyOutButton, 640, "_DependentData", flyout_dependent_data)            \
   X(GifWindow, 576, "_GifImageFrame", gif_image_frame)                     \
   X(GifWindow, 640, "_GifImageTimer", gif_image_timer)                     \
   X(HTMLWindow, 560, "_HTMLSelecting", html_selecting)                     \
@@ -638,12 +675,88 @@ UI_ATTR_ROWS(UI_ATTR_ID)
   X(HTMLWindow, 641, "_HTMLObject", html_object)                           \
   X(HTMLWindow, 642, "_HTMLScrollTimer", html_scroll_timer)                \
   X(HTMLWindow, 720, "_HTMLDisplayList", html_display_list)                \
+  X(Layout, 560, "Reuse", layout_reuse)                                    \
+  X(Layout, 561, "_InChildResize", layout_in_child_resize)                 \
+  X(Layout, 562, "_HaveChildResized", layout_have_child_resized)           \
+  X(Layout, 563, "_WasResized", layout_was_resized)                        \
+  X(Layout, 564, "_LayoutAnimated", layout_animated)                       \
+  X(Layout, 576, "_LayoutBorderOffset", layout_border_offset)              \
+  X(Layout, 577, "_LabelOffset", layout_label_offset)                      \
+  X(Layout, 640, "_LayoutAnimationData", layout_animation_data)            \
+  X(List, 560, "_ListGroupMenuShown", list_group_menu_shown)               \
+  X(List, 561, "_ListGroupMenuHot", list_group_menu_hot)                   \
+  X(List, 562, "_ListGroupMenuDown", list_group_menu_down)                 \
+  X(List, 563, "_ListSelectable", list_selectable)                         \
+  X(List, 576, "_ListHScrollPos", list_h_scroll_pos)                       \
+  X(List, 577, "_ListHScrollMax", list_h_scroll_max)                       \
+  X(List, 578, "_ListVScrollPos", list_v_scroll_pos)                       \
+  X(List, 579, "_ListVScrollSize", list_v_scroll_size)                     \
+  X(List, 580, "_ListVScrollMax", list_v_scroll_max)                       \
+  X(List, 581, "_ListCheckWidth", list_check_width)                        \
+  X(List, 582, "_ListImageWidth", list_image_width)                        \
+  X(List, 583, "_ListHeaderHeight", list_header_height)                    \
+  X(List, 584, "_ListGroupWidth", list_group_width)                        \
+  X(List, 585, "_ListGroupHeight", list_group_height)                      \
+  X(List, 586, "_ListHotItem", list_hot_item)                              \
+  X(List, 587, "_ListCellWidth", list_cell_width)                          \
+  X(List, 588, "_ListCellHeight", list_cell_height)                        \
+  X(List, 589, "_ListCellRows", list_cell_rows)                            \
+  X(List, 590, "_ListCellColumns", list_cell_columns)                      \
+  X(List, 591, "_ListLabelSpacing", list_label_spacing)                    \
+  X(List, 624, "_ListLinkHelpText", list_link_help_text)                   \
+  X(List, 640, "_ListSelectTimer", list_select_timer)                      \
+  X(List, 641, "_DependentData", list_dependent_data)                      \
+  X(List, 656, "_GroupPopupMenus", list_group_popup_menus)                 \
+  X(List, 657, "_GroupItemIndices", list_group_item_indices)               \
+  X(List, 658, "_ListGroupButtonRect", list_group_button_rect)             \
+  X(List, 659, "_ListColumnArrows", list_column_arrows)                    \
+  X(List, 660, "_ListCheckSensitive", list_check_sensitive)                \
+  X(List, 661, "_ListCheckVisible", list_check_visible)                    \
+  X(List, 662, "_GroupSensitivities", list_group_sensitivities)            \
+  X(List, 663, "_InitSelectedItems", list_init_selected_items)             \
+  X(List, 664, "_ListChildren", list_children)                             \
+  X(List, 665, "_ListChildItems", list_child_items)                        \
+  X(List, 666, "_ListChildColumns", list_child_columns)                    \
+  X(List, 667, "_ListChildRects", list_child_rects)                        \
+  X(List, 668, "_ListLabelRects", list_label_rects)                        \
+  X(List, 669, "_ListColumnStops", list_column_stops)                      \
+  X(List, 704, "_ListColumnLabels", list_column_labels)                    \
+  X(List, 720, "_GroupUserData", list_group_user_data)                     \
+  X(List, 761, "_ListCheckState", list_check_state)                        \
+  X(List, 762, "_ListLastColumn", list_last_column)                        \
+  X(List, 763, "_ListKeyTime", list_key_time)                              \
+  X(List, 764, "_ListInnerShadow", list_inner_shadow)                      \
+  X(MenuBar, 560, "_MenuBarAnimated", menubar_animated)                    \
+  X(MenuBar, 561, "_WasResized", menubar_was_resized)                      \
+  X(MenuBar, 562, "_AppMenuBar", menubar_app_menu_bar)                     \
+  X(MenuBar, 656, "_ItemWidth", menubar_item_width)                        \
+  X(MenuBar, 657, "_ItemHeight", menubar_item_height)                      \
+  X(MenuPane, 560, "_MenuAnimated", menupane_animated)                     \
+  X(MenuPane, 561, "_MenuAllowReplay", menupane_allow_replay)              \
+  X(MenuPane, 562, "_MenuGalleryGrab", menupane_gallery_grab)              \
+  X(MenuPane, 563, "Reuse", menupane_reuse)                                \
+  X(MenuPane, 564, "_MenuManaged", menupane_managed)                       \
+  X(MenuPane, 576, "_MenuCommandRevnum", menupane_command_revnum)          \
+  X(MenuPane, 640, "_MenuSavedGrab", menupane_saved_grab)                  \
+  X(MenuPane, 641, "_MenuFocus", menupane_focus)                           \
+  X(MenuPane, 642, "_MenuFocusParent", menupane_focus_parent)              \
+  X(MenuPane, 656, "_MenuPosition", menupane_position)                     \
+  X(MenuPane, 657, "_MenuExcludeRect", menupane_exclude_rect)              \
+  X(MenuPane, 658, "_ItemHeight", menupane_item_height)                    \
+  X(NakedWindow, 560, "_WasResized", naked_was_resized)                    \
+  X(NakedWindow, 561, "_BlockedCB", naked_blocked_cb)                      \
+  X(NakedWindow, 656, "_ChildChanged", naked_child_changed)                \
   X(ProgressBar, 576, "_ProgressFrame", progress_frame)                    \
   X(ProgressBar, 577, "_ProgressFrames", progress_frames)                  \
   X(ProgressBar, 578, "_ProgressFrameSize", progress_frame_size)           \
   X(ProgressBar, 579, "_ProgressSize", progress_size)                      \
   X(ProgressBar, 580, "_ProgressPosition", progress_position)              \
   X(ProgressBar, 640, "_ProgressTimer", progress_timer)                    \
+  X(RadioGroup, 656, "_ItemStyleIDs", radio_item_style_ids)                \
+  X(RadioGroup, 657, "_VisibleItems", radio_visible_items)                 \
+  X(RadioGroup, 658, "_ItemWidth", radio_item_width)                       \
+  X(RadioGroup, 659, "_ItemHeight", radio_item_height)                     \
+  X(RadioGroup, 688, "_ItemStyleNames", radio_item_style_names)            \
   X(Sash, 576, "_ChildResized", sash_child_resized)                        \
   X(Sash, 577, "_FineSashPosition", fine_sash_position)                    \
   X(Sash, 578, "_FineSashOffset", fine_sash_offset)                        \
@@ -654,6 +767,9 @@ UI_ATTR_ROWS(UI_ATTR_ID)
   X(ScrollBar, 641, "_DependentData", scroll_bar_dependent_data)           \
   X(ScrollBar, 642, "_UpdateTimer", scroll_bar_update_timer)               \
   X(ScrollBar, 643, "_WheelTimer", scroll_bar_wheel_timer)                 \
+  X(ScrolledLayout, 560, "Reuse", slayout_reuse)                           \
+  X(ScrolledLayout, 576, "_TemplateCount", slayout_template_count)         \
+  X(ScrolledLayout, 577, "_TemplateMenuCount", slayout_template_menu_count) \
   X(Shadow, 576, "_Target", shadow_target)                                 \
   X(Shadow, 577, "_TargetX", shadow_target_x)                              \
   X(Shadow, 578, "_Targety", shadow_target_y)                              \
@@ -679,8 +795,61 @@ UI_ATTR_ROWS(UI_ATTR_ID)
   X(Tab, 656, "_TabButtonWidths", tab_button_widths)                       \
   X(Tab, 657, "_TabButtonMinWidths", tab_button_min_widths)                \
   X(Tab, 658, "_TabButtonLayout", tab_button_layout)                       \
+  X(Table, 560, "_TableRowHeaders", table_row_headers)                     \
+  X(Table, 561, "_TableColumnHeaders", table_column_headers)               \
+  X(Table, 562, "_TableColumnMenu", table_column_menu)                     \
+  X(Table, 576, "_TableRowHeaderWidth", table_row_header_width)            \
+  X(Table, 577, "_TableColumnHeaderHeight", table_column_header_height)    \
+  X(Table, 578, "_TableActiveWidth", table_active_width)                   \
+  X(Table, 579, "_TableActiveHeight", table_active_height)                 \
+  X(Table, 580, "_LockedColumnWidth", table_locked_column_width)           \
+  X(Table, 581, "_LockedRowHeight", table_locked_row_height)               \
+  X(Table, 582, "_TableXOffset", table_x_offset)                           \
+  X(Table, 583, "_TableYOffset", table_y_offset)                           \
+  X(Table, 584, "_FocusRow", table_focus_row)                              \
+  X(Table, 585, "_FocusColumn", table_focus_column)                        \
+  X(Table, 586, "_ListInnerShadow", table_inner_shadow)                    \
+  X(Table, 587, "_TableHorzSpacing", table_horz_spacing)                   \
+  X(Table, 588, "_TableVertSpacing", table_vert_spacing)                   \
+  X(Table, 589, "_TableColumnMenuWidth", table_column_menu_width)          \
+  X(Table, 590, "_TableColumnMenuOpen", table_column_menu_open)            \
+  X(Table, 640, "_TableSelectTimer", table_select_timer)                   \
+  X(Table, 656, "_InitSelectedItems", table_init_selected_items)           \
+  X(Table, 657, "_ColumnPopupMenus", table_column_popup_menus)             \
+  X(Table, 658, "_ColumnChildMenus", table_column_child_menus)             \
+  X(Table, 659, "_ColumnSortArrows", table_column_sort_arrows)             \
+  X(Table, 660, "_FineColumnWidths", table_fine_column_widths)             \
+  X(Table, 661, "_InitColumnWidths", table_init_column_widths)             \
+  X(Table, 662, "_InitSelectedRows", table_init_selected_rows)             \
+  X(Table, 663, "_InitSelectedColumns", table_init_selected_columns)       \
+  X(Table, 704, "_ColumnHelpText", table_column_help_text)                 \
+  X(Table, 720, "_Table", table_cells)                                     \
+  X(TextArea, 560, "_Tokenising", textarea_tokenising)                     \
+  X(TextArea, 561, "_TextAreaCanDraw", textarea_can_draw)                  \
+  X(TextArea, 576, "_TextAreaRedraw", textarea_redraw)                     \
+  X(TextArea, 577, "_Gap", textarea_gap)                                   \
+  X(TextArea, 578, "_CaretPos", textarea_caret_pos)                        \
+  X(TextArea, 579, "_CaretRow", textarea_caret_row)                        \
+  X(TextArea, 580, "_CaretColumn", textarea_caret_column)                  \
+  X(TextArea, 581, "_ValueLength", textarea_value_length)                  \
+  X(TextArea, 582, "_ListInnerShadow", textarea_list_inner_shadow)         \
+  X(TextArea, 583, "_HorzSpacing", textarea_horz_spacing)                  \
+  X(TextArea, 584, "_VertSpacing", textarea_vert_spacing)                  \
+  X(TextArea, 640, "_CaretTimer", textarea_caret_timer)                    \
+  X(TextArea, 641, "_UndoBuffer", textarea_undo_buffer)                    \
+  X(TextArea, 642, "_DependentData", textarea_dependent_data)              \
+  X(TextArea, 656, "_ValueLengths", textarea_value_lengths)                \
+  X(TextArea, 657, "_ValueWidths", textarea_value_widths)                  \
+  X(TextArea, 704, "_ValueLines", textarea_value_lines)                    \
+  X(TextArea, 720, "_ValueStyles", textarea_value_styles)                  \
+  X(TextArea, 721, "_ChangeList", textarea_change_list)                    \
   X(ThumbWheel, 576, "_Degrees", thumb_wheel_degrees)                      \
   X(ThumbWheel, 577, "_ListOuterShadow", thumb_wheel_list_outer_shadow)    \
+  X(ToolBar, 560, "_ToolBarCascaded", toolbar_cascaded)                    \
+  X(ToolBar, 561, "_ToolBarDrawShadow", toolbar_draw_shadow)               \
+  X(ToolBar, 576, "_ToolBarBackgroundColor", toolbar_app_background)       \
+  X(ToolBar, 577, "_ToolBarWidth", toolbar_full_width)                     \
+  X(ToolBar, 578, "_ToolBarHeight", toolbar_full_height)                   \
   X(ZGLWindow, 560, "_ZGLKeyInserted", zgl_key_inserted)                   \
   X(ZGLWindow, 576, "_ZGLTopColor", zgl_top_color)                         \
   X(ZGLWindow, 577, "_ZGLBottomColor", zgl_bottom_color)                   \
