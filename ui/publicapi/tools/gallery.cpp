@@ -120,6 +120,11 @@ std::string rect_line(const char* what, const char* name, const int* r) {
 }
 
 bool shown(DBHandle c) {
+  // A Shadow is never managed itself: it shows where its associate does.
+  if (_ui_krn_get_class_id(c) == UI_Shadow_Class) {
+    const auto associate = static_cast<DBHandle>(_ui_attr_retrieve_int(c, UI_associate_Attr));
+    return associate != c && db_key_is_valid(associate) != 0 && shown(associate);
+  }
   return _ui_krn_is_managed(c) == 1 && _ui_attr_retrieve_int(c, UI_visible_Attr) != 0 &&
          _ui_attr_retrieve_int(c, UI_width_Attr) > 0 && _ui_attr_retrieve_int(c, UI_height_Attr) > 0;
 }
