@@ -121,18 +121,54 @@ int changed(const zvt::ScreenShot& a, const zvt::ScreenShot& b) {
   return n;
 }
 
+// Starts the gallery writing into out; where its classes show once its
+// window is up, empty when it never comes.
+std::map<std::string, Shown> show(Gallery& gallery, const std::string& out, const std::string& options = "") {
+  if (plat::check_access(out.c_str(), 0) != 0) plat::make_directory(out.c_str());
+  const std::string rects = out + "/rects.txt";
+  if (!gallery.start(out, options) ||
+      !zvt::eventually([&] { return plat::check_access(rects.c_str(), 4) == 0; }))
+    return {};
+  return read_rects(zvt::file_bytes(rects));
+}
+
+std::string centre_of(const RECT& r) {
+  return std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2);
+}
+
+// A click on the File title opens its menu over the dialog (kept as
+// pictures named after what); its Exit item, by its mnemonic, ends the
+// program.
+void exit_through_the_menu(const std::map<std::string, Shown>& shown, const std::string& what) {
+  const auto title = shown.find("title");
+  ASSERT_NE(title, shown.end());
+  const RECT t = title->second.r;
+  const RECT below{t.left, t.bottom, t.left + 120, t.bottom + 50};
+  const auto shot_below = [&](const std::string& state) {
+    return g_x.shot(below.left, below.top, below.right - below.left, below.bottom - below.top,
+                    shot_file(("gallery_" + what + "_" + state + ".png").c_str()));
+  };
+  const zvt::ScreenShot closed = shot_below("closed");
+  const std::string stack = g_x.probe("stack");
+  EXPECT_EQ(g_x.probe("click " + centre_of(t) + " 1"), "ok");
+  zvt::ScreenShot open;
+  EXPECT_TRUE(zvt::eventually([&] {
+    open = shot_below("open");
+    return changed(open, closed) > 200 && zvt::look_of(open, below).ink > 20;
+  })) << "no menu below the title";
+  EXPECT_NE(g_x.probe("stack"), stack) << "the menu is a window of its own";
+  EXPECT_EQ(g_x.probe("key x tap"), "ok");
+}
+
 TEST(GalleryOnScreen, EveryClassShowsInTheWindowAndAMenuOpens) {
   if (!g_x.start("-screen 0 1280x1024x24 -br", ZV_XPROBE)) GTEST_SKIP() << "xvfb not installed (scripts/setup.sh installs it)";
   zvt::TempDir dir("gallery");
   Gallery gallery;
-  ASSERT_TRUE(gallery.start(dir.path()));
-  const std::string rects_file = dir.file("rects.txt");
-  ASSERT_TRUE(zvt::eventually([&] { return plat::check_access(rects_file.c_str(), 4) == 0; }))
-      << "the gallery never showed";
+  const std::map<std::string, Shown> shown = show(gallery, dir.path());
+  ASSERT_FALSE(shown.empty()) << "the gallery never showed";
   std::string found;
   ASSERT_TRUE(zvt::eventually([&] { return (found = g_x.probe("find UI Gallery")) != "none"; }));
   const RECT window = window_rect(found);
-  const std::map<std::string, Shown> shown = read_rects(zvt::file_bytes(rects_file));
 
   for (const std::string& klass : expected_classes()) {
     const auto it = shown.find(klass);
@@ -159,31 +195,41 @@ TEST(GalleryOnScreen, EveryClassShowsInTheWindowAndAMenuOpens) {
   EXPECT_EQ(flat(), std::vector<std::string>{}) << "classes shown as one flat colour";
   EXPECT_EQ(picture.translucent, 0);
 
-  // A click on the File title opens its menu over the dialog.
-  const auto title = shown.find("title");
-  ASSERT_NE(title, shown.end());
-  const RECT t = title->second.r;
-  const RECT below{t.left, t.bottom, t.left + 120, t.bottom + 50};
-  const auto shot_below = [&](const char* file) {
-    return g_x.shot(below.left, below.top, below.right - below.left, below.bottom - below.top, shot_file(file));
-  };
-  const zvt::ScreenShot closed = shot_below("gallery_menu_closed.png");
-  const std::string stack = g_x.probe("stack");
-  EXPECT_EQ(g_x.probe("click " + std::to_string((t.left + t.right) / 2) + " " + std::to_string((t.top + t.bottom) / 2) +
-                      " 1"),
-            "ok");
-  zvt::ScreenShot open;
-  EXPECT_TRUE(zvt::eventually([&] {
-    open = shot_below("gallery_menu_open.png");
-    return changed(open, closed) > 200 && zvt::look_of(open, below).ink > 20;
-  })) << "no menu below the title";
-  EXPECT_NE(g_x.probe("stack"), stack) << "the menu is a window of its own";
-
-  // Its Exit item, by its mnemonic, ends the program with 0 and the values
-  // it was shown with.
-  EXPECT_EQ(g_x.probe("key x tap"), "ok");
+  exit_through_the_menu(shown, "menu");
   EXPECT_EQ(gallery.wait(), 0);
   EXPECT_EQ(zvt::file_bytes(dir.file("values.txt")), "check 1\nslider 40\nspin 5\n");
+  g_x.stop();
+}
+
+// A session recorded as a ghost session with its trail replays from that
+// trail to the end: exit code 0 and the values the recording ended with.
+// Enabled once the public layer records and plays ghost sessions.
+TEST(GalleryOnScreen, DISABLED_ARecordedGhostSessionReplaysToTheSameEnd) {
+  if (!g_x.start("-screen 0 1280x1024x24 -br", ZV_XPROBE)) GTEST_SKIP() << "xvfb not installed (scripts/setup.sh installs it)";
+  zvt::TempDir dir("gallery_ghost");
+  const std::string ghosts = dir.file("ghosts"), trail = dir.file("session.txt");
+  ASSERT_EQ(plat::make_directory(ghosts.c_str()), 0);
+  {
+    const zvt::ScopedEnv rec("UI_GHOST", "rec"), where("UI_GHOST_DIR", ghosts.c_str());
+    Gallery gallery;
+    const std::map<std::string, Shown> shown = show(gallery, dir.file("recorded"), " -uitrailout " + trail);
+    ASSERT_FALSE(shown.empty()) << "the gallery never showed";
+    const auto check = shown.find("CheckButton");
+    ASSERT_NE(check, shown.end());
+    EXPECT_EQ(g_x.probe("click " + centre_of(check->second.r) + " 1"), "ok");
+    exit_through_the_menu(shown, "ghost");
+    ASSERT_EQ(gallery.wait(), 0);
+  }
+  // The resource file read is kept as a numbered ghost file.
+  EXPECT_NE(zvt::shell_line("ls -A '" + ghosts + "'"), "") << "nothing recorded beside the trail";
+  const std::string recorded = zvt::file_bytes(dir.file("recorded/values.txt"));
+  EXPECT_EQ(recorded, "check 0\nslider 40\nspin 5\n") << "the click unset the CheckButton";
+  const std::string played = dir.file("played");
+  ASSERT_EQ(plat::make_directory(played.c_str()), 0);
+  const zvt::ChildResult replay = zvt::run_child({ZV_GALLERY, "-out", played, "-uitrail", trail},
+                                                 {"UI_GHOST=play exit", "UI_GHOST_DIR=" + ghosts}, {}, zvt::kHangMs);
+  EXPECT_EQ(replay.exit_code, 0) << replay.err;
+  EXPECT_EQ(zvt::file_bytes(played + "/values.txt"), recorded);
   g_x.stop();
 }
 
