@@ -36,6 +36,7 @@
 #include "uiplatform/uint.h"
 #include "uiplatform/view_tree.h"
 #include "uiplatform/vwin.h"
+#include "uiresources/genclass_methods.h"
 #include "uiresources/trail.h"
 
 namespace shadow {
@@ -226,13 +227,27 @@ int redraw(DBHandle c, HWND w, HDC target) {
     HGDIOBJ old = picture != nullptr ? SelectObject(memory, picture) : nullptr;
     if (picture != nullptr) {
       const auto dc = reinterpret_cast<WPARAM>(memory);
-      // Its background (the parent's, where it lets it show) first.
+      // Where it lets its parent show (a Label's own colour), the parent's
+      // background, not the new bitmap's black.
+      const DBHandle a = handle(c, UI_associate_Attr);
+      ui_gc_t gc{};
+      if (live(a) && _ui_gr_open_dc_gc(associate, memory, &gc) == 0) {
+        const int area[4] = {0, 0, static_cast<int>(size.cx), static_cast<int>(size.cy)};
+        _ui_krn_parent_draw_background(a, area, nullptr, nullptr, &gc);
+        _ui_gr_close_gc(&gc);
+      }
+      // Then its own background and picture. A virtual child draws where
+      // it lies in its host: that corner is the bitmap's origin.
       if (real(associate)) {
         SendMessageW(associate, WM_ERASEBKGND, dc, 0);
         SendMessageW(associate, WM_PRINTCLIENT, dc, PRF_CLIENT);
       } else {
+        const ui_vwin_t* v = _uint_vwin_record(associate);
+        POINT was{};
+        if (v != nullptr) SetWindowOrgEx(memory, v->rect.left, v->rect.top, &was);
         _uint_vwin_call_proc(associate, WM_ERASEBKGND, dc, 0);
         _uint_vwin_call_proc(associate, WM_PRINTCLIENT, dc, PRF_CLIENT);
+        if (v != nullptr) SetWindowOrgEx(memory, was.x, was.y, nullptr);
       }
       BitBlt(target, 0, 0, size.cx, size.cy, memory, 0, 0, SRCCOPY);
     }

@@ -118,29 +118,38 @@ TEST_P(ShadowTest, AClickOverAPushButtonIsTheShadowsNeverTheButtons) {
   EXPECT_EQ(take_seen(), (std::vector<std::string>{"Activate"}));
 }
 
-// The shadow shows its associate's picture, with the eight mark squares
-// in the highlight colour when asked for; another associate gives the
-// first its own picture back.
+// The shadow shows its associate's picture (a Label's with the parent's
+// background it lets show), with the eight mark squares in the highlight
+// colour when asked for; another associate gives the first its own
+// picture back.
 TEST_P(ShadowTest, TheShadowShowsItsAssociateAndItsResizeMarks) {
   if (!windowed()) GTEST_SKIP() << "nothing shows without graphics";
-  const DBHandle d =
-      make("(PushButton a) (PushButton b)",
-           "(.Layout (Grid (Rows 1) (Cols 1 1) a b)) (a.Label \"Go\") (b.Label \"Stop\")");
-  ASSERT_NE(d, DB_HANDLE_ERROR);
-  const DBHandle a = find(d, "a");
-  // The button's own size, as the layout gave it.
-  const int w = get(a, UI_width_Attr), h = get(a, UI_height_Attr);
-  ASSERT_GE(w, 20);
-  ASSERT_GE(h, 16);
-  const HWND top = top_window(a);
-  const picture plain = snap(top, "");
-  const POINT o = in_top(a, top, 0, 0);
-  const DBHandle s = add_shadow(d, "s", "a");
-  ASSERT_NE(s, DB_HANDLE_ERROR);
-  const picture shadowed = snap(top, "over_button");
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x)
-      ASSERT_EQ(shadowed.at(o.x + x, o.y + y), plain.at(o.x + x, o.y + y)) << x << "," << y;
+  DBHandle d = DB_HANDLE_ERROR, a = DB_HANDLE_ERROR, s = DB_HANDLE_ERROR;
+  int w = 0, h = 0;
+  HWND top = nullptr;
+  picture plain;
+  POINT o{};
+  // The button last: the rest of the case goes on with it.
+  for (const char* kind : {"Label", "PushButton"}) {
+    SCOPED_TRACE(kind);
+    d = make(std::string("(") + kind + " a) (PushButton b)",
+             "(.Layout (Grid (Rows 1) (Cols 1 1) a b)) (a.Label \"Go\") (b.Label \"Stop\")");
+    ASSERT_NE(d, DB_HANDLE_ERROR);
+    a = find(d, "a");
+    // Its own size, as the layout gave it.
+    w = get(a, UI_width_Attr), h = get(a, UI_height_Attr);
+    ASSERT_GE(w, 12);
+    ASSERT_GE(h, 12);
+    top = top_window(a);
+    plain = snap(top, "");
+    o = in_top(a, top, 0, 0);
+    s = add_shadow(d, "s", "a");
+    ASSERT_NE(s, DB_HANDLE_ERROR);
+    const picture shadowed = snap(top, std::string("over_") + kind);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x)
+        ASSERT_EQ(shadowed.at(o.x + x, o.y + y), plain.at(o.x + x, o.y + y)) << x << "," << y;
+    }
   }
   if (GetParam() == Mode::windows) {
     ASSERT_EQ(_ui_krn_class_modify(s, UI_show_resize_marks_Attr, 1, 0), 0);
