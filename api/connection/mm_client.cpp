@@ -56,6 +56,13 @@ struct MsgModuleState {
   Session_Id empty_session{};
   unsigned long long id_empty_at = 0;
   int empty_id = 0;
+  // The queue's size, while the rings since it was last known are all
+  // counted: every ring is one message queued, every take one gone.
+  bool size_known = false;
+  long long size = 0;
+  long long rings = 0;  // the doorbell's count when last heard
+  bool holding = false;  // a message handed back, read before the module's
+  SessionMessage held{};
 };
 MsgModuleState g_mm;
 
@@ -72,15 +79,37 @@ bool known(unsigned long long at) {
   return at == g_mm.heard && g_mm.rang && g_mm.news.listening() && g_mm.mm.rpcnum == g_mm.bell_program;
 }
 
+// Counts the rings taken so far into the queue's size.
+void count_rings() {
+  const long long rings = g_mm.news.rings();
+  if (rings < 0) g_mm.size_known = false;
+  else g_mm.size += rings - g_mm.rings;
+  g_mm.rings = rings;
+}
+
 // Takes the rings so far into account: every mark made before goes stale.
 void hear() {
-  if (!g_mm.news.clear()) return;
+  const bool rung = g_mm.news.clear();
+  count_rings();
+  if (!rung) return;
   g_mm.rang = true;
   ++g_mm.heard;
 }
 
 // A new module, or none: nothing known of its queue.
-void forget_queue() { ++g_mm.heard; }
+void forget_queue() {
+  ++g_mm.heard;
+  g_mm.size_known = false;
+  g_mm.rings = g_mm.news.rings();
+  g_mm.holding = false;
+}
+
+bool known_empty() { return g_mm.size_known && g_mm.size == 0 && known(g_mm.heard); }
+
+// A message taken out of the queue.
+void one_gone() {
+  if (--g_mm.size < 0) g_mm.size_known = false;
+}
 
 // A request-side message taken out of the queue by a look or a delete
 // leaves the rest of the known request side as it was.
@@ -421,7 +450,9 @@ int launch_msg_module(const char* exe, int flag) {
 
 void msg_module_news_clear() { hear(); }
 bool msg_module_news_wait(long timeout_us) {
-  if (!g_mm.news.wait_us(timeout_us)) return false;
+  const bool rung = g_mm.news.wait_us(timeout_us);
+  count_rings();
+  if (!rung) return false;
   g_mm.rang = true;
   ++g_mm.heard;
   return true;
@@ -437,7 +468,7 @@ int pcm_get_all_request_message(QueuedMessage** queue) {
   *queue = nullptr;
   if (!module_in_use() || lock_held()) return 0;
   hear();
-  if (known(g_mm.all_empty_at) || (known(g_mm.peeked_at) && g_mm.peeked.empty())) return 0;
+  if (known_empty() || known(g_mm.all_empty_at) || (known(g_mm.peeked_at) && g_mm.peeked.empty())) return 0;
   mm_result* result = mm_peek_requests_1(get_msg_module_channel());
   if (result == nullptr || result->kind != SM_TYPE_PEEK_REQUESTS) {
     conn_log_error("pcm_get_all_request_message", "call to message module failed");
@@ -457,35 +488,51 @@ int pcm_get_all_request_message(QueuedMessage** queue) {
 }
 
 int pcm_get_next_message(SessionMessage* out) {
+  if (g_mm.holding) {
+    g_mm.holding = false;
+    *out = g_mm.held;
+    return 1;
+  }
   if (!module_in_use() || lock_held()) return 0;
   hear();
-  if (known(g_mm.all_empty_at)) return 0;
+  if (known_empty() || known(g_mm.all_empty_at)) return 0;
   const int got = take_message(mm_get_next_1(get_msg_module_channel()), SM_TYPE_GET_NEXT, out);
   if (got == 0) {
     g_mm.all_empty_at = g_mm.peeked_at = g_mm.heard;
     g_mm.peeked.clear();
+    g_mm.size_known = true;
+    g_mm.size = 0;
   }
-  if (got == 1) note_taken(*out);
+  if (got == 1) {
+    note_taken(*out);
+    one_gone();
+  }
   return got;
 }
 
 int pcm_get_next_session_message(const Session_Id& session, SessionMessage* out) {
   if (!module_in_use() || lock_held()) return 0;
   hear();
-  if (known(g_mm.all_empty_at) || (known(g_mm.session_empty_at) && mm_same_session(g_mm.empty_session, session))) return 0;
+  if (known_empty() || known(g_mm.all_empty_at) ||
+      (known(g_mm.session_empty_at) && mm_same_session(g_mm.empty_session, session)))
+    return 0;
   const int got = take_message(mm_get_next_session_1(session, get_msg_module_channel()), SM_TYPE_GET_NEXT_SESSION, out);
   if (got == 0) {
     g_mm.session_empty_at = g_mm.heard;
     g_mm.empty_session = session;
   }
-  if (got == 1) note_taken(*out);
+  if (got == 1) {
+    note_taken(*out);
+    one_gone();
+  }
   return got;
 }
 
 int pcm_get_next_request_id_message(int request_id, SessionMessage* out) {
   if (!module_in_use() || lock_held()) return 0;
   hear();
-  if (known(g_mm.all_empty_at) || (known(g_mm.id_empty_at) && mm_magnitude(g_mm.empty_id) == mm_magnitude(request_id)))
+  if (known_empty() || known(g_mm.all_empty_at) ||
+      (known(g_mm.id_empty_at) && mm_magnitude(g_mm.empty_id) == mm_magnitude(request_id)))
     return 0;
   const int got = take_message(mm_get_next_request_id_1(request_id, get_msg_module_channel()),
                                SM_TYPE_GET_NEXT_REQUEST_ID, out);
@@ -493,6 +540,7 @@ int pcm_get_next_request_id_message(int request_id, SessionMessage* out) {
     g_mm.id_empty_at = g_mm.heard;
     g_mm.empty_id = request_id;
   }
+  if (got == 1) one_gone();
   return got;
 }
 
@@ -504,7 +552,13 @@ int pcm_delete_request(int request_id) {
   SessionMessage gone{};
   gone.request_id = request_id;
   known_taken(deleted_by_id, gone);
+  one_gone();
   return 1;
+}
+
+void pcm_hand_back_message(const SessionMessage& message) {
+  g_mm.held = message;
+  g_mm.holding = true;
 }
 
 int send_shutdown() {

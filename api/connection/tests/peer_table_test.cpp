@@ -1141,8 +1141,8 @@ TEST_F(MsgModuleStartRun, StartCheckQueueAndShutdown) {
 }
 
 // The module this process started rings whenever it queues a message: a
-// look that came back empty, or emptied by what we took out, is not sent
-// again until it rings, and then the look sees what came.
+// look that came back empty, or a queue emptied by what we took out, is
+// not asked again until it rings, and then the look sees what came.
 TEST_F(MsgModuleStartRun, AQuietModuleIsNotAskedAgainUntilItRings) {
   set_msg_module_mode(1);
   PeerChannelAddress own = unassigned_loopback_address();
@@ -1185,6 +1185,24 @@ TEST_F(MsgModuleStartRun, AQuietModuleIsNotAskedAgainUntilItRings) {
   writes = plat::process_write_calls(self);
   EXPECT_EQ(pcm_get_all_request_message(&queue), 0) << "its one request was deleted";
   EXPECT_EQ(plat::process_write_calls(self), writes);
+  // Two messages announced and both taken: known empty again, whatever
+  // the last looks answered.
+  ASSERT_TRUE(queue_request(43));
+  ASSERT_TRUE(queue_request(44));
+  ASSERT_EQ(pcm_get_next_message(&next), 1);
+  EXPECT_EQ(next.request_id, 43);
+  ASSERT_EQ(pcm_get_next_message(&next), 1);
+  EXPECT_EQ(next.request_id, 44);
+  writes = plat::process_write_calls(self);
+  EXPECT_EQ(pcm_get_all_request_message(&queue), 0);
+  EXPECT_EQ(pcm_get_next_session_message({2, 3, 4, 5u}, &next), 0);
+  // A message handed back is read again, once, without asking.
+  pcm_hand_back_message(next);
+  SessionMessage again{};
+  ASSERT_EQ(pcm_get_next_message(&again), 1);
+  EXPECT_EQ(again.request_id, 44);
+  EXPECT_EQ(pcm_get_next_message(&again), 0);
+  EXPECT_EQ(plat::process_write_calls(self), writes) << "the module was asked";
   // Another module's queue is not this one's.
   const PeerChannelAddress mm = get_msg_module_address();
   PeerChannelAddress other = mm;
