@@ -460,8 +460,9 @@ TEST(ChildStart, ChildrenAndTheirWriteCallsAreSeen) {
   // The child waits for a line before it writes, so its count is read
   // before and after; a line back tells us it has written.
   const std::string in = std::to_string(go[0]), out = std::to_string(done[1]);
-  const std::string script = "read line <&" + in + "; for i in 1 2 3; do echo $i >/dev/null; done; echo ok >&" + out +
-                             "; read line <&" + in;
+  // (The shell's own redirections take one digit: the pipes are named.)
+  const std::string script = "read line </proc/self/fd/" + in + "; for i in 1 2 3; do echo $i >/dev/null; done; " +
+                             "echo ok >/proc/self/fd/" + out + "; read line </proc/self/fd/" + in;
   const long pid = plat::start_child_inheriting({"/bin/sh", false, {"sh", "-c", script}, nullptr}, {go[0], done[1]});
   close(go[0]);
   close(done[1]);
