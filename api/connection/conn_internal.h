@@ -16,6 +16,13 @@ bool engine_take_adopt_flag();
 
 struct SessionMessage;
 /// reply_session_message; with sender_checked the sender's row is taken by
-/// its module address without asking the module again (it has just
-/// answered while the sender was looked up).
+/// its module address without asking the module first (the reply itself
+/// reaches that module).
 int reply_session_message_to(const SessionMessage& request, int kind, int reason, bool sender_checked);
+
+struct PeerChannelAddress;
+struct peer_handle;
+/// sn_add_or_update_peer; without ask_module a row found by the module
+/// address is taken without asking its module whether it is alive.
+int add_or_update_sender(const PeerChannelAddress& callback, const PeerChannelAddress& mm, int comm_type,
+                         int peer_type, int comm_version, bool ask_module, peer_handle* out);

@@ -3,9 +3,11 @@
 // shutdown.
 #include "zelconn/zel_mm_client.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "conn_internal.h"
 #include "coreservices/regpmap.h"
@@ -40,8 +42,96 @@ struct MsgModuleState {
   int base = 0;  // 0 until the first choice
   plat::Doorbell news;
   bool rang = false;  // the module has rung since it started
+  // What the module's queue is known to hold without asking it. The module
+  // rings whenever it queues a message, so between two rings a look that
+  // came back empty would come back empty again, and what we take out
+  // ourselves is known too. Each mark holds the count of rings it was made
+  // under (`heard`) and stands only while no ring has come since.
+  unsigned long long heard = 1;
+  int bell_program = 0;  // the module whose rings the doorbell hears
+  unsigned long long peeked_at = 0;  // `peeked` is the queue's whole request side
+  std::vector<SessionMessage> peeked;
+  unsigned long long all_empty_at = 0;
+  unsigned long long session_empty_at = 0;
+  Session_Id empty_session{};
+  unsigned long long id_empty_at = 0;
+  int empty_id = 0;
+  // The queue's size, while the rings since it was last known are all
+  // counted: every ring is one message queued, every take one gone.
+  bool size_known = false;
+  long long size = 0;
+  long long rings = 0;  // the doorbell's count when last heard
+  bool holding = false;  // a message handed back, read before the module's
+  SessionMessage held{};
 };
 MsgModuleState g_mm;
+
+bool mm_request_side(int kind) { return kind == SM_MSG_REQUEST || kind == SM_MSG_CANCEL || kind == SM_MSG_ABORT; }
+
+int mm_magnitude(int id) { return id == INT_MIN ? INT_MAX : (id < 0 ? -id : id); }
+
+bool mm_same_session(const Session_Id& a, const Session_Id& b) {
+  return a.word0 == b.word0 && a.word1 == b.word1 && a.word2 == b.word2 && a.word3 == b.word3;
+}
+
+// Silence means nothing only from a module that is heard and has rung.
+bool known(unsigned long long at) {
+  return at == g_mm.heard && g_mm.rang && g_mm.news.listening() && g_mm.mm.rpcnum == g_mm.bell_program;
+}
+
+// Counts the rings taken so far into the queue's size.
+void count_rings() {
+  const long long rings = g_mm.news.rings();
+  if (rings < 0) g_mm.size_known = false;
+  else g_mm.size += rings - g_mm.rings;
+  g_mm.rings = rings;
+}
+
+// Takes the rings so far into account: every mark made before goes stale.
+void hear() {
+  const bool rung = g_mm.news.clear();
+  count_rings();
+  if (!rung) return;
+  g_mm.rang = true;
+  ++g_mm.heard;
+}
+
+// A new module, or none: nothing known of its queue.
+void forget_queue() {
+  ++g_mm.heard;
+  g_mm.size_known = false;
+  g_mm.rings = g_mm.news.rings();
+  g_mm.holding = false;
+}
+
+bool known_empty() { return g_mm.size_known && g_mm.size == 0 && known(g_mm.heard); }
+
+// A message taken out of the queue.
+void one_gone() {
+  if (--g_mm.size < 0) g_mm.size_known = false;
+}
+
+// A request-side message taken out of the queue by a look or a delete
+// leaves the rest of the known request side as it was.
+void known_taken(bool (*match)(const SessionMessage&, const SessionMessage&), const SessionMessage& taken) {
+  if (g_mm.peeked_at != g_mm.heard) return;
+  for (auto it = g_mm.peeked.begin(); it != g_mm.peeked.end(); ++it) {
+    if (match(*it, taken)) {
+      g_mm.peeked.erase(it);
+      return;
+    }
+  }
+  g_mm.peeked_at = 0;  // not what was known: known no more
+}
+
+bool mm_same_message(const SessionMessage& a, const SessionMessage& b) {
+  return a.kind == b.kind && a.request_id == b.request_id && mm_same_session(a.session, b.session);
+}
+bool deleted_by_id(const SessionMessage& a, const SessionMessage& b) { return a.request_id == b.request_id; }
+
+void note_taken(const SessionMessage& m) {
+  if (mm_request_side(m.kind)) known_taken(mm_same_message, m);
+}
 
 constexpr ULONGLONG kPrevModuleWaitMs = 150000;
 
@@ -102,6 +192,7 @@ void set_own_callback_address(const PeerChannelAddress& address) { g_mm.own = ad
 PeerChannelAddress get_msg_module_address() { return g_mm.mm; }
 void set_msg_module_address(const PeerChannelAddress& address) {
   g_mm.mm = address;
+  forget_queue();
   drop_msg_module_channel();
 }
 int local_incarnation() { return g_mm.incarnation; }
@@ -336,6 +427,8 @@ int launch_msg_module(const char* exe, int flag) {
   // A name already taken leaves the pauses slept whole.
   g_mm.news.listen(bell);
   g_mm.rang = false;
+  g_mm.bell_program = mm.rpcnum;
+  forget_queue();
   if (!zel_start_background_process("%s %d %d %d %d %d", exe, mm.rpcnum, mm.rpcversion,
                                     static_cast<int>(GetCurrentProcessId()), g_mm.own.rpcnum, g_mm.own.rpcversion)) {
     std::fprintf(stderr, "Warning: %d could not start message module %d \n", static_cast<int>(GetCurrentProcessId()),
@@ -355,23 +448,27 @@ int launch_msg_module(const char* exe, int flag) {
   return 1;
 }
 
-void msg_module_news_clear() {
-  if (g_mm.news.clear()) g_mm.rang = true;
-}
+void msg_module_news_clear() { hear(); }
 bool msg_module_news_wait(long timeout_us) {
-  if (!g_mm.news.wait_us(timeout_us)) return false;
+  const bool rung = g_mm.news.wait_us(timeout_us);
+  count_rings();
+  if (!rung) return false;
   g_mm.rang = true;
+  ++g_mm.heard;
   return true;
 }
 bool msg_module_rings() { return g_mm.rang; }
 void msg_module_news_stop() {
   g_mm.news.close();
   g_mm.rang = false;
+  forget_queue();
 }
 
 int pcm_get_all_request_message(QueuedMessage** queue) {
   *queue = nullptr;
   if (!module_in_use() || lock_held()) return 0;
+  hear();
+  if (known_empty() || known(g_mm.all_empty_at) || (known(g_mm.peeked_at) && g_mm.peeked.empty())) return 0;
   mm_result* result = mm_peek_requests_1(get_msg_module_channel());
   if (result == nullptr || result->kind != SM_TYPE_PEEK_REQUESTS) {
     conn_log_error("pcm_get_all_request_message", "call to message module failed");
@@ -379,33 +476,89 @@ int pcm_get_all_request_message(QueuedMessage** queue) {
     mm_result_free(result);
     return -1;
   }
+  g_mm.peeked.clear();
+  g_mm.peeked_at = g_mm.heard;
   if (result->queue == nullptr) return 0;
+  const int count = xar_count(&result->queue);
+  for (int i = 0; i < count; ++i)
+    if (result->queue[i].present) g_mm.peeked.push_back(result->queue[i].message);
   *queue = result->queue;
   result->queue = nullptr;  // handed to the caller
   return 1;
 }
 
 int pcm_get_next_message(SessionMessage* out) {
+  if (g_mm.holding) {
+    g_mm.holding = false;
+    *out = g_mm.held;
+    return 1;
+  }
   if (!module_in_use() || lock_held()) return 0;
-  return take_message(mm_get_next_1(get_msg_module_channel()), SM_TYPE_GET_NEXT, out);
+  hear();
+  if (known_empty() || known(g_mm.all_empty_at)) return 0;
+  const int got = take_message(mm_get_next_1(get_msg_module_channel()), SM_TYPE_GET_NEXT, out);
+  if (got == 0) {
+    g_mm.all_empty_at = g_mm.peeked_at = g_mm.heard;
+    g_mm.peeked.clear();
+    g_mm.size_known = true;
+    g_mm.size = 0;
+  }
+  if (got == 1) {
+    note_taken(*out);
+    one_gone();
+  }
+  return got;
 }
 
 int pcm_get_next_session_message(const Session_Id& session, SessionMessage* out) {
   if (!module_in_use() || lock_held()) return 0;
-  return take_message(mm_get_next_session_1(session, get_msg_module_channel()), SM_TYPE_GET_NEXT_SESSION, out);
+  hear();
+  if (known_empty() || known(g_mm.all_empty_at) ||
+      (known(g_mm.session_empty_at) && mm_same_session(g_mm.empty_session, session)))
+    return 0;
+  const int got = take_message(mm_get_next_session_1(session, get_msg_module_channel()), SM_TYPE_GET_NEXT_SESSION, out);
+  if (got == 0) {
+    g_mm.session_empty_at = g_mm.heard;
+    g_mm.empty_session = session;
+  }
+  if (got == 1) {
+    note_taken(*out);
+    one_gone();
+  }
+  return got;
 }
 
 int pcm_get_next_request_id_message(int request_id, SessionMessage* out) {
   if (!module_in_use() || lock_held()) return 0;
-  return take_message(mm_get_next_request_id_1(request_id, get_msg_module_channel()), SM_TYPE_GET_NEXT_REQUEST_ID,
-                      out);
+  hear();
+  if (known_empty() || known(g_mm.all_empty_at) ||
+      (known(g_mm.id_empty_at) && mm_magnitude(g_mm.empty_id) == mm_magnitude(request_id)))
+    return 0;
+  const int got = take_message(mm_get_next_request_id_1(request_id, get_msg_module_channel()),
+                               SM_TYPE_GET_NEXT_REQUEST_ID, out);
+  if (got == 0) {
+    g_mm.id_empty_at = g_mm.heard;
+    g_mm.empty_id = request_id;
+  }
+  if (got == 1) one_gone();
+  return got;
 }
 
 int pcm_delete_request(int request_id) {
   if (!module_in_use()) return 1;
   if (lock_held()) return 0;
   const mm_result* result = mm_delete_1(request_id, get_msg_module_channel());
-  return result != nullptr && result->kind == SM_TYPE_DELETE ? 1 : 0;
+  if (result == nullptr || result->kind != SM_TYPE_DELETE) return 0;
+  SessionMessage gone{};
+  gone.request_id = request_id;
+  known_taken(deleted_by_id, gone);
+  one_gone();
+  return 1;
+}
+
+void pcm_hand_back_message(const SessionMessage& message) {
+  g_mm.held = message;
+  g_mm.holding = true;
 }
 
 int send_shutdown() {

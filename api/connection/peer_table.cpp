@@ -12,6 +12,7 @@
 #include "plat/time.h"
 #include "zelconn/zel_comm_log.h"
 #include "zelconn/zel_mm_protocol.h"
+#include "zelconn/zel_session_manager.h"
 #include "zelconn/zel_session_stack.h"
 #include "zelconn/zel_xdr_streams.h"
 #include "conn_internal.h"
@@ -39,6 +40,7 @@ struct PeerRow {
   int32_t link_program;
   peer_handle handle;
   int32_t incarnation;
+  Session_Id answered_in;  // the session in which its module last answered us
 };
 
 struct PeerTable {
@@ -124,6 +126,13 @@ int free_idle_peer(int version) {
 }
 
 char hex_digit(int value) { return "0123456789ABCDEF"[value & 0xF]; }
+
+bool answered_in_session(const PeerRow& row) {
+  Session_Id current{};
+  return get_current_session(&current) && current.word0 == row.answered_in.word0 &&
+         current.word1 == row.answered_in.word1 && current.word2 == row.answered_in.word2 &&
+         current.word3 == row.answered_in.word3;
+}
 
 int hex_nibble(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -221,18 +230,27 @@ int invalidate_peer(peer_handle handle) {
   return 1;
 }
 
+void note_peer_module_answered(peer_handle handle) {
+  PeerRow* row = row_of(handle);
+  Session_Id current{};
+  if (row != nullptr && get_current_session(&current)) row->answered_in = current;
+}
+
 int get_peer_by_mm_address(const PeerChannelAddress& address, peer_handle* out) {
   *out = kNoPeer;
   for (int index = 0; index < kPeerTableRows; ++index) {
     PeerRow& row = g_peers.rows[index];
     if (!row.in_use || !peer_channel_address_match(row.mm_address, address)) continue;
-    if (row.mm_channel.client == nullptr) {
+    // A module that has answered us in the session under way is taken as
+    // it is: the session's messages go through it anyway.
+    if (row.mm_channel.client == nullptr || answered_in_session(row)) {
       *out = row.handle;
       return 1;
     }
     const mm_result* result = mm_are_you_alive_1(row.mm_channel.client);
     if (result != nullptr && result->kind == SM_TYPE_ARE_YOU_ALIVE && result->value > 0) {
       *out = row.handle;
+      note_peer_module_answered(row.handle);
       return 1;
     }
     invalidate_peer(row.handle);

@@ -82,8 +82,11 @@ int process_sess_request(const SessionMessage& request, int use_current, Session
   } else {
     if (use_current && have_current) session = current;
     peer_handle peer = kNoPeer;
-    const int status = sn_add_or_update_peer(request.sender_callback, request.sender_mm, PEER_COMM_ONC_RPC,
-                                             PEER_TYPE_MM, -1, &peer);
+    // The sender's module is not asked whether it is alive first: the
+    // answer below goes to that module, and a module that does not take it
+    // drops the row as the question would have.
+    const int status = add_or_update_sender(request.sender_callback, request.sender_mm, PEER_COMM_ONC_RPC,
+                                            PEER_TYPE_MM, -1, false, &peer);
     if (status != COM_SES_SUCCESS) return status;
     int stored = 0;
     get_peer_incarnation_number(peer, &stored);
@@ -114,6 +117,7 @@ int process_sess_request(const SessionMessage& request, int use_current, Session
     const int status2 = reply_session_message_to(answered, SM_MSG_ACCEPT, 0, true);
     if (status2 != COM_SES_SUCCESS) {
       zel_comm_log(1, 2, "process_sess_request", "reply_session_message failed with %s", sm_status_name(status2));
+      if (status2 == COM_SES_TRANSP_ERR || status2 == COM_SES_PROC_ERR) invalidate_peer(peer);
       return status2;
     }
     context->peer = peer;
@@ -124,6 +128,9 @@ int process_sess_request(const SessionMessage& request, int use_current, Session
   context->sender_mm = request.sender_mm;
   context->session = session;
   set_current_session(session);
+  // The accept reached the sender's module: it is not asked again while
+  // this session lasts.
+  if (context->zeld == 0) note_peer_module_answered(context->peer);
   *accepted = 1;
   zel_comm_log(1, 0, "process_sess_request", "Accepted request from peer %d", context->peer.array_index);
   return COM_SES_SUCCESS;
@@ -230,7 +237,12 @@ int get_session_message(Session_Id* session, const PeerChannelAddress* peer_mm, 
     return COM_SES_SUCCESS;
   }
   SessionMessage m{};
-  int got = pcm_get_next_session_message(*session, &m);
+  // With no request, cancel or abort queued, the session's next message
+  // could only be an accept or a reject, which only a session request of
+  // our own waits for: outside one it is not fetched. A cancel or abort
+  // queued since rings and is met by the next look.
+  const bool nothing_to_fetch = mode != SM_MODE_INITIATE && count == 0;
+  int got = nothing_to_fetch ? 0 : pcm_get_next_session_message(*session, &m);
   if (got == 0 && request_id != 0) got = pcm_get_next_request_id_message(request_id, &m);
   if (got < 0) {
     flow_error("get_session_message", "pcm_getnext_sess_msg failed");

@@ -354,11 +354,19 @@ int reply_session_message_to(const SessionMessage& request, int kind, int reason
 
 int sn_add_or_update_peer(const PeerChannelAddress& callback, const PeerChannelAddress& mm, int comm_type,
                           int peer_type, int comm_version, peer_handle* out) {
+  return add_or_update_sender(callback, mm, comm_type, peer_type, comm_version, true, out);
+}
+
+int add_or_update_sender(const PeerChannelAddress& callback, const PeerChannelAddress& mm, int comm_type,
+                         int peer_type, int comm_version, bool ask_module, peer_handle* out) {
   *out = kNoPeer;
   peer_handle found = kNoPeer;
   const bool by_module = mm.address_type != PEER_ADDRESS_UNINITIALIZED;
   bool update = by_module;
-  if (!(by_module ? get_peer_by_mm_address(mm, &found) : get_peer_by_req_address(callback, &found))) {
+  const bool known = !by_module ? get_peer_by_req_address(callback, &found) != 0
+                     : ask_module ? get_peer_by_mm_address(mm, &found) != 0
+                                  : find_peer_by_mm_address(mm, &found) != 0;
+  if (!known) {
     int version = comm_version;
     if (version == -1 && !request_peer_comm_version_2(mm, &version)) version = 1;
     if (version > 1) version = 2;

@@ -80,9 +80,9 @@ int lock_name(int directory, const char* name) {
   return -1;
 }
 
-// Takes every pending ring; true when there was one.
-bool drain(int fd) {
-  bool rung = false;
+// Takes every pending ring: how many there were.
+long long drain(int fd) {
+  long long taken = 0;
   for (;;) {
     char byte[32];
     iovec parts[32];
@@ -94,10 +94,22 @@ bool drain(int fd) {
       messages[i].msg_hdr.msg_iovlen = 1;
     }
     const int n = recvmmsg(fd, messages, 32, MSG_DONTWAIT, nullptr);
-    if (n <= 0) return rung;
-    rung = true;
-    if (n < 32) return true;
+    if (n <= 0) return taken;
+    taken += n;
+    if (n < 32) return taken;
   }
+}
+
+// How many datagrams the system queues for one socket before it refuses
+// more to a sender that does not wait; 1 when it cannot be told (any ring
+// may then have company that was refused).
+long long queue_limit() {
+  long long limit = 1;
+  if (FILE* f = std::fopen("/proc/sys/net/unix/max_dgram_qlen", "re")) {
+    if (std::fscanf(f, "%lld", &limit) != 1 || limit < 1) limit = 1;
+    std::fclose(f);
+  }
+  return limit;
 }
 
 long long now_us() {
@@ -135,13 +147,23 @@ bool Doorbell::listen(const char* name) {
   fd_ = fd;
   lock_ = lock;
   directory_ = directory;
+  rings_ = 0;
+  limit_ = queue_limit();
   std::snprintf(name_, sizeof name_, "%s", name);
   return true;
 }
 
+bool Doorbell::take() {
+  const long long n = drain(fd_);  // non-blocking receives: nothing pending costs one call
+  // A queue found full may have refused rings: the count is no longer whole.
+  if (n >= limit_) rings_ = -1;
+  else if (rings_ >= 0) rings_ += n;
+  return n > 0;
+}
+
 bool Doorbell::clear() {
   if (fd_ < 0) return false;
-  return drain(fd_);  // non-blocking receives: nothing pending costs one call
+  return take();
 }
 
 bool Doorbell::wait_us(long timeout_us) {
@@ -157,7 +179,7 @@ bool Doorbell::wait_us(long timeout_us) {
     }
     pollfd p{fd_, POLLIN, 0};
     const int ready = ppoll(&p, 1, &wait, nullptr);
-    if (ready > 0) return drain(fd_);
+    if (ready > 0) return take();
     if (ready == 0 || errno != EINTR) return false;
   }
 }

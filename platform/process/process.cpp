@@ -4,6 +4,7 @@
 
 #include "plat/sysinfo.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -850,6 +851,52 @@ ChildrenUsage reaped_children_usage() {
   auto microseconds = [](const timeval& t) { return int64_t{t.tv_sec} * 1000000 + t.tv_usec; };
   return {microseconds(usage.ru_utime) + microseconds(usage.ru_stime),
           static_cast<int64_t>(usage.ru_minflt) + static_cast<int64_t>(usage.ru_majflt)};
+}
+
+std::vector<long> running_processes() {
+  std::vector<long> found;
+  DIR* dir = opendir("/proc");
+  if (dir == nullptr) return found;
+  while (const dirent* entry = readdir(dir)) {
+    char* end = nullptr;
+    const long pid = std::strtol(entry->d_name, &end, 10);
+    if (pid > 0 && *end == '\0') found.push_back(pid);
+  }
+  closedir(dir);
+  return found;
+}
+
+std::vector<std::string> process_arguments(long pid) {
+  std::vector<std::string> args;
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%ld/cmdline", pid);
+  FILE* f = std::fopen(path, "re");
+  if (f == nullptr) return args;
+  std::string text;
+  char chunk[4096];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) text.append(chunk, n);
+  std::fclose(f);
+  // Each argument ends in a null character.
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find('\0', at);
+    args.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return args;
+}
+
+int64_t process_write_calls(long pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%ld/io", pid);
+  FILE* f = std::fopen(path, "re");
+  if (f == nullptr) return -1;
+  char line[128];
+  long long calls = -1;
+  while (std::fgets(line, sizeof line, f) != nullptr)
+    if (std::sscanf(line, "syscw: %lld", &calls) == 1) break;
+  std::fclose(f);
+  return calls;
 }
 
 int wait_child(long pid) {

@@ -55,6 +55,32 @@ TEST_F(Doorbell, RingsReachTheListenerAndPendingOnesAreOne) {
   EXPECT_TRUE(bell.wait_us(kHangGuardUs)) << "a ring after clear is kept";
 }
 
+// Rings are counted one by one while the queue never filled; once it has,
+// rings may have been refused and the count says so for good.
+TEST_F(Doorbell, RingsAreCountedUntilSomeMayHaveBeenRefused) {
+  const std::string name = bell_name("count");
+  plat::Doorbell bell;
+  ASSERT_TRUE(bell.listen(name.c_str()));
+  plat::DoorbellRinger ringer;
+  ASSERT_TRUE(ringer.open(name.c_str()));
+  EXPECT_EQ(bell.rings(), 0);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(ringer.ring());
+  EXPECT_TRUE(bell.clear());
+  EXPECT_EQ(bell.rings(), 3);
+  ASSERT_TRUE(ringer.ring());
+  EXPECT_TRUE(bell.wait_us(kHangGuardUs));
+  EXPECT_FALSE(bell.clear());
+  EXPECT_EQ(bell.rings(), 4);
+  for (int i = 0; i < 2000; ++i) ASSERT_TRUE(ringer.ring()) << i;
+  EXPECT_TRUE(bell.clear());
+  EXPECT_EQ(bell.rings(), -1);
+  ASSERT_TRUE(ringer.ring());
+  EXPECT_TRUE(bell.clear());
+  EXPECT_EQ(bell.rings(), -1) << "a short count became whole again";
+  ASSERT_TRUE(bell.listen(name.c_str()));
+  EXPECT_EQ(bell.rings(), 0) << "listening afresh starts a new count";
+}
+
 TEST_F(Doorbell, ANameHasOneListenerAndIsFreedWithIt) {
   const std::string name = bell_name("owner");
   plat::DoorbellRinger ringer;

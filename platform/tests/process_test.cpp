@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -448,6 +449,40 @@ TEST(ChildStart, AReapedChildsUsageIsCounted) {
   EXPECT_GE(after.page_faults - before.page_faults, 8192);
   EXPECT_GE(after.cpu_microseconds, before.cpu_microseconds);
   EXPECT_GT(after.cpu_microseconds, 0);
+}
+
+// A child that writes four lines one write each shows among the running
+// processes with its arguments, and its count of write calls grows by four.
+TEST(ChildStart, ChildrenAndTheirWriteCallsAreSeen) {
+  int go[2], done[2];
+  ASSERT_EQ(pipe(go), 0);
+  ASSERT_EQ(pipe(done), 0);
+  // The child waits for a line before it writes, so its count is read
+  // before and after; a line back tells us it has written.
+  const std::string in = std::to_string(go[0]), out = std::to_string(done[1]);
+  // (The shell's own redirections take one digit: the pipes are named.)
+  const std::string script = "read line </proc/self/fd/" + in + "; for i in 1 2 3; do echo $i >/dev/null; done; " +
+                             "echo ok >/proc/self/fd/" + out + "; read line </proc/self/fd/" + in;
+  const long pid = plat::start_child_inheriting({"/bin/sh", false, {"sh", "-c", script}, nullptr}, {go[0], done[1]});
+  close(go[0]);
+  close(done[1]);
+  ASSERT_GT(pid, 0);
+  const std::vector<long> running = plat::running_processes();
+  EXPECT_NE(std::find(running.begin(), running.end(), pid), running.end());
+  EXPECT_EQ(plat::process_arguments(pid), (std::vector<std::string>{"sh", "-c", script}));
+  const int64_t before = plat::process_write_calls(pid);
+  ASSERT_GE(before, 0);
+  ASSERT_EQ(write(go[1], "\n", 1), 1);
+  char reply[8] = {};
+  ASSERT_GT(read(done[0], reply, sizeof reply), 0);
+  // Three echoes and the line on fd 4.
+  EXPECT_EQ(plat::process_write_calls(pid) - before, 4);
+  ASSERT_EQ(write(go[1], "\n", 1), 1);
+  EXPECT_EQ(plat::wait_child(pid), 0);
+  close(go[1]);
+  close(done[0]);
+  EXPECT_EQ(plat::process_write_calls(pid), -1);
+  EXPECT_TRUE(plat::process_arguments(pid).empty());
 }
 
 TEST(ChildStart, AReleasedChildIsReapedWithoutAWait) {

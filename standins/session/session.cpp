@@ -84,7 +84,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -589,34 +588,37 @@ void send_colliding_request(const SessionMessage& theirs) {
   Sleep(50);
 }
 
-// Reports each session request once and rejects those the knobs say;
-// whether one is left to serve.
-bool look_at_requests(std::set<std::pair<int, int>>* reported) {
-  QueuedMessage* queue = nullptr;
-  if (pcm_get_all_request_message(&queue) <= 0) return false;
-  bool left = false;
-  for (int i = 0; i < xar_count(&queue); ++i) {
-    const SessionMessage& m = queue[i].message;
-    if (!queue[i].present || m.kind != SM_MSG_REQUEST) continue;
-    if (reported->insert({m.request_id, m.session.word0}).second)
-      report("session request=" + std::to_string(m.request_id) + " session=" + std::to_string(m.session.word0));
-    if (g_knobs.ignore) continue;
-    if (g_knobs.collide > 0 || g_knobs.reject > 0) {
-      if (g_knobs.collide > 0) {
-        --g_knobs.collide;
-        send_colliding_request(m);
-      } else {
-        --g_knobs.reject;
-      }
-      reply_session_message(m, SM_MSG_REJECT, SM_REJECT_DEADLOCK);
-      pcm_delete_request(m.request_id);
-      report("session rejected=" + std::to_string(m.request_id));
-      continue;
-    }
-    left = true;
+// Takes the next message the module holds for us: a session request is
+// reported, and rejected or left unanswered when the knobs say so, else
+// served; anything else goes to the session manager as the engine would
+// meet it. Whether there was one. Taking it is the one look at the module
+// a request costs: the session engine reads it back from our hands.
+bool take_next_message() {
+  SessionMessage m{};
+  if (pcm_get_next_message(&m) != 1) return false;
+  if (m.kind != SM_MSG_REQUEST) {
+    pcm_hand_back_message(m);
+    SessionContext context{};
+    int input = 0;
+    get_input_message(0, SM_MODE_IDLE, &context, &input);
+    return true;
   }
-  xar_free(&queue);
-  return left;
+  report("session request=" + std::to_string(m.request_id) + " session=" + std::to_string(m.session.word0));
+  if (g_knobs.ignore) return true;
+  if (g_knobs.collide > 0 || g_knobs.reject > 0) {
+    if (g_knobs.collide > 0) {
+      --g_knobs.collide;
+      send_colliding_request(m);
+    } else {
+      --g_knobs.reject;
+    }
+    reply_session_message(m, SM_MSG_REJECT, SM_REJECT_DEADLOCK);
+    report("session rejected=" + std::to_string(m.request_id));
+    return true;
+  }
+  pcm_hand_back_message(m);
+  comm_serve_call(20, 0);
+  return true;
 }
 
 // The started mode's argument "-rpc:HOST:PROGRAM:TEXTROOT:-1"; false when
@@ -750,10 +752,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "zv_session: the client that started us was not called back\n");
     }
   }
-  std::set<std::pair<int, int>> reported;
   // The message module rings when it queues a message: the session waits
   // for that, looking at the knobs at least every few milliseconds. News
-  // is cleared before each look, so a request queued after it rings again.
+  // is cleared before each look, so a message queued after it rings again,
+  // and a module that has not rung is not asked again.
   constexpr long kIdleLookUs = 5000;
   while (!g_quit) {
     // A folder taken away means the test that started us has ended: no
@@ -761,12 +763,9 @@ int main(int argc, char** argv) {
     if (!std::filesystem::is_directory(g_dir)) break;
     msg_module_news_clear();
     read_knobs();
-    // A request the look has just seen is served at once, without asking
-    // again. Between requests the services still take their callers and
-    // let silent ones go, as a session's serving loop does.
-    if (look_at_requests(&reported)) {
-      comm_serve_call(20, 0);
-    } else {
+    // Between requests the services still take their callers and let
+    // silent ones go, as a session's serving loop does.
+    if (!take_next_message()) {
       check_rpc_fds();
       msg_module_news_wait(kIdleLookUs);
     }

@@ -6,6 +6,14 @@
 // session (bench_rpc_server). Both answers are checked on every call; when
 // either side cannot run, or a run reports no comparison, the program says
 // so and ends with status 1.
+//
+// Before timing it counts the round trips of a call: the write calls of
+// the four processes a call passes through (this one, the session and the
+// two message modules) over a number of calls, less the lines the session
+// writes to its report, halved.
+//
+// --busy=N starts N threads that spin until the end, on the processors
+// this program may run on: the call measured on a loaded machine.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -13,12 +21,15 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "bench_support.h"
 #include "fileaccess/zelbackground.h"
 #include "plat/env.h"
 #include "plat/process.h"
 #include "plat/thread.h"
+#include "plat/crtfile.h"
+#include "plat/handle.h"
 #include "zelconn/zel_engine.h"
 #include "zelconn/zel_envelopes.h"
 #include "zelconn/zel_mm_client.h"
@@ -82,6 +93,105 @@ std::string one_call(int function = kNameGet) {
 }
 
 CLIENT* g_bare = nullptr;
+
+// This process, the session (the one started with our folder) and the
+// message modules of both (started with their owner's process id third):
+// the processes a call passes through. Started detached, they are found
+// by their arguments.
+std::vector<long> call_processes() {
+  const long self = static_cast<long>(GetCurrentProcessId());
+  std::vector<long> found{self};
+  long session = 0;
+  const std::vector<long> running = plat::running_processes();
+  for (long pid : running) {
+    const std::vector<std::string> args = plat::process_arguments(pid);
+    if (args.size() == 3 && args[0] == ZV_SESSION_PATH && args[2] == g_dir) session = pid;
+  }
+  char module[1024] = {};
+  const DWORD length = GetEnvironmentVariableA("ZEL_COMM_MSG_EXE", module, sizeof module);
+  if (session == 0 || length == 0 || length >= sizeof module) return {};
+  found.push_back(session);
+  for (long pid : running) {
+    const std::vector<std::string> args = plat::process_arguments(pid);
+    if (args.size() == 6 && args[0] == module &&
+        (args[3] == std::to_string(self) || args[3] == std::to_string(session)))
+      found.push_back(pid);
+  }
+  return found.size() == 4 ? found : std::vector<long>{};
+}
+
+int64_t writes_of(const std::vector<long>& processes) {
+  int64_t writes = 0;
+  for (long pid : processes) {
+    const int64_t one = plat::process_write_calls(pid);
+    if (one < 0) return -1;
+    writes += one;
+  }
+  return writes;
+}
+
+int64_t report_lines() {
+  const std::string text = plat::read_file((g_dir + "/report").c_str()).value_or("");
+  int64_t lines = 0;
+  for (char c : text) lines += c == '\n';
+  return lines;
+}
+
+// The write calls a call costs across the processes it passes through;
+// -1 when they cannot be counted or a call fails.
+double writes_per_call() {
+  constexpr int kCalls = 50;
+  const std::vector<long> processes = call_processes();
+  if (processes.empty()) return -1;
+  const int64_t lines = report_lines();
+  const int64_t before = writes_of(processes);
+  for (int i = 0; i < kCalls; ++i)
+    if (one_call() != "model") return -1;
+  const int64_t after = writes_of(processes);
+  if (before < 0 || after < 0) return -1;
+  // The session writes each report line with a call of its own.
+  return static_cast<double>(after - before - (report_lines() - lines)) / kCalls;
+}
+
+// Spinning threads: a machine busy with others' work.
+struct Busy {
+  volatile bool stop = false;
+  std::vector<HANDLE> threads;
+};
+Busy g_busy;
+
+DWORD spin(LPVOID) {
+  while (!g_busy.stop) {
+  }
+  return 0;
+}
+
+void stop_busy() {
+  g_busy.stop = true;
+  for (HANDLE t : g_busy.threads) {
+    WaitForSingleObject(t, INFINITE);
+    CloseHandle(t);
+  }
+  g_busy.threads.clear();
+}
+
+// Takes --busy=N out of the arguments and starts the threads.
+bool start_busy(int* argc, char** argv) {
+  int n = 0;
+  int kept = 1;
+  for (int i = 1; i < *argc; ++i) {
+    if (std::strncmp(argv[i], "--busy=", 7) == 0) n = std::atoi(argv[i] + 7);
+    else argv[kept++] = argv[i];
+  }
+  *argc = kept;
+  for (int i = 0; i < n; ++i) {
+    HANDLE t = CreateThread(nullptr, 0, spin, nullptr, 0, nullptr);
+    if (t == nullptr) return false;
+    g_busy.threads.push_back(t);
+  }
+  if (n > 0) std::printf("bench_api_call: %d spinning threads beside the calls\n", n);
+  return true;
+}
 
 void BM_ApiCall(benchmark::State& state) {
   for (auto _ : state) {
@@ -178,6 +288,17 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "bench_api_call: a side does not answer \"model\" before the run\n");
     return 1;
   }
+  if (!start_busy(&argc, argv)) {
+    std::fprintf(stderr, "bench_api_call: the spinning threads do not start\n");
+    return 1;
+  }
+  const double writes = writes_per_call();
+  if (writes < 0) {
+    std::fprintf(stderr, "bench_api_call: the writes of a call cannot be counted\n");
+    return 1;
+  }
+  std::printf("bench_api_call: %.1f round trips a call (%.1f writes across the four processes)\n", writes / 2,
+              writes);
   benchmark::Initialize(&argc, argv);
   connbench::ComparingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -191,6 +312,7 @@ int main(int argc, char** argv) {
   g_dir = std::filesystem::temp_directory_path() / ("bench_api_call." + std::to_string(GetCurrentProcessId()));
   std::filesystem::create_directories(g_dir);
   const int status = run(argc, argv);
+  stop_busy();
   stop_bare();
   // The terminating call ends the session.
   if (peer_handle_valid(g_server)) one_call(kTerminate);

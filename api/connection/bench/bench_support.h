@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,11 +42,18 @@ class ComparingReporter : public benchmark::ConsoleReporter {
   // Plain text: the table is read from files and logs.
   ComparingReporter() : benchmark::ConsoleReporter(OO_Tabular) {}
   std::map<std::string, double> times;
+  std::set<std::string> medians;
   std::vector<std::string> failed;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
+      // Repeated, a benchmark is compared by its median.
+      const std::string name = run.run_name.function_name;
       if (run.error_occurred) failed.push_back(run.benchmark_name());
-      else if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+      else if (run.run_type == Run::RT_Iteration && medians.count(name) == 0) times[name] = run.GetAdjustedRealTime();
+      else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        medians.insert(name);
+        times[name] = run.GetAdjustedRealTime();
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }

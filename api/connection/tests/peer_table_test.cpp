@@ -763,6 +763,52 @@ TEST_F(MsgModulePeer, SessionMessagesThroughTheModule) {
   set_msg_module_address({});
 }
 
+// During a call (or idle) with no request, cancel or abort queued, the
+// session's accept or reject is not fetched: only a session request of
+// our own waits for one, and there it is.
+TEST_F(MsgModulePeer, AcceptsAreFetchedOnlyForASessionRequest) {
+  set_msg_module_address(address());
+  const Session_Id session = {40, 7, 8, 9u};
+  SessionMessage accept = message(SM_MSG_ACCEPT, next_request_id(), 40);
+  const mm_result* sent = mm_message_1(accept, client_);
+  ASSERT_NE(sent, nullptr);
+  for (int mode : {SM_MODE_CALL, SM_MODE_IDLE}) {
+    Session_Id asked = session;
+    int retry = 1, kind = -1;
+    PeerChannelAddress sender{};
+    SessionContext context{};
+    EXPECT_EQ(get_session_message(&asked, nullptr, 0, mode, &retry, &sender, &context, &kind), 0) << mode;
+    EXPECT_EQ(kind, SM_MSG_NULL) << mode;
+  }
+  Session_Id asked = session;
+  int retry = 1, kind = -1;
+  PeerChannelAddress sender{};
+  SessionContext context{};
+  const PeerChannelAddress peer_mm = address();
+  EXPECT_EQ(get_session_message(&asked, &peer_mm, accept.request_id, SM_MODE_INITIATE, &retry, &sender, &context, &kind),
+            0);
+  EXPECT_EQ(kind, SM_MSG_ACCEPT) << "the accept was not left for the session request";
+  set_msg_module_address({});
+}
+
+// A request whose sender's module cannot be reached is not accepted, and
+// no row of the sender is left behind.
+TEST_F(MsgModulePeer, RequestFromAModuleThatCannotBeReachedLeavesNoRow) {
+  set_msg_module_address(address());
+  SessionMessage request = message(SM_MSG_REQUEST, -5, 60);
+  request.sender_mm = loopback_address(unheld_program(0x5C000000, 1));
+  int used = 0;
+  for (int i = 0; i < kPeerTableRows; ++i) used += peer_slot_in_use(i);
+  SessionContext context{};
+  int accepted = 1;
+  EXPECT_EQ(process_sess_request(request, 0, &context, &accepted), COM_SES_TRANSP_ERR);
+  EXPECT_EQ(accepted, 0);
+  int after = 0;
+  for (int i = 0; i < kPeerTableRows; ++i) after += peer_slot_in_use(i);
+  EXPECT_EQ(after, used);
+  set_msg_module_address({});
+}
+
 TEST_F(MsgModulePeer, SenderThatCannotBeAddedGetsNoHandle) {
   for (int i = 0; i < kPeerTableRows; ++i) {
     peer_handle h = kNoPeer;
@@ -1092,6 +1138,85 @@ TEST_F(MsgModuleStartRun, StartCheckQueueAndShutdown) {
   EXPECT_TRUE(zvt::eventually([&] { return !held_exactly(mm.rpcnum, 2); }));
   EXPECT_EQ(are_you_alive(mm), -1);
   vrq_lock_close(msg_module_lock());
+}
+
+// The module this process started rings whenever it queues a message: a
+// look that came back empty, or a queue emptied by what we took out, is
+// not asked again until it rings, and then the look sees what came.
+TEST_F(MsgModuleStartRun, AQuietModuleIsNotAskedAgainUntilItRings) {
+  set_msg_module_mode(1);
+  PeerChannelAddress own = unassigned_loopback_address();
+  own.rpcnum = 0x40000000;
+  set_own_callback_address(own);
+  set_msg_module_address(unassigned_loopback_address());
+  ASSERT_EQ(launch_msg_module(ZEL_COMM_MSG_PATH, 0), 1);
+  const auto queue_request = [](int id) {
+    SessionMessage request{};
+    request.kind = SM_MSG_REQUEST;
+    request.request_id = id;
+    request.session = {2, 3, 4, 5u};
+    return mm_message_1(request, get_msg_module_channel()) != nullptr;
+  };
+  const long self = static_cast<long>(GetCurrentProcessId());
+  QueuedMessage* queue = nullptr;
+  SessionMessage next{};
+  ASSERT_TRUE(queue_request(41));
+  ASSERT_EQ(pcm_get_all_request_message(&queue), 1);
+  xar_free(&queue);
+  ASSERT_EQ(pcm_get_next_message(&next), 1);
+  EXPECT_EQ(next.request_id, 41);
+  int64_t writes = plat::process_write_calls(self);
+  ASSERT_GE(writes, 0);
+  EXPECT_EQ(pcm_get_all_request_message(&queue), 0) << "its one request was taken";
+  EXPECT_EQ(plat::process_write_calls(self), writes) << "the module was asked";
+  EXPECT_EQ(pcm_get_next_message(&next), 0);
+  writes = plat::process_write_calls(self);
+  EXPECT_EQ(pcm_get_next_message(&next), 0);
+  EXPECT_EQ(pcm_get_next_session_message({2, 3, 4, 5u}, &next), 0);
+  EXPECT_EQ(pcm_get_next_request_id_message(41, &next), 0);
+  EXPECT_EQ(plat::process_write_calls(self), writes) << "an empty queue was asked again";
+
+  ASSERT_TRUE(queue_request(42));
+  ASSERT_EQ(pcm_get_all_request_message(&queue), 1) << "the ring did not make it look again";
+  ASSERT_EQ(xar_count(&queue), 1);
+  EXPECT_EQ(queue[0].message.request_id, 42);
+  xar_free(&queue);
+  EXPECT_EQ(pcm_delete_request(42), 1);
+  writes = plat::process_write_calls(self);
+  EXPECT_EQ(pcm_get_all_request_message(&queue), 0) << "its one request was deleted";
+  EXPECT_EQ(plat::process_write_calls(self), writes);
+  // Two messages announced and both taken: known empty again, whatever
+  // the last looks answered.
+  ASSERT_TRUE(queue_request(43));
+  ASSERT_TRUE(queue_request(44));
+  ASSERT_EQ(pcm_get_next_message(&next), 1);
+  EXPECT_EQ(next.request_id, 43);
+  ASSERT_EQ(pcm_get_next_message(&next), 1);
+  EXPECT_EQ(next.request_id, 44);
+  writes = plat::process_write_calls(self);
+  EXPECT_EQ(pcm_get_all_request_message(&queue), 0);
+  EXPECT_EQ(pcm_get_next_session_message({2, 3, 4, 5u}, &next), 0);
+  // A message handed back is read again, once, without asking.
+  pcm_hand_back_message(next);
+  SessionMessage again{};
+  ASSERT_EQ(pcm_get_next_message(&again), 1);
+  EXPECT_EQ(again.request_id, 44);
+  EXPECT_EQ(pcm_get_next_message(&again), 0);
+  EXPECT_EQ(plat::process_write_calls(self), writes) << "the module was asked";
+  // Another module's queue is not this one's.
+  const PeerChannelAddress mm = get_msg_module_address();
+  PeerChannelAddress other = mm;
+  other.rpcnum = unheld_program(0x5D000000, 1);
+  set_msg_module_address(other);
+  EXPECT_EQ(pcm_get_all_request_message(&queue), -1) << "answered from what was known of another module";
+  set_msg_module_address(mm);
+  comm_layer_mark_down();
+
+  ASSERT_EQ(send_shutdown(), 1);
+  drop_msg_module_channel();
+  EXPECT_TRUE(zvt::eventually([&] { return !held_exactly(mm.rpcnum, 2); }));
+  vrq_lock_close(msg_module_lock());
+  msg_module_news_stop();
 }
 
 TEST_F(MsgModuleStartRun, ExecutableFromEnvironmentOrRegistry) {

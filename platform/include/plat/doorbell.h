@@ -2,8 +2,9 @@
 // receiver listens under a name and waits with a time-out, a sender rings.
 //
 // A ring carries nothing and is only a hint: rings with nobody listening
-// are lost and several pending rings are one, so the receiver looks for
-// itself at what changed. A name is a local socket in the user's runtime
+// are lost and several pending rings are taken at once, so the receiver
+// looks for itself at what changed (their count is kept while none can
+// have been lost). A name is a local socket in the user's runtime
 // directory ("bell", mode 0700, beside the named mutexes): only the user's
 // own processes (and the administrator's) can ring it. The name is free
 // again as soon as its listener closes or dies.
@@ -36,9 +37,16 @@ class Doorbell {
   /// one; true when one came. Without a name it sleeps the time out and
   /// answers false.
   bool wait_us(long timeout_us);
+  /// The rings clear and wait_us have taken since listen, each counted
+  /// once; -1 once a take found as many pending as the system queues for a
+  /// listener, when a sender may have been refused and the count is short.
+  long long rings() const { return rings_; }
   void close();
 
  private:
+  bool take();
+  long long rings_ = 0;
+  long long limit_ = 1;
   int fd_ = -1;
   int lock_ = -1;       // held while listening: the name's owner
   int directory_ = -1;  // the bell directory, by which the name is reached

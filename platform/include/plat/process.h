@@ -194,4 +194,14 @@ struct ChildrenUsage {
 };
 ChildrenUsage reaped_children_usage();
 
+/// The ids of the processes running on this machine.
+std::vector<long> running_processes();
+/// The argument vector the process was started with; empty when it has
+/// ended or is not ours to look at.
+std::vector<std::string> process_arguments(long pid);
+/// The write calls (write, writev and their kin; sends on a socket are not
+/// among them) the process has made since it started; -1 when that cannot
+/// be told (no such process, or not ours to look at).
+int64_t process_write_calls(long pid);
+
 }  // namespace plat

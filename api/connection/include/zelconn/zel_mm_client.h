@@ -89,6 +89,10 @@ int pcm_get_next_session_message(const Session_Id& session, SessionMessage* out)
 int pcm_get_next_request_id_message(int request_id, SessionMessage* out);
 /// Deletes the queued request: 1 when the module answered the delete.
 int pcm_delete_request(int request_id);
+/// Gives back a message taken with pcm_get_next_message: the next
+/// pcm_get_next_message answers it without asking the module, so that a
+/// serving loop may look at what came before the session engine takes it.
+void pcm_hand_back_message(const SessionMessage& message);
 /// Procedure 8 to the local module. 1, or 0.
 int send_shutdown();
 

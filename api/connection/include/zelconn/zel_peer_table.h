@@ -47,11 +47,14 @@ int add_peer(const char* name, int comm_type, int comm_version, int link_type, i
 int invalidate_peer(peer_handle handle);
 int peer_handle_valid(peer_handle handle);
 /// The first used row whose message-module address matches and whose module
-/// still answers (rows whose module does not are dropped).
+/// still answers (rows whose module does not are dropped); a module that
+/// has answered in the current session is not asked again.
 int get_peer_by_mm_address(const PeerChannelAddress& address, peer_handle* out);
 /// The first used row whose message-module address matches, without asking
 /// its module (for a row whose module has just answered).
 int find_peer_by_mm_address(const PeerChannelAddress& address, peer_handle* out);
+/// The peer's module has answered us under the current session.
+void note_peer_module_answered(peer_handle handle);
 int get_peer_by_req_address(const PeerChannelAddress& address, peer_handle* out);
 int get_compat_peer(peer_handle* out);
 /// The first used row after index.
