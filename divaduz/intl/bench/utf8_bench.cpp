@@ -155,13 +155,23 @@ bool outputs_agree() {
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration) times[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+    // Each repetition, or only the median where the repetitions are not
+    // reported one by one.
+    for (const Run& run : runs) {
+      const std::string name = run.run_name.function_name;
+      if (run.run_type == Run::RT_Iteration) times[name].push_back(run.GetAdjustedRealTime());
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+        medians[name] = run.GetAdjustedRealTime();
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   void ratio(const std::string& ours, const std::string& theirs) {
     const std::vector<double>& a = times[ours];
     const std::vector<double>& b = times[theirs];
+    if (a.empty() && medians.count(ours) != 0 && medians.count(theirs) != 0) {
+      std::printf("ratio %-16s / %-16s %.3f\n", ours.c_str(), theirs.c_str(), medians[ours] / medians[theirs]);
+      return;
+    }
     if (a.empty() || a.size() != b.size()) return;
     std::vector<double> r;
     for (size_t i = 0; i < a.size(); ++i) r.push_back(a[i] / b[i]);
@@ -176,6 +186,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
   }
   std::map<std::string, std::vector<double>> times;
+  std::map<std::string, double> medians;
 };
 
 }  // namespace
