@@ -91,8 +91,13 @@ namespace {
 // gather the bytes of each character in one step (AVX-512 with VBMI2).
 // A block with an escape or anything ill-formed is declined, and the
 // character roads below take it, so that they alone decide the errors.
-const bool kUtf8Blocks = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi2") &&
-                         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+// Asked while statics are set up, so the processor's features are read
+// here first rather than left to the run time's own constructor.
+const bool kUtf8Blocks = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi2") &&
+         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+}();
 
 // Bytes the native block reads, and units it may write.
 constexpr size_t kN2wBlockIn = 66;
@@ -201,8 +206,6 @@ constexpr size_t kW2nBlockOut = 64;
   const __mmask16 hi = _mm512_cmpeq_epi32_mask(kind, _mm512_set1_epi32(0xD800));
   const __mmask16 lo = _mm512_cmpeq_epi32_mask(kind, _mm512_set1_epi32(0xDC00));
   if (static_cast<__mmask16>(hi << 1) != lo) return 0;
-  // A high surrogate in the last word waits for the next block.
-  const __mmask16 taken = (hi & 0x8000) != 0 ? 0x7FFF : 0xFFFF;
   const __mmask16 from80 = _mm512_cmpge_epu32_mask(u, _mm512_set1_epi32(0x80));
   const __mmask16 from800 = _mm512_cmpge_epu32_mask(u, _mm512_set1_epi32(0x800));
   const __m512i c80 = _mm512_set1_epi32(0x80), low6 = _mm512_set1_epi32(0x3F);
@@ -227,12 +230,21 @@ constexpr size_t kW2nBlockOut = 64;
                           _mm512_slli_epi32(UTF8_TRAIL(cp, 12), 8)),
           _mm512_or_si512(_mm512_slli_epi32(UTF8_TRAIL(cp, 6), 16), _mm512_slli_epi32(UTF8_TRAIL(cp, 0), 24))));
   keep = _mm512_mask_mov_epi32(keep, hi, _mm512_set1_epi32(-1));
-  keep = _mm512_maskz_mov_epi32(static_cast<__mmask16>(taken & ~lo), keep);
+  keep = _mm512_maskz_mov_epi32(static_cast<__mmask16>(~lo), keep);
 #undef UTF8_TRAIL
-  const uint64_t wanted = _mm512_movepi8_mask(keep);
+  uint64_t wanted = _mm512_movepi8_mask(keep);
+  // A high surrogate in the last word waits for the next block. A branch,
+  // not a select: the next block's loads then need not wait for this
+  // block's compares.
+  size_t took = 16;
+  if (__builtin_expect((hi & 0x8000) != 0, 0)) {
+    wanted &= ~(uint64_t{0xF} << 60);
+    took = 15;
+    asm volatile("" ::: "memory");
+  }
   _mm512_storeu_si512(d, _mm512_maskz_compress_epi8(wanted, val));
   *bytes = static_cast<size_t>(__builtin_popcountll(wanted));
-  return taken == 0xFFFF ? 16 : 15;
+  return took;
 }
 
 // Block after block from *i and *o while they fit; false when one was
