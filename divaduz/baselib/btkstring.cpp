@@ -282,7 +282,7 @@ btkStringT<Ch>& btkStringT<Ch>::Assign(const Ch* text) {
 }
 
 template <class Ch>
-btkStringT<Ch>& btkStringT<Ch>::Assign(const Ch* text, int length) {
+btkStringT<Ch>& btkStringT<Ch>::AssignCopy(const Ch* text, int length) {
   if (text == nullptr) return Assign(nullptr);
   if (length <= 0) {
     SetEmpty();
@@ -428,7 +428,7 @@ btkStringT<Ch>& btkStringT<Ch>::AppendGrowing(Ch c) {
   template btkStringT<Ch>& btkStringT<Ch>::operator=(const btkStringT<Ch>&); \
   template btkStringT<Ch>& btkStringT<Ch>::operator=(btkStringT<Ch>&&);     \
   template btkStringT<Ch>& btkStringT<Ch>::Assign(const Ch*);               \
-  template btkStringT<Ch>& btkStringT<Ch>::Assign(const Ch*, int);          \
+  template btkStringT<Ch>& btkStringT<Ch>::AssignCopy(const Ch*, int);      \
   template void btkStringT<Ch>::MakeUnique(uint32_t);                       \
   template btkStringRep* btkStringT<Ch>::GrowPrivate(btkStringRep*, uint32_t); \
   template void btkStringT<Ch>::Terminate(int);                             \

@@ -9,6 +9,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#ifdef __x86_64__
+#include <immintrin.h>
+#endif
 
 #include "intl_rt.h"
 
@@ -76,9 +79,220 @@ size_t wide_length(const char16_t* s, size_t max) {
   return i;
 }
 
+
+#ifdef __x86_64__
+// g++ 12's AVX-512 headers fill unused lanes from a self-initialised
+// variable, which its own flow analysis then reports.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+namespace {
+
+// Mixed text converts a whole block at a time where the processor can
+// gather the bytes of each character in one step (AVX-512 with VBMI2).
+// A block with an escape or anything ill-formed is declined, and the
+// character roads below take it, so that they alone decide the errors.
+// Asked while statics are set up, so the processor's features are read
+// here first rather than left to the run time's own constructor.
+const bool kUtf8Blocks = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi2") &&
+         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+}();
+
+// Bytes the native block reads, and units it may write.
+constexpr size_t kN2wBlockIn = 66;
+constexpr size_t kN2wBlockOut = 64;
+
+#define UTF8_BLOCK_TARGET gnu::target("avx512f,avx512bw,avx512vbmi2,bmi,bmi2,popcnt")
+
+// Writes the wide units of up to 32 characters (half 0 or 1 of the
+// gathered ones) given each character's first three bytes. A start on a
+// continuation byte is the second half of a four-byte character: its low
+// surrogate.
+[[UTF8_BLOCK_TARGET, gnu::always_inline]] inline void utf8_units32(const __m512i* first, const __m512i* second,
+                                                                   const __m512i* third, int half, char16_t* d) {
+  const __m256i f = half == 0 ? _mm512_castsi512_si256(*first) : _mm512_extracti64x4_epi64(*first, 1);
+  const __m256i g = half == 0 ? _mm512_castsi512_si256(*second) : _mm512_extracti64x4_epi64(*second, 1);
+  const __m256i h = half == 0 ? _mm512_castsi512_si256(*third) : _mm512_extracti64x4_epi64(*third, 1);
+  const __m512i b0 = _mm512_cvtepu8_epi16(f);
+  const __m512i t1 = _mm512_and_si512(_mm512_cvtepu8_epi16(g), _mm512_set1_epi16(0x3F));
+  const __m512i t2 = _mm512_and_si512(_mm512_cvtepu8_epi16(h), _mm512_set1_epi16(0x3F));
+  const __mmask32 from80 = _mm512_cmpge_epu16_mask(b0, _mm512_set1_epi16(0x80));
+  const __mmask32 fromC0 = _mm512_cmpge_epu16_mask(b0, _mm512_set1_epi16(0xC0));
+  const __mmask32 fromE0 = _mm512_cmpge_epu16_mask(b0, _mm512_set1_epi16(0xE0));
+  const __mmask32 fromF0 = _mm512_cmpge_epu16_mask(b0, _mm512_set1_epi16(0xF0));
+  const __m512i low6 = _mm512_slli_epi16(_mm512_and_si512(b0, _mm512_set1_epi16(0x0F)), 6);
+  __m512i r = b0;
+  r = _mm512_mask_mov_epi16(r, from80 & ~fromC0,
+                            _mm512_or_si512(_mm512_or_si512(low6, t1), _mm512_set1_epi16(static_cast<short>(0xDC00))));
+  r = _mm512_mask_mov_epi16(
+      r, fromC0 & ~fromE0,
+      _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(b0, _mm512_set1_epi16(0x1F)), 6), t1));
+  r = _mm512_mask_mov_epi16(
+      r, fromE0 & ~fromF0,
+      _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi16(b0, 12), _mm512_slli_epi16(t1, 6)), t2));
+  const __m512i high = _mm512_or_si512(
+      _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(b0, _mm512_set1_epi16(7)), 8), _mm512_slli_epi16(t1, 2)),
+      _mm512_srli_epi16(t2, 4));
+  _mm512_storeu_si512(d, _mm512_mask_add_epi16(r, fromF0, high, _mm512_set1_epi16(static_cast<short>(0xD7C0))));
+}
+
+// One block of native text at s (kN2wBlockIn bytes readable, kN2wBlockOut
+// units writable at d), starting on a character: the bytes consumed (61 to
+// 64, whole characters) and the units written, or 0 when declined.
+[[UTF8_BLOCK_TARGET, gnu::always_inline]] inline size_t utf8_n2w_block(const uint8_t* s, char16_t* d, size_t* units) {
+  const __m512i v = _mm512_loadu_si512(s);
+  if (_mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(1)) != 0) return 0;
+  const uint64_t high = _mm512_movepi8_mask(v);
+  if (high == 0) {
+    _mm512_storeu_si512(d, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(v)));
+    _mm512_storeu_si512(d + 32, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(v, 1)));
+    *units = 64;
+    return 64;
+  }
+  // Characters that start below 61 end in the block; the block ends where
+  // the first one starting from 61 does.
+  const uint64_t cont = _mm512_cmplt_epi8_mask(v, _mm512_set1_epi8(static_cast<char>(0xC0)));
+  const uint64_t leads = ~cont;
+  constexpr uint64_t kStartsIn = (uint64_t{1} << 61) - 1;
+  const uint64_t lead = leads & kStartsIn;
+  const uint64_t later = leads & ~kStartsIn;
+  const unsigned end = later != 0 ? static_cast<unsigned>(__builtin_ctzll(later)) : 64;
+  const uint64_t inside = end == 64 ? ~uint64_t{0} : (uint64_t{1} << end) - 1;
+#define UTF8_FROM(b) _mm512_cmpge_epu8_mask(v, _mm512_set1_epi8(static_cast<char>(b)))
+#define UTF8_IS(b) _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(static_cast<char>(b)))
+  const uint64_t two = UTF8_FROM(0xC0) & lead, three = UTF8_FROM(0xE0) & lead, four = UTF8_FROM(0xF0) & lead;
+  const uint64_t need = (two << 1) | (three << 2) | (four << 3);
+  if ((need & ~inside) != 0 || (cont & inside) != need) return 0;
+  // Leads that never start a character, then the second bytes that make a
+  // character overlong, a surrogate or beyond U+10FFFF.
+  const uint64_t below_a0 = _mm512_cmplt_epu8_mask(v, _mm512_set1_epi8(static_cast<char>(0xA0))) >> 1;
+  const uint64_t below_90 = _mm512_cmplt_epu8_mask(v, _mm512_set1_epi8(static_cast<char>(0x90))) >> 1;
+  const uint64_t bad = (UTF8_FROM(0xC0) & ~UTF8_FROM(0xC2)) | UTF8_FROM(0xF5) | (UTF8_IS(0xE0) & below_a0) |
+                       (UTF8_IS(0xED) & ~below_a0) | (UTF8_IS(0xF0) & below_90) | (UTF8_IS(0xF4) & ~below_90);
+#undef UTF8_FROM
+#undef UTF8_IS
+  if ((bad & lead) != 0) return 0;
+  const uint64_t starts = lead | (four << 2);
+  const size_t k = static_cast<size_t>(__builtin_popcountll(starts));
+  const __m512i c0 = _mm512_maskz_compress_epi8(starts, v);
+  const __m512i c1 = _mm512_maskz_compress_epi8(starts, _mm512_loadu_si512(s + 1));
+  const __m512i c2 = _mm512_maskz_compress_epi8(starts, _mm512_loadu_si512(s + 2));
+  utf8_units32(&c0, &c1, &c2, 0, d);
+  if (k > 32) utf8_units32(&c0, &c1, &c2, 1, d + 32);
+  *units = k;
+  return end;
+}
+
+// Units the wide block reads, and bytes it may write.
+constexpr size_t kW2nBlockIn = 33;
+constexpr size_t kW2nBlockOut = 64;
+
+// One block of wide text at s (kW2nBlockIn units readable, kW2nBlockOut
+// bytes writable at d), not starting on a low surrogate: the units consumed
+// (15, 16 or 32, whole characters) and the bytes written, or 0 when declined.
+[[UTF8_BLOCK_TARGET, gnu::always_inline]] inline size_t utf8_w2n_block(const char16_t* s, uint8_t* d, size_t* bytes) {
+  const __m512i w = _mm512_loadu_si512(s);
+  if (_mm512_cmpeq_epi16_mask(w, _mm512_set1_epi16(1)) != 0) return 0;
+  if (_mm512_cmpge_epu16_mask(w, _mm512_set1_epi16(0x80)) == 0) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm512_cvtepi16_epi8(w));
+    *bytes = 32;
+    return 32;
+  }
+  // Sixteen units, each in a word of its own with the unit after it.
+  const __m512i u = _mm512_cvtepu16_epi32(_mm512_castsi512_si256(w));
+  const __m512i next = _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 1)));
+  const __m512i kind = _mm512_and_si512(u, _mm512_set1_epi32(0xFC00));
+  const __mmask16 hi = _mm512_cmpeq_epi32_mask(kind, _mm512_set1_epi32(0xD800));
+  const __mmask16 lo = _mm512_cmpeq_epi32_mask(kind, _mm512_set1_epi32(0xDC00));
+  if (static_cast<__mmask16>(hi << 1) != lo) return 0;
+  const __mmask16 from80 = _mm512_cmpge_epu32_mask(u, _mm512_set1_epi32(0x80));
+  const __mmask16 from800 = _mm512_cmpge_epu32_mask(u, _mm512_set1_epi32(0x800));
+  const __m512i c80 = _mm512_set1_epi32(0x80), low6 = _mm512_set1_epi32(0x3F);
+#define UTF8_TRAIL(x, shift) _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(x, shift), low6), c80)
+  __m512i val = u;
+  __m512i keep = _mm512_set1_epi32(0xFF);
+  val = _mm512_mask_mov_epi32(
+      val, from80 & ~from800,
+      _mm512_or_si512(_mm512_or_si512(_mm512_srli_epi32(u, 6), _mm512_set1_epi32(0xC0)),
+                      _mm512_slli_epi32(UTF8_TRAIL(u, 0), 8)));
+  keep = _mm512_mask_mov_epi32(keep, from80 & ~from800, _mm512_set1_epi32(0xFFFF));
+  val = _mm512_mask_mov_epi32(
+      val, from800 & ~hi & ~lo,
+      _mm512_or_si512(_mm512_or_si512(_mm512_srli_epi32(u, 12), _mm512_set1_epi32(0xE0)),
+                      _mm512_or_si512(_mm512_slli_epi32(UTF8_TRAIL(u, 6), 8), _mm512_slli_epi32(UTF8_TRAIL(u, 0), 16))));
+  keep = _mm512_mask_mov_epi32(keep, from800 & ~hi & ~lo, _mm512_set1_epi32(0xFFFFFF));
+  const __m512i cp = _mm512_sub_epi32(_mm512_add_epi32(_mm512_slli_epi32(u, 10), next), _mm512_set1_epi32(0x35FDC00));
+  val = _mm512_mask_mov_epi32(
+      val, hi,
+      _mm512_or_si512(
+          _mm512_or_si512(_mm512_or_si512(_mm512_srli_epi32(cp, 18), _mm512_set1_epi32(0xF0)),
+                          _mm512_slli_epi32(UTF8_TRAIL(cp, 12), 8)),
+          _mm512_or_si512(_mm512_slli_epi32(UTF8_TRAIL(cp, 6), 16), _mm512_slli_epi32(UTF8_TRAIL(cp, 0), 24))));
+  keep = _mm512_mask_mov_epi32(keep, hi, _mm512_set1_epi32(-1));
+  keep = _mm512_maskz_mov_epi32(static_cast<__mmask16>(~lo), keep);
+#undef UTF8_TRAIL
+  uint64_t wanted = _mm512_movepi8_mask(keep);
+  // A high surrogate in the last word waits for the next block. A branch,
+  // not a select: the next block's loads then need not wait for this
+  // block's compares.
+  size_t took = 16;
+  if (__builtin_expect((hi & 0x8000) != 0, 0)) {
+    wanted &= ~(uint64_t{0xF} << 60);
+    took = 15;
+    asm volatile("" ::: "memory");
+  }
+  _mm512_storeu_si512(d, _mm512_maskz_compress_epi8(wanted, val));
+  *bytes = static_cast<size_t>(__builtin_popcountll(wanted));
+  return took;
+}
+
+// Block after block from *i and *o while they fit; false when one was
+// declined (*i is then where it starts).
+[[UTF8_BLOCK_TARGET]] bool utf8_n2w_blocks(const uint8_t* s, size_t n, char16_t* dst, size_t space, size_t* i,
+                                           size_t* o) {
+  size_t in = *i, out = *o, units = 0, took = 1;
+  while (n - in >= kN2wBlockIn && space - out >= kN2wBlockOut &&
+         (took = utf8_n2w_block(s + in, dst + out, &units)) != 0) {
+    in += took;
+    out += units;
+  }
+  *i = in;
+  *o = out;
+  return took != 0;
+}
+
+[[UTF8_BLOCK_TARGET]] bool utf8_w2n_blocks(const char16_t* s, size_t n, uint8_t* dst, size_t space, size_t* i,
+                                           size_t* o) {
+  size_t in = *i, out = *o, bytes = 0, took = 1;
+  while (n - in >= kW2nBlockIn && space - out >= kW2nBlockOut &&
+         (took = utf8_w2n_block(s + in, dst + out, &bytes)) != 0) {
+    in += took;
+    out += bytes;
+  }
+  *i = in;
+  *o = out;
+  return took != 0;
+}
+
+#undef UTF8_BLOCK_TARGET
+
+}  // namespace
+#pragma GCC diagnostic pop
+#endif
+
 Walk n2w_write(char16_t* dst, size_t space, const uint8_t* s, size_t n, bool c1_single, Fit fit) {
   size_t i = 0, o = 0;
+#ifdef __x86_64__
+  size_t blocks_from = kUtf8Blocks ? 0 : SIZE_MAX;  // a declined block is left to the characters
+#endif
   while (i < n) {
+#ifdef __x86_64__
+    if (i >= blocks_from && n - i >= kN2wBlockIn && space - o >= kN2wBlockOut) {
+      if (!utf8_n2w_blocks(s, n, dst, space, &i, &o)) blocks_from = i + 64;
+      continue;
+    }
+#endif
     const uint32_t b = s[i];
     if (b < 0x80) {
       if (b != 0x01) {
@@ -182,7 +396,16 @@ Walk n2w_count(const uint8_t* s, size_t n, bool c1_single) {
 
 Walk w2n_write(uint8_t* dst, size_t space, const char16_t* s, size_t n, bool c1_single, Fit fit) {
   size_t i = 0, o = 0;
+#ifdef __x86_64__
+  size_t blocks_from = kUtf8Blocks ? 0 : SIZE_MAX;  // a declined block is left to the characters
+#endif
   while (i < n) {
+#ifdef __x86_64__
+    if (i >= blocks_from && n - i >= kW2nBlockIn && space - o >= kW2nBlockOut) {
+      if (!utf8_w2n_blocks(s, n, dst, space, &i, &o)) blocks_from = i + 32;
+      continue;
+    }
+#endif
     const uint32_t u = s[i];
     if (u < 0x80) {
       if (u != 0x0001) {

@@ -4,6 +4,11 @@
 // messages (which travel over side-band streams). This process sends; a
 // second one (this program, started with --receiver) counts what arrives
 // and answers each run's end marker with the count, which must match.
+// The raw route batches as a real sender and receiver do: small blocks
+// gather in a buffer that goes out in one send, and the receiver reads
+// what has arrived in one call and splits it. At the end: the time per
+// message, ours over each competitor's (median of the repetitions, with
+// the lowest and highest ratio of one repetition each).
 // Pinned to fewer cores than the machine has (taskset), give the job pool
 // as many workers (R_NUM_PROCESSOR_CORES=n): idle workers yield in turn
 // before they block, and a pool sized for the whole machine takes turns
@@ -189,21 +194,90 @@ bool first_differs(std::vector<size_t>* checked, const char* bytes, size_t size)
   return pattern(size) != std::string(bytes, size);
 }
 
+// The raw route's buffers: small blocks gather up to this many bytes.
+constexpr size_t kRawBuffer = 64 * 1024;
+
+// What a receiver does that reads whatever has arrived at once: blocks of
+// one size are split out of each read, and only one cut by a read's end
+// is put together in a block of its own.
+class RawReader {
+ public:
+  explicit RawReader(SOCKET s) : s_(s), buffer_(kRawBuffer) {}
+  // The next n bytes: where they lie in the buffer, or assembled in *whole.
+  const char* Next(size_t n, std::string* whole) {
+    if (end_ - at_ >= n) {
+      const char* p = buffer_.data() + at_;
+      at_ += n;
+      return p;
+    }
+    whole->assign(buffer_.data() + at_, end_ - at_);
+    at_ = end_ = 0;
+    while (whole->size() < n) {
+      if (n - whole->size() >= kRawBuffer) {
+        // A large block goes straight into its place.
+        const size_t had = whole->size();
+        whole->resize(n);
+        if (!bench_recv_all(s_, &(*whole)[had], n - had)) return nullptr;
+        break;
+      }
+      const int k = winsock::recv(s_, buffer_.data(), static_cast<int>(buffer_.size()), 0);
+      if (k <= 0) return nullptr;
+      const size_t take = std::min(static_cast<size_t>(k), n - whole->size());
+      whole->append(buffer_.data(), take);
+      at_ = take;
+      end_ = static_cast<size_t>(k);
+    }
+    return whole->data();
+  }
+
+ private:
+  SOCKET s_;
+  std::vector<char> buffer_;
+  size_t at_ = 0, end_ = 0;
+};
+
+// What a sender does that batches: blocks smaller than its buffer gather
+// there and go out in one send when it is full or flushed; a larger one
+// goes out from its own bytes.
+class RawWriter {
+ public:
+  explicit RawWriter(SOCKET s) : s_(s) { buffer_.reserve(kRawBuffer); }
+  bool Put(const char* p, size_t n) {
+    if (n >= kRawBuffer) return Flush() && bench_send_all(s_, p, n);
+    if (buffer_.size() + n > kRawBuffer && !Flush()) return false;
+    buffer_.insert(buffer_.end(), p, p + n);
+    return true;
+  }
+  bool Flush() {
+    const bool ok = bench_send_all(s_, buffer_.data(), buffer_.size());
+    buffer_.clear();
+    return ok;
+  }
+
+ private:
+  SOCKET s_;
+  std::vector<char> buffer_;
+};
+
 // Raw TCP: each batch starts with its block size (8 bytes); a block whose
 // first byte is kEnd ends it and is answered with the count of blocks (-1
 // when the first block of that size differed).
 void receive_raw(int port) {
   SOCKET s = connect_loopback(port);
-  std::string block;
+  RawReader in(s);
+  std::string whole;
   std::vector<size_t> checked;
   bool intact = true;
   for (;;) {
     int64_t size = 0;
-    if (!bench_recv_all(s, reinterpret_cast<char*>(&size), sizeof size) || size <= 0) break;
-    block.resize(static_cast<size_t>(size));
+    const char* head = in.Next(sizeof size, &whole);
+    if (head == nullptr) break;
+    std::memcpy(&size, head, sizeof size);
+    if (size <= 0) break;
     int64_t count = 0;
-    while (bench_recv_all(s, &block[0], block.size()) && block[0] != kEnd) {
-      if (first_differs(&checked, block.data(), block.size())) intact = false;
+    const char* block;
+    while ((block = in.Next(static_cast<size_t>(size), &whole)) != nullptr && block[0] != kEnd) {
+      if (first_differs(&checked, block, static_cast<size_t>(size))) intact = false;
       ++count;
     }
     if (!intact) count = -1;
@@ -362,12 +436,13 @@ void raw(benchmark::State& state, size_t size) {
   const std::string payload = pattern(size);
   const std::string end(size, kEnd);
   const int64_t header = static_cast<int64_t>(size);
+  RawWriter out(g_raw);
   for (auto _ : state) {
-    bench_send_all(g_raw, reinterpret_cast<const char*>(&header), sizeof header);
-    for (int64_t i = 0; i < batch_of(size); ++i) bench_send_all(g_raw, payload.data(), size);
+    bool sent = out.Put(reinterpret_cast<const char*>(&header), sizeof header);
+    for (int64_t i = 0; i < batch_of(size); ++i) sent = out.Put(payload.data(), size) && sent;
+    sent = out.Put(end.data(), size) && out.Flush() && sent;
     int64_t count = -1;
-    if (!bench_send_all(g_raw, end.data(), size) || !bench_recv_all(g_raw, reinterpret_cast<char*>(&count), sizeof count) ||
-        count != batch_of(size)) {
+    if (!sent || !bench_recv_all(g_raw, reinterpret_cast<char*>(&count), sizeof count) || count != batch_of(size)) {
       state.SkipWithError("the receiver's count differs");
       return;
     }
@@ -491,13 +566,13 @@ bool sender_setup(std::vector<std::string>* env) {
 
 }  // namespace
 
-// The console's table; keeps each benchmark's messages per second and
-// whether one stopped on an error.
+// The console's table; keeps each benchmark's time per message of every
+// repetition and whether one stopped on an error.
 class ComparingReporter : public benchmark::ConsoleReporter {
  public:
   // Plain text: the table is read from files and logs.
   ComparingReporter() : benchmark::ConsoleReporter(OO_Tabular) {}
-  std::map<std::string, double> rates;
+  std::map<std::string, std::vector<double>> per_message;
   std::vector<std::string> failed;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
@@ -505,30 +580,41 @@ class ComparingReporter : public benchmark::ConsoleReporter {
         failed.push_back(run.benchmark_name());
       } else if (run.run_type == Run::RT_Iteration) {
         const auto items = run.counters.find("items_per_second");
-        if (items != run.counters.end()) rates[run.benchmark_name()] = items->second;
+        if (items != run.counters.end() && items->second > 0)
+          per_message[run.run_name.function_name].push_back(1.0 / items->second);
       }
     }
     ConsoleReporter::ReportRuns(runs);
   }
-  // Prints ours against each competitor of a size; false when a benchmark
+  // Prints ours over each competitor of a size; false when a benchmark
   // failed or one of them did not run.
   bool Compare(const std::string& size) const {
     std::vector<std::string> rivals = {"BM_RawTcp" + size};
 #ifdef ZV_HAVE_ZMQ
     rivals.push_back("BM_ZeroMQ" + size);
 #endif
-    const auto ours = rates.find("BM_VChannel" + size + "/real_time");
-    bool ok = ours != rates.end();
+    const auto ours = per_message.find("BM_VChannel" + size);
+    bool ok = ours != per_message.end();
     for (const std::string& rival : rivals) {
-      const auto theirs = rates.find(rival + "/real_time");
-      if (!ok || theirs == rates.end() || theirs->second <= 0) {
+      const auto theirs = per_message.find(rival);
+      if (!ok || theirs == per_message.end() || theirs->second.size() != ours->second.size()) {
         ok = false;
         continue;
       }
-      std::printf("BM_VChannel%s / %s: %.2f\n", size.c_str(), rival.c_str(), ours->second / theirs->second);
+      std::vector<double> r;
+      for (size_t i = 0; i < ours->second.size(); ++i) r.push_back(ours->second[i] / theirs->second[i]);
+      std::sort(r.begin(), r.end());
+      std::printf("time BM_VChannel%s / %s: %.2f (%.2f-%.2f)\n", size.c_str(), rival.c_str(),
+                  median(ours->second) / median(theirs->second), r.front(), r.back());
     }
     if (!ok) std::fprintf(stderr, "bench_vchannel: no comparison for %s messages\n", size.c_str());
     return ok;
+  }
+
+ private:
+  static double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
   }
 };
 
@@ -561,6 +647,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   for (const std::string& name : reporter.failed) std::fprintf(stderr, "bench_vchannel: %s failed\n", name.c_str());
+  std::printf("\nTime per message, ours over theirs (below 1 is faster):\n");
   const bool small = reporter.Compare("150");
   const bool large = reporter.Compare("1M");
   // Ending the raw route ends the receiver's raw side; the rest ends with the process.

@@ -111,6 +111,31 @@ TEST(StringAssign, OwnTextInsideTheBuffer) {
   EXPECT_EQ(s.Length(), 0);
 }
 
+// Text from elsewhere goes into a private block that has room for it, the
+// same block each time (a line read again and again); a shared block is
+// never written over.
+TEST(StringAssign, PrivateBlockWithRoomIsReusedSharedOneIsNot) {
+  btkString s("a line longer than the next ones");
+  const char* block = s.Text();
+  s.Assign("short", 5);
+  EXPECT_EQ(s.Text(), block);
+  EXPECT_STREQ(s.Text(), "short");
+  EXPECT_EQ(s.Length(), 5);
+  s.Assign("abc", 2);
+  EXPECT_EQ(s.Text(), block);
+  EXPECT_EQ(std::string(s.Text(), 3), std::string("ab\0", 3));
+  btkString keep(s);
+  s.Assign("other", 5);
+  EXPECT_STREQ(keep.Text(), "ab");
+  EXPECT_STREQ(s.Text(), "other");
+  btkWString w(u"abcdef");
+  const char16_t* wblock = w.Text();
+  w.Assign(u"xyz", 3);
+  EXPECT_EQ(w.Text(), wblock);
+  EXPECT_EQ(std::u16string(w.Text()), u"xyz");
+  EXPECT_EQ(w.Length(), 3);
+}
+
 TEST(StringAppend, SelfAndInsideTextAndConcat) {
   btkString s("ab");
   s.AppendString(s);

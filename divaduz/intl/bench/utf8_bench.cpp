@@ -1,11 +1,15 @@
 // UTF-8 to UTF-16 and back on 1 MB of mixed text (ASCII, Latin, CJK,
 // emoji), our converters against ICU's u_strFromUTF8 / u_strToUTF8 in one
-// run. Each pair reports bytes per second; the ratio is ICU time / ours.
-// Before timing, main checks that both give the same text each way.
+// run. Each pair reports bytes per second, and at the end the ratio of the
+// times, ours over ICU's (median of the repetitions, with the lowest and
+// highest ratio of one repetition each). Before timing, main checks that
+// both give the same text each way.
 #include <benchmark/benchmark.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -147,13 +151,55 @@ bool outputs_agree() {
   return true;
 }
 
+// Keeps each row's time of every repetition for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    // Each repetition, or only the median where the repetitions are not
+    // reported one by one.
+    for (const Run& run : runs) {
+      const std::string name = run.run_name.function_name;
+      if (run.run_type == Run::RT_Iteration) times[name].push_back(run.GetAdjustedRealTime());
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+        medians[name] = run.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void ratio(const std::string& ours, const std::string& theirs) {
+    const std::vector<double>& a = times[ours];
+    const std::vector<double>& b = times[theirs];
+    if (a.empty() && medians.count(ours) != 0 && medians.count(theirs) != 0) {
+      std::printf("ratio %-16s / %-16s %.3f\n", ours.c_str(), theirs.c_str(), medians[ours] / medians[theirs]);
+      return;
+    }
+    if (a.empty() || a.size() != b.size()) return;
+    std::vector<double> r;
+    for (size_t i = 0; i < a.size(); ++i) r.push_back(a[i] / b[i]);
+    std::sort(r.begin(), r.end());
+    std::printf("ratio %-16s / %-16s %.3f (%.3f-%.3f)\n", ours.c_str(), theirs.c_str(), median(a) / median(b),
+                r.front(), r.back());
+  }
+
+ private:
+  static double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  }
+  std::map<std::string, std::vector<double>> times;
+  std::map<std::string, double> medians;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   if (!outputs_agree()) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  std::printf("\nTime, ours over ICU's (below 1 is faster):\n");
+  reporter.ratio("BM_ToWide_Ours", "BM_ToWide_ICU");
+  reporter.ratio("BM_ToUtf8_Ours", "BM_ToUtf8_ICU");
   return 0;
 }

@@ -503,4 +503,150 @@ TEST(Utf8Convert, WideToNativeAgreesWithPython) {
   EXPECT_GT(invalid, 500);
 }
 
+// Long texts: runs of one width at a time, as real text comes, so that
+// whole blocks of each kind and their edges are met; escapes, a plain
+// U+0001 and damage fall anywhere, block edges included.
+string long_native(std::mt19937& rng, bool damage) {
+  auto pick = [&](uint32_t lo, uint32_t hi) { return std::uniform_int_distribution<uint32_t>(lo, hi)(rng); };
+  static const uint32_t ranges[][2] = {{0x02, 0x7F}, {0x80, 0x7FF}, {0x800, 0xD7FF}, {0xE000, 0xFFFF},
+                                       {0x10000, 0x10FFFF}};
+  string s;
+  const size_t target = pick(66, 400);
+  while (s.size() < target) {
+    const uint32_t kind = pick(0, 12);
+    if (kind == 11) {
+      s += "\x01" + string(pick(0, 19), 'q') + "\x02";
+      continue;
+    }
+    if (kind == 12) {
+      s += '\x01';
+      continue;
+    }
+    static const int width[] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 4, 4};
+    const uint32_t* r = ranges[width[kind]];
+    for (uint32_t run = pick(1, 70); run > 0; --run) {
+      const uint32_t cp = pick(r[0], r[1]);
+      const int k = cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+      static const uint8_t lead[] = {0, 0, 0xC0, 0xE0, 0xF0};
+      s.push_back(static_cast<char>(k == 1 ? cp : lead[k] | (cp >> (6 * (k - 1)))));
+      for (int j = 1; j < k; ++j) s.push_back(static_cast<char>(0x80 | ((cp >> (6 * (k - 1 - j))) & 0x3F)));
+    }
+  }
+  if (damage) {
+    static const char* bad[] = {"\x80",         "\xBF\xBF",     "\xC0\xAF",         "\xC1\xBF",
+                                "\xE0\x9F\xBF", "\xED\xA0\x80", "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80",
+                                "\xF5\x80\x80\x80", "\xFF",     "\xE2\x82",         "\xF0\x9F\x98"};
+    s.insert(pick(0, static_cast<uint32_t>(s.size())), bad[pick(0, std::size(bad) - 1)]);
+  }
+  return s;
+}
+
+u16string long_wide(std::mt19937& rng, bool damage) {
+  auto pick = [&](uint32_t lo, uint32_t hi) { return std::uniform_int_distribution<uint32_t>(lo, hi)(rng); };
+  u16string s;
+  const size_t target = pick(33, 300);
+  while (s.size() < target) {
+    const uint32_t kind = pick(0, 7);
+    if (kind == 6) {
+      s += u'\x0001' + u16string(pick(0, 19), u'k') + u'\x0002';
+      continue;
+    }
+    if (kind == 7) {
+      s += u'\x0001';
+      continue;
+    }
+    for (uint32_t run = pick(1, 40); run > 0; --run) {
+      switch (kind) {
+        case 0:
+        case 1:
+          s += static_cast<char16_t>(pick(0x02, 0x7F));
+          break;
+        case 2:
+          s += static_cast<char16_t>(pick(0x80, 0x7FF));
+          break;
+        case 3:
+          s += static_cast<char16_t>(pick(0x800, 0xD7FF));
+          break;
+        case 4:
+          s += static_cast<char16_t>(pick(0xE000, 0xFFFF));
+          break;
+        default:
+          s += static_cast<char16_t>(pick(0xD800, 0xDBFF));
+          s += static_cast<char16_t>(pick(0xDC00, 0xDFFF));
+          break;
+      }
+    }
+  }
+  if (damage) s.insert(pick(0, static_cast<uint32_t>(s.size())), 1, static_cast<char16_t>(pick(0xD800, 0xDFFF)));
+  return s;
+}
+
+TEST(Utf8Convert, LongTextAgreesWithPython) {
+  std::mt19937 rng(4711);
+  std::vector<string> natives, lines;
+  std::vector<u16string> wides;
+  for (int i = 0; i < 400; ++i) natives.push_back(long_native(rng, i % 3 == 0));
+  for (int i = 0; i < 400; ++i) wides.push_back(long_wide(rng, i % 3 == 0));
+  for (const auto& c : natives) lines.push_back(intl_test::hex(c.data(), c.size()));
+  const auto decoded = intl_test::run_python(kDecodeScript, lines);
+  ASSERT_EQ(decoded.size(), natives.size()) << "python3 did not answer";
+  lines.clear();
+  for (const auto& c : wides) {
+    const string le = to_le(c);
+    lines.push_back(intl_test::hex(le.data(), le.size()));
+  }
+  const auto encoded = intl_test::run_python(kEncodeScript, lines);
+  ASSERT_EQ(encoded.size(), wides.size()) << "python3 did not answer";
+  int invalid = 0;
+  for (size_t i = 0; i < natives.size(); ++i) {
+    const string& c = natives[i];
+    const N2W got = n2w(c, static_cast<int>(c.size()) + 1);
+    if (decoded[i].rfind("OK", 0) != 0) {
+      ++invalid;
+      EXPECT_EQ(got.status, BTK_E_INVALID_CHAR_SEQUENCE) << intl_test::hex(c.data(), c.size());
+      EXPECT_EQ(got.used, std::stoi(decoded[i].substr(4))) << intl_test::hex(c.data(), c.size());
+      continue;
+    }
+    const u16string want = from_le(intl_test::unhex(decoded[i].substr(3)));
+    ASSERT_EQ(got.status, 0) << intl_test::hex(c.data(), c.size());
+    ASSERT_EQ(got.text, want) << intl_test::hex(c.data(), c.size());
+    // A target that ends inside the text: the longest prefix of whole
+    // characters (escapes may be cut or dropped).
+    const int cap = static_cast<int>(std::uniform_int_distribution<size_t>(1, want.size())(rng));
+    const N2W part = n2w(c, cap);
+    size_t keep = static_cast<size_t>(cap - 1);
+    if (keep > 0 && want[keep - 1] >= 0xD800 && want[keep - 1] <= 0xDBFF) --keep;
+    EXPECT_EQ(part.status, BTK_E_BUFFER_OVERFLOW);
+    EXPECT_EQ(part.used, static_cast<int>(part.text.size()));
+    if (c.find('\x01') == string::npos) {
+      EXPECT_EQ(part.text, want.substr(0, keep)) << cap << " " << intl_test::hex(c.data(), c.size());
+    } else {
+      EXPECT_LE(part.text.size(), keep);
+    }
+  }
+  for (size_t i = 0; i < wides.size(); ++i) {
+    const u16string& c = wides[i];
+    const W2N got = w2n(c, static_cast<int>(c.size()) * 3 + 1);
+    if (encoded[i].rfind("OK", 0) != 0) {
+      ++invalid;
+      EXPECT_EQ(got.status, BTK_E_INVALID_CHAR_SEQUENCE);
+      EXPECT_EQ(got.used, std::stoi(encoded[i].substr(4)));
+      continue;
+    }
+    const string want = intl_test::unhex(encoded[i].substr(3));
+    ASSERT_EQ(got.status, 0);
+    ASSERT_EQ(got.text, want);
+    const int cap = static_cast<int>(std::uniform_int_distribution<size_t>(1, want.size())(rng));
+    const W2N part = w2n(c, cap);
+    size_t keep = static_cast<size_t>(cap - 1);
+    while (keep > 0 && (static_cast<unsigned char>(want[keep]) & 0xC0) == 0x80) --keep;
+    EXPECT_EQ(part.status, BTK_E_BUFFER_OVERFLOW);
+    EXPECT_EQ(part.used, static_cast<int>(part.text.size()));
+    if (c.find(u'\x0001') == u16string::npos) {
+      EXPECT_EQ(part.text, want.substr(0, keep)) << cap;
+    }
+  }
+  EXPECT_GT(invalid, 200);
+}
+
 }  // namespace

@@ -616,11 +616,10 @@ DBHandle db_next_subkey(DBHandle key, DBHandle previous) {
     return DB_HANDLE_ERROR;
   }
   if (k->child_count == 0) return DB_HANDLE_ERROR;
-  for (int i = 0; i < k->child_count; ++i) {
-    if (k->children[i].handle == previous) {
-      return i + 1 < k->child_count ? k->children[i + 1].handle : DB_HANDLE_ERROR;
-    }
-  }
+  // A key knows its place among its parent's children: walking them all
+  // stays linear.
+  if (const int i = c->position; i >= 0 && i < k->child_count && k->children[i].handle == previous)
+    return i + 1 < k->child_count ? k->children[i + 1].handle : DB_HANDLE_ERROR;
   db_report(
       "DB: db_next_subkey - Could not find prev_handle in the list of handle's \nsubkeys even "
       "though handle IS the parent of prev_handle - Weird !");
@@ -644,11 +643,8 @@ DBHandle db_prev_subkey(DBHandle key, DBHandle next) {
     db_report("DB: db_prev_subkey - handle is not the parent key of next_handle");
     return DB_HANDLE_ERROR;
   }
-  for (int i = 0; i < k->child_count; ++i) {
-    if (k->children[i].handle == next) {
-      return i > 0 ? k->children[i - 1].handle : DB_HANDLE_ERROR;
-    }
-  }
+  if (const int i = c->position; i >= 0 && i < k->child_count && k->children[i].handle == next)
+    return i > 0 ? k->children[i - 1].handle : DB_HANDLE_ERROR;
   db_report(
       "DB: db_prev_subkey - Could not find next_handle in the list of handle's\nsubkeys, even "
       "though handle IS the parent of next_handle - Weird !");

@@ -246,10 +246,15 @@ class DbMoves : public UikDbTest {
     p_ = db_add_subkey(DB_ROOT_KEY, "p", DB_STORAGE_PLAIN);
     for (const char* n : {"a", "b", "c", "d"}) kids_.push_back(db_add_subkey(p_, n, DB_STORAGE_PLAIN));
   }
+  // Every child where its index says, and stepping from it reaches its
+  // neighbours by index.
   void expect_consistent() {
     for (DBHandle k : kids_) {
       ASSERT_EQ(db_key_is_valid(k), 1);
-      EXPECT_EQ(db_subkey_by_index(p_, db_key_index(k)), k);
+      const int i = db_key_index(k);
+      EXPECT_EQ(db_subkey_by_index(p_, i), k);
+      EXPECT_EQ(db_next_subkey(p_, k), db_subkey_by_index(p_, i + 1));
+      EXPECT_EQ(db_prev_subkey(p_, k), i > 0 ? db_subkey_by_index(p_, i - 1) : DB_HANDLE_ERROR);
     }
   }
   DBHandle p_ = 0;

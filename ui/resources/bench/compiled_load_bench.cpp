@@ -1,11 +1,16 @@
-// A 500-component dialog loaded from its compiled image against the same
-// dialog parsed, linked and built from its resource text: the two ways the
-// resource loader can make a dialog's resource.
+// A dialog of 500, 1,000, 2,000 and 4,000 components loaded from its
+// compiled image against the same dialog parsed, linked and built from its
+// resource text: the two ways the resource loader can make a dialog's
+// resource. At the end: the text's time over the image's at each size,
+// and how each grows from one size to the next (twice the components).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,8 +28,7 @@
 
 namespace {
 
-constexpr int kRows = 25;
-constexpr int kCols = 20;
+constexpr int kSizes[] = {500, 1000, 2000, 4000};
 constexpr const char* kName = "big";
 
 // Labels for every class and the Layout grid, so that the text's values
@@ -44,23 +48,26 @@ void start_toolkit() {
   _ui_res_set_class_source(_ui_res_kernel_class_source());
 }
 
-// Buttons and labels, each labelled, placed in a 25 x 20 grid.
-std::string dialog_text() {
+// Buttons and labels, each labelled, placed in a grid of 20 columns, or
+// more where the rows would pass the 128 a grid may have.
+std::string dialog_text(int count) {
+  const int columns = std::max(20, count / 100);
+  const int rows = count / columns;
   std::string components;
   std::string resources;
   std::string cells;
-  for (int i = 0; i < kRows * kCols; ++i) {
+  for (int i = 0; i < rows * columns; ++i) {
     const std::string name = "c" + std::to_string(i);
     components += std::string(i % 2 == 0 ? " (PushButton " : " (Label ") + name + ")";
     resources += " (" + name + ".Label \"Item " + std::to_string(i) + "\")";
     cells += " " + name;
   }
-  std::string rows = " (Rows";
-  for (int r = 0; r < kRows; ++r) rows += " 1";
+  std::string grid_rows = " (Rows";
+  for (int r = 0; r < rows; ++r) grid_rows += " 1";
   std::string cols = " (Cols";
-  for (int c = 0; c < kCols; ++c) cols += " 1";
+  for (int c = 0; c < columns; ++c) cols += " 1";
   return std::string("(Dialog ") + kName + " (Components" + components + ") (Resources" + resources +
-         " (.Layout (Grid" + rows + ")" + cols + ")" + cells + "))))";
+         " (.Layout (Grid" + grid_rows + ")" + cols + ")" + cells + "))))";
 }
 
 DBHandle build_text(const std::string& text) {
@@ -100,13 +107,20 @@ struct Fixture {
 // The image is written from the tree the text builds. Before any timing
 // both ways must give the same tree: the same names and classes, and the
 // same canonical image (values, grid cells and positions) written again.
-const Fixture& fixture() {
-  static const Fixture f = [] {
+const Fixture& fixture(int count) {
+  static bool started = [] {
     start_toolkit();
+    return true;
+  }();
+  (void)started;
+  static std::map<int, std::unique_ptr<Fixture>> made_for;
+  std::unique_ptr<Fixture>& slot = made_for[count];
+  if (slot != nullptr) return *slot;
+  slot = std::make_unique<Fixture>([count] {
     Fixture made;
-    made.text = dialog_text();
+    made.text = dialog_text(count);
     const DBHandle built = build_text(made.text);
-    if (built == DB_HANDLE_ERROR || db_num_subkeys(built) != kRows * kCols) std::abort();
+    if (built == DB_HANDLE_ERROR || db_num_subkeys(built) != count) std::abort();
     made.image = image_of(built);
     std::string from_text;
     names(built, 0, &from_text);
@@ -122,12 +136,12 @@ const Fixture& fixture() {
       std::abort();
     }
     return made;
-  }();
-  return f;
+  }());
+  return *slot;
 }
 
 void BM_LoadCompiledImage(benchmark::State& state) {
-  const Fixture& f = fixture();
+  const Fixture& f = fixture(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     const DBHandle key = load_image(f.image);
     benchmark::DoNotOptimize(key);
@@ -135,18 +149,81 @@ void BM_LoadCompiledImage(benchmark::State& state) {
   }
   state.counters["image_bytes"] = static_cast<double>(f.image.size());
 }
-BENCHMARK(BM_LoadCompiledImage);
+BENCHMARK(BM_LoadCompiledImage)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
 void BM_BuildFromText(benchmark::State& state) {
-  const Fixture& f = fixture();
+  const Fixture& f = fixture(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     const DBHandle key = build_text(f.text);
     benchmark::DoNotOptimize(key);
     drop(key);
   }
 }
-BENCHMARK(BM_BuildFromText);
+BENCHMARK(BM_BuildFromText)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+
+// Keeps each row's time of every repetition for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    // Each repetition, or only the median where the repetitions are not
+    // reported one by one.
+    for (const Run& run : runs) {
+      const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+      if (run.run_type == Run::RT_Iteration) times[name].push_back(run.GetAdjustedRealTime());
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+        medians[name] = run.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  static double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  }
+  // The median of a over b, and the lowest and highest of one repetition each.
+  bool ratio(const std::string& a_name, const std::string& b_name, double out[3]) {
+    const std::vector<double>& a = times[a_name];
+    const std::vector<double>& b = times[b_name];
+    if (a.empty() && medians.count(a_name) != 0 && medians.count(b_name) != 0) {
+      out[0] = out[1] = out[2] = medians[a_name] / medians[b_name];
+      return true;
+    }
+    if (a.empty() || a.size() != b.size()) return false;
+    std::vector<double> r;
+    for (size_t i = 0; i < a.size(); ++i) r.push_back(a[i] / b[i]);
+    std::sort(r.begin(), r.end());
+    out[0] = median(a) / median(b);
+    out[1] = r.front();
+    out[2] = r.back();
+    return true;
+  }
+  std::map<std::string, std::vector<double>> times;
+  std::map<std::string, double> medians;
+};
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  std::printf("\nText over image, and each over itself at half the components:\n");
+  int previous = 0;
+  for (int size : kSizes) {
+    const std::string n = std::to_string(size);
+    double r[3];
+    if (reporter.ratio("BM_BuildFromText/" + n, "BM_LoadCompiledImage/" + n, r))
+      std::printf("%5d components: text / image %.2f (%.2f-%.2f)", size, r[0], r[1], r[2]);
+    if (previous != 0) {
+      const std::string p = std::to_string(previous);
+      if (reporter.ratio("BM_BuildFromText/" + n, "BM_BuildFromText/" + p, r))
+        std::printf("  text x%.2f (%.2f-%.2f)", r[0], r[1], r[2]);
+      if (reporter.ratio("BM_LoadCompiledImage/" + n, "BM_LoadCompiledImage/" + p, r))
+        std::printf("  image x%.2f (%.2f-%.2f)", r[0], r[1], r[2]);
+    }
+    std::printf("\n");
+    previous = size;
+  }
+  return 0;
+}

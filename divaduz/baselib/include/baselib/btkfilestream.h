@@ -202,10 +202,17 @@ class btkFileStream : public btkIOStream, public btkProcess::IStream, public btk
   /// btkIStream::GetLineView, with LF-ended lines of a text file under the
   /// ASCII serializer found through the buffer's index of its LFs.
   bool GetLineView(std::string_view& line, char delimiter = '\n') {
-    if (delimiter == '\n' && state_ == 0 && buffer_ != nullptr && in_ == buffer_ && serializer_ != nullptr &&
-        (serializer_ == ascii_ || typeid(*serializer_) == typeid(btkAsciiSerializer)) && buffer_->TakeTextLine(line))
-      return true;
+    if (TakeIndexedLine(line, delimiter)) return true;
     return btkIStream::GetLineView(line, delimiter);
+  }
+  /// btkIStream::GetLine, the same lines copied out.
+  [[gnu::always_inline]] void GetLine(btkString& value, char delimiter = '\n') {
+    std::string_view line;
+    if (TakeIndexedLine(line, delimiter)) {
+      value.Assign(line.data(), static_cast<int>(line.size()));
+      return;
+    }
+    btkIStream::GetLine(value, delimiter);
   }
 
   /// The handle a child process can take as its standard input: the
@@ -236,6 +243,11 @@ class btkFileStream : public btkIOStream, public btkProcess::IStream, public btk
   void SetExtraHandle(HANDLE handle) { extra_handle_ = handle; }
 
  private:
+  [[gnu::always_inline]] bool TakeIndexedLine(std::string_view& line, char delimiter) {
+    return delimiter == '\n' && state_ == 0 && buffer_ != nullptr && in_ == buffer_ && serializer_ != nullptr &&
+           (serializer_ == ascii_ || typeid(*serializer_) == typeid(btkAsciiSerializer)) && buffer_->TakeTextLine(line);
+  }
+
   int mode_ = 0;
   HANDLE extra_handle_;
   btkString name_;

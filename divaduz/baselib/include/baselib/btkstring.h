@@ -20,6 +20,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <type_traits>
 
@@ -152,7 +153,23 @@ class btkStringT {
   /// Copies text (null acts as assigning null); text inside this string's
   /// own buffer is handled.
   btkStringT& Assign(const Ch* text);
-  btkStringT& Assign(const Ch* text, int length);
+  /// Inline while a private buffer has room for text from elsewhere (a line
+  /// read into the same string again and again); the rest goes through
+  /// AssignCopy.
+  btkStringT& Assign(const Ch* text, int length) {
+    if (Ch* const own = text_; own != nullptr && text != nullptr && length > 0) {
+      btkStringRep* rep = btkStringRep::Of(own);
+      const size_t bytes = (static_cast<size_t>(length) + 1) * sizeof(Ch);
+      // Shared buffers and the shared empty text have no room.
+      if (bytes <= rep->room && (text >= own + rep->room / sizeof(Ch) || text + length <= own)) {
+        std::memcpy(own, text, bytes - sizeof(Ch));
+        own[length] = 0;
+        rep->size = static_cast<uint32_t>(bytes);
+        return *this;
+      }
+    }
+    return AssignCopy(text, length);
+  }
   /// Converts text of the other width (native <-> wide through the run-time
   /// wrapper table); empty when it does not convert.
   btkStringT& AssignConverted(const OtherCh* text);
@@ -258,6 +275,7 @@ class btkStringT {
   void SetRep(btkStringRep* rep) { text_ = static_cast<Ch*>(rep->Text()); }
   btkStringRep* GrowPrivate(btkStringRep* rep, uint32_t n);
   btkStringT& AppendGrowing(Ch c);
+  btkStringT& AssignCopy(const Ch* text, int length);
   void Terminate(int length);
   /// Byte offset of the first n characters of text.
   static int Bytes(const Ch* text, int n);
