@@ -343,9 +343,10 @@ void text(const Text& t, int x, int y, int color) {
 void image(const char* name, int x, int y) {
   ui_do_operation(kDevice, kPreview, UI_draw_image_Op, name, ui_arg_point{x, y}, 0);
 }
-// An image in the middle of a box.
+// A button's image in its middle, a glyph in the 3-D text colour.
 void image_in(const char* name, const Box& b) {
   const Size s = image_size(name);
+  ink(36);
   image(name, b.x + (b.w - s.w) / 2, b.y + (b.h - s.h) / 2);
 }
 

@@ -455,6 +455,7 @@ TEST_P(SchemeDialogTest, DoubleClickOnTheActiveTitleBarChoosesItsColour) {
         bar = area_point(kEditor, "preview", width - 60, std::max(logo[1], title[1]) + 22);
         click_at(bar.x, bar.y);
       },
+      // The second press comes later than the first: a step of its own.
       [] { click_at(bar.x, bar.y); },
       [] {
         g_log.push_back("item=" + joined(names_of(kEditor, "item", UI_selected_names_Attr)));
