@@ -277,7 +277,14 @@ TEST_P(SchemeDialogTest, CancelAtOnceChangesNothingAndApplyBeforeItStays) {
         note_schemes();
         g_log.push_back(text_of(kEditor, kEditor, UI_label_Attr));
       },
-      [] { press(kEditor, "cancel"); },
+      // With windows Escape, where the focus is: in the scheme menu.
+      [] {
+        if (windowed()) {
+          key(VK_ESCAPE);
+        } else {
+          press(kEditor, "cancel");
+        }
+      },
   });
   EXPECT_EQ(ui_appearance_dialog(nullptr), 0) << capture.text();
   EXPECT_EQ(current(), before_);
