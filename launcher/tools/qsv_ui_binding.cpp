@@ -177,8 +177,7 @@ class qsvUiBinding final : public qsvUiToolkit {
   int ui_font_select_dialog(const char16_t* title, char** name, int* style, double* size) override {
     return ::ui_font_select_dialog(title, name, style, size);
   }
-  // The toolkit has no scheme editor yet: it answers that nothing was chosen.
-  int ui_appearance_dialog(const char16_t*) override { return -1; }
+  int ui_appearance_dialog(const char16_t* title) override { return ::ui_appearance_dialog(title); }
 
  private:
   static std::string text(const char* s) { return s != nullptr ? s : ""; }

@@ -200,9 +200,13 @@ LRESULT outer_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       redraw(c);
       return 0;
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-      key(c, key_of(w, message, wparam, lparam));
+    case WM_SYSKEYDOWN: {
+      // A key the menu does not use goes on to the dialog (Escape to its
+      // Cancel, accelerators, mnemonics), as from any other control.
+      const MSG m{w, message, wparam, lparam, 0, {}};
+      if (key(c, key_of(w, message, wparam, lparam)) == 0 && alive(c)) _ui_key_translate(c, &m);
       break;
+    }
     default: break;
   }
   return DefWindowProcW(w, message, wparam, lparam);
@@ -579,7 +583,10 @@ void outer_focus_out(ui_view_t* v, ui_winobj_event_t*) {
   if (get(c, UI_shown_Attr) == 0) unfocus_choice(c);
   redraw(c);
 }
-void outer_key(ui_view_t* v, ui_winobj_event_t* e) { key(view_owner(v), e->key); }
+void outer_key(ui_view_t* v, ui_winobj_event_t* e) {
+  const DBHandle c = view_owner(v);
+  if (key(c, e->key) == 0 && alive(c)) _ui_key_predispatch(c, static_cast<ui_keycode_t>(e->key));
+}
 
 void button_cross(ui_view_t* v, bool enter) {
   const DBHandle c = view_owner(v);

@@ -633,6 +633,7 @@ void _ui_color_reset() {
 namespace {
 struct col_saved {
   bool held = false;
+  int marks = 0;
   int values[UI_COLOR_ENTRIES];
   int refs[UI_COLOR_ENTRIES];
   int rgb[UI_COLOR_ENTRIES];
@@ -648,7 +649,9 @@ int uint_color_scheme_temp(const char* name, int on) {
     std::copy(std::begin(g_saved.refs), std::end(g_saved.refs), col_refs());
     std::copy(std::begin(g_saved.rgb), std::end(g_saved.rgb), g_rgb);
     g_saved.held = false;
-    g_marks |= 1;
+    // The table is as it was: nothing for the components to refresh (one
+    // that repaints on a refresh would otherwise repaint for ever).
+    g_marks = g_saved.marks;
     return 0;
   }
   ui_color_scheme_t s{name, {}, {}};
@@ -657,6 +660,7 @@ int uint_color_scheme_temp(const char* name, int on) {
     std::copy(col_values(), col_values() + UI_COLOR_ENTRIES, g_saved.values);
     std::copy(col_refs(), col_refs() + UI_COLOR_ENTRIES, g_saved.refs);
     std::copy(std::begin(g_rgb), std::end(g_rgb), g_saved.rgb);
+    g_saved.marks = g_marks;
     g_saved.held = true;
   }
   col_apply_scheme_colors(s);

@@ -1,6 +1,7 @@
-// What the font chooser, the RGB selector and the colour choice dialog
-// share: their resource texts and images, the catalog texts, the palette of
-// colour-table cells drawn into a DrawingArea, and small call helpers.
+// What the font chooser, the RGB selector, the colour choice dialog and
+// the colour-scheme editor share: their resource texts and images, the
+// catalog texts, the palette of colour-table cells drawn into a
+// DrawingArea, and small call helpers.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,8 @@ const char16_t* title_or(const char16_t* title, int id, const char16_t* english)
 extern const char* const kFontDialogText;
 extern const char* const kRgbDialogText;
 extern const char* const kColorDialogText;
+extern const char* const kAppearanceDialogText;
+extern const char* const kSaveSchemeDialogText;
 
 /// The dialogs' translation tables: English source texts and their
 /// message ids, terminated by a null source.
@@ -41,12 +44,14 @@ struct Translation {
 extern const Translation kFontTranslation[];
 extern const Translation kRgbTranslation[];
 extern const Translation kColorTranslation[];
+extern const Translation kAppearanceTranslation[];
 void create_translation(const Translation* rows);
 
 /// Makes the named built-in images of a dialog (the icons and markers).
 void make_font_images();
 void make_rgb_images();
 void make_color_images();
+void make_appearance_images();
 /// The names of the images made above that other code draws.
 extern const char* const kScalableFontImage;
 extern const char* const kWheelMarkerImage;

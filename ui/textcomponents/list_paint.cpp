@@ -13,6 +13,7 @@
 #include "uiplatform/graphics.h"
 #include "uiplatform/services.h"
 #include "uicomponents/display_flags.h"
+#include "uicomponents/layout.h"
 #include "uikernel/relations.h"
 #include "uistyles/image_draw.h"
 #include "uistyles/images.h"
@@ -73,13 +74,27 @@ void fill(ui_gc_t* gc, int colour, int x, int y, int width, int height) {
   _ui_gr_fill_rectangle(gc, 0, x, y, width, height);
 }
 
-void draw_text(DBHandle c, ui_gc_t* gc, const char16_t* text, int part, int colour, int x, int y,
-               int width, int height, const std::vector<int>& stops) {
-  if (text == nullptr || *text == 0) return;
+// How a label is read: a symbol named between the token marks (for
+// "<open> /" the SymbolImages image of "open") shows as its image.
+ui_text_info_t text_info(DBHandle c) {
+  ui_token_info tokens{};
+  _ui_comp_get_token_info(c, &tokens);
   ui_text_info_t info{};
+  info.token_start = static_cast<WCHAR>(tokens.start);
+  info.token_end = static_cast<WCHAR>(tokens.end);
+  info.symbol_count = tokens.count;
+  info.symbol_names = tokens.names;
+  info.symbol_images = tokens.images;
   info.style = get(c, UI_style_id_Attr);
   info.style_part = -1;
   info.color_switch = -1;
+  return info;
+}
+
+void draw_text(DBHandle c, ui_gc_t* gc, const char16_t* text, int part, int colour, int x, int y,
+               int width, int height, const std::vector<int>& stops) {
+  if (text == nullptr || *text == 0) return;
+  ui_text_info_t info = text_info(c);
   if (shown(colour)) _ui_gr_set_foreground(gc, colour);
   const ui_rect_t box{x, y, width, height};
   const POINT origin{x, y};
@@ -92,10 +107,7 @@ void draw_text(DBHandle c, ui_gc_t* gc, const char16_t* text, int part, int colo
 
 // The width of a label drawn at x with the column stops.
 int label_width(DBHandle c, const char16_t* text, const std::vector<int>& stops, int x) {
-  ui_text_info_t info{};
-  info.style = get(c, UI_style_id_Attr);
-  info.style_part = -1;
-  info.color_switch = -1;
+  ui_text_info_t info = text_info(c);
   std::vector<int> from_x(stops);
   for (int& s : from_x) s -= x;
   const DBHandle font = _ui_style_get_font(get(c, UI_style_id_Attr), kItemPart,
@@ -120,10 +132,7 @@ void paint_empty(DBHandle c, ui_gc_t* gc, int x, int y, int width, int height, b
   const int style = get(c, UI_style_id_Attr);
   const DBHandle font =
       _ui_style_get_font(style, kItemPart, static_cast<DBHandle>(get(c, UI_font_Attr)));
-  ui_text_info_t info{};
-  info.style = style;
-  info.style_part = -1;
-  info.color_switch = -1;
+  ui_text_info_t info = text_info(c);
   SIZE size{};
   _ui_rich_text_extent_tabbed(label, &info, 0, 0, nullptr, 0, font, &size);
   const int char_w = list_char_width(c);

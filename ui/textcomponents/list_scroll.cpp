@@ -146,8 +146,10 @@ void list_sync_scroll_bars(DBHandle c) {
   // In the parent's coordinates, as the List's own window.
   const int left = get(c, UI_x_Attr) + get(c, UI_left_decor_dim_Attr);
   const int top = get(c, UI_y_Attr) + get(c, UI_top_decor_dim_Attr);
-  const int area_w = w - left - get(c, UI_right_decor_dim_Attr);
-  const int area_h = h - top - get(c, UI_bottom_decor_dim_Attr);
+  // The area inside the frame: the List's place in its parent is no part
+  // of its size.
+  const int area_w = w - get(c, UI_left_decor_dim_Attr) - get(c, UI_right_decor_dim_Attr);
+  const int area_h = h - get(c, UI_top_decor_dim_Attr) - get(c, UI_bottom_decor_dim_Attr);
   const int vw = show_v ? get(c, UI_vert_scroll_width_Attr) : 0;
   const int hh = show_h ? get(c, UI_horz_scroll_height_Attr) : 0;
   // Keypad columns and rows: the first column is the left side, the first

@@ -406,6 +406,26 @@ TEST_P(OptionMenuLook, KeysOnTheKeyboardChooseItems) {
   EXPECT_EQ(seen(), (std::vector<std::string>{"Select=q", "Select=r", "Select=p", "Select=r"}));
 }
 
+// A key the menu does not use goes on to its dialog: Escape closes it
+// while the focus is in the menu.
+TEST_P(OptionMenuLook, EscapeInTheMenuReachesTheDialog) {
+  const DBHandle d = dialog("escape",
+                            "(Dialog escape (Components (OptionMenu om) (PushButton pb)) (Resources "
+                            "(.AcceleratorCode 65536) (.Layout (Grid (Rows 1 1) (Cols 1) om pb)) " +
+                                std::string(kItems) + " (pb.Label \"Go\")))");
+  ASSERT_NE(d, DB_HANDLE_ERROR);
+  const DBHandle om = find(d, "om");
+  bind(d, {UI_Close_Action});
+  bind(om, {UI_Select_Action});
+  ASSERT_EQ(_ui_krn_set_focus(om), 0);
+  pump();
+  plat::inject_key(VK_ESCAPE, true);
+  pump();
+  plat::inject_key(VK_ESCAPE, false);
+  pump();
+  EXPECT_EQ(seen(), std::vector<std::string>{"Close="});
+}
+
 // Without the focus the choice still shows its label, highlighted only
 // while the component holds the focus.
 TEST_P(OptionMenuLook, TheChoiceIsReadableWithAndWithoutTheFocus) {

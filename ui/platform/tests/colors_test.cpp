@@ -209,12 +209,14 @@ TEST_F(ColorTest, ChangesAreAppliedOnceAtTheLevelTheyNeed) {
 
 TEST_F(ColorTest, ATemporarySchemeIsPutBackWhole) {
   ASSERT_EQ(_ui_color_scheme_select("Standard"), 0);
+  _ui_color_changes(1);
   std::vector<int> before(_ui_krn_color_values(), _ui_krn_color_values() + 256);
   ASSERT_EQ(uint_color_scheme_temp("Brick", 1), 0);
   EXPECT_EQ(value(16), 0x00D2E0E1);  // Brick's first user colour
   EXPECT_EQ(uint_color_scheme_temp("Nowhere", 1), -1);
   ASSERT_EQ(uint_color_scheme_temp("Brick", 0), 0);
   EXPECT_EQ(std::vector<int>(_ui_krn_color_values(), _ui_krn_color_values() + 256), before);
+  EXPECT_EQ(_ui_color_changes(0), 0) << "nothing changed for the components";
   const char* current = nullptr;
   _ui_color_scheme_name(&current);
   EXPECT_STREQ(current, "Standard");

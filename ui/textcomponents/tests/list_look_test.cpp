@@ -2,8 +2,11 @@
 // rows' colours (item colours, the alternate colour of odd items, a solid
 // selection) in the style the toolkit started with.
 #include "list_fixture.h"
+#include "uikernel/global.h"
+#include "uikernel/global_names.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
+#include "uistyles/images.h"
 
 namespace list_tests {
 namespace {
@@ -128,6 +131,46 @@ TEST_F(ListTest, AScrolledAwayHeadingStaysAtTheTopSeeThroughWhenAsked) {
     if (sticky[k] != plain[k]) {
       EXPECT_GE(sticky[k] & 0xFF, 0x70u) << std::hex << sticky[k];
     }
+}
+
+// A label that begins with a symbol's name between the token marks shows
+// the symbol's image there; a name that is no symbol stays text.
+TEST_F(ListTest, ASymbolBetweenTheTokenMarksShowsItsImage) {
+  constexpr int kSide = 8, kBlue = 12;
+  std::vector<uint8_t> pixels(kSide * kSide, kBlue);
+  ui_image_desc_t d{0x17u, kSide, kSide, 4, -1, -1, pixels.data()};
+  ASSERT_EQ(
+      _ui_krn_global_do_operation(UI_global_make_image_Op, "List test box image", &d, nullptr), 0);
+  const DBHandle l =
+      list("(l.Names " + texts({"a", "b"}) + ") (l.Labels " + texts({"<box> a", "<nobox> b"}) +
+           ") (l.SymbolNames \"box\") (l.SymbolImages \"List test box image\") (l.VisibleRows 2)");
+  ASSERT_NE(l, DB_HANDLE_ERROR);
+  const Picture p = snap(l);
+  const uint32_t blue = rgb_of(kBlue);
+  const int left = get(l, UI_left_decor_dim_Attr),
+            right = get(l, UI_width_Attr) - get(l, UI_right_decor_dim_Attr);
+  const int top = get(l, UI_top_decor_dim_Attr) + get(l, kHeaderHeight), cell = get(l, kCellHeight);
+  // The blue pixels of each row's cell, as a box.
+  struct Box {
+    int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1, pixels = 0;
+  };
+  Box rows[2];
+  for (int i = 0; i < 2; ++i) {
+    for (int y = top + i * cell; y < top + (i + 1) * cell; ++y) {
+      for (int x = left; x < right; ++x) {
+        if (p.at(x, y) != blue) continue;
+        Box& b = rows[i];
+        b.left = std::min(b.left, x), b.top = std::min(b.top, y);
+        b.right = std::max(b.right, x + 1), b.bottom = std::max(b.bottom, y + 1);
+        ++b.pixels;
+      }
+    }
+  }
+  EXPECT_EQ(rows[0].right - rows[0].left, kSide) << "the image, not \"<box>\"";
+  EXPECT_EQ(rows[0].bottom - rows[0].top, kSide);
+  EXPECT_EQ(rows[0].pixels, kSide * kSide) << "whole";
+  EXPECT_LT(rows[0].left - left, 8) << "where the label begins";
+  EXPECT_EQ(rows[1].pixels, 0) << "no symbol, no image";
 }
 
 }  // namespace

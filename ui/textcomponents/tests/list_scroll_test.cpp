@@ -113,5 +113,35 @@ TEST_F(ListTest, KeysTheWheelAndTheBarScrollTogether) {
   EXPECT_GT(thumb_end(snap(l), bx, top, height), near_top + height / 8);
 }
 
+// A List away from its parent's corner (below and beside other components,
+// as in a page of a dialog) keeps its bar at its own right edge and over
+// its whole inner height: its place is no part of its size.
+TEST_F(ListTest, TheBarFollowsAListAwayFromItsParentsCorner) {
+  const DBHandle d = dialog("(Label a) (Label b) (Label c) (List l)", "(Rows 0 1) (Cols 0 1) a b c l",
+                            items(8) + "(a.Label \"Wide label here\") (b.Label \"b\") (c.Label \"c\") "
+                                       "(l.VisibleRows 4) (l.Columns 12)");
+  ASSERT_NE(d, DB_HANDLE_ERROR);
+  const DBHandle l = find(d, "l");
+  pump();
+  ASSERT_GT(get(l, UI_x_Attr), 20);
+  ASSERT_GT(get(l, UI_y_Attr), 5);
+  ASSERT_TRUE(shown(l, true));
+  const DBHandle v = bar(l, true);
+  const int width = get(v, UI_width_Attr);
+  const int inner_right = get(l, UI_width_Attr) - get(l, UI_right_decor_dim_Attr);
+  const int inner_top = get(l, UI_top_decor_dim_Attr);
+  const int inner_bottom = get(l, UI_height_Attr) - get(l, UI_bottom_decor_dim_Attr);
+  EXPECT_EQ(get(v, UI_x_Attr) - get(l, UI_x_Attr), inner_right - width);
+  EXPECT_EQ(get(v, UI_y_Attr) - get(l, UI_y_Attr), inner_top);
+  EXPECT_EQ(get(v, UI_height_Attr), inner_bottom - inner_top);
+  // On the screen: its two arrow buttons' faces at the top and the bottom
+  // of the inner right edge, the items beside them.
+  const Picture p = snap(l);
+  const uint32_t plain = rgb_of(get(l, UI_background_color_Attr));
+  EXPECT_EQ(p.at(inner_right - 3, inner_top + 3), rgb_of(20)) << "the up arrow's button";
+  EXPECT_EQ(p.at(inner_right - 3, inner_bottom - 4), rgb_of(20)) << "the down arrow's button";
+  EXPECT_EQ(p.at(inner_right - width - 3, inner_bottom - 3), plain) << "the items beside it";
+}
+
 }  // namespace
 }  // namespace list_tests

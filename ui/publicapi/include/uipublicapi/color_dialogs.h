@@ -1,6 +1,6 @@
-// The toolkit's standard dialogs for fonts and colours. Each blocks until
-// the user ends it and is built on its first call and reused; call them on
-// the toolkit's thread.
+// The toolkit's standard dialogs for fonts, colours and colour schemes.
+// Each blocks until the user ends it and is built on its first call and
+// reused; call them on the toolkit's thread.
 #pragma once
 
 /// Lets the user choose a font family, style, size and encoding. Each
@@ -21,3 +21,8 @@ int ui_rgb_select_dialog(const char16_t* title, int colour);
 /// outside those ranges, selects 128): the chosen index for OK; -1 for
 /// Cancel or the close box, which also restore the custom colours.
 int ui_color_select_dialog(const char16_t* title, int index);
+
+/// Lets the user choose, preview, edit, save, delete and apply colour
+/// schemes: 1 when afterwards another scheme than before is current (and
+/// not the unsaved scratch scheme), else 0.
+int ui_appearance_dialog(const char16_t* title);

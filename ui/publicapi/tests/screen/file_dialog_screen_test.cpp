@@ -1,10 +1,12 @@
-// The file chooser as a person sees it. The toolkit starts through
-// ui_initialize on an Xvfb server of the test's own; the chooser over a
-// folder of known files is found by its title from outside the process
-// (xprobe), judged from the server's pixels (one line of text in the file
-// list for each part the filter keeps, one in the folder list for each
-// level down to the folder and for its subfolder),
-// kept as a PNG, and closed with Escape, which answers null.
+// The file chooser and the colour-scheme editor as a person sees them. The
+// toolkit starts through ui_initialize on an Xvfb server of the program's
+// own; the chooser over a folder of known files is found by its title from
+// outside the process (xprobe), judged from the server's pixels (one line
+// of text in the file list for each part the filter keeps, one in the
+// folder list for each level down to the folder and for its subfolder),
+// kept as a PNG, and closed with Escape, which answers null. The editor,
+// with a scheme chosen by key that is not the current one, shows that
+// scheme's colours in the regions of its preview.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,7 +16,13 @@
 #include "rtlcore/memmgr.h"
 #include "screen_kit.h"
 #include "testkit/tempdir.h"
+#include "uicomponents/drawingarea.h"
+#include "uikernel/attr.h"
+#include "uikernel/global_names.h"
+#include "uikernel/op_ids.h"
+#include "uiplatform/colors.h"
 #include "uiplatform/timers.h"
+#include "uipublicapi/color_dialogs.h"
 #include "uiresources/instances.h"
 
 namespace {
@@ -24,6 +32,22 @@ constexpr const char* kChooser = "UI File Select Dialog";
 using pubapi_tests::g_x;
 using pubapi_tests::on_screen;
 using pubapi_tests::window_of;
+
+// The server and the toolkit on it, started by the first test and kept to
+// the program's end.
+bool on_server() {
+  static bool tried = false, up = false;
+  if (!tried) {
+    tried = true;
+    up = pubapi_tests::start_server();
+    if (up) pubapi_tests::start_toolkit("uipublicapi_chooser_screen_tests");
+  }
+  return up;
+}
+class StopServer : public ::testing::Environment {
+  void TearDown() override { g_x.stop(); }
+};
+const auto* const g_stop = ::testing::AddGlobalTestEnvironment(new StopServer);
 
 // Runs of pixel rows holding ink (pixels far from the rectangle's face):
 // the lines of text a list shows.
@@ -71,16 +95,15 @@ int judge(void*, void*) {
 }
 
 TEST(FileChooserOnScreen, TheFilesTheFilterKeepsAreSeen) {
-  if (!pubapi_tests::start_server()) GTEST_SKIP() << pubapi_tests::kNoServer;
+  if (!on_server()) GTEST_SKIP() << pubapi_tests::kNoServer;
   zvt::TempDir tree("chooser_screen");
   for (const char* f : {"bolt.prt", "Cover.PRT", "nut.asm", "notes.txt", "readme", "Sub/inner.prt"})
     tree.write(f, "text\n");
-  ASSERT_NO_FATAL_FAILURE(pubapi_tests::start_toolkit("uipublicapi_chooser_screen_tests"));
   ASSERT_NE(ui_set_timer(5, judge, nullptr, nullptr), nullptr);
   const char* patterns[] = {"*.prt,*.asm"};
   const char16_t* labels[] = {u"Parts"};
-  char* result = ui_file_select_dialog(u"Open Part", 1, patterns, labels, nullptr, (tree.path() + "/nut.asm").c_str(),
-                                       nullptr, 0);
+  char* result = ui_file_select_dialog(u"Open Part", 1, patterns, labels, nullptr,
+                                       (tree.path() + "/nut.asm").c_str(), nullptr, 0);
   const Judged& j = g_judged;
   ASSERT_TRUE(j.done);
   EXPECT_EQ(j.found, j.expected) << "the chooser's X window, found by its title";
@@ -91,7 +114,136 @@ TEST(FileChooserOnScreen, TheFilesTheFilterKeepsAreSeen) {
   EXPECT_EQ(result, nullptr) << "Escape cancels";
   freemem(result);
   ui_destroy_device(kChooser);
-  g_x.stop();
+}
+
+// ---- The colour-scheme editor ----------------------------------------------------------------
+
+constexpr const char* kEditor = "UI Appearance Dialog";
+
+// A probe of the preview: a point and the colour role it must show.
+struct Probe {
+  const char* what;
+  int x, y, role;
+};
+
+struct Seen {
+  int phase = 0;
+  std::string scheme;
+  std::vector<std::string> misses;
+  bool judged = false;
+  bool closed = false;
+};
+Seen g_seen;
+
+// The colour a role has in a scheme, as the server shows it (0xRRGGBB).
+uint32_t role_color(const ui_color_scheme_t& r, int role) {
+  int c = r.window[role - 16];
+  if (c >= 0x80 && c <= 0x87) {
+    c = r.user[c - 0x80];
+  } else if ((c & 0x01000000) == 0) {
+    ui_global_do_operation(UI_global_get_color_Op, c, &c);
+  }
+  return static_cast<uint32_t>(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
+}
+
+std::string selected_scheme() {
+  int n = 0;
+  char** names = nullptr;
+  ui_inquire(kEditor, "scheme", UI_selected_names_Attr, &n, &names, 0);
+  std::string out = n == 1 ? names[0] : "";
+  if (names != nullptr) ui_free(UI_selected_names_Attr, n, &names, 0);
+  return out;
+}
+
+// The size of a text in a font class, as the preview measures it.
+struct TextSize {
+  int w = 0, h = 0;
+};
+TextSize text_size(const char16_t* text, int font_class) {
+  int size[2] = {0, 0};
+  ui_modify(kEditor, "preview", UI_font_class_Attr, font_class, 0);
+  ui_do_operation(kEditor, "preview", UI_get_string_size_Op, text, size);
+  ui_modify(kEditor, "preview", UI_font_class_Attr, 0, 0);
+  return TextSize{size[0], size[1]};
+}
+
+// Once the editor shows: Home chooses the menu's first scheme; once that
+// is painted, the preview's regions are judged from the server, then
+// Cancel closes the editor.
+int judge_editor(void*, void*) {
+  const DBHandle d = _ui_mgr_find_component(kEditor, kEditor);
+  HWND w = window_of(d);
+  if (!pubapi_tests::drawn(w)) return 1;
+  Seen& j = g_seen;
+  if (j.phase == 0) {
+    j.phase = 1;
+    return g_x.probe("key Home tap") == "ok" ? 1 : 0;
+  }
+  j.scheme = selected_scheme();
+  if (j.scheme != "Brick") return 1;
+  std::string rect;
+  const zvt::ScreenShot s = pubapi_tests::shot_of(w, "scheme_editor.png", rect);
+  if (s.rgb.empty()) return 0;
+  const ui_color_scheme_t brick = [] {
+    ui_color_scheme_t r{"Brick", {}, {}};
+    ui_global_do_operation(UI_global_get_color_scheme_Op, &r);
+    return r;
+  }();
+  // The mock-up's rows follow from the logo's and the texts' heights.
+  int W = 0, H = 0, logo[2] = {0, 0};
+  ui_inquire(kEditor, "preview", UI_drawing_width_Attr, &W, UI_drawing_height_Attr, &H, 0);
+  ui_do_operation(kEditor, "preview", UI_get_image_size_Op, "VRQ small logo image", logo);
+  const int T1 = std::max(logo[1], text_size(u"Inactive Window", 4).h);
+  const int T2 = std::max(logo[1], text_size(u"Active Window", 4).h);
+  const int normal = text_size(u"Normal", 1).h;
+  const int M = std::max(logo[1], normal) + 2;
+  const int Y2 = T1 + 21, Y3 = Y2 + T2 + 3, Y5 = Y2 + M + T2 + 4, J = H - 92 - M - T2;
+  const int X4 = text_size(u"Normal", 1).w + text_size(u"Disabled", 1).w + 48;
+  const int ok = text_size(u"OK", 3).w, B = (W - 226 - ok) / 2;
+  const Probe probes[] = {
+      {"inactive window's border", 12, 20, 35},     {"inactive window's face", 13, 20, 20},
+      {"active window's border", 16, H - 70, 32},   {"active window's face", 17, H - 70, 20},
+      {"active title bar's start", 18, Y2 + 1, 30}, {"menu bar", 19, Y3 + 1, 24},
+      {"selected menu item", X4 - 5, Y3 + 1, 26},   {"sunken area", W - 60, Y5 + J / 2, 22},
+      {"message box's border", 24, H - 60, 35},     {"message box's face", 25, H - 60, 20},
+      {"popup help", B + ok + 71, H - 25, 28},      {"popup help's frame", B + ok + 70, H - 26, 29},
+  };
+  const auto* parts = static_cast<ui_drawarea_parts_t*>(
+      _ui_attr_retrieve_ptr(_ui_mgr_find_component(kEditor, "preview"), UI_class_parts_Attr));
+  for (const Probe& p : probes) {
+    POINT at{p.x, p.y};
+    ClientToScreen(static_cast<HWND>(parts->drawing), &at);
+    const uint32_t seen = s.pixel(at.x, at.y), wanted = role_color(brick, p.role);
+    if (seen != wanted) {
+      char line[128];
+      std::snprintf(line, sizeof line, "%s at (%d, %d): %06X, not %06X", p.what, p.x, p.y, seen,
+                    wanted);
+      j.misses.emplace_back(line);
+    }
+  }
+  j.judged = true;
+  const RECT cancel = on_screen(_ui_mgr_find_component(kEditor, "cancel"));
+  j.closed = g_x.probe("click " + std::to_string((cancel.left + cancel.right) / 2) + " " +
+                       std::to_string((cancel.top + cancel.bottom) / 2) + " 1") == "ok";
+  return 0;
+}
+
+TEST(SchemeEditorOnScreen, ThePreviewShowsTheChosenSchemesColours) {
+  if (!on_server()) GTEST_SKIP() << pubapi_tests::kNoServer;
+  const char* before = nullptr;
+  ui_global_inquire(UI_color_scheme_Attr, &before, 0);
+  const std::string current = before != nullptr ? before : "";
+  ASSERT_NE(current, "Brick") << "the preview must show a scheme that is not current";
+  ASSERT_NE(ui_set_timer(5, judge_editor, nullptr, nullptr), nullptr);
+  EXPECT_EQ(ui_appearance_dialog(nullptr), 0);
+  const Seen& j = g_seen;
+  EXPECT_EQ(j.scheme, "Brick");
+  EXPECT_TRUE(j.judged);
+  EXPECT_EQ(j.misses, std::vector<std::string>{});
+  EXPECT_TRUE(j.closed);
+  const char* after = nullptr;
+  ui_global_inquire(UI_color_scheme_Attr, &after, 0);
+  EXPECT_EQ(std::string(after != nullptr ? after : ""), current) << "Cancel changes no scheme";
 }
 
 }  // namespace
