@@ -301,13 +301,21 @@ void draw_style_sample(const char* window) {
   if (path == nullptr || std::string(path).compare(0, kStyles.size(), kStyles) != 0) return;
   int style = -1, part = -1, state = -1;
   if (!style_node_ids(key, &style, &part, &state) || part < 0) return;
-  HINSTANCE instance = nullptr;
-  HWND main = nullptr, area = nullptr;
-  if (ui_do_operation(window, "style_sample", UI_get_comp_dep_info_Op, &instance, &main, &area) != 0 ||
-      area == nullptr)
-    return;
-  ui_gc_t gc{};
-  if (_ui_gc_for_window(area, 0, &gc) != 0) return;
+  // While the area paints, it hands the context it paints into; else the
+  // sample goes straight onto the area's window.
+  const DBHandle sample = component_of(window, "style_sample");
+  auto* painting = sample != DB_HANDLE_ERROR
+                       ? static_cast<ui_gc_t*>(_ui_attr_retrieve_ptr(sample, UI_drawing_area_context_Attr))
+                       : nullptr;
+  ui_gc_t own{};
+  if (painting == nullptr) {
+    HINSTANCE instance = nullptr;
+    HWND main = nullptr, area = nullptr;
+    if (ui_do_operation(window, "style_sample", UI_get_comp_dep_info_Op, &instance, &main, &area) != 0 ||
+        area == nullptr || _ui_gc_for_window(area, 0, &own) != 0)
+      return;
+  }
+  ui_gc_t& gc = painting != nullptr ? *painting : own;
   ui_rect_t b{};
   _ui_gr_get_bounds(&gc, &b);
   int natural[2] = {0, 0};
@@ -334,7 +342,7 @@ void draw_style_sample(const char* window) {
   const ui_rect_t label{b.x + (b.width - extent[0]) / 2, b.y + b.height - b.height / 8 - extent[1], extent[0],
                         extent[1]};
   _ui_style_draw_label(&gc, style, part, state, font, text.c_str(), 0, &label);
-  _ui_gr_close_gc(&gc);
+  if (painting == nullptr) _ui_gr_close_gc(&own);
 }
 
 std::string hot_spot_text(int hot_spot, int width) {

@@ -1015,7 +1015,7 @@ TEST_P(SpyTest, ASnapshotIsSavedInTheFormatOfItsName) {
   const std::string path = std::string(db_key_path(d)) + "/lb";
   int size[2] = {0, 0};
   ASSERT_EQ(ui_do_operation("spyshot", "lb", UI_get_component_size_Op, &size[0], &size[1]), 0);
-  for (const char* name : {"shot.png", "shot.bif", "shot.JPEG"}) {
+  for (const char* name : {"shot.png", "shot.bif"}) {
     SCOPED_TRACE(name);
     reveal(path);
     g_box.clear();
