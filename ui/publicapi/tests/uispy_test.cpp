@@ -1033,6 +1033,16 @@ TEST_P(SpyTest, ASnapshotIsSavedInTheFormatOfItsName) {
     EXPECT_EQ(back.height, size[1]);
     freemem(back.pixels);
   }
+  // A file that cannot be written: the box says so and nothing is left.
+  std::filesystem::create_directory(dir.file("locked.png.part"));
+  reveal(path);
+  g_box.clear();
+  file_steps({choose(dir.file("locked.png")), answer_box()});
+  press("snapshot");
+  EXPECT_EQ(g_file_step, 2u);
+  EXPECT_EQ(g_box, u"Cannot open the selected file for writing");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("locked.png")));
+  g_file_steps.clear();
   EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(dir.path()));
   std::filesystem::current_path(was);
   zfa_cur_dir_reset(nullptr);
