@@ -1104,6 +1104,12 @@ TEST_P(SpyTest, AStylePartShowsItsSizing) {
   EXPECT_EQ(label_of("style_content_margins"), "5, 6, 7, 8");
   EXPECT_EQ(label_of("style_size"), "30x20");
   EXPECT_EQ(label_of("style_background_color"), "UI_COLOR_RED");
+  // Both colour labels show the colours themselves.
+  for (const char* colour_label : {"style_text_color", "style_background_color"}) {
+    int background = -1;
+    ui_inquire(kSpy, colour_label, UI_background_color_Attr, &background, 0);
+    EXPECT_EQ(background, 9) << colour_label;
+  }
   if (GetParam() == Mode::windows) {
     EXPECT_EQ(label_of("style_transition_duration"), "150ms");
     // The part names no font of its own: the default font's text.
