@@ -264,6 +264,7 @@ int component_image(DBHandle c, ui_component_image* image) {
   image->width = w;
   image->height = h;
   image->bits_per_pixel = 8;
+  image->hot_x = image->hot_y = -1;
   const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h);
   image->pixels = static_cast<unsigned char*>(bytes != 0 ? getmem(bytes) : nullptr);
   if (image->pixels != nullptr) std::memset(image->pixels, 255, bytes);

@@ -154,7 +154,7 @@ void public_install() {
   rows.ui_beep = row_beep;
   rows._ui_point_help_saved = pub::point_help_saved;
   rows._ui_spy_resource_text = spy::resource_text;
-  rows._ui_spy_handler = spy::handler;
+  rows._ui_spy_handler = spy::window_handler;
   rows._ui_spy_fill_tree = spy::fill_tree;
   ui_tools_upcalls_install(rows);
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fileaccess/zfaio.h"
 #include "rtlcore/memmgr.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/attr.h"
@@ -333,12 +334,56 @@ void on_add(void*, void*) { collector_add(kCollector, DB_HANDLE_ERROR, nullptr, 
 
 void on_update(void*, void*) { update_buttons(); }
 
+const char* const kStatePatterns[] = {"*.UIS", "*"};
+const char16_t* const kStateLabels[] = {u"UI State Files (*.uis)", u"All Files (*)"};
+
+// Load: the file's components with their modified attributes checked as
+// well; load_attrs: with exactly the file's attributes checked.
+void on_load(void*, void* exact) {
+  char* name = ui_file_select_dialog(u"Load State", 2, kStatePatterns, kStateLabels, "*.UIS", nullptr, nullptr,
+                                     UI_FILE_MUST_EXIST | UI_FILE_KEEP_CWD);
+  if (name == nullptr) return;
+  char* text = nullptr;
+  int length = 0, encoding = 0;
+  const int read = zfa_read_whole_file(name, "r", &text, &length, &encoding);
+  freemem(name);
+  if (read != 0 || text == nullptr) {
+    freemem(text);
+    return;
+  }
+  // The length counts the terminator the read adds.
+  const size_t size = length > 0 ? static_cast<size_t>(length) - (text[length - 1] == '\0' ? 1 : 0) : 0;
+  const std::vector<LoadedState> loaded = load_state_text(std::string_view(text, size));
+  freemem(text);
+  for (const LoadedState& s : loaded) {
+    std::vector<int> ids = s.ids;
+    ids.push_back(-1);
+    collector_add(kCollector, s.component, ids.data(), exact != nullptr ? static_cast<int>(s.ids.size()) : 0);
+  }
+}
+
+void on_save(void*, void*) {
+  char* name = ui_file_select_dialog(u"Save State", 2, kStatePatterns, kStateLabels, "*.UIS", nullptr, nullptr,
+                                     UI_FILE_ASK_REPLACE | UI_FILE_KEEP_CWD);
+  if (name == nullptr) return;
+  write_whole_file(name, collector_state_text(), true);
+  freemem(name);
+}
+
 void on_expand_collapse(void*, void* expand) {
   const DBHandle tree = component_of(kCollector, kTreeName);
   const char* node = tree != DB_HANDLE_ERROR ? static_cast<const char*>(_ui_attr_retrieve_ptr(tree, UI_tree_exp_col_node_Attr))
                                              : nullptr;
   if (node != nullptr)
     ui_do_operation(kCollector, kTreeName, UI_item_modify_Op, node, UI_expanded_Attr, expand != nullptr ? 1 : 0, 0);
+}
+
+// Whether the list, ended by -1, holds the id.
+bool in_id_list(const int* ids, int id) {
+  for (const int* at = ids; at != nullptr && *at != -1; ++at) {
+    if (*at == id) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -411,7 +456,7 @@ int collector_add(const char* collector, DBHandle c, const int* ids, int count) 
     const bool exists = node_exists(name);
     bool checked = exists ? node_int(kCollector, kTreeName, name, UI_set_Attr) != 0 : a.modified;
     bool shown = show_all != 0 || checked || a.modified;
-    if (ids != nullptr && std::find(ids, ids + count, a.id) != ids + count) {
+    if (in_id_list(ids, a.id)) {
       shown = checked = true;
     } else if (count > 0) {
       checked = false;
@@ -469,6 +514,9 @@ int collector_open(DBHandle c) {
   ui_add_action(kCollector, "show_all", UI_Activate_Action, on_refresh, nullptr, nullptr);
   ui_add_action(kCollector, "add", UI_Activate_Action, on_add, nullptr, nullptr);
   ui_add_action(kCollector, "remove", UI_Activate_Action, on_remove, nullptr, nullptr);
+  ui_add_action(kCollector, "load", UI_Activate_Action, on_load, nullptr, nullptr);
+  ui_add_action(kCollector, "load_attrs", UI_Activate_Action, on_load, nullptr, reinterpret_cast<void*>(1));
+  ui_add_action(kCollector, "save", UI_Activate_Action, on_save, nullptr, nullptr);
   ui_add_action(kCollector, kTreeName, UI_Expand_Action, on_expand_collapse, nullptr, reinterpret_cast<void*>(1));
   ui_add_action(kCollector, kTreeName, UI_Collapse_Action, on_expand_collapse, nullptr, nullptr);
   ui_add_action(kCollector, kTreeName, UI_Select_Action, on_update, nullptr, nullptr);

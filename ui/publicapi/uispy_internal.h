@@ -144,12 +144,29 @@ std::vector<ListedAttribute> list_attributes(DBHandle component);
 /// attributes, run until closed (with a component to start with).
 int collector_open(DBHandle component);
 /// Adds or refreshes a component in the open collector (asking the finder
-/// without one); with ids, exactly those are checked when count > 0.
+/// without one); the attributes of ids (ended by -1) are shown checked, and
+/// with a count above 0 no others are.
 int collector_add(const char* collector, DBHandle component, const int* ids, int count);
 /// What saving the open collector writes.
 std::string collector_state_text();
 /// The finder in component mode for a dialog other than the inspector.
 DBHandle find_component_for(const char* caller);
+
+/// The key of a window's one selected tree node, else DB_HANDLE_ERROR.
+DBHandle selected_key(const char* window);
+/// Draws the selected style part into the style page's sample area.
+void draw_style_sample(const char* window);
+/// The handler of a control by its name: the file outputs' and the
+/// sample areas' own, else that of spy::handler.
+uit_action_fn window_handler(const char* control);
+/// Writes bytes as the whole file at path through a temporary beside it,
+/// renamed over it at the end, so that a failure leaves what was there.
+bool write_whole_file(const std::string& path, std::string_view bytes, bool text);
+/// The format code of a snapshot file by its name's extension.
+int snapshot_format(const char* file_name);
+/// The memory report of the component database: "ui_memory.txt", shown,
+/// or the standard output when that file cannot be written.
+void write_memory_report();
 
 
 }  // namespace spy

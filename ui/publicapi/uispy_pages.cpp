@@ -3,6 +3,7 @@
 // and the texts that name colours, encodings, font styles and sizes.
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "uikernel/arglist.h"
@@ -13,6 +14,8 @@
 #include "uikernel/op_ids.h"
 #include "uikernel/styles_upcalls.h"
 #include "uiplatform/colors.h"
+#include "uiplatform/env_helpers.h"
+#include "uiplatform/graphics.h"
 #include "uiplatform/fonts.h"
 #include "uipublicapi/ui.h"
 #include "uistyles/styles.h"
@@ -245,15 +248,30 @@ bool style_node_ids(DBHandle key, int* style, int* part, int* state) {
 void show_style(const char* window, DBHandle key) {
   int style = -1, part = -1, state = -1;
   style_node_ids(key, &style, &part, &state);
-  char buffer[64];
-  int offset[2] = {0, 0};
-  _ui_style_get_content_offset(style, part, state, offset);
-  std::snprintf(buffer, sizeof buffer, "%d, %d", offset[0], offset[1]);
-  ui_modify(window, "style_content_offset", UI_label_Attr, widen(buffer).c_str(), 0);
+  char buffer[96];
+  const auto set_label = [window](const char* field, const char* text) {
+    ui_modify(window, field, UI_label_Attr, widen(text).c_str(), 0);
+  };
   int margins[4] = {0, 0, 0, 0};
   _ui_style_get_border_widths(style, part, margins);
   std::snprintf(buffer, sizeof buffer, "%d, %d, %d, %d", margins[0], margins[1], margins[2], margins[3]);
-  ui_modify(window, "style_content_margins", UI_label_Attr, widen(buffer).c_str(), 0);
+  set_label("style_sizing_margins", buffer);
+  int content[4] = {0, 0, 0, 0};
+  _ui_style_get_margins(style, part, content);
+  std::snprintf(buffer, sizeof buffer, "%d, %d, %d, %d", content[0], content[1], content[2], content[3]);
+  set_label("style_content_margins", buffer);
+  int offset[2] = {0, 0};
+  _ui_style_get_content_offset(style, part, state, offset);
+  std::snprintf(buffer, sizeof buffer, "%d, %d", offset[0], offset[1]);
+  set_label("style_content_offset", buffer);
+  int size[2] = {0, 0};
+  _ui_style_get_part_size(style, part, size);
+  std::snprintf(buffer, sizeof buffer, "%dx%d", size[0], size[1]);
+  set_label("style_size", buffer);
+  // Into the state from the one a part most often comes from.
+  const int duration = _ui_style_transition_duration(style, part, state == 0 ? 1 : 0, part, state);
+  std::snprintf(buffer, sizeof buffer, "%dms", duration);
+  set_label("style_transition_duration", buffer);
   const int text = _ui_style_get_text_color(style, part, state);
   const int back = _ui_style_get_background_color(style, part, state);
   // Each colour label shows its colour as well as its name.
@@ -263,6 +281,68 @@ void show_style(const char* window, DBHandle key) {
     ui_modify(window, field, UI_label_Attr, widen(has && !name.empty() ? name : kNotAvailable).c_str(),
               UI_foreground_color_Attr, text != -1 ? text : 21, UI_background_color_Attr, back != -1 ? back : 255, 0);
   }
+  const DBHandle font = _ui_style_get_metric(style, part, _ui_krn_font_by_id(0));
+  const char* font_name = nullptr;
+  int font_style = 0;
+  double font_size = 0.0;
+  _ui_font_get_info(font, &font_name, &font_style, &font_size);
+  const std::string named = font_name != nullptr ? font_name : "";
+  set_label("style_font", font_text(font).c_str());
+  ui_modify(window, "style_font", UI_font_name_Attr, named.c_str(), UI_font_style_Attr, font_style,
+            UI_font_size_Attr, &font_size, 0);
+  ui_push_action(window, "style_sample", UI_Update_Action);
+}
+
+void draw_style_sample(const char* window) {
+  ui_do_operation(window, "style_sample", UI_clear_area_Op);
+  const DBHandle key = selected_key(window);
+  const char* path = db_key_is_valid(key) != 0 ? db_key_path(key) : nullptr;
+  static const std::string kStyles = "/UI/UI_KERNEL/UI_STYLES/";
+  if (path == nullptr || std::string(path).compare(0, kStyles.size(), kStyles) != 0) return;
+  int style = -1, part = -1, state = -1;
+  if (!style_node_ids(key, &style, &part, &state) || part < 0) return;
+  // While the area paints, it hands the context it paints into; else the
+  // sample goes straight onto the area's window.
+  const DBHandle sample = component_of(window, "style_sample");
+  auto* painting = sample != DB_HANDLE_ERROR
+                       ? static_cast<ui_gc_t*>(_ui_attr_retrieve_ptr(sample, UI_drawing_area_context_Attr))
+                       : nullptr;
+  ui_gc_t own{};
+  if (painting == nullptr) {
+    HINSTANCE instance = nullptr;
+    HWND main = nullptr, area = nullptr;
+    if (ui_do_operation(window, "style_sample", UI_get_comp_dep_info_Op, &instance, &main, &area) != 0 ||
+        area == nullptr || _ui_gc_for_window(area, 0, &own) != 0)
+      return;
+  }
+  ui_gc_t& gc = painting != nullptr ? *painting : own;
+  ui_rect_t b{};
+  _ui_gr_get_bounds(&gc, &b);
+  int natural[2] = {0, 0};
+  _ui_style_get_part_size(style, part, natural);
+  const int w = natural[0], h = natural[1];
+  // The natural size in the left half, clipped to it.
+  const ui_rect_t left{b.x, b.y, b.width / 2, b.height};
+  const ui_rect_t at{b.x + (b.width / 2 - w) / 2, b.y + (b.height - h) / 2, w, h};
+  _ui_style_draw_part(&gc, style, part, state, &at, &left, nullptr);
+  // Three growing copies down a line at three quarters of the width.
+  const int centre = b.x + b.width - b.width / 4;
+  int top = b.y + b.height / 8;
+  for (const int div : {16, 8, 4}) {
+    const ui_rect_t r{centre - (b.width / div) / 2, top, b.width / div, b.height / div};
+    _ui_style_draw_part(&gc, style, part, state, &r, nullptr, nullptr);
+    top += r.height + b.height / 16;
+  }
+  // The part's name below them.
+  const char* name = _ui_style_part_name(part);
+  const std::u16string text = widen(name != nullptr ? name : "");
+  const DBHandle font = _ui_krn_font_by_id(0);
+  int extent[2] = {0, 0};
+  _ui_style_measure_text(style, part, font, text.c_str(), static_cast<int>(text.size()), 0, extent);
+  const ui_rect_t label{b.x + (b.width - extent[0]) / 2, b.y + b.height - b.height / 8 - extent[1], extent[0],
+                        extent[1]};
+  _ui_style_draw_label(&gc, style, part, state, font, text.c_str(), 0, &label);
+  if (painting == nullptr) _ui_gr_close_gc(&own);
 }
 
 std::string hot_spot_text(int hot_spot, int width) {

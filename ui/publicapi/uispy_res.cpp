@@ -124,16 +124,39 @@ constexpr const char kText[] = R"RES((Dialog uispy
   (item_attributes.TabStops 12)
   (actions.ListType 1) (actions.ColumnLabel "Action\tFunction") (actions.PopupMenu "action_menu")
   (.Layout (Grid (Rows 0 1 1 1) (Cols 1 1) show_all simple attributes item_attributes actions))))
-(Layout style_prop (Components (Label style_content_margins_label) (Label style_content_margins)
-  (Label style_content_offset_label) (Label style_content_offset) (Label style_text_color_label)
-  (Label style_text_color) (Label style_background_color_label) (Label style_background_color)
+(Layout style_prop (Components (Label style_sizing_margins_label) (Label style_sizing_margins)
+  (Label style_content_margins_label) (Label style_content_margins) (Label style_content_offset_label)
+  (Label style_content_offset) (Label style_size_label) (Label style_size) (Label style_transition_duration_label)
+  (Label style_transition_duration) (Label style_text_color_label) (Label style_text_color)
+  (Label style_background_color_label) (Label style_background_color) (Label style_font_label) (Label style_font)
   (DrawingArea style_sample))
- (Resources (.Label "Properties") (style_content_margins_label.Label "ContentMargins:")
-  (style_content_offset_label.Label "ContentOffset:") (style_text_color_label.Label "TextColor:")
-  (style_background_color_label.Label "BackgroundColor:") (style_sample.BackgroundColor 255)
-  (.Layout (Grid (Rows 0 0 0 0 1) (Cols 0 1) style_content_margins_label style_content_margins
-   style_content_offset_label style_content_offset style_text_color_label style_text_color
-   style_background_color_label style_background_color style_sample))))
+ (Resources (.Label "Properties") (style_sizing_margins_label.Label "SizingMargins:")
+  (style_content_margins_label.Label "ContentMargins:") (style_content_offset_label.Label "ContentOffset:")
+  (style_size_label.Label "Size:") (style_transition_duration_label.Label "TransitionDuration:")
+  (style_text_color_label.Label "TextColor:") (style_background_color_label.Label "BackgroundColor:")
+  (style_font_label.Label "Font:") (style_sample.BackgroundColor 255) (style_sample.DoubleBuffered 0)
+  (style_sample.AttachLeft 1) (style_sample.AttachRight 1) (style_sample.AttachTop 1) (style_sample.AttachBottom 1)
+  (style_sizing_margins.Alignment 0) (style_sizing_margins.AttachLeft 1) (style_sizing_margins.AttachRight 1)
+  (style_sizing_margins.AttachTop 1) (style_sizing_margins.AttachBottom 1)
+  (style_content_margins.Alignment 0) (style_content_margins.AttachLeft 1) (style_content_margins.AttachRight 1)
+  (style_content_margins.AttachTop 1) (style_content_margins.AttachBottom 1)
+  (style_content_offset.Alignment 0) (style_content_offset.AttachLeft 1) (style_content_offset.AttachRight 1)
+  (style_content_offset.AttachTop 1) (style_content_offset.AttachBottom 1)
+  (style_size.Alignment 0) (style_size.AttachLeft 1) (style_size.AttachRight 1)
+  (style_size.AttachTop 1) (style_size.AttachBottom 1)
+  (style_transition_duration.Alignment 0) (style_transition_duration.AttachLeft 1) (style_transition_duration.AttachRight 1)
+  (style_transition_duration.AttachTop 1) (style_transition_duration.AttachBottom 1)
+  (style_text_color.Alignment 0) (style_text_color.AttachLeft 1) (style_text_color.AttachRight 1)
+  (style_text_color.AttachTop 1) (style_text_color.AttachBottom 1)
+  (style_background_color.Alignment 0) (style_background_color.AttachLeft 1) (style_background_color.AttachRight 1)
+  (style_background_color.AttachTop 1) (style_background_color.AttachBottom 1)
+  (style_font.Alignment 0) (style_font.AttachLeft 1) (style_font.AttachRight 1)
+  (style_font.AttachTop 1) (style_font.AttachBottom 1)
+  (.Layout (Grid (Rows 0 0 0 0 0 0 0 0 1) (Cols 0 1) style_sizing_margins_label style_sizing_margins
+   style_content_margins_label style_content_margins style_content_offset_label style_content_offset
+   style_size_label style_size style_transition_duration_label style_transition_duration style_text_color_label
+   style_text_color style_background_color_label style_background_color style_font_label style_font
+   (Size 1 2) style_sample))))
 )RES";
 
 }  // namespace

@@ -272,6 +272,7 @@ TEST_F(Superclass, TheImageWithoutGraphicsIsWhite) {
   ASSERT_EQ(op(box_, 2294, w(&image)), 0);
   EXPECT_EQ(image.format, 23);
   EXPECT_EQ(image.bits_per_pixel, 8);
+  EXPECT_EQ((std::vector<int>{image.hot_x, image.hot_y}), (std::vector<int>{-1, -1})) << "no hot spot";
   ASSERT_NE(image.pixels, nullptr);
   EXPECT_EQ(std::vector<unsigned char>(image.pixels, image.pixels + 6), std::vector<unsigned char>(6, 255));
   freemem(image.pixels);

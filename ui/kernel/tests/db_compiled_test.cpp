@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "db/db_internal.h"
+#include "fileaccess/zfaio.h"
+#include "rtlcore/memmgr.h"
+#include "testkit/tempdir.h"
 #include "rtlcore/xar.h"
 #include "uik_classes.h"
 #include "uikernel/compiled_upcalls.h"
@@ -523,6 +526,66 @@ TEST_F(DbCompiled, StatisticsCountKeysMemoryAndAttributes) {
             std::string::npos)
       << printed;
   EXPECT_EQ(printed.substr(printed.size() - dashes.size()), dashes);
+}
+
+
+// The report written through the file access layer is the printed one;
+// the collected figures are those the report's lines show.
+TEST_F(DbCompiled, StatisticsAreCollectedAndWrittenToAFile) {
+  const DBHandle plain = db_add_subkey(resources(), "w", DB_STORAGE_PLAIN);
+  ASSERT_NE(db_add_value(plain, 13, DB_TYPE_INT32, uik_int(4), 0), DB_HANDLE_ERROR);
+  const int32_t stops[] = {1, 2, 3};
+  const DBHandle v = db_add_value(plain, 47, DB_TYPE_INT_ARRAY, nullptr, 0);
+  ASSERT_EQ(db_append_to_value_array(v, stops, 3), 1);
+  ASSERT_NE(db_add_subkey(plain, "leaf", DB_STORAGE_DIRECT), DB_HANDLE_ERROR);
+
+  int keys = -1;
+  db_value_statistics* numbers = nullptr;
+  double totals[2] = {-1, -1};
+  ASSERT_EQ(db_collect_statistics(plain, &keys, &numbers, totals), DB_MAX_VALUE_NUMBER + 1);
+  ASSERT_NE(numbers, nullptr);
+  EXPECT_EQ(keys, 2);
+  EXPECT_EQ(numbers[13].count, 1);
+  EXPECT_EQ(numbers[13].record_bytes, 24);
+  EXPECT_EQ(numbers[47].data_bytes, 12) << "three ints";
+  EXPECT_EQ(numbers[3].count, 0);
+  EXPECT_EQ(totals[1], 24 + 24 + 12) << "the values: two plain records and the array's data";
+  EXPECT_GE(totals[0], 2 * 32) << "each key's record";
+  freemem(numbers);
+  // A key that is gone counts nothing.
+  const DBHandle gone = db_add_subkey(plain, "gone", DB_STORAGE_PLAIN);
+  db_del_key(gone);
+  db_value_statistics stale{};
+  numbers = &stale;
+  EXPECT_EQ(db_collect_statistics(gone, &keys, &numbers, totals), -1);
+  EXPECT_EQ(keys, 0);
+  EXPECT_EQ(numbers, nullptr);
+  EXPECT_EQ(totals[0] + totals[1], 0);
+
+  char* text = nullptr;
+  size_t length = 0;
+  FILE* out = open_memstream(&text, &length);
+  db_dbug_print_statistics(out, "/UI/UI_RESOURCE_DB/w");
+  std::fclose(out);
+  const std::string printed(text, length);
+  std::free(text);
+  zvt::TempDir dir("dbstats");
+  const std::string file = dir.file("report.txt");
+  Zfa* z = zfa_new_from_name(file.c_str());
+  ASSERT_NE(z, nullptr);
+  zfa_put_encode(z, ZFA_ENC_NATIVE);
+  ASSERT_EQ(zfa_fopen(z, 0, "w"), 0);
+  EXPECT_EQ(db_write_statistics(z, "/UI/UI_RESOURCE_DB/w"), 0);
+  const std::string err = uik_stderr_of([&] { EXPECT_EQ(db_write_statistics(z, "/UI/UI_RESOURCE_DB/nothing"), 0); });
+  EXPECT_NE(err.find("No such path"), std::string::npos) << err;
+  zfa_dispose(&z);
+  const std::string written = zvt::file_bytes(file);
+  ASSERT_EQ(written.substr(0, printed.size()), printed);
+  EXPECT_NE(printed.find("TabStops (47)                     : 1           12          36          N       \n"),
+            std::string::npos)
+      << printed;
+  EXPECT_EQ(written.substr(printed.size(), 35), "Total # of keys:            0\nTotal") << "a path without a key";
+  EXPECT_EQ(db_write_statistics(nullptr, "/UI"), -1);
 }
 
 }  // namespace

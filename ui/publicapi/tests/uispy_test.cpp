@@ -4,10 +4,14 @@
 // desktop hot key that lives as long as a window is open.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "fileaccess/zfautil.h"
 #include "pubapi_fixture.h"
+#include "testkit/tempdir.h"
 #include "rtlcore/memmgr.h"
 #include "coreservices/zelfunc.h"
 #include "uikernel/action_ids.h"
@@ -20,6 +24,8 @@
 #include "uiresources/instances.h"
 #include "uikernel/global_names.h"
 #include "uikernel/op_ids.h"
+#include "uistyles/image_files.h"
+#include "uistyles/images.h"
 #include "uistyles/styles.h"
 #include "uispy_internal.h"
 
@@ -804,6 +810,321 @@ TEST_P(SpyTest, AHiddenInspectorEndsWithItsTextFinder) {
   EXPECT_EQ(g_text_mode_title, u"Find Text");
   ASSERT_FALSE(g_hidden.empty());
   EXPECT_EQ(inspectors(), std::vector<std::string>{kSpy}) << "the other inspector stays";
+}
+
+// ---- Files: state files, snapshots and the memory report ----------------------------
+
+// Steps run one at a time from the loops of the dialogs the case opens: a
+// step answers false while what it waits for has not come yet.
+std::vector<std::function<bool()>> g_file_steps;
+size_t g_file_step = 0;
+int g_file_polls = 0;
+bool g_runner_queued = false;
+
+void run_file_steps();
+// One runner at a time, also when a case left steps that never came.
+void queue_runner() {
+  if (g_runner_queued) return;
+  g_runner_queued = true;
+  pubapi_tests::soon(run_file_steps);
+}
+
+void run_file_steps() {
+  g_runner_queued = false;
+  if (g_file_step >= g_file_steps.size()) return;
+  if (_ui_queued_action_count() == 0 && g_file_steps[g_file_step]()) {
+    ++g_file_step;
+    g_file_polls = 0;
+  } else if (++g_file_polls > 20000) {
+    // Stuck: whatever is open goes, so that the case ends and fails.
+    g_file_step = g_file_steps.size();
+    for (const char* d : {"UI File Select Dialog", "UI Message Dialog"}) {
+      if (exists(d, d)) ui_push_action(d, "cancel", UI_Activate_Action);
+    }
+    if (exists("uispy_collector", "uispy_collector")) ui_push_action("uispy_collector", "close", UI_Activate_Action);
+    return;
+  }
+  if (g_file_step < g_file_steps.size()) queue_runner();
+}
+
+void file_steps(std::vector<std::function<bool()>> steps) {
+  g_file_steps = std::move(steps);
+  g_file_step = 0;
+  g_file_polls = 0;
+  queue_runner();
+}
+
+// A message box that showed, answered with OK; empty for none.
+std::u16string g_box;
+std::function<bool()> answer_box() {
+  return [] {
+    if (!exists("UI Message Dialog", "UI Message Dialog")) return false;
+    char16_t* text = nullptr;
+    ui_inquire("UI Message Dialog", "message", UI_label_Attr, &text, 0);
+    g_box = text != nullptr ? text : u"?";
+    ui_free(UI_label_Attr, &text, 0);
+    ui_push_action("UI Message Dialog", "ok", UI_Activate_Action);
+    return true;
+  };
+}
+
+bool chooser_shown() {
+  constexpr const char* kFiles = "UI File Select Dialog";
+  int there = 0, on = 0;
+  ui_global_do_operation(UI_global_component_exist_Op, kFiles, kFiles, &there);
+  if (there != 0) ui_do_operation(kFiles, kFiles, UI_dialog_managed_Op, &on);
+  return on != 0;
+}
+
+// A step that types the name into the shown chooser and takes it.
+std::function<bool()> choose(const std::string& path) {
+  return [path] {
+    if (!chooser_shown()) return false;
+    const std::u16string wide(path.begin(), path.end());
+    ui_modify("UI File Select Dialog", "name", UI_value_Attr, wide.c_str(), 0);
+    ui_push_action("UI File Select Dialog", "name", UI_Activate_Action);
+    return true;
+  };
+}
+
+TEST(SpyFiles, SnapshotFormatsComeFromTheExtension) {
+  struct Case {
+    const char* name;
+    int code;
+  };
+  for (const Case& c : {Case{"/t/a.png", 7}, Case{"/t/a.PnG", 7}, Case{"/t/a.jpeg", 6}, Case{"/t/a.JPG", 6},
+                        Case{"/t/a.pcx", 1}, Case{"/t/a.bmp", 3}, Case{"/t/a.RLE", 3}, Case{"/t/a.bif", 0},
+                        Case{"/t/noext", 0}, Case{"/t.png/noext", 0}, Case{"/t/a.gif", 0}}) {
+    EXPECT_EQ(spy::snapshot_format(c.name), c.code) << c.name;
+  }
+}
+
+TEST_P(SpyTest, TheFileEntriesAndSampleAreasHaveTheirHandlers) {
+  for (const char* control : {"snapshot", "dump_mem"}) {
+    EXPECT_EQ(ui_action_is_set(kSpy, control, UI_Activate_Action), 1) << control;
+  }
+  for (const char* control : {"font_sample", "image_sample", "style_sample"}) {
+    EXPECT_EQ(ui_action_is_set(kSpy, control, UI_Resize_Action), 1) << control;
+  }
+  EXPECT_EQ(ui_action_is_set(kSpy, "style_sample", UI_Update_Action), 1);
+}
+
+int node_flag(const char* node, int attribute) {
+  int exists_flag = 0, v = -1;
+  ui_do_operation("uispy_collector", "components", UI_tree_node_exist_Op, node, &exists_flag);
+  if (exists_flag == 0) return -1;
+  ui_do_operation("uispy_collector", "components", UI_item_inquire_Op, node, attribute, &v, 0);
+  return v;
+}
+
+struct StateSeen {
+  std::string saved;
+  std::vector<std::string> left;  // the directory's entries after saving
+  int attrs_label = -2, attrs_sensitive = -2, attrs_policy = -2, attrs_gone = -2;
+  int load_policy = -2, load_sensitive = -2;
+};
+StateSeen g_state;
+
+void drop_collected() {
+  for (const char* n : {"spyfiles/lst", "spyfiles/lb"}) {
+    int there = 0;
+    ui_do_operation("uispy_collector", "components", UI_tree_node_exist_Op, n, &there);
+    if (there != 0) ui_do_operation("uispy_collector", "components", UI_delete_item_Op, n);
+  }
+}
+
+// Saved through the chooser, then loaded back both ways; a quoted value
+// with parentheses and an entry for a component that is gone change
+// nothing of what loads.
+TEST_P(SpyTest, TheCollectorSavesAStateFileAndLoadsItBack) {
+  const DBHandle d = props_dialog("spyfiles");
+  ASSERT_NE(d, DB_HANDLE_ERROR) << capture_.text();
+  zvt::TempDir dir("spystate");
+  const std::string saved = dir.file("saved.uis"), written = dir.file("written.uis");
+  dir.write("written.uis",
+            "(Label spyfiles/lb\n    (lb.Label \"(none) \\\" ) (\")\n)\n\n"
+            "(List spyfiles/gone\n    (gone.Rows 3)\n)\n\n"
+            "(List spyfiles/lst\n    (lst.Sensitive 1)\n    (lst.NoSuchAttribute 2)\n)\n\n");
+  reveal(std::string(db_key_path(d)) + "/lst");
+  g_state = StateSeen{};
+  const DBHandle lb = _ui_mgr_find_component("spyfiles", "lb");
+  file_steps({
+      [lb] {
+        spy::collector_add("uispy_collector", lb, nullptr, 0);
+        ui_push_action("uispy_collector", "save", UI_Activate_Action);
+        return true;
+      },
+      choose(saved),
+      [&dir] {
+        if (chooser_shown()) return false;
+        g_state.saved = zvt::file_bytes(dir.file("saved.uis"));
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+          g_state.left.push_back(e.path().filename().string());
+        std::sort(g_state.left.begin(), g_state.left.end());
+        drop_collected();
+        ui_push_action("uispy_collector", "load_attrs", UI_Activate_Action);
+        return true;
+      },
+      choose(written),
+      [] {
+        if (chooser_shown()) return false;
+        g_state.attrs_label = node_flag("spyfiles/lb Label", UI_set_Attr);
+        g_state.attrs_sensitive = node_flag("spyfiles/lst Sensitive", UI_set_Attr);
+        g_state.attrs_policy = node_flag("spyfiles/lst SelectionPolicy", UI_set_Attr);
+        g_state.attrs_gone = node_flag("spyfiles/gone", UI_set_Attr);
+        drop_collected();
+        ui_push_action("uispy_collector", "load", UI_Activate_Action);
+        return true;
+      },
+      choose(written),
+      [] {
+        if (chooser_shown()) return false;
+        g_state.load_policy = node_flag("spyfiles/lst SelectionPolicy", UI_set_Attr);
+        g_state.load_sensitive = node_flag("spyfiles/lst Sensitive", UI_set_Attr);
+        ui_push_action("uispy_collector", "close", UI_Activate_Action);
+        return true;
+      },
+  });
+  press("collect_state");
+  EXPECT_EQ(g_file_step, g_file_steps.size()) << capture_.text();
+  EXPECT_EQ(g_state.saved.rfind("(List spyfiles/lst\n", 0), 0u) << g_state.saved;
+  EXPECT_NE(g_state.saved.find("\n    (lst.SelectionPolicy 3)\n"), std::string::npos) << g_state.saved;
+  EXPECT_NE(g_state.saved.find("(Label spyfiles/lb\n"), std::string::npos) << g_state.saved;
+  EXPECT_NE(g_state.saved.find("    (lb.Label \"one line\")\n"), std::string::npos) << g_state.saved;
+  EXPECT_EQ(g_state.left, (std::vector<std::string>{"saved.uis", "written.uis"})) << "no temporary stays";
+  // load_attrs: exactly the file's attributes.
+  EXPECT_EQ(g_state.attrs_label, 1);
+  EXPECT_EQ(g_state.attrs_sensitive, 1);
+  EXPECT_EQ(g_state.attrs_policy, 0) << "modified, shown, but not in the file";
+  EXPECT_EQ(g_state.attrs_gone, -1);
+  // load: the file's and the modified ones.
+  EXPECT_EQ(g_state.load_policy, 1);
+  EXPECT_EQ(g_state.load_sensitive, 1);
+  EXPECT_FALSE(exists("uispy_collector", "uispy_collector"));
+  ui_destroy_device("spyfiles");
+}
+
+// The picture of a component, in the format the name's extension asks
+// for: decoded again, it has the component's size.
+TEST_P(SpyTest, ASnapshotIsSavedInTheFormatOfItsName) {
+  const DBHandle d = props_dialog("spyshot");
+  ASSERT_NE(d, DB_HANDLE_ERROR) << capture_.text();
+  zvt::TempDir dir("spyshot");
+  // The snapshot's chooser leaves the process in the folder it ended in.
+  const std::filesystem::path was = std::filesystem::current_path();
+  const std::string path = std::string(db_key_path(d)) + "/lb";
+  int size[2] = {0, 0};
+  ASSERT_EQ(ui_do_operation("spyshot", "lb", UI_get_component_size_Op, &size[0], &size[1]), 0);
+  for (const char* name : {"shot.png", "shot.bif"}) {
+    SCOPED_TRACE(name);
+    reveal(path);
+    g_box.clear();
+    file_steps({choose(dir.file(name)), answer_box()});
+    press("snapshot");
+    EXPECT_EQ(g_file_step, 1u);
+    EXPECT_EQ(g_box, u"");
+    g_file_steps.clear();
+    const std::string bytes = zvt::file_bytes(dir.file(name));
+    ASSERT_FALSE(bytes.empty()) << capture_.text();
+    EXPECT_EQ(bytes.compare(0, 4, "\x89PNG") == 0, std::string(name) == "shot.png");
+    ui_image_desc_t back{};
+    ASSERT_EQ(_ui_image_parse_data(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &back), 0);
+    EXPECT_EQ(back.width, size[0]);
+    EXPECT_EQ(back.height, size[1]);
+    freemem(back.pixels);
+  }
+  // A file that cannot be written: the box says so and nothing is left.
+  std::filesystem::create_directory(dir.file("locked.png.part"));
+  reveal(path);
+  g_box.clear();
+  file_steps({choose(dir.file("locked.png")), answer_box()});
+  press("snapshot");
+  EXPECT_EQ(g_file_step, 2u);
+  EXPECT_EQ(g_box, u"Cannot open the selected file for writing");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("locked.png")));
+  g_file_steps.clear();
+  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(dir.path()));
+  std::filesystem::current_path(was);
+  zfa_cur_dir_reset(nullptr);
+  ui_destroy_device("spyshot");
+}
+
+// The report is a file shown in the toolkit's viewer; where that file
+// cannot be written it goes to the standard output and nothing is shown.
+TEST_P(SpyTest, TheMemoryReportIsShownOrPrinted) {
+  zvt::TempDir dir("spymem");
+  const std::filesystem::path was = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  zfa_cur_dir_reset(nullptr);
+  press("dump_mem");
+  const std::string report = zvt::file_bytes(dir.file("ui_memory.txt"));
+  EXPECT_EQ(report.rfind("Total # of keys: ", 0), 0u) << report;
+  EXPECT_NE(report.find("\nHandle table size = "), std::string::npos);
+  EXPECT_NE(report.find("\n_ClassId (551)                    : "), std::string::npos) << report;
+  char* shown = nullptr;
+  ui_inquire("ui_file_dlg_1", "textarea", UI_string_Attr, &shown, 0);
+  EXPECT_EQ(shown != nullptr ? std::string(shown) : "", report);
+  ui_free(UI_string_Attr, &shown, 0);
+  ui_destroy_device("ui_file_dlg_1");
+
+  std::filesystem::remove(dir.file("ui_memory.txt"));
+  std::filesystem::create_directory(dir.file("ui_memory.txt"));
+  std::string printed;
+  {
+    zvt::CaptureStd out(1);
+    press("dump_mem");
+    printed = out.text();
+  }
+  std::filesystem::current_path(was);
+  zfa_cur_dir_reset(nullptr);
+  EXPECT_EQ(printed.rfind("Total # of keys: ", 0), 0u) << printed;
+  EXPECT_FALSE(exists("ui_file_dlg_1", "ui_file_dlg_1")) << "nothing to show";
+}
+
+// A part's page: its margins, size, transition and font beside its colours.
+TEST_P(SpyTest, AStylePartShowsItsSizing) {
+  static const char kStyle[] =
+      "[TabTopBothButton]\nBGColor = Blue\nSizingMargins = 1, 2, 3, 4\nContentMargins = 5, 6, 7, 8\n"
+      "Size = 30, 20\n[TabTopBothButton(Selected)]\nBGColor = Red\nTransitionDuration = 150\n";
+  const int index = _ui_style_load_file("spysizing.sdf", 0, -1, kStyle);
+  ASSERT_GT(index, 0) << capture_.text();
+  const std::string part = "/UI/UI_KERNEL/UI_STYLES/" + std::string(_ui_style_name(index)) + "/TabTopBothButton";
+  reveal(part);
+  press("expand_one");
+  pick(part + "/Selected");
+  ASSERT_EQ(page(), "style_prop");
+  const auto label_of = [](const char* field) {
+    char16_t* text = nullptr;
+    ui_inquire(kSpy, field, UI_label_Attr, &text, 0);
+    const std::u16string out = text != nullptr ? text : u"";
+    ui_free(UI_label_Attr, &text, 0);
+    return std::string(out.begin(), out.end());
+  };
+  EXPECT_EQ(label_of("style_sizing_margins"), "1, 2, 3, 4");
+  EXPECT_EQ(label_of("style_content_margins"), "5, 6, 7, 8");
+  EXPECT_EQ(label_of("style_size"), "30x20");
+  EXPECT_EQ(label_of("style_background_color"), "UI_COLOR_RED");
+  // Both colour labels show the colours themselves.
+  for (const char* colour_label : {"style_text_color", "style_background_color"}) {
+    int background = -1;
+    ui_inquire(kSpy, colour_label, UI_background_color_Attr, &background, 0);
+    EXPECT_EQ(background, 9) << colour_label;
+  }
+  if (GetParam() == Mode::windows) {
+    EXPECT_EQ(label_of("style_transition_duration"), "150ms");
+    // The part names no font of its own: the default font's text.
+    reveal("/UI/UI_KERNEL/UI_FONT");
+    const std::string default_font = field("font_default");
+    pick(part + "/Selected");
+    EXPECT_EQ(label_of("style_font"), default_font);
+    char* font_name = nullptr;
+    ui_inquire(kSpy, "style_font", UI_font_name_Attr, &font_name, 0);
+    EXPECT_EQ(default_font.rfind(font_name != nullptr ? font_name : "<none>", 0), 0u) << default_font;
+    ui_free(UI_font_name_Attr, &font_name, 0);
+  }
+  pick("/UI/UI_KERNEL");
+  press("collapse_branch");
+  _ui_style_unload_named("spysizing.sdf");
 }
 
 std::u16string g_refused;

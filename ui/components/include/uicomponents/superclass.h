@@ -41,11 +41,14 @@ struct ui_timer_trail_entry {
 /// The entries of the component's owner, oldest application entry first.
 int _ui_superclass_entry_count(DBHandle component);
 
-/// The image record the component image operation fills.
+/// The image record the component image operation fills: the image
+/// layer's description (uistyles/images.h), which reads the pixels into it.
 struct ui_component_image {
   int format;
   int width;
   int height;
   int bits_per_pixel;
+  int hot_x;
+  int hot_y;
   unsigned char* pixels;  // getmem; the caller frees it
 };

@@ -213,3 +213,30 @@ using db_refresh_fn = void (*)(DBHandle key);
 void db_mark_stale(DBHandle key, int number, db_refresh_fn refresh);
 /// Brings a marked value up to date now; nothing for an unmarked one.
 void db_refresh_stale(DBHandle key, int number);
+
+// ---- Statistics -------------------------------------------------------------
+
+struct Zfa;
+
+/// What a subtree's values of one number take: how many there are, whether
+/// a Void one holds data, the bytes of their records and of their data.
+struct db_value_statistics {
+  int count;
+  int reserved1;
+  int binary;
+  int reserved2;
+  double record_bytes;
+  double data_bytes;
+};
+/// Counts the keys of the subtree at key and the bytes it takes: totals[0]
+/// those of the keys themselves (with their value arrays and blocks),
+/// totals[1] those of their values; *per_number (from getmem, the caller
+/// frees it) gets one entry per value number 0 to DB_MAX_VALUE_NUMBER. The
+/// number of entries, or -1 (nothing allocated, all counts 0) for a key
+/// that is not live.
+int db_collect_statistics(DBHandle key, int* keys, db_value_statistics** per_number, double* totals);
+/// Writes the statistics report of the subtree at path to an open file:
+/// keys, memory, the handle table's size and a line per value number in
+/// use; a path without a key reports nothing counted. 0, or -1 for a null
+/// file or a failed write.
+int db_write_statistics(Zfa* out, const char* path);

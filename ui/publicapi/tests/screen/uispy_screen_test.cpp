@@ -19,8 +19,10 @@
 #include "uikernel/device_hash.h"
 #include "uikernel/global_names.h"
 #include "uikernel/op_ids.h"
+#include "uiplatform/colors.h"
 #include "uipublicapi/ui.h"
 #include "uispy_internal.h"
+#include "uistyles/styles.h"
 
 namespace {
 
@@ -115,6 +117,84 @@ TEST(SpyOnScreen, TheTreeOpensByKeyAndAComponentShowsItsPage) {
   EXPECT_EQ((std::vector<int>{h.x, h.y, h.width, h.height}), (std::vector<int>{at[0] - 2, at[1] - 2, 5, 5}));
   ASSERT_TRUE(zvt::run_until([&] { return h.blinks == 0; }));
   EXPECT_EQ(spy::flash_timer(), nullptr);
+
+  // A style part's page: its sample drawn at its natural size in the left
+  // half and in three growing copies at three quarters of the width.
+  static const char kStyle[] = "[TabTopBothButton]\nBGColor = Magenta\nSize = 30, 20\n";
+  const int index = _ui_style_load_file("spyscreen.sdf", 0, -1, kStyle);
+  ASSERT_GT(index, 0);
+  const std::string part = "/UI/UI_KERNEL/UI_STYLES/" + std::string(_ui_style_name(index)) + "/TabTopBothButton";
+  for (const std::string& node : {std::string("/UI/UI_KERNEL"), std::string("/UI/UI_KERNEL/UI_STYLES"),
+                                  part.substr(0, part.rfind('/'))}) {
+    pick(node);
+    ui_push_action(kSpy, "expand_one", UI_Activate_Action);
+    while (_ui_process_queued_action() != 0) {
+    }
+  }
+  pick(part);
+  char* style_page = nullptr;
+  ui_inquire(kSpy, "properties", UI_selected_name_Attr, &style_page, 0);
+  EXPECT_STREQ(style_page, "style_prop");
+  ui_free(UI_selected_name_Attr, &style_page, 0);
+  // The drawing goes into the area's inner window, inside its frame.
+  HINSTANCE instance = nullptr;
+  HWND outer = nullptr, area = nullptr;
+  ui_do_operation(kSpy, "style_sample", UI_get_comp_dep_info_Op, &instance, &outer, &area);
+  ASSERT_NE(area, nullptr);
+  int rgb = 0;
+  _ui_color_by_index(13, &rgb);
+  const uint32_t magenta = static_cast<uint32_t>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+  // The sample as the area shows it now: each drawn rectangle exactly, its
+  // corners inside and the pixels beside them outside.
+  const auto judge_sample = [&](const char* png) {
+    ASSERT_TRUE(zvt::run_until_drawn(zvt::window_of(window)));
+    RECT inner{};
+    GetClientRect(area, &inner);
+    POINT origin{0, 0};
+    ClientToScreen(area, &origin);
+    const int aw = inner.right, ah = inner.bottom;
+    ASSERT_GT(aw, 64);
+    ASSERT_GT(ah, 64);
+    RECT frame{};
+    GetWindowRect(zvt::window_of(window), &frame);
+    const zvt::ScreenShot shot = g_x.shot(frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
+                                          std::string(ZV_SCREEN_DIR) + "/" + png);
+    const auto is_part = [&](int x, int y) { return (shot.pixel(origin.x + x, origin.y + y) & 0xFFFFFF) == magenta; };
+    struct Box {
+      int x, y, width, height;
+    };
+    const Box boxes[] = {{(aw / 2 - 30) / 2, (ah - 20) / 2, 30, 20},
+                         {aw - aw / 4 - (aw / 16) / 2, ah / 8, aw / 16, ah / 16},
+                         {aw - aw / 4 - (aw / 8) / 2, ah / 8 + ah / 16 + ah / 16, aw / 8, ah / 8}};
+    for (const Box& b : boxes) {
+      SCOPED_TRACE(std::string(png) + " " + std::to_string(b.x) + "," + std::to_string(b.y) + " " +
+                   std::to_string(b.width) + "x" + std::to_string(b.height));
+      EXPECT_TRUE(is_part(b.x, b.y));
+      EXPECT_TRUE(is_part(b.x + b.width - 1, b.y + b.height - 1));
+      EXPECT_FALSE(is_part(b.x - 1, b.y));
+      EXPECT_FALSE(is_part(b.x, b.y - 1));
+      EXPECT_FALSE(is_part(b.x + b.width, b.y + b.height - 1));
+      EXPECT_FALSE(is_part(b.x + b.width - 1, b.y + b.height));
+    }
+  };
+  judge_sample("uispy_style_page.png");
+  // A larger window: the sample is drawn again at its new size.
+  RECT before{};
+  GetClientRect(area, &before);
+  GetWindowRect(zvt::window_of(window), &r);
+  ASSERT_NE(MoveWindow(zvt::window_of(window), r.left, r.top, r.right - r.left + 200, r.bottom - r.top + 40, TRUE),
+            FALSE);
+  ASSERT_TRUE(zvt::run_until([&] {
+    RECT now{};
+    GetClientRect(area, &now);
+    return now.right > before.right + 60;
+  }));
+  judge_sample("uispy_style_page_wide.png");
+  pick("/UI/UI_KERNEL");
+  ui_push_action(kSpy, "collapse_branch", UI_Activate_Action);
+  while (_ui_process_queued_action() != 0) {
+  }
+  _ui_style_unload_named("spyscreen.sdf");
 
   ui_push_action(kSpy, "exit", UI_Activate_Action);
   zvt::run_until([] { return find(kSpy, kSpy) == DB_HANDLE_ERROR; });
