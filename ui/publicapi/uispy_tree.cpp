@@ -428,7 +428,8 @@ int blink(void*, void*) {
   }
   const int before = h.blinks--;
   if (before % 2 == 0) {
-    ui_do_operation(kDesktop, kDesktop, UI_draw_rubber_band_Op, h.x, h.y, h.width, h.height, 2);
+    // The rectangle goes whole, as one argument.
+    ui_do_operation(kDesktop, kDesktop, UI_draw_rubber_band_Op, ui_arg_rect{h.x, h.y, h.width, h.height}, 2);
   } else {
     ui_do_operation(kDesktop, kDesktop, UI_clear_area_Op);
   }
