@@ -112,6 +112,7 @@ void update(Finder* f) {
       f->item = item;
       f->has_item = true;
     }
+    freemem(item);
     handle = hex(c);
     if (_ui_krn_appl_attr_exists(c, UI_label_Attr) != 0) {
       const auto* label = static_cast<const char16_t*>(_ui_attr_retrieve_ptr(c, UI_label_Attr));

@@ -20,7 +20,9 @@
 #include "uiresources/instances.h"
 #include "uikernel/global_names.h"
 #include "uikernel/op_ids.h"
+#include "uistyles/clipboard.h"
 #include "uistyles/styles.h"
+#include "uikernel/images.h"
 #include "uispy_internal.h"
 
 using pubapi_tests::Mode;
@@ -413,6 +415,97 @@ TEST_P(SpyTest, TheEditorSetsAFloatWithOkAndKeepsOpenWithApply) {
   ui_destroy_device("spyedit");
 }
 
+// ---- Links, images and items of the component page ---------------------------------
+
+std::vector<std::string> selected();
+
+std::u16string text_of(const char* control, int attribute) {
+  char16_t* text = nullptr;
+  ui_inquire(kSpy, control, attribute, &text, 0);
+  std::u16string out = text != nullptr ? text : u"";
+  ui_free(attribute, &text, 0);
+  return out;
+}
+
+std::string narrow_of(const char* control, int attribute) {
+  char* text = nullptr;
+  ui_inquire(kSpy, control, attribute, &text, 0);
+  std::string out = text != nullptr ? text : "";
+  ui_free(attribute, &text, 0);
+  return out;
+}
+
+TEST_P(SpyTest, TheSimpleViewLeadsToLinkedKeysImagesAndStyles) {
+  // Every control the window has is bound to a handler of its own.
+  for (const char* control : {"resource", "prev", "next", "child_menu", "popup_menu", "style", "action_copy"})
+    EXPECT_EQ(ui_action_is_set(kSpy, control, UI_Activate_Action), 1) << control;
+  for (const char* area : {"icon", "cursor"}) EXPECT_EQ(ui_action_is_set(kSpy, area, UI_LButtonActivate_Action), 1);
+  const int style = _ui_style_load_file("spylinks.sdf", 0, -1, "[PushButton]\nBGColor = Blue\n");
+  ASSERT_GT(style, 0) << capture_.text();
+  const std::string style_name = _ui_style_name(style);
+  const std::string text =
+      "(Dialog spylinks (Components (PushButton first) (PushButton mid) (PushButton last))"
+      " (Resources (first.Label \"1\") (mid.Label \"2\") (last.Label \"3\") (mid.PopupMenu \"mid_menu\")"
+      " (mid.Bitmap \"UI host image\") (mid.Cursor \"UI dir open image\") (mid.Style \"" + style_name + "\")"
+      " (.Layout (Grid (Rows 1) (Cols 1 1 1) first mid last))))"
+      "(MenuPane mid_menu (Components (PushButton entry)) (Resources (entry.Label \"e\")))";
+  ASSERT_EQ(ui_create_device_from_string("spylinks", "spylinks.res", text.c_str()), 0) << capture_.text();
+  ui_manage_device("spylinks");
+  const DBHandle d = _ui_krn_global_device_hash_find("spylinks");
+  const std::string mid = std::string(db_key_path(d)) + "/mid";
+  reveal(mid);
+  ASSERT_EQ(page(), "component_prop");
+  EXPECT_EQ(text_of("prev", UI_label_Attr), u"first");
+  EXPECT_EQ(text_of("next", UI_label_Attr), u"last");
+  EXPECT_EQ(text_of("popup_menu", UI_label_Attr), u"mid_menu");
+  EXPECT_EQ(text_of("child_menu", UI_label_Attr), u"");
+  EXPECT_EQ(text_of("style", UI_label_Attr), widen_ascii(style_name));
+  EXPECT_EQ(text_of("icon", UI_help_text_Attr), u"UI host image");
+  EXPECT_EQ(narrow_of("icon", UI_cursor_Attr), "UI link cursor image");
+  EXPECT_EQ(text_of("cursor", UI_help_text_Attr), u"UI dir open image");
+  // A link leads to its key, the icon to its image, the style button to its
+  // style's node (which has no page of its own).
+  press("prev");
+  EXPECT_EQ(selected(), (std::vector<std::string>{std::string(db_key_path(d)) + "/first"}));
+  EXPECT_EQ(text_of("icon", UI_help_text_Attr), u"") << "the first button has no image";
+  EXPECT_EQ(narrow_of("icon", UI_cursor_Attr), "");
+  reveal(mid);
+  ASSERT_EQ(ui_push_action(kSpy, "icon", UI_LButtonActivate_Action), 0);
+  run_queue();
+  EXPECT_EQ(selected(), (std::vector<std::string>{db_key_path(_ui_krn_image_find("UI host image"))}));
+  EXPECT_EQ(page(), "image_prop");
+  reveal(mid);
+  press("style");
+  EXPECT_EQ(selected(), (std::vector<std::string>{"/UI/UI_KERNEL/UI_STYLES/" + style_name}));
+  EXPECT_EQ(page(), "no_prop");
+  ui_destroy_device("spylinks");
+  _ui_style_unload_named("spylinks.sdf");
+}
+
+TEST_P(SpyTest, CopyPutsTheSelectedCallbacksFunctionOnTheClipboard) {
+  const DBHandle d = props_dialog("spycopy");
+  ASSERT_NE(d, DB_HANDLE_ERROR) << capture_.text();
+  ASSERT_EQ(ui_add_action("spycopy", "lst", UI_Select_Action, [](void*, void*) {}, nullptr, nullptr), 0);
+  reveal(std::string(db_key_path(d)) + "/lst");
+  press("advanced");
+  const std::vector<std::u16string> rows = attribute_rows("actions");
+  ASSERT_EQ(rows.size(), 1u);
+  ASSERT_EQ(rows[0].rfind(u"UI_SELECT_ACTION\t", 0), 0u);
+  int shown = 1;
+  ui_inquire(kSpy, "item_attributes", UI_visible_Attr, &shown, 0);
+  EXPECT_EQ(shown, 0) << "no item picked, no item list";
+  const char* one[] = {"0"};
+  ASSERT_EQ(ui_modify(kSpy, "actions", UI_selected_names_Attr, 1, one, 0), 0);
+  press("action_copy");
+  char16_t* copied = nullptr;
+  ASSERT_EQ(ui_get_clipboard(UI_CLIPBOARD_TEXT, &copied), 0) << capture_.text();
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(std::u16string(copied), rows[0].substr(rows[0].find(u'\t') + 1));
+  freemem(copied);
+  press("simple");
+  ui_destroy_device("spycopy");
+}
+
 // ---- Finder and focus report -------------------------------------------------------
 
 constexpr const char* kFinder = "UI Spy Find Component";
@@ -491,6 +584,35 @@ TEST_P(SpyTest, TheHotKeyOverAComponentShowsItWithoutTheFinder) {
   EXPECT_FALSE(exists(kFinder, kFinder));
   EXPECT_EQ(selected(), (std::vector<std::string>{db_key_path(ip)})) << capture_.text();
   ui_destroy_device("spyhot");
+}
+
+TEST_P(SpyTest, TheHotKeyOverAListItemListsThatItemsAttributes) {
+  if (GetParam() == Mode::none) GTEST_SKIP() << "no pointer without graphics";
+  ASSERT_NE(props_dialog("spyitem"), DB_HANDLE_ERROR) << capture_.text();
+  int at[4] = {0, 0, 0, 0};
+  ASSERT_EQ(ui_do_operation("spyitem", "lst", UI_get_comp_screen_rect_Op, at), 0);
+  // The second row of the list.
+  int row[4] = {0, 0, 0, 0};
+  ASSERT_EQ(ui_do_operation("spyitem", "lst", UI_item_inquire_Op, "b", UI_rectangle_Attr, row, 0), 0);
+  ASSERT_GT(row[3], 0);
+  ASSERT_EQ(ui_do_operation("UI Desktop", "UI Desktop", UI_set_cursor_pos_Op, at[0] + row[0] + 2,
+                            at[1] + row[1] + row[3] / 2),
+            0);
+  ASSERT_EQ(ui_push_action("UI Desktop", "spy hotkey", UI_Activate_Action), 0);
+  run_queue();
+  const DBHandle lst = _ui_mgr_find_component("spyitem", "lst");
+  ASSERT_EQ(selected(), (std::vector<std::string>{db_key_path(lst)})) << capture_.text();
+  press("advanced");
+  int shown = 0;
+  ui_inquire(kSpy, "item_attributes", UI_visible_Attr, &shown, 0);
+  EXPECT_EQ(shown, 1);
+  const std::vector<std::u16string> items = attribute_rows("item_attributes");
+  EXPECT_TRUE(has_row(items, u"Name\t\"b\"")) << items.size();
+  EXPECT_TRUE(has_row(items, u"Label\t\"B\""));
+  EXPECT_TRUE(has_row(items, u"Index\t1"));
+  EXPECT_TRUE(std::is_sorted(items.begin(), items.end()));
+  press("simple");
+  ui_destroy_device("spyitem");
 }
 
 struct FocusSeen {
