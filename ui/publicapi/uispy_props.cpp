@@ -438,6 +438,7 @@ void show_image_area(const char* window, const char* area, const std::string& im
   int width = 0, height = 0;
   ui_inquire(window, area, UI_drawing_width_Attr, &width, UI_drawing_height_Attr, &height, 0);
   ui_image_desc_t size{};
+  size.flags = UI_IMG_WIDTH | UI_IMG_HEIGHT;
   ui_global_do_operation(UI_global_get_image_info_Op, image.c_str(), &size, nullptr);
   ui_do_operation(window, area, UI_draw_image_Op, image.c_str(),
                   ui_arg_point{(width - size.width) / 2, (height - size.height) / 2}, 0);

@@ -24,6 +24,10 @@
 #include "uistyles/styles.h"
 #include "uikernel/images.h"
 #include "uispy_internal.h"
+#include "on_screen.h"
+#include "uicomponents/drawingarea.h"
+#include "plat/wm_input.h"
+#include "plat/gdi.h"
 
 using pubapi_tests::Mode;
 
@@ -613,6 +617,176 @@ TEST_P(SpyTest, TheHotKeyOverAListItemListsThatItemsAttributes) {
   EXPECT_TRUE(std::is_sorted(items.begin(), items.end()));
   press("simple");
   ui_destroy_device("spyitem");
+}
+
+// ---- The finder's drag -----------------------------------------------------------------
+
+// What the finder showed while a script dragged its tool.
+struct DragSeen {
+  bool shadow_during = false, shadow_after = true;
+  std::string cursor;  // the shadow's drag cursor
+  uint32_t tool_idle = 0, tool_dropped = 0;
+  std::u16string device_over_target, component_over_target;
+  std::string item_over_target;
+  uint32_t corner_before = 0, corner_outlined = 0, corner_left = 0, corner_dropped = 0;
+  std::u16string device_over_spy;
+};
+DragSeen g_drag;
+
+std::u16string finder_text(const char* field) {
+  char16_t* text = nullptr;
+  ui_inquire(kFinder, field, UI_value_Attr, &text, 0);
+  std::u16string out = text != nullptr ? text : u"";
+  ui_free(UI_value_Attr, &text, 0);
+  return out;
+}
+std::string finder_string(const char* field) {
+  char* text = nullptr;
+  ui_inquire(kFinder, field, UI_string_Attr, &text, 0);
+  std::string out = text != nullptr ? text : "";
+  ui_free(UI_string_Attr, &text, 0);
+  return out;
+}
+
+// A window's picture as the window system holds it, at a screen point.
+uint32_t pixel_at(HWND top, POINT at) {
+  plat::Pixels px;
+  if (!plat::window_pixels(top, false, px)) return 0xDEAD;
+  ScreenToClient(top, &at);
+  if (at.x < 0 || at.y < 0 || at.x >= px.width || at.y >= px.height) return 0xDEAD;
+  return px.argb[static_cast<size_t>(at.y * px.width + at.x)] & 0xFFFFFF;
+}
+HWND dialog_window(const char* device) { return pubapi_tests::window_of(_ui_mgr_find_component(device, device)); }
+void pointer_to(POINT at) {
+  plat::inject_mouse_move(at.x, at.y);
+  ui_sub_loop();
+}
+
+void drag_tool() {
+  // The tool's hot spot, in its own drawing window.
+  const auto* parts = static_cast<ui_drawarea_parts_t*>(
+      _ui_attr_retrieve_ptr(_ui_mgr_find_component(kFinder, "tool"), UI_class_parts_Attr));
+  POINT hot{15, 16};
+  ClientToScreen(static_cast<HWND>(parts->drawing), &hot);
+  const RECT lst = pubapi_tests::on_screen_in(_ui_mgr_find_component("spydrag", "lst"),
+                                              _ui_mgr_find_component("spydrag", "spydrag"));
+  int row[4] = {0, 0, 0, 0};
+  ui_do_operation("spydrag", "lst", UI_item_inquire_Op, "b", UI_rectangle_Attr, row, 0);
+  const POINT on_b{lst.left + row[0] + 3, lst.top + row[1] + row[3] / 2};
+  const POINT corner{lst.left, lst.top};
+  RECT spy{};
+  GetWindowRect(dialog_window(kSpy), &spy);
+  const POINT on_spy{spy.right - 20, spy.bottom - 20};
+  ui_sub_loop();
+  g_drag.tool_idle = pixel_at(dialog_window(kFinder), hot);
+  g_drag.corner_before = pixel_at(dialog_window("spydrag"), corner);
+  pointer_to(hot);
+  plat::inject_button(VK_LBUTTON, true);
+  ui_sub_loop();
+  g_drag.shadow_during = exists(kFinder, "shadow");
+  char* cursor = nullptr;
+  ui_inquire(kFinder, "shadow", UI_drag_cursor_Attr, &cursor, 0);
+  g_drag.cursor = cursor != nullptr ? cursor : "";
+  ui_free(UI_drag_cursor_Attr, &cursor, 0);
+  // Over the list's second row: the list, its item and its outline.
+  pointer_to({on_b.x - 1, on_b.y});
+  pointer_to(on_b);
+  g_drag.device_over_target = finder_text("device");
+  g_drag.component_over_target = finder_text("component");
+  g_drag.item_over_target = finder_string("item");
+  g_drag.corner_outlined = pixel_at(dialog_window("spydrag"), corner);
+  // Over the inspector: nothing.
+  pointer_to({on_spy.x - 1, on_spy.y});
+  pointer_to(on_spy);
+  g_drag.device_over_spy = finder_text("device");
+  g_drag.corner_left = pixel_at(dialog_window("spydrag"), corner);
+  pointer_to({on_b.x - 1, on_b.y});
+  pointer_to(on_b);
+  plat::inject_button(VK_LBUTTON, false);
+  ui_sub_loop();
+  g_drag.shadow_after = exists(kFinder, "shadow");
+  g_drag.tool_dropped = pixel_at(dialog_window(kFinder), hot);
+  g_drag.corner_dropped = pixel_at(dialog_window("spydrag"), corner);
+  ui_push_action(kFinder, "ok", UI_Activate_Action);
+}
+
+TEST_P(SpyTest, DraggingTheFinderToolOutlinesAndPicksWhatIsUnderIt) {
+  if (GetParam() == Mode::none) GTEST_SKIP() << "no pointer without graphics";
+  ASSERT_EQ(ui_create_device_from_string(
+                "spydrag", "spydrag.res",
+                "(Dialog spydrag (Components (List lst)) (Resources (.X_Pos 1400) (.Y_Pos 60) (lst.Names \"a\" \"b\")"
+                " (lst.Labels \"A\" \"B\") (.Layout (Grid (Rows 1) (Cols 1) lst))))"),
+            0);
+  ui_manage_device("spydrag");
+  g_drag = DragSeen{};
+  pubapi_tests::soon(drag_tool);
+  press("find");
+  EXPECT_FALSE(exists(kFinder, kFinder));
+  EXPECT_TRUE(g_drag.shadow_during);
+  EXPECT_EQ(g_drag.cursor, "UI Spy Finder Tool Cursor");
+  EXPECT_FALSE(g_drag.shadow_after);
+  // The tool shows the cursor in it, and again after the drop.
+  EXPECT_EQ(g_drag.tool_idle, 0u) << "the cursor's black centre";
+  EXPECT_EQ(g_drag.tool_dropped, 0u);
+  EXPECT_EQ(g_drag.device_over_target, u"spydrag");
+  EXPECT_EQ(g_drag.component_over_target, u"lst");
+  EXPECT_EQ(g_drag.item_over_target, "b");
+  EXPECT_EQ(g_drag.corner_outlined, g_drag.corner_before ^ 0xFFFFFFu) << "the outline inverts the list's edge";
+  EXPECT_EQ(g_drag.device_over_spy, u"") << "the inspector is never picked";
+  EXPECT_EQ(g_drag.corner_left, g_drag.corner_before);
+  EXPECT_EQ(g_drag.corner_dropped, g_drag.corner_before) << "the drop clears the outline";
+  const DBHandle lst = _ui_mgr_find_component("spydrag", "lst");
+  EXPECT_EQ(selected(), (std::vector<std::string>{db_key_path(lst)})) << capture_.text();
+  press("advanced");
+  EXPECT_TRUE(has_row(attribute_rows("item_attributes"), u"Name\t\"b\"")) << "the item dropped on";
+  press("simple");
+  ui_destroy_device("spydrag");
+}
+
+// Without a pointer the drag still starts and ends on the tool's and the
+// shadow's actions, and a chosen name picks only outside the inspector.
+void drag_by_actions() {
+  ui_push_action(kFinder, "tool", UI_LButtonArm_Action);
+  run_queue();
+  g_drag.shadow_during = exists(kFinder, "shadow");
+  ui_push_action(kFinder, "shadow", UI_Move_Action);
+  run_queue();
+  g_drag.device_over_spy = finder_text("device");
+  ui_push_action(kFinder, "shadow", UI_LButtonDisarm_Action);
+  run_queue();
+  g_drag.shadow_after = exists(kFinder, "shadow");
+  ui_modify(kFinder, "device", UI_value_Attr, u"spyshadow", 0);
+  ui_modify(kFinder, "component", UI_value_Attr, u"lst", 0);
+  ui_push_action(kFinder, "component", UI_Select_Action);
+  run_queue();
+  g_drag.device_over_target = finder_text("device");
+  g_drag.item_over_target = finder_string("handle");
+  ui_modify(kFinder, "device", UI_value_Attr, u"UI Spy", 0);
+  ui_modify(kFinder, "component", UI_value_Attr, u"db", 0);
+  ui_push_action(kFinder, "component", UI_Select_Action);
+  run_queue();
+  g_drag.component_over_target = finder_text("component") + u"|" + spy_tests::widen_ascii(finder_string("handle"));
+  ui_push_action(kFinder, "cancel", UI_Activate_Action);
+}
+
+TEST_P(SpyTest, TheToolsDragEndsOnItsShadowAndTheInspectorIsNeverPicked) {
+  ASSERT_EQ(ui_create_device_from_string("spyshadow", "spyshadow.res",
+                                         "(Dialog spyshadow (Components (List lst)) (Resources (lst.Names \"a\")"
+                                         " (.Layout (Grid (Rows 1) (Cols 1) lst))))"),
+            0);
+  ui_manage_device("spyshadow");
+  g_drag = DragSeen{};
+  pubapi_tests::soon(drag_by_actions);
+  press("find");
+  EXPECT_TRUE(g_drag.shadow_during);
+  EXPECT_FALSE(g_drag.shadow_after);
+  EXPECT_EQ(g_drag.device_over_spy, u"");
+  EXPECT_EQ(g_drag.component_over_target, u"|") << "a component of the inspector is no pick";
+  EXPECT_EQ(g_drag.device_over_target, u"spyshadow");
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(_ui_mgr_find_component("spyshadow", "lst")));
+  EXPECT_EQ(g_drag.item_over_target, hex);
+  ui_destroy_device("spyshadow");
 }
 
 struct FocusSeen {
