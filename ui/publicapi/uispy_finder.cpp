@@ -371,10 +371,21 @@ void flush_desktop(bool* flushed) {
   ui_do_operation(kDesktop, kDesktop, UI_fill_rects_Op, nullptr, -1);
 }
 
+// A menu bar's open entry, by the public call as a click sets it.
+void select_entries(DBHandle bar, const char* entry) {
+  const DBHandle owner = _ui_krn_get_device(bar);
+  const char* device = owner != DB_HANDLE_ERROR ? db_key_name(owner) : nullptr;
+  const char* name = db_key_name(bar);
+  if (device == nullptr || name == nullptr) return;
+  const std::string d = device, n = name;
+  const char* one[] = {entry};
+  ui_modify(d.c_str(), n.c_str(), UI_selected_names_Attr, entry != nullptr ? 1 : 0, one, 0);
+}
+
 void close_menu(const std::pair<DBHandle, DBHandle>& m) {
   if (!live_key(m.first)) return;
   if (_ui_krn_get_class_id(m.first) == UI_MenuBar_Class) {
-    _ui_krn_class_modify(m.first, UI_selected_names_Attr, 0, nullptr, 0);
+    select_entries(m.first, nullptr);
   } else {
     _ui_krn_class_do_operation(m.first, UI_menu_close_Op);
   }
@@ -428,8 +439,7 @@ void open_menus(Finder* f, bool open) {
       case UI_MenuPane_Class: _ui_krn_class_do_operation(acted, UI_menu_popup_Op); break;
       case UI_MenuBar_Class: {
         const char* name = db_key_name(target);
-        const char* one[] = {name != nullptr ? name : ""};
-        _ui_krn_class_modify(acted, UI_selected_names_Attr, 1, one, 0);
+        select_entries(acted, name != nullptr ? name : "");
         break;
       }
       case UI_OptionMenu_Class: _ui_krn_class_do_operation(acted, UI_show_drop_down_Op); break;

@@ -743,6 +743,72 @@ TEST_P(SpyTest, DraggingTheFinderToolOutlinesAndPicksWhatIsUnderIt) {
   ui_destroy_device("spydrag");
 }
 
+// The text finder over a label: its text and help text, where it lies,
+// and no origins shown while text origins are not tracked.
+struct TextSeen {
+  std::u16string text, help;
+  std::string device, rect;
+  int origins_visible = -1;
+};
+TextSeen g_text;
+
+void drag_text_tool() {
+  const auto* parts = static_cast<ui_drawarea_parts_t*>(
+      _ui_attr_retrieve_ptr(_ui_mgr_find_component(kFinder, "text_tool"), UI_class_parts_Attr));
+  POINT hot{15, 16};
+  ClientToScreen(static_cast<HWND>(parts->drawing), &hot);
+  const RECT lb = pubapi_tests::on_screen_in(_ui_mgr_find_component("spytext", "lb"),
+                                             _ui_mgr_find_component("spytext", "spytext"));
+  const POINT on{(lb.left + lb.right) / 2, (lb.top + lb.bottom) / 2};
+  ui_sub_loop();
+  pointer_to(hot);
+  plat::inject_button(VK_LBUTTON, true);
+  ui_sub_loop();
+  pointer_to({on.x - 1, on.y});
+  pointer_to(on);
+  char16_t* text = nullptr;
+  ui_inquire(kFinder, "text", UI_wide_string_Attr, &text, 0);
+  g_text.text = text != nullptr ? text : u"";
+  ui_free(UI_wide_string_Attr, &text, 0);
+  ui_inquire(kFinder, "help_text", UI_wide_string_Attr, &text, 0);
+  g_text.help = text != nullptr ? text : u"";
+  ui_free(UI_wide_string_Attr, &text, 0);
+  g_text.device = finder_string("text_device");
+  char16_t* rect = nullptr;
+  ui_inquire(kFinder, "text_rect", UI_label_Attr, &rect, 0);
+  g_text.rect = rect != nullptr ? std::string(rect, rect + std::char_traits<char16_t>::length(rect)) : "";
+  ui_free(UI_label_Attr, &rect, 0);
+  ui_inquire(kFinder, "text_origin", UI_visible_Attr, &g_text.origins_visible, 0);
+  plat::inject_button(VK_LBUTTON, false);
+  ui_sub_loop();
+  ui_push_action(kFinder, "ok", UI_Activate_Action);
+}
+
+TEST_P(SpyTest, TheTextFinderShowsTheTextUnderTheToolAndWhereItLies) {
+  if (GetParam() == Mode::none) GTEST_SKIP() << "no pointer without graphics";
+  ASSERT_EQ(ui_create_device_from_string(
+                "spytext", "spytext.res",
+                "(Dialog spytext (Components (Label lb)) (Resources (.X_Pos 1400) (.Y_Pos 60)"
+                " (lb.Label \"one \\\"line\\\"\") (lb.HelpText \"the help\") (.Layout (Grid (Rows 1) (Cols 1) lb))))"),
+            0);
+  ui_manage_device("spytext");
+  g_text = TextSeen{};
+  pubapi_tests::soon(drag_text_tool);
+  press("find_text");
+  EXPECT_FALSE(exists(kFinder, kFinder));
+  EXPECT_EQ(g_text.text, u"one \\\"line\\\"") << "escaped";
+  EXPECT_EQ(g_text.help, u"the help");
+  EXPECT_EQ(g_text.device, "spytext");
+  int at[4] = {0, 0, 0, 0};
+  ASSERT_EQ(ui_do_operation("spytext", "lb", UI_get_comp_screen_rect_Op, at), 0);
+  char want[96];
+  std::snprintf(want, sizeof want, "(%d, %d)-(%d, %d) %dx%d", at[0], at[1], at[0] + at[2], at[1] + at[3], at[2], at[3]);
+  EXPECT_EQ(g_text.rect, want);
+  EXPECT_EQ(g_text.origins_visible, 0) << "text origins are not tracked";
+  EXPECT_EQ(selected(), std::vector<std::string>{}) << "the text finder picks nothing";
+  ui_destroy_device("spytext");
+}
+
 // Without a pointer the drag still starts and ends on the tool's and the
 // shadow's actions, and a chosen name picks only outside the inspector.
 void drag_by_actions() {
