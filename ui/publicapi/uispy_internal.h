@@ -61,8 +61,12 @@ ui_timer_t* flash_timer();
 /// shows it; item names the picked item inside the component.
 void goto_key(void* state, const char* window, const char* tree, DBHandle key, const char* item, const char* path);
 
-/// The component page: the simple or the advanced view, as selected.
-void show_component(const char* window, DBHandle component);
+/// The component page: the simple or the advanced view, as selected; the
+/// advanced view lists the attributes of the item named.
+void show_component(const char* window, DBHandle component, const char* item = nullptr);
+/// A text attribute as the page shows it (the cache copy's for the
+/// inspected component).
+std::string shown_text(DBHandle component, int attribute);
 /// The name of an enumerated attribute's value, or null.
 const char* enum_value_name(const char* attribute, int value);
 /// Control characters, quotes and backslashes written with a backslash.
@@ -72,7 +76,7 @@ std::u16string escape_text(const std::u16string& text);
 int attr_is_default(DBHandle component, int id, intptr_t value, int count);
 /// The "Modify Attribute" editor for the attribute selected in the
 /// window's list; -1 when there is nothing to edit.
-int modify_attribute(const char* window, DBHandle component);
+int modify_attribute(const char* window, DBHandle component, const char* item = nullptr);
 
 /// The finder's handlers: Find Component, Find Text (closing a window
 /// opened hidden), the desktop hot key and the focus report.
@@ -130,7 +134,7 @@ void show_style(const char* window, DBHandle key);
 
 /// Shows the action list's function names from now on (flag set for the
 /// windows still to come).
-int show_function_names(const char* window, DBHandle component, int* flag);
+int show_function_names(const char* window, DBHandle component, const char* item, int* flag);
 
 /// A component's attribute as the collector lists it.
 struct ListedAttribute {

@@ -19,11 +19,14 @@
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/classes.h"
 #include "uikernel/device_hash.h"
+#include "uikernel/images.h"
 #include "uikernel/global_names.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/relations.h"
 #include "uipublicapi/ui.h"
+#include "uiresources/instances.h"
 #include "uiresources/valtext.h"
+#include "uistyles/images.h"
 #include "uistyles/styles.h"
 #include "uispy_internal.h"
 
@@ -291,7 +294,59 @@ void show_actions(const char* window, DBHandle component, DBHandle q) {
   set_rows(window, "actions", rows, false);
 }
 
-void show_advanced(const char* window, DBHandle component) {
+// The attributes an item of a list, tree or menu answers, in this order.
+constexpr int kItemAttributes[] = {
+    UI_name_Attr, UI_index_Attr, UI_label_Attr, UI_bitmap_Attr, UI_help_text_Attr, UI_user_data_Attr,
+    UI_foreground_color_Attr, UI_background_color_Attr, UI_selected_Attr, UI_set_Attr, UI_sensitive_Attr,
+    UI_check_sensitive_Attr, UI_check_visible_Attr, UI_component_Attr, UI_activate_command_id_Attr,
+    UI_parent_name_Attr, UI_child_names_Attr, UI_class_name_Attr, UI_tree_color_strip_Attr, UI_visible_Attr,
+    UI_expanded_Attr, UI_valid_drag_site_Attr, UI_mixed_value_Attr, UI_unselected_image_Attr,
+    UI_selected_image_Attr, UI_dont_care_image_Attr, UI_font_style_Attr, UI_popup_menu_Attr,
+    UI_tree_indicate_children_Attr, UI_fixed_height_Attr, UI_comp_style_Attr, UI_highlight_style_Attr};
+
+// The item's attributes as rows; an attribute the item does not answer
+// is left out.
+std::vector<Row> item_rows(DBHandle component, const char* item) {
+  std::vector<Row> rows;
+  for (const int id : kItemAttributes) {
+    const int code = data_type(id);
+    const char* raw = _ui_krn_attr_name(component, id);
+    if (code == 0 || raw == nullptr || *raw == '\0') continue;
+    Value v;
+    int got = -1;
+    if ((code & kArray) != 0) {
+      void* array = nullptr;
+      got = _ui_krn_class_do_operation(component, UI_item_retrieve_Op, item, id, &v.count, &array, 0);
+      v.word = reinterpret_cast<intptr_t>(array);
+    } else if ((code & 0xFF) == kFloat) {
+      got = _ui_krn_class_do_operation(component, UI_item_retrieve_Op, item, id, &v.number, 0);
+    } else if (int_kind(code & 0xFF)) {
+      int i = 0;
+      got = _ui_krn_class_do_operation(component, UI_item_retrieve_Op, item, id, &i, 0);
+      v.word = i;
+    } else {
+      void* p = nullptr;
+      got = _ui_krn_class_do_operation(component, UI_item_retrieve_Op, item, id, &p, 0);
+      v.word = reinterpret_cast<intptr_t>(p);
+    }
+    if (got != 0) continue;
+    const std::string name = raw;
+    Row r;
+    r.text = widen(name[0] == '_' ? name.substr(1) : name) + u"\t" + value_text(name, code, v);
+    r.name = format("%d", id);
+    rows.push_back(std::move(r));
+  }
+  std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.text < b.text; });
+  return rows;
+}
+
+void show_item(const char* window, DBHandle component, const char* item) {
+  const bool shown = db_key_is_valid(component) != 0 && item != nullptr && *item != '\0';
+  set_rows(window, "item_attributes", shown ? item_rows(component, item) : std::vector<Row>{}, false);
+  ui_modify(window, "item_attributes", UI_visible_Attr, shown ? 1 : 0, 0);
+}
+
+void show_advanced(const char* window, DBHandle component, const char* item) {
   const DBHandle q = readable(component);
   const bool live = db_key_is_valid(q) != 0;
   const char* type = live ? _ui_krn_get_type_name(q) : nullptr;
@@ -335,11 +390,59 @@ void show_advanced(const char* window, DBHandle component) {
                                      p == rows.size() ? std::string() : rows[p].name};
   std::vector<const char*> items = {starts[0].c_str(), starts[1].c_str()};
   ui_modify(window, "attributes", UI_group_items_Attr, 2, items.data(), 0);
+  show_item(window, component, item);
   show_actions(window, component, q);
 }
 
 void set_label(const char* window, const char* name, const std::string& text) {
   ui_modify(window, name, UI_label_Attr, widen(text).c_str(), 0);
+}
+
+bool holds(DBHandle f, int id) { return db_key_is_valid(f) != 0 && db_value_by_name(f, id) != DB_HANDLE_ERROR; }
+
+std::string text_of(DBHandle f, int id) {
+  const char* text = holds(f, id) ? static_cast<const char*>(_ui_attr_retrieve_ptr(f, id)) : nullptr;
+  return text != nullptr ? text : "";
+}
+
+// A key held by an int attribute, DB_HANDLE_ERROR for none.
+DBHandle key_of(DBHandle f, int id) {
+  if (!holds(f, id)) return DB_HANDLE_ERROR;
+  const auto key = static_cast<DBHandle>(_ui_attr_retrieve_int(f, id));
+  return db_key_is_valid(key) != 0 ? key : DB_HANDLE_ERROR;
+}
+
+// A menu by its key, else by its name in the same device.
+DBHandle menu_of(DBHandle f, int key_id, int name_id, const char* device) {
+  const DBHandle key = key_of(f, key_id);
+  if (key != DB_HANDLE_ERROR) return key;
+  const std::string name = text_of(f, name_id);
+  if (name.empty() || device == nullptr) return DB_HANDLE_ERROR;
+  return _ui_mgr_find_component(device, name.c_str());
+}
+
+// A link button names the key it leads to and keeps it.
+void set_link(const char* window, const char* button, DBHandle key) {
+  const char* name = key != DB_HANDLE_ERROR ? db_key_name(key) : nullptr;
+  ui_modify(window, button, UI_label_Attr, widen(name != nullptr ? name : "").c_str(), UI_user_data_Attr,
+            reinterpret_cast<void*>(static_cast<intptr_t>(key)), 0);
+}
+
+// The image centred in its area, which then leads to it.
+void show_image_area(const char* window, const char* area, const std::string& image) {
+  ui_do_operation(window, area, UI_clear_area_Op);
+  if (image.empty()) {
+    ui_modify(window, area, UI_cursor_Attr, "", UI_help_text_Attr, u"", 0);
+    return;
+  }
+  int width = 0, height = 0;
+  ui_inquire(window, area, UI_drawing_width_Attr, &width, UI_drawing_height_Attr, &height, 0);
+  ui_image_desc_t size{};
+  size.flags = UI_IMG_WIDTH | UI_IMG_HEIGHT;
+  ui_global_do_operation(UI_global_get_image_info_Op, image.c_str(), &size, nullptr);
+  ui_do_operation(window, area, UI_draw_image_Op, image.c_str(),
+                  ui_arg_point{(width - size.width) / 2, (height - size.height) / 2}, 0);
+  ui_modify(window, area, UI_cursor_Attr, "UI link cursor image", UI_help_text_Attr, widen(image).c_str(), 0);
 }
 
 void show_simple(const char* window, DBHandle component) {
@@ -361,6 +464,18 @@ void show_simple(const char* window, DBHandle component) {
     if (label != nullptr) caption = escape_text(label);
   }
   ui_modify(window, "caption", UI_value_Attr, caption.c_str(), 0);
+  set_link(window, "resource", key_of(f, UI_resource_id_Attr));
+  set_link(window, "prev", managed ? _ui_krn_get_prev_focus(component) : DB_HANDLE_ERROR);
+  set_link(window, "next", managed ? _ui_krn_get_next_focus(component) : DB_HANDLE_ERROR);
+  set_link(window, "child_menu", menu_of(f, UI_child_menu_id_Attr, UI_child_menu_Attr, device_name));
+  set_link(window, "popup_menu", menu_of(f, UI_popup_menu_id_Attr, UI_popup_menu_Attr, device_name));
+  int style = 0;
+  if (holds(f, UI_style_id_Attr)) style = _ui_attr_retrieve_int(f, UI_style_id_Attr);
+  else if (managed && holds(component, UI_style_id_Attr)) style = _ui_attr_retrieve_int(component, UI_style_id_Attr);
+  const char* style_name = _ui_style_name(style);
+  set_label(window, "style", style_name != nullptr ? style_name : "");
+  show_image_area(window, "icon", text_of(f, UI_bitmap_Attr));
+  show_image_area(window, "cursor", text_of(f, UI_cursor_Attr));
   struct Flag {
     const char* label;
     int id;
@@ -409,6 +524,7 @@ struct Editing {
   DBHandle component = DB_HANDLE_ERROR;
   int id = 0;
   std::string window;
+  std::string item;
 };
 Editing& editing() {
   static Editing e;
@@ -446,7 +562,7 @@ void apply(bool close) {
   // The cache copy is renewed with the new value.
   set_inspected(DB_HANDLE_ERROR);
   set_inspected(e.component);
-  show_component(e.window.c_str(), e.component);
+  show_component(e.window.c_str(), e.component, e.item.empty() ? nullptr : e.item.c_str());
   if (close) ui_exit_device(kEditor, 0);
 }
 
@@ -557,26 +673,28 @@ int attr_is_default(DBHandle component, int id, intptr_t value, int count) {
              : 0;
 }
 
-void show_component(const char* window, DBHandle component) {
+void show_component(const char* window, DBHandle component, const char* item) {
   int simple = 1;
   ui_inquire(window, "simple_view", UI_visible_Attr, &simple, 0);
   char* selected = nullptr;
   ui_inquire(window, "component_view", UI_selected_name_Attr, &selected, 0);
   const bool advanced = selected != nullptr && std::strcmp(selected, "advanced_view") == 0;
   ui_free(UI_selected_name_Attr, &selected, 0);
-  if (advanced) show_advanced(window, component);
+  if (advanced) show_advanced(window, component, item);
   else show_simple(window, component);
 }
 
-int show_function_names(const char* window, DBHandle component, int* flag) {
+int show_function_names(const char* window, DBHandle component, const char* item, int* flag) {
   if (flag != nullptr) *flag = 1;
   pub::remove_tools_action(window, "actions", UI_Activate_Action);
   ui_set_cursor("UI busy cursor image");
-  show_advanced(window, component);
+  show_advanced(window, component, item);
   return 0;
 }
 
-int modify_attribute(const char* window, DBHandle component) {
+std::string shown_text(DBHandle component, int attribute) { return text_of(readable(component), attribute); }
+
+int modify_attribute(const char* window, DBHandle component, const char* item) {
   const DBHandle list = component_of(window, "attributes");
   if (list == DB_HANDLE_ERROR) return -1;
   const int selected = _ui_attr_count(list, UI_selected_names_Attr);
@@ -589,6 +707,7 @@ int modify_attribute(const char* window, DBHandle component) {
   e.component = component;
   e.id = id;
   e.window = window;
+  e.item = item != nullptr ? item : "";
   const DBHandle q = readable(component);
   const Value v = read_value(q, component, id, code);
   ui_global_do_operation(UI_create_dialog_component_Op, kEditor, UI_label_Attr, u"Modify Attribute",

@@ -25,6 +25,7 @@
 #include "uipublicapi/ui.h"
 #include "uiresources/tools.h"
 #include "uiresources/valtext.h"
+#include "uistyles/clipboard.h"
 #include "uistyles/styles.h"
 #include "uispy_internal.h"
 
@@ -361,7 +362,7 @@ void fill_path(const char* window, const char* tree, const std::string& path, bo
 
 // ---- Selection and pages --------------------------------------------------------------
 
-void show_properties(const char* window, const std::string& path) {
+void show_properties(const char* window, const std::string& path, const char* item) {
   const int kind = path_kind(path.c_str());
   const DBHandle key = db_key_by_name(path.c_str());
   const char* page = "no_prop";
@@ -382,7 +383,7 @@ void show_properties(const char* window, const std::string& path) {
   }
   ui_modify(window, "properties", UI_selected_name_Attr, page, 0);
   set_inspected(component_page && db_key_is_valid(key) != 0 ? key : DB_HANDLE_ERROR);
-  if (component_page) show_component(window, key);
+  if (component_page) show_component(window, key, item);
   else if (std::strcmp(page, "font_class_prop") == 0) show_font_classes(window);
   else if (std::strcmp(page, "font_prop") == 0) show_font(window, key);
   else if (std::strcmp(page, "color_prop") == 0) show_colors(window);
@@ -415,7 +416,7 @@ void show_selection(Record* r, const char* window_or_null) {
     if (db_key_is_valid(key) != 0 && node_text(w, kTree, node, UI_class_name_Attr) == "node")
       ui_do_operation(w, kTree, UI_item_modify_Op, node.c_str(), UI_class_name_Attr, "current", 0);
   }
-  show_properties(w, node);
+  show_properties(w, node, r->item.empty() ? nullptr : r->item.c_str());
 }
 
 // ---- Outline flash --------------------------------------------------------------------
@@ -428,7 +429,8 @@ int blink(void*, void*) {
   }
   const int before = h.blinks--;
   if (before % 2 == 0) {
-    ui_do_operation(kDesktop, kDesktop, UI_draw_rubber_band_Op, h.x, h.y, h.width, h.height, 2);
+    // The rectangle goes whole, as one argument.
+    ui_do_operation(kDesktop, kDesktop, UI_draw_rubber_band_Op, ui_arg_rect{h.x, h.y, h.width, h.height}, 2);
   } else {
     ui_do_operation(kDesktop, kDesktop, UI_clear_area_Op);
   }
@@ -613,19 +615,64 @@ int on_highlight(const char*, const char*, int, void* state, void*) {
   return 0;
 }
 
+const char* item_of(const Record& r) { return r.item.empty() ? nullptr : r.item.c_str(); }
+
 int on_view(const char* window, const char*, int, void* state, void* advanced) {
   ui_modify(window, "component_view", UI_selected_name_Attr, advanced != nullptr ? "advanced_view" : "simple_view", 0);
-  show_component(window, record(state).current);
+  show_component(window, record(state).current, item_of(record(state)));
   return 0;
 }
 
 int on_show_all(const char* window, const char*, int, void* state, void*) {
-  show_component(window, record(state).current);
+  show_component(window, record(state).current, item_of(record(state)));
   return 0;
 }
 
 int on_actions(const char* window, const char*, int, void* state, void* flag) {
-  show_function_names(window, record(state).current, static_cast<int*>(flag));
+  show_function_names(window, record(state).current, item_of(record(state)), static_cast<int*>(flag));
+  return 0;
+}
+
+// A link button leads to the key it keeps.
+int on_link(const char* window, const char* button, int, void* state, void*) {
+  void* kept = nullptr;
+  ui_inquire(window, button, UI_user_data_Attr, &kept, 0);
+  const auto key = static_cast<DBHandle>(reinterpret_cast<intptr_t>(kept));
+  if (key != DB_HANDLE_ERROR && db_key_is_valid(key) != 0) goto_key(state, window, kTree, key, nullptr, nullptr);
+  return 0;
+}
+
+// The icon and cursor areas lead to the image they show.
+int on_image_link(const char* window, const char*, int, void* state, void* attribute) {
+  const std::string name = shown_text(record(state).current, static_cast<int>(reinterpret_cast<intptr_t>(attribute)));
+  if (name.empty()) return 0;
+  const DBHandle image = _ui_krn_image_find(name.c_str());
+  if (image != DB_HANDLE_ERROR) goto_key(state, window, kTree, image, nullptr, nullptr);
+  return 0;
+}
+
+// The style button leads to its style's node by the style's name.
+int on_style_link(const char* window, const char* button, int, void* state, void*) {
+  char16_t* label = nullptr;
+  ui_inquire(window, button, UI_label_Attr, &label, 0);
+  const std::string name = narrow(label);
+  ui_free(UI_label_Attr, &label, 0);
+  if (!name.empty()) goto_key(state, window, kTree, DB_HANDLE_ERROR, nullptr, (known(8) + "/" + name).c_str());
+  return 0;
+}
+
+// The selected callback's function name goes to the clipboard.
+int on_action_copy(const char* window, const char*, int, void*, void*) {
+  const DBHandle list = component_of(window, "actions");
+  if (list == DB_HANDLE_ERROR || _ui_attr_count(list, UI_selected_names_Attr) != 1) return 0;
+  auto** names = static_cast<char**>(_ui_attr_retrieve_ptr(list, UI_selected_names_Attr));
+  if (names == nullptr || names[0] == nullptr) return 0;
+  char16_t* label = nullptr;
+  if (ui_do_operation(window, "actions", UI_item_inquire_Op, names[0], UI_label_Attr, &label, 0) != 0) return 0;
+  const std::u16string text = label != nullptr ? label : u"";
+  freemem(label);
+  const size_t tab = text.find(u'\t');
+  if (tab != std::u16string::npos) ui_set_clipboard(UI_CLIPBOARD_TEXT, text.substr(tab + 1).c_str());
   return 0;
 }
 
@@ -640,7 +687,7 @@ int on_collect_state(const char*, const char*, int, void* state, void*) {
 }
 
 int on_modify(const char* window, const char*, int, void* state, void*) {
-  modify_attribute(window, record(state).current);
+  modify_attribute(window, record(state).current, item_of(record(state)));
   return 0;
 }
 
@@ -673,6 +720,15 @@ constexpr Named kHandlers[] = {
     {"find_text", on_find_text},
     {"finder", on_hot_key},
     {"show_focus", on_focus_report},
+    {"resource", on_link},
+    {"prev", on_link},
+    {"next", on_link},
+    {"child_menu", on_link},
+    {"popup_menu", on_link},
+    {"icon", on_image_link},
+    {"cursor", on_image_link},
+    {"style", on_style_link},
+    {"action_copy", on_action_copy},
 };
 
 }  // namespace

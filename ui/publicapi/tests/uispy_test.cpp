@@ -24,10 +24,16 @@
 #include "uiresources/instances.h"
 #include "uikernel/global_names.h"
 #include "uikernel/op_ids.h"
+#include "uistyles/clipboard.h"
 #include "uistyles/image_files.h"
 #include "uistyles/images.h"
 #include "uistyles/styles.h"
+#include "uikernel/images.h"
 #include "uispy_internal.h"
+#include "on_screen.h"
+#include "uicomponents/drawingarea.h"
+#include "plat/wm_input.h"
+#include "plat/gdi.h"
 
 using pubapi_tests::Mode;
 
@@ -419,6 +425,97 @@ TEST_P(SpyTest, TheEditorSetsAFloatWithOkAndKeepsOpenWithApply) {
   ui_destroy_device("spyedit");
 }
 
+// ---- Links, images and items of the component page ---------------------------------
+
+std::vector<std::string> selected();
+
+std::u16string text_of(const char* control, int attribute) {
+  char16_t* text = nullptr;
+  ui_inquire(kSpy, control, attribute, &text, 0);
+  std::u16string out = text != nullptr ? text : u"";
+  ui_free(attribute, &text, 0);
+  return out;
+}
+
+std::string narrow_of(const char* control, int attribute) {
+  char* text = nullptr;
+  ui_inquire(kSpy, control, attribute, &text, 0);
+  std::string out = text != nullptr ? text : "";
+  ui_free(attribute, &text, 0);
+  return out;
+}
+
+TEST_P(SpyTest, TheSimpleViewLeadsToLinkedKeysImagesAndStyles) {
+  // Every control the window has is bound to a handler of its own.
+  for (const char* control : {"resource", "prev", "next", "child_menu", "popup_menu", "style", "action_copy"})
+    EXPECT_EQ(ui_action_is_set(kSpy, control, UI_Activate_Action), 1) << control;
+  for (const char* area : {"icon", "cursor"}) EXPECT_EQ(ui_action_is_set(kSpy, area, UI_LButtonActivate_Action), 1);
+  const int style = _ui_style_load_file("spylinks.sdf", 0, -1, "[PushButton]\nBGColor = Blue\n");
+  ASSERT_GT(style, 0) << capture_.text();
+  const std::string style_name = _ui_style_name(style);
+  const std::string text =
+      "(Dialog spylinks (Components (PushButton first) (PushButton mid) (PushButton last))"
+      " (Resources (first.Label \"1\") (mid.Label \"2\") (last.Label \"3\") (mid.PopupMenu \"mid_menu\")"
+      " (mid.Bitmap \"UI host image\") (mid.Cursor \"UI dir open image\") (mid.Style \"" + style_name + "\")"
+      " (.Layout (Grid (Rows 1) (Cols 1 1 1) first mid last))))"
+      "(MenuPane mid_menu (Components (PushButton entry)) (Resources (entry.Label \"e\")))";
+  ASSERT_EQ(ui_create_device_from_string("spylinks", "spylinks.res", text.c_str()), 0) << capture_.text();
+  ui_manage_device("spylinks");
+  const DBHandle d = _ui_krn_global_device_hash_find("spylinks");
+  const std::string mid = std::string(db_key_path(d)) + "/mid";
+  reveal(mid);
+  ASSERT_EQ(page(), "component_prop");
+  EXPECT_EQ(text_of("prev", UI_label_Attr), u"first");
+  EXPECT_EQ(text_of("next", UI_label_Attr), u"last");
+  EXPECT_EQ(text_of("popup_menu", UI_label_Attr), u"mid_menu");
+  EXPECT_EQ(text_of("child_menu", UI_label_Attr), u"");
+  EXPECT_EQ(text_of("style", UI_label_Attr), widen_ascii(style_name));
+  EXPECT_EQ(text_of("icon", UI_help_text_Attr), u"UI host image");
+  EXPECT_EQ(narrow_of("icon", UI_cursor_Attr), "UI link cursor image");
+  EXPECT_EQ(text_of("cursor", UI_help_text_Attr), u"UI dir open image");
+  // A link leads to its key, the icon to its image, the style button to its
+  // style's node (which has no page of its own).
+  press("prev");
+  EXPECT_EQ(selected(), (std::vector<std::string>{std::string(db_key_path(d)) + "/first"}));
+  EXPECT_EQ(text_of("icon", UI_help_text_Attr), u"") << "the first button has no image";
+  EXPECT_EQ(narrow_of("icon", UI_cursor_Attr), "");
+  reveal(mid);
+  ASSERT_EQ(ui_push_action(kSpy, "icon", UI_LButtonActivate_Action), 0);
+  run_queue();
+  EXPECT_EQ(selected(), (std::vector<std::string>{db_key_path(_ui_krn_image_find("UI host image"))}));
+  EXPECT_EQ(page(), "image_prop");
+  reveal(mid);
+  press("style");
+  EXPECT_EQ(selected(), (std::vector<std::string>{"/UI/UI_KERNEL/UI_STYLES/" + style_name}));
+  EXPECT_EQ(page(), "no_prop");
+  ui_destroy_device("spylinks");
+  _ui_style_unload_named("spylinks.sdf");
+}
+
+TEST_P(SpyTest, CopyPutsTheSelectedCallbacksFunctionOnTheClipboard) {
+  const DBHandle d = props_dialog("spycopy");
+  ASSERT_NE(d, DB_HANDLE_ERROR) << capture_.text();
+  ASSERT_EQ(ui_add_action("spycopy", "lst", UI_Select_Action, [](void*, void*) {}, nullptr, nullptr), 0);
+  reveal(std::string(db_key_path(d)) + "/lst");
+  press("advanced");
+  const std::vector<std::u16string> rows = attribute_rows("actions");
+  ASSERT_EQ(rows.size(), 1u);
+  ASSERT_EQ(rows[0].rfind(u"UI_SELECT_ACTION\t", 0), 0u);
+  int shown = 1;
+  ui_inquire(kSpy, "item_attributes", UI_visible_Attr, &shown, 0);
+  EXPECT_EQ(shown, 0) << "no item picked, no item list";
+  const char* one[] = {"0"};
+  ASSERT_EQ(ui_modify(kSpy, "actions", UI_selected_names_Attr, 1, one, 0), 0);
+  press("action_copy");
+  char16_t* copied = nullptr;
+  ASSERT_EQ(ui_get_clipboard(UI_CLIPBOARD_TEXT, &copied), 0) << capture_.text();
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(std::u16string(copied), rows[0].substr(rows[0].find(u'\t') + 1));
+  freemem(copied);
+  press("simple");
+  ui_destroy_device("spycopy");
+}
+
 // ---- Finder and focus report -------------------------------------------------------
 
 constexpr const char* kFinder = "UI Spy Find Component";
@@ -497,6 +594,271 @@ TEST_P(SpyTest, TheHotKeyOverAComponentShowsItWithoutTheFinder) {
   EXPECT_FALSE(exists(kFinder, kFinder));
   EXPECT_EQ(selected(), (std::vector<std::string>{db_key_path(ip)})) << capture_.text();
   ui_destroy_device("spyhot");
+}
+
+TEST_P(SpyTest, TheHotKeyOverAListItemListsThatItemsAttributes) {
+  if (GetParam() == Mode::none) GTEST_SKIP() << "no pointer without graphics";
+  ASSERT_NE(props_dialog("spyitem"), DB_HANDLE_ERROR) << capture_.text();
+  int at[4] = {0, 0, 0, 0};
+  ASSERT_EQ(ui_do_operation("spyitem", "lst", UI_get_comp_screen_rect_Op, at), 0);
+  // The second row of the list.
+  int row[4] = {0, 0, 0, 0};
+  ASSERT_EQ(ui_do_operation("spyitem", "lst", UI_item_inquire_Op, "b", UI_rectangle_Attr, row, 0), 0);
+  ASSERT_GT(row[3], 0);
+  ASSERT_EQ(ui_do_operation("UI Desktop", "UI Desktop", UI_set_cursor_pos_Op, at[0] + row[0] + 2,
+                            at[1] + row[1] + row[3] / 2),
+            0);
+  ASSERT_EQ(ui_push_action("UI Desktop", "spy hotkey", UI_Activate_Action), 0);
+  run_queue();
+  const DBHandle lst = _ui_mgr_find_component("spyitem", "lst");
+  ASSERT_EQ(selected(), (std::vector<std::string>{db_key_path(lst)})) << capture_.text();
+  press("advanced");
+  int shown = 0;
+  ui_inquire(kSpy, "item_attributes", UI_visible_Attr, &shown, 0);
+  EXPECT_EQ(shown, 1);
+  const std::vector<std::u16string> items = attribute_rows("item_attributes");
+  EXPECT_TRUE(has_row(items, u"Name\t\"b\"")) << items.size();
+  EXPECT_TRUE(has_row(items, u"Label\t\"B\""));
+  EXPECT_TRUE(has_row(items, u"Index\t1"));
+  EXPECT_TRUE(std::is_sorted(items.begin(), items.end()));
+  press("simple");
+  ui_destroy_device("spyitem");
+}
+
+// ---- The finder's drag -----------------------------------------------------------------
+
+// What the finder showed while a script dragged its tool.
+struct DragSeen {
+  bool shadow_during = false, shadow_after = true;
+  std::string cursor;  // the shadow's drag cursor
+  uint32_t tool_idle = 0, tool_dropped = 0;
+  std::u16string device_over_target, component_over_target;
+  std::string item_over_target;
+  uint32_t corner_before = 0, corner_outlined = 0, corner_left = 0, corner_dropped = 0;
+  std::u16string device_over_spy;
+};
+DragSeen g_drag;
+
+std::u16string finder_text(const char* field) {
+  char16_t* text = nullptr;
+  ui_inquire(kFinder, field, UI_value_Attr, &text, 0);
+  std::u16string out = text != nullptr ? text : u"";
+  ui_free(UI_value_Attr, &text, 0);
+  return out;
+}
+std::string finder_string(const char* field) {
+  char* text = nullptr;
+  ui_inquire(kFinder, field, UI_string_Attr, &text, 0);
+  std::string out = text != nullptr ? text : "";
+  ui_free(UI_string_Attr, &text, 0);
+  return out;
+}
+
+// A window's picture as the window system holds it, at a screen point.
+uint32_t pixel_at(HWND top, POINT at) {
+  plat::Pixels px;
+  if (!plat::window_pixels(top, false, px)) return 0xDEAD;
+  ScreenToClient(top, &at);
+  if (at.x < 0 || at.y < 0 || at.x >= px.width || at.y >= px.height) return 0xDEAD;
+  return px.argb[static_cast<size_t>(at.y * px.width + at.x)] & 0xFFFFFF;
+}
+HWND dialog_window(const char* device) { return pubapi_tests::window_of(_ui_mgr_find_component(device, device)); }
+void pointer_to(POINT at) {
+  plat::inject_mouse_move(at.x, at.y);
+  ui_sub_loop();
+}
+
+void drag_tool() {
+  // The tool's hot spot, in its own drawing window.
+  const auto* parts = static_cast<ui_drawarea_parts_t*>(
+      _ui_attr_retrieve_ptr(_ui_mgr_find_component(kFinder, "tool"), UI_class_parts_Attr));
+  POINT hot{15, 16};
+  ClientToScreen(static_cast<HWND>(parts->drawing), &hot);
+  const RECT lst = pubapi_tests::on_screen_in(_ui_mgr_find_component("spydrag", "lst"),
+                                              _ui_mgr_find_component("spydrag", "spydrag"));
+  int row[4] = {0, 0, 0, 0};
+  ui_do_operation("spydrag", "lst", UI_item_inquire_Op, "b", UI_rectangle_Attr, row, 0);
+  const POINT on_b{lst.left + row[0] + 3, lst.top + row[1] + row[3] / 2};
+  const POINT corner{lst.left, lst.top};
+  RECT spy{};
+  GetWindowRect(dialog_window(kSpy), &spy);
+  const POINT on_spy{spy.right - 20, spy.bottom - 20};
+  ui_sub_loop();
+  g_drag.tool_idle = pixel_at(dialog_window(kFinder), hot);
+  g_drag.corner_before = pixel_at(dialog_window("spydrag"), corner);
+  pointer_to(hot);
+  plat::inject_button(VK_LBUTTON, true);
+  ui_sub_loop();
+  g_drag.shadow_during = exists(kFinder, "shadow");
+  char* cursor = nullptr;
+  ui_inquire(kFinder, "shadow", UI_drag_cursor_Attr, &cursor, 0);
+  g_drag.cursor = cursor != nullptr ? cursor : "";
+  ui_free(UI_drag_cursor_Attr, &cursor, 0);
+  // Over the list's second row: the list, its item and its outline.
+  pointer_to({on_b.x - 1, on_b.y});
+  pointer_to(on_b);
+  g_drag.device_over_target = finder_text("device");
+  g_drag.component_over_target = finder_text("component");
+  g_drag.item_over_target = finder_string("item");
+  g_drag.corner_outlined = pixel_at(dialog_window("spydrag"), corner);
+  // Over the inspector: nothing.
+  pointer_to({on_spy.x - 1, on_spy.y});
+  pointer_to(on_spy);
+  g_drag.device_over_spy = finder_text("device");
+  g_drag.corner_left = pixel_at(dialog_window("spydrag"), corner);
+  pointer_to({on_b.x - 1, on_b.y});
+  pointer_to(on_b);
+  plat::inject_button(VK_LBUTTON, false);
+  ui_sub_loop();
+  g_drag.shadow_after = exists(kFinder, "shadow");
+  g_drag.tool_dropped = pixel_at(dialog_window(kFinder), hot);
+  g_drag.corner_dropped = pixel_at(dialog_window("spydrag"), corner);
+  ui_push_action(kFinder, "ok", UI_Activate_Action);
+}
+
+TEST_P(SpyTest, DraggingTheFinderToolOutlinesAndPicksWhatIsUnderIt) {
+  if (GetParam() == Mode::none) GTEST_SKIP() << "no pointer without graphics";
+  ASSERT_EQ(ui_create_device_from_string(
+                "spydrag", "spydrag.res",
+                "(Dialog spydrag (Components (List lst)) (Resources (.X_Pos 1400) (.Y_Pos 60) (lst.Names \"a\" \"b\")"
+                " (lst.Labels \"A\" \"B\") (.Layout (Grid (Rows 1) (Cols 1) lst))))"),
+            0);
+  ui_manage_device("spydrag");
+  g_drag = DragSeen{};
+  pubapi_tests::soon(drag_tool);
+  press("find");
+  EXPECT_FALSE(exists(kFinder, kFinder));
+  EXPECT_TRUE(g_drag.shadow_during);
+  EXPECT_EQ(g_drag.cursor, "UI Spy Finder Tool Cursor");
+  EXPECT_FALSE(g_drag.shadow_after);
+  // The tool shows the cursor in it, and again after the drop.
+  EXPECT_EQ(g_drag.tool_idle, 0u) << "the cursor's black centre";
+  EXPECT_EQ(g_drag.tool_dropped, 0u);
+  EXPECT_EQ(g_drag.device_over_target, u"spydrag");
+  EXPECT_EQ(g_drag.component_over_target, u"lst");
+  EXPECT_EQ(g_drag.item_over_target, "b");
+  EXPECT_EQ(g_drag.corner_outlined, g_drag.corner_before ^ 0xFFFFFFu) << "the outline inverts the list's edge";
+  EXPECT_EQ(g_drag.device_over_spy, u"") << "the inspector is never picked";
+  EXPECT_EQ(g_drag.corner_left, g_drag.corner_before);
+  EXPECT_EQ(g_drag.corner_dropped, g_drag.corner_before) << "the drop clears the outline";
+  const DBHandle lst = _ui_mgr_find_component("spydrag", "lst");
+  EXPECT_EQ(selected(), (std::vector<std::string>{db_key_path(lst)})) << capture_.text();
+  press("advanced");
+  EXPECT_TRUE(has_row(attribute_rows("item_attributes"), u"Name\t\"b\"")) << "the item dropped on";
+  press("simple");
+  ui_destroy_device("spydrag");
+}
+
+// The text finder over a label: its text and help text, where it lies,
+// and no origins shown while text origins are not tracked.
+struct TextSeen {
+  std::u16string text, help;
+  std::string device, rect;
+  int origins_visible = -1;
+};
+TextSeen g_text;
+
+void drag_text_tool() {
+  const auto* parts = static_cast<ui_drawarea_parts_t*>(
+      _ui_attr_retrieve_ptr(_ui_mgr_find_component(kFinder, "text_tool"), UI_class_parts_Attr));
+  POINT hot{15, 16};
+  ClientToScreen(static_cast<HWND>(parts->drawing), &hot);
+  const RECT lb = pubapi_tests::on_screen_in(_ui_mgr_find_component("spytext", "lb"),
+                                             _ui_mgr_find_component("spytext", "spytext"));
+  const POINT on{(lb.left + lb.right) / 2, (lb.top + lb.bottom) / 2};
+  ui_sub_loop();
+  pointer_to(hot);
+  plat::inject_button(VK_LBUTTON, true);
+  ui_sub_loop();
+  pointer_to({on.x - 1, on.y});
+  pointer_to(on);
+  char16_t* text = nullptr;
+  ui_inquire(kFinder, "text", UI_wide_string_Attr, &text, 0);
+  g_text.text = text != nullptr ? text : u"";
+  ui_free(UI_wide_string_Attr, &text, 0);
+  ui_inquire(kFinder, "help_text", UI_wide_string_Attr, &text, 0);
+  g_text.help = text != nullptr ? text : u"";
+  ui_free(UI_wide_string_Attr, &text, 0);
+  g_text.device = finder_string("text_device");
+  char16_t* rect = nullptr;
+  ui_inquire(kFinder, "text_rect", UI_label_Attr, &rect, 0);
+  g_text.rect = rect != nullptr ? std::string(rect, rect + std::char_traits<char16_t>::length(rect)) : "";
+  ui_free(UI_label_Attr, &rect, 0);
+  ui_inquire(kFinder, "text_origin", UI_visible_Attr, &g_text.origins_visible, 0);
+  plat::inject_button(VK_LBUTTON, false);
+  ui_sub_loop();
+  ui_push_action(kFinder, "ok", UI_Activate_Action);
+}
+
+TEST_P(SpyTest, TheTextFinderShowsTheTextUnderTheToolAndWhereItLies) {
+  if (GetParam() == Mode::none) GTEST_SKIP() << "no pointer without graphics";
+  ASSERT_EQ(ui_create_device_from_string(
+                "spytext", "spytext.res",
+                "(Dialog spytext (Components (Label lb)) (Resources (.X_Pos 1400) (.Y_Pos 60)"
+                " (lb.Label \"one \\\"line\\\"\") (lb.HelpText \"the help\") (.Layout (Grid (Rows 1) (Cols 1) lb))))"),
+            0);
+  ui_manage_device("spytext");
+  g_text = TextSeen{};
+  pubapi_tests::soon(drag_text_tool);
+  press("find_text");
+  EXPECT_FALSE(exists(kFinder, kFinder));
+  EXPECT_EQ(g_text.text, u"one \\\"line\\\"") << "escaped";
+  EXPECT_EQ(g_text.help, u"the help");
+  EXPECT_EQ(g_text.device, "spytext");
+  int at[4] = {0, 0, 0, 0};
+  ASSERT_EQ(ui_do_operation("spytext", "lb", UI_get_comp_screen_rect_Op, at), 0);
+  char want[96];
+  std::snprintf(want, sizeof want, "(%d, %d)-(%d, %d) %dx%d", at[0], at[1], at[0] + at[2], at[1] + at[3], at[2], at[3]);
+  EXPECT_EQ(g_text.rect, want);
+  EXPECT_EQ(g_text.origins_visible, 0) << "text origins are not tracked";
+  EXPECT_EQ(selected(), std::vector<std::string>{}) << "the text finder picks nothing";
+  ui_destroy_device("spytext");
+}
+
+// Without a pointer the drag still starts and ends on the tool's and the
+// shadow's actions, and a chosen name picks only outside the inspector.
+void drag_by_actions() {
+  ui_push_action(kFinder, "tool", UI_LButtonArm_Action);
+  run_queue();
+  g_drag.shadow_during = exists(kFinder, "shadow");
+  ui_push_action(kFinder, "shadow", UI_Move_Action);
+  run_queue();
+  g_drag.device_over_spy = finder_text("device");
+  ui_push_action(kFinder, "shadow", UI_LButtonDisarm_Action);
+  run_queue();
+  g_drag.shadow_after = exists(kFinder, "shadow");
+  ui_modify(kFinder, "device", UI_value_Attr, u"spyshadow", 0);
+  ui_modify(kFinder, "component", UI_value_Attr, u"lst", 0);
+  ui_push_action(kFinder, "component", UI_Select_Action);
+  run_queue();
+  g_drag.device_over_target = finder_text("device");
+  g_drag.item_over_target = finder_string("handle");
+  ui_modify(kFinder, "device", UI_value_Attr, u"UI Spy", 0);
+  ui_modify(kFinder, "component", UI_value_Attr, u"db", 0);
+  ui_push_action(kFinder, "component", UI_Select_Action);
+  run_queue();
+  g_drag.component_over_target = finder_text("component") + u"|" + spy_tests::widen_ascii(finder_string("handle"));
+  ui_push_action(kFinder, "cancel", UI_Activate_Action);
+}
+
+TEST_P(SpyTest, TheToolsDragEndsOnItsShadowAndTheInspectorIsNeverPicked) {
+  ASSERT_EQ(ui_create_device_from_string("spyshadow", "spyshadow.res",
+                                         "(Dialog spyshadow (Components (List lst)) (Resources (lst.Names \"a\")"
+                                         " (.Layout (Grid (Rows 1) (Cols 1) lst))))"),
+            0);
+  ui_manage_device("spyshadow");
+  g_drag = DragSeen{};
+  pubapi_tests::soon(drag_by_actions);
+  press("find");
+  EXPECT_TRUE(g_drag.shadow_during);
+  EXPECT_FALSE(g_drag.shadow_after);
+  EXPECT_EQ(g_drag.device_over_spy, u"");
+  EXPECT_EQ(g_drag.component_over_target, u"|") << "a component of the inspector is no pick";
+  EXPECT_EQ(g_drag.device_over_target, u"spyshadow");
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(_ui_mgr_find_component("spyshadow", "lst")));
+  EXPECT_EQ(g_drag.item_over_target, hex);
+  ui_destroy_device("spyshadow");
 }
 
 struct FocusSeen {

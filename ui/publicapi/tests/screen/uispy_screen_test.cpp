@@ -2,7 +2,7 @@
 // opened by its global operation beside a dialog with a one-pixel
 // component, a node opened with Ctrl+1 typed on the server, the component's
 // page shown (kept as a PNG), and the outline flash run to its end on the
-// toolkit's timer.
+// toolkit's timer, judged from the server's pixels.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -112,8 +112,26 @@ TEST(SpyOnScreen, TheTreeOpensByKeyAndAComponentShowsItsPage) {
   ASSERT_EQ(ui_do_operation("dotdlg", "dot", UI_get_comp_screen_rect_Op, at), 0);
   ASSERT_EQ(at[2], 1);
   const spy::Highlight& h = spy::highlight();
+  // The server's pixels around the dot: a frame two pixels thick inverts
+  // on the even ticks and goes again on the odd ones.
+  const std::string dir = ZV_SCREEN_DIR;
+  const zvt::ScreenShot before = g_x.shot(at[0] - 4, at[1] - 4, 9, 9, dir + "/uispy_flash_off.png");
   ASSERT_EQ(ui_push_action(kSpy, "component_highlight", UI_Activate_Action), 0);
   ASSERT_TRUE(zvt::run_until([&] { return h.blinks == 7; })) << h.blinks;
+  plat::present_flush();
+  const zvt::ScreenShot lit = g_x.shot(at[0] - 4, at[1] - 4, 9, 9, dir + "/uispy_flash_on.png");
+  for (int y = at[1] - 4; y <= at[1] + 4; ++y) {
+    for (int x = at[0] - 4; x <= at[0] + 4; ++x) {
+      const bool frame = x >= at[0] - 2 && x <= at[0] + 2 && y >= at[1] - 2 && y <= at[1] + 2 &&
+                         !(x == at[0] && y == at[1]);
+      const uint32_t want = frame ? before.pixel(x, y) ^ 0xFFFFFFu : before.pixel(x, y);
+      EXPECT_EQ(lit.pixel(x, y), want) << x - at[0] << "," << y - at[1];
+    }
+  }
+  ASSERT_TRUE(zvt::run_until([&] { return h.blinks == 6; })) << h.blinks;
+  plat::present_flush();
+  const zvt::ScreenShot dark = g_x.shot(at[0] - 4, at[1] - 4, 9, 9, dir + "/uispy_flash_gone.png");
+  EXPECT_EQ(dark.rgb, before.rgb) << "the second tick takes the frame away";
   EXPECT_EQ((std::vector<int>{h.x, h.y, h.width, h.height}), (std::vector<int>{at[0] - 2, at[1] - 2, 5, 5}));
   ASSERT_TRUE(zvt::run_until([&] { return h.blinks == 0; }));
   EXPECT_EQ(spy::flash_timer(), nullptr);
