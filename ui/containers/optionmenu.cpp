@@ -419,7 +419,7 @@ void names_from_values(DBHandle c) {
 }
 
 int post_modify(DBHandle c, int id);
-int choice_highlight(DBHandle c);
+bool clear_selected_background(DBHandle c);
 
 void select_by_value(DBHandle c, bool full) {
   int index = -1;
@@ -638,7 +638,7 @@ int post_modify(DBHandle c, int id) {
       return 0;
     }
     case UI_highlight_style_Attr:
-      if (const DBHandle choice = sub(c, kChoice); choice != DB_HANDLE_ERROR && choice_highlight(c) != 2)
+      if (const DBHandle choice = sub(c, kChoice); choice != DB_HANDLE_ERROR && !clear_selected_background(c))
         _ui_krn_class_modify(choice, UI_highlight_style_Attr, get(c, UI_highlight_style_Attr), 0);
       return 0;
     case UI_help_text_Attr: {
@@ -1005,10 +1005,17 @@ int choice_background(DBHandle c) {
   return colour == -1 || colour == 255 ? get(c, UI_background_color_Attr) : colour;
 }
 
-int choice_highlight(DBHandle c) {
+// Whether the style leaves the selected part without a background (as a
+// desktop theme does): the choice list then keeps its own highlight.
+bool clear_selected_background(DBHandle c) {
   const int part = _ui_style_part_by_name(get(c, UI_decorated_Attr) != 0 ? "OptionMenu" : "ComboBox");
-  if (_ui_style_get_background_color(get(c, UI_style_id_Attr), part, kSelectedState) == 255) return 2;
-  return get(c, UI_highlight_style_Attr);
+  return _ui_style_get_background_color(get(c, UI_style_id_Attr), part, kSelectedState) == 255;
+}
+
+// The list draws every style but UI_HIGHLIGHT_ITEM across the whole row and
+// refuses values past it, so the style-less case asks for the whole row.
+int choice_highlight(DBHandle c) {
+  return clear_selected_background(c) ? UI_HIGHLIGHT_ALL : get(c, UI_highlight_style_Attr);
 }
 
 DBHandle make_sub(DBHandle c, int index) {

@@ -282,7 +282,7 @@ void list_paint(DBHandle c, const int* rect, void* graphics, bool focused) {
   const int group_h = get(c, kGroupHeight);
   const int foreground = get(c, UI_foreground_color_Attr);
   const int alternate = get(c, UI_alternate_color_Attr);
-  const bool solid = get(c, UI_highlight_style_Attr) == 1;
+  const bool solid = get(c, UI_highlight_style_Attr) == UI_HIGHLIGHT_ITEM;
   const int selected_state = get(c, UI_selection_visible_Attr) != 0 ? kSelected : kSelectedNotFocus;
   const Ints fg(c, UI_item_foreground_colors_Attr), bg(c, UI_item_background_colors_Attr);
   const Ints selected(c, UI_selected_items_Attr), starts(c, kGroupItemIndices);
@@ -296,7 +296,7 @@ void list_paint(DBHandle c, const int* rect, void* graphics, bool focused) {
   // The focused look: the List has the keyboard focus or shows a group's
   // menu.
   const bool look_focused = focused || get(c, kGroupMenuShown) != 0;
-  const bool highlight_label = get(c, UI_highlight_style_Attr) == 1;
+  const bool highlight_label = get(c, UI_highlight_style_Attr) == UI_HIGHLIGHT_ITEM;
   const int check_w = get(c, kCheckWidth), image_w = get(c, kImageWidth);
   const bool checks = check_list(c);
   const Ints item_states(c, UI_item_states_Attr);

@@ -10,6 +10,7 @@
 #include "uikernel/appl_modify.h"
 #include "uikernel/op_ids.h"
 #include "uiplatform/services.h"
+#include "uistyles/styles.h"
 
 namespace optm_tests {
 namespace {
@@ -70,6 +71,24 @@ TEST_P(OptionMenuTest, TypedItemsAreNamedByTheirTexts) {
     EXPECT_EQ(names(om), t.names);
     EXPECT_EQ(selected(om), t.chosen);
   }
+}
+
+// A style whose selected OptionMenu part has no background (as desktop
+// themes give it) must still let the OptionMenu make its choice list.
+TEST_P(OptionMenuTest, AStyleWithAClearSelectedBackgroundStillMakesTheChoiceList) {
+  const int part = _ui_style_part_by_name("OptionMenu");
+  const char* state = _ui_style_state_name(part, 6);
+  ASSERT_NE(state, nullptr);
+  const std::string text = std::string("[OptionMenu(") + state + ")]\nBGColor = Clear\n";
+  ASSERT_GE(_ui_style_load_file("omclear.sdf", 0, -1, text.c_str()), 0);
+  std::string said;
+  const DBHandle om = option("(om.Names \"a\" \"b\") (om.Style \"omclear.sdf\")", &said);
+  ASSERT_NE(om, DB_HANDLE_ERROR) << said;
+  const DBHandle list = _ui_krn_get_sub_component(om, 1);
+  ASSERT_NE(list, DB_HANDLE_ERROR) << said;
+  EXPECT_EQ(said.find("Invalid style"), std::string::npos) << said;
+  EXPECT_EQ(get(list, UI_highlight_style_Attr), 0) << "drawn across the row, as the list draws any style but 1";
+  EXPECT_EQ(names(om), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST_P(OptionMenuTest, TheMixedStateHidesTheChoice) {

@@ -862,6 +862,12 @@ UI_ATTR_ROWS(UI_ATTR_ID)
   X(ZGLWindow, 656, "_ZGLKeysPressed", zgl_keys_pressed)                   \
   X(ZGLWindow, 657, "_ZGLIMEPosition", zgl_ime_position)
 
+/// The values of `HighlightStyle`: how much of a selected row is highlighted.
+enum ui_highlight_style : int {
+  UI_HIGHLIGHT_ALL = 0,
+  UI_HIGHLIGHT_ITEM = 1,
+};
+
 /// The values of `DecoratedStyle` and `_ShadowStyle`: the kind of a 3-D
 /// edge (_ui_draw_edge).
 enum ui_shadow_style : int {
