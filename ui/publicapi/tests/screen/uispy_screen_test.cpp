@@ -197,15 +197,15 @@ TEST(SpyOnScreen, TheTreeOpensByKeyAndAComponentShowsItsPage) {
   };
   judge_sample("uispy_style_page.png");
   // A larger window: the sample is drawn again at its new size.
-  RECT before{};
-  GetClientRect(area, &before);
+  RECT narrow{};
+  GetClientRect(area, &narrow);
   GetWindowRect(zvt::window_of(window), &r);
   ASSERT_NE(MoveWindow(zvt::window_of(window), r.left, r.top, r.right - r.left + 200, r.bottom - r.top + 40, TRUE),
             FALSE);
   ASSERT_TRUE(zvt::run_until([&] {
     RECT now{};
     GetClientRect(area, &now);
-    return now.right > before.right + 60;
+    return now.right > narrow.right + 60;
   }));
   judge_sample("uispy_style_page_wide.png");
   pick("/UI/UI_KERNEL");
