@@ -37,6 +37,7 @@
 #include "uikernel/relations.h"
 #include "uikernel/menus.h"
 #include "uiplatform/colors.h"
+#include "uiplatform/cursors.h"
 #include "uiplatform/env_helpers.h"
 #include "uiplatform/dragdrop.h"
 #include "uiplatform/fonts.h"
@@ -170,6 +171,9 @@ const std::string kNarrowColumns = "(t.TreeAttributeWindow 1) (t.TreeColumnsName
 
 // Nodes that may be dragged within the Tree, the drop node framed.
 const std::string kDraggable = "(t.SelectionPolicy 3) (t.ValidDragSite 1) (t.ValidDropTypes 8) (t.AutoHighlight 1)";
+
+// A point on the screen as the server's probe takes it.
+std::string point(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
 
 int count(const zvt::ScreenShot& s, const RECT& r, uint32_t colour) {
   int n = 0;
@@ -968,12 +972,18 @@ void selected_and_sorted_headers(TreeOnScreen& s, DBHandle t) {
   EXPECT_EQ(count(sorted, kind_button, kBlue), 0);
 }
 
-// A left press on a column border inside the attribute window sizes the
-// column as a press on its header would.
-void a_border_dragged_from_the_body(DBHandle t) {
+// A press of either button on a column border inside the attribute
+// window sizes the column as a press on its header would; the right one
+// pops no menu up and arms nothing.
+int g_arms = 0;
+void count_arm(void*, void*) { ++g_arms; }
+
+void a_border_dragged_from_the_body(DBHandle t, int button) {
   ASSERT_NE(t, DB_HANDLE_ERROR);
   uiTreeData* data = _ui_tree_data_of(t);
   ASSERT_TRUE(zvt::run_until([] { return true; }));
+  g_arms = 0;
+  ASSERT_EQ(_ui_krn_add_action_callback(t, UI_RButtonArm_Action, count_arm, nullptr, nullptr), 0);
   int pane[4] = {}, header[4] = {}, attr[4] = {}, attr_header[4] = {};
   _ui_tree_pane_rects(t, nullptr, pane, header, attr, attr_header, data);
   const POINT at = origin(t);
@@ -982,12 +992,56 @@ void a_border_dragged_from_the_body(DBHandle t) {
   ASSERT_LT(w + 12, attr[2]);
   const int x = at.x + attr[0] + w, y = at.y + attr[1] + attr[3] / 2;
   const auto point = [](int px, int py) { return std::to_string(px) + " " + std::to_string(py); };
+  const std::string pressed = "button " + std::to_string(button);
   ASSERT_EQ(g_x.probe("move " + point(x, y)), "ok");
-  ASSERT_EQ(g_x.probe("button 1 down"), "ok");
+  ASSERT_EQ(g_x.probe(pressed + " down"), "ok");
   ASSERT_EQ(g_x.probe("move " + point(x + 10, y)), "ok");
-  ASSERT_EQ(g_x.probe("button 1 up"), "ok");
+  ASSERT_EQ(g_x.probe(pressed + " up"), "ok");
   EXPECT_TRUE(zvt::run_until([size, w] { return _ui_tree_col_width(size) != w; }));
   EXPECT_EQ(_ui_tree_col_width(size), w + 10);
+  EXPECT_EQ(g_arms, 0);
+  EXPECT_EQ(_ui_top_active_menu(), DB_HANDLE_ERROR);
+}
+
+// With the left button held in the attribute window the hovered cell
+// still follows the pointer. The release there reaches the Tree only
+// when a press took the pointer: Shift held at it changes no modifier.
+void a_cell_hovered_with_the_button_down(DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  uiTreeData* data = _ui_tree_data_of(t);
+  uiGraphTop* g = data->graph;
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  ASSERT_EQ(add(t, "a", "r", u"Alpha"), 0);
+  ASSERT_EQ(add(t, "b", "r", u"Beta"), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  int pane[4] = {}, header[4] = {}, attr[4] = {}, attr_header[4] = {};
+  _ui_tree_pane_rects(t, nullptr, pane, header, attr, attr_header, data);
+  const POINT at = origin(t);
+  TreeColumn* size = _ui_tree_col_find(data, "size");
+  TreeColumn* kind = _ui_tree_col_find(data, "kind");
+  // The middle of a cell on the screen.
+  const auto cell = [&](const char* name, TreeColumn* column) {
+    const uiGraphNode* n = _ui_graph_find_node(g, name);
+    const int x = at.x + attr[0] + _ui_tree_col_x(data, column) - data->attr_offset + _ui_tree_col_width(column) / 2;
+    return point(x, at.y + attr[1] + n->y - g->scroll_y + n->height / 2);
+  };
+  const auto hovering = [g](const char* name, TreeColumn* column) {
+    return [g, name, column] {
+      return g->hover_cell_node == _ui_graph_find_node(g, name) && g->hover_cell_column == column;
+    };
+  };
+  ASSERT_EQ(g_x.probe("move " + cell("a", size)), "ok");
+  ASSERT_TRUE(zvt::run_until(hovering("a", size)));
+  ASSERT_EQ(g_x.probe("button 1 down"), "ok");
+  ASSERT_EQ(g_x.probe("move " + cell("b", kind)), "ok");
+  EXPECT_TRUE(zvt::run_until(hovering("b", kind)));
+  EXPECT_EQ(_ui_attr_retrieve_int(t, UI_last_modifier_Attr), 0);
+  ASSERT_EQ(g_x.probe("key Shift_L down"), "ok");
+  ASSERT_EQ(g_x.probe("button 1 up"), "ok");
+  ASSERT_EQ(g_x.probe("key Shift_L up"), "ok");
+  ASSERT_EQ(g_x.probe("move " + cell("a", kind)), "ok");
+  ASSERT_TRUE(zvt::run_until(hovering("a", kind)));
+  EXPECT_EQ(_ui_attr_retrieve_int(t, UI_last_modifier_Attr), 0);
 }
 
 // Under the server's pointer an item of the node pane shows hot, gives
@@ -1096,8 +1150,6 @@ void a_right_press_on_an_item(TreeOnScreen& s, DBHandle t) {
 
 // A right press while the left button is down in the node pane is part
 // of the left button's gesture: no RButtonArm, no menu.
-int g_arms = 0;
-void count_arm(void*, void*) { ++g_arms; }
 
 void a_right_press_during_a_left_one(TreeOnScreen& s, DBHandle t) {
   ASSERT_NE(t, DB_HANDLE_ERROR);
@@ -1249,8 +1301,6 @@ std::string cursor_shown() {
   return g_x.probe("cursor");
 }
 
-std::string point(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
-
 // Over a column border, in the attribute window as on its header strip,
 // the pointer shows the sizing cursor; over a row the Tree's own cursor,
 // and off a border on the header strip its parent's.
@@ -1281,6 +1331,23 @@ void the_border_cursor(TreeOnScreen& s, DBHandle t) {
   std::string parents;
   EXPECT_TRUE(zvt::run_until([&] { return (parents = cursor_shown()) != border; }));
   EXPECT_NE(parents, own);
+  // Pressed on a column's border in the attribute window, the drag keeps
+  // the sizing cursor, also when the program's own cursor comes and goes
+  // meanwhile.
+  ASSERT_EQ(g_x.probe("move " + point(border_x, row_y)), "ok");
+  EXPECT_TRUE(zvt::run_until([&] { return cursor_shown() == border; }));
+  ASSERT_EQ(g_x.probe("button 1 down"), "ok");
+  EXPECT_TRUE(zvt::run_until([] { return g_views ? _ui_view_get_grab() != nullptr : GetCapture() != nullptr; }));
+  EXPECT_EQ(cursor_shown(), border);
+  ASSERT_EQ(g_x.probe("move " + point(border_x + 8, row_y)), "ok");
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  _ui_set_cursor_name("UI busy cursor image", 0);
+  _ui_set_cursor_name(nullptr, 0);
+  EXPECT_EQ(cursor_shown(), border);
+  TreeColumn* size = _ui_tree_col_find(data, "size");
+  const int before = _ui_tree_col_width(size);
+  ASSERT_EQ(g_x.probe("button 1 up"), "ok");
+  EXPECT_TRUE(zvt::run_until([size, before] { return _ui_tree_col_width(size) == before + 8; }));
 }
 
 // The frame shows its parent's cursor, not the Tree's own.
@@ -1956,7 +2023,11 @@ TEST_F(TreeOnScreen, WindowsTakeClicksAndScroll) {
   TearDown();
   selected_and_sorted_headers(*this, show("picked_windows", kNarrowColumns));
   TearDown();
-  a_border_dragged_from_the_body(show("border_windows", kNarrowColumns));
+  a_border_dragged_from_the_body(show("border_windows", kNarrowColumns), 1);
+  TearDown();
+  a_border_dragged_from_the_body(show("rborder_windows", kNarrowColumns + " (t.PopupMenu \"pm\")", "treenodes.sdf", "", "", kMenus), 3);
+  TearDown();
+  a_cell_hovered_with_the_button_down(show("held_windows", kNarrowColumns));
   TearDown();
   a_hovered_item(*this, show("hover_windows", "(t.PopupHelpEnabled 1)"));
   TearDown();
@@ -2062,7 +2133,11 @@ TEST_F(TreeOnScreen, ViewsTakeClicksAndScroll) {
   TearDown();
   selected_and_sorted_headers(*this, show("picked_views", kNarrowColumns));
   TearDown();
-  a_border_dragged_from_the_body(show("border_views", kNarrowColumns));
+  a_border_dragged_from_the_body(show("border_views", kNarrowColumns), 1);
+  TearDown();
+  a_border_dragged_from_the_body(show("rborder_views", kNarrowColumns + " (t.PopupMenu \"pm\")", "treenodes.sdf", "", "", kMenus), 3);
+  TearDown();
+  a_cell_hovered_with_the_button_down(show("held_views", kNarrowColumns));
   TearDown();
   a_hovered_item(*this, show("hover_views", "(t.PopupHelpEnabled 1)"));
   TearDown();
