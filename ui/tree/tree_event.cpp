@@ -410,6 +410,21 @@ void grab_header(uiTreeWinData* win, void* header) {
   }
 }
 
+// The header strip that took the pointer for a border drag lets it go
+// (the release may come to either pane).
+void ungrab_headers(uiTreeWinData* win) {
+  for (void* header : {win->body_header, win->attr_header}) {
+    if (header == nullptr) continue;
+    if (win->views) {
+      if (_ui_view_get_grab() == static_cast<ui_view_t*>(header)) _ui_view_set_grab(static_cast<ui_view_t*>(header), 0);
+    } else if (IsWindow(static_cast<HWND>(header)) != FALSE) {
+      if (GetCapture() == static_cast<HWND>(header)) _uint_release_capture();
+    } else if (_uint_vwin_get_capture() == static_cast<HWND>(header)) {
+      _uint_vwin_release_capture();
+    }
+  }
+}
+
 void grab(uiTreeWinData* win, void* area, bool on) {
   if (win->views) {
     auto* v = static_cast<ui_view_t*>(area);
@@ -484,8 +499,9 @@ void tree_area_release(uiTreeWinData* win, int side, int x, int y, int modifiers
   uiGraphTop* graph = win->graph;
   if (graph == nullptr || win->data == nullptr) return;
   // The release of a border drag may have been on its way to the pane
-  // before the header took the pointer.
+  // before the header took the pointer, which it gives back now.
   if (pane_sizing(win)) {
+    ungrab_headers(win);
     tree_header_release(win, side, x);
     return;
   }

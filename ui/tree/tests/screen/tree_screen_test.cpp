@@ -1887,7 +1887,8 @@ void a_button_in_a_cell_and_a_row(TreeOnScreen& s, DBHandle t) {
 // What a recorded session left: the sash, the selection and the drop.
 struct Session {
   int sash = 0;  // in percent, as the trail carries it
-  std::vector<std::string> selected;
+  std::vector<std::string> selected, checked, expanded;
+  std::vector<int> columns;  // the attribute window's, in pixels
   std::string dropped;
   bool operator==(const Session&) const = default;
 };
@@ -1903,12 +1904,15 @@ void session_drop(void* tree, void*) {
 }
 void session_move(void*, void*) { ++g_session_moves; }
 
-// The same Tree each time: nodes, callbacks, nothing selected.
+// The same Tree each time: nodes with check boxes, n2 collapsed over its
+// child, callbacks, nothing selected.
 DBHandle session_tree(TreeOnScreen& s, const std::string& name) {
-  const DBHandle t = s.show(name, kColumns + " " + kDraggable);
+  const DBHandle t = s.show(name, kColumns + " " + kDraggable + " (t.ListType 2) (t.AutoOpen 1)");
   if (t == DB_HANDLE_ERROR) return t;
   EXPECT_EQ(add(t, "r", nullptr, u"Root"), 0);
   for (const char* n : {"n0", "n1", "n2", "n3"}) EXPECT_EQ(add(t, n, "r", u"Node"), 0);
+  EXPECT_EQ(add(t, "c", "n2", u"Child"), 0);
+  EXPECT_EQ(_ui_krn_class_do_operation(t, UI_item_modify_Op, "n2", UI_expanded_Attr, 0, 0), 0);
   EXPECT_EQ(_ui_krn_class_do_operation(t, UI_item_modify_Op, "n1", UI_valid_drag_site_Attr, 1, 0), 0);
   const auto word = reinterpret_cast<void*>(static_cast<intptr_t>(t));
   EXPECT_EQ(_ui_krn_add_action_callback(t, UI_Drop_Action, session_drop, word, nullptr), 0);
@@ -1924,14 +1928,23 @@ Session session_of(DBHandle t) {
   uiTreeData* data = _ui_tree_data_of(t);
   EXPECT_EQ(_ui_krn_class_inquire(t, UI_sash_position_Attr, &out.sash, 0), 0);
   for (uiGraphNode* n = data->graph->selected_head; n != nullptr; n = n->select_next) out.selected.emplace_back(n->name);
+  for (const char* n : {"r", "n0", "n1", "n2", "n3", "c"}) {
+    int set = 0;
+    EXPECT_EQ(_ui_krn_class_do_operation(t, UI_item_inquire_Op, n, UI_set_Attr, &set, 0), 0) << n;
+    if (set != 0) out.checked.emplace_back(n);
+    if ((_ui_graph_find_node(data->graph, n)->flags & UI_GNODE_EXPANDED) != 0) out.expanded.emplace_back(n);
+  }
+  for (const char* c : {"size", "kind"}) out.columns.push_back(_ui_tree_col_width(_ui_tree_col_find(data, c)));
   out.dropped = g_dropped;
   return out;
 }
 
-// The sash dragged and a node dragged onto another through the server's
-// pointer, recorded by the toolkit's recorder; a new Tree of the same names
-// played the trail back through the event loop ends the same: the same
-// sash, selection, drop node and point over it.
+// Through the server's pointer the default column's border (the sash)
+// dragged inside the attribute window, a node expanded, another checked
+// and a node dragged onto another, recorded by the toolkit's recorder; a
+// new Tree of the same names played the trail back through the event loop
+// ends the same: the same sash, columns, expanded and checked nodes,
+// selection, drop node and point over it.
 void a_recorded_session_replayed(TreeOnScreen& s, const std::string& mode) {
   const std::string file = std::string(ZV_SCREEN_DIR) + "/tree_" + mode + "_session.trail";
   const std::string name = "session_" + mode;
@@ -1947,16 +1960,27 @@ void a_recorded_session_replayed(TreeOnScreen& s, const std::string& mode) {
   int pane[4] = {}, header[4] = {}, attr[4] = {}, attr_header[4] = {};
   _ui_tree_pane_rects(t, nullptr, pane, header, attr, attr_header, data);
   const POINT o = origin(t);
-  const int sash_y = o.y + attr_header[1] + attr_header[3] / 2;
-  ASSERT_EQ(g_x.probe("move " + at(o.x + data->sash_position + 1, sash_y)), "ok");
+  const int sash_y = o.y + attr[1] + attr[3] / 2;
+  ASSERT_EQ(g_x.probe("move " + at(o.x + attr[0] + 1, sash_y)), "ok");
   ASSERT_EQ(g_x.probe("button 1 down"), "ok");
-  ASSERT_EQ(g_x.probe("move " + at(o.x + data->sash_position - 30, sash_y)), "ok");
+  ASSERT_EQ(g_x.probe("move " + at(o.x + attr[0] - 30, sash_y)), "ok");
   ASSERT_EQ(g_x.probe("button 1 up"), "ok");
   EXPECT_TRUE(zvt::run_until([] { return g_session_moves == 1; }));
-  const RECT n1 = s.label(t, "n1"), n3 = s.label(t, "n3");
-  ASSERT_EQ(g_x.probe("move " + at(n1.left + 5, (n1.top + n1.bottom) / 2)), "ok");
+  uiGraphTop* g = data->graph;
+  int box[4] = {};
+  _ui_tree_expand_box_rect(g, _ui_graph_find_node(g, "n2"), &box[0], &box[1], &box[2], &box[3]);
+  const RECT b = s.body(t);
+  ASSERT_EQ(g_x.probe("click " + at(b.left + box[0] + box[2] / 2, b.top + box[1] + box[3] / 2) + " 1"), "ok");
+  EXPECT_TRUE(zvt::run_until([g] { return (_ui_graph_find_node(g, "n2")->flags & UI_GNODE_EXPANDED) != 0; }));
+  const RECT n0 = s.label(t, "n0");
+  ASSERT_EQ(g_x.probe("click " + at(n0.left + g->check_width / 2, (n0.top + n0.bottom) / 2) + " 1"), "ok");
+  EXPECT_TRUE(zvt::run_until([g] { return (_ui_graph_find_node(g, "n0")->flags & UI_GNODE_CHECKED) != 0; }));
+  // n1 dropped three quarters down n0's row, past its check box.
+  const RECT n1 = s.label(t, "n1");
+  ASSERT_EQ(g_x.probe("move " + at(n1.left + g->check_width + 5, (n1.top + n1.bottom) / 2)), "ok");
   ASSERT_EQ(g_x.probe("button 1 down"), "ok");
-  ASSERT_EQ(g_x.probe("move " + at(n3.left + 10, n3.top + (n3.bottom - n3.top) * 3 / 4)), "ok");
+  EXPECT_TRUE(zvt::run_until([g] { return g->pressed != nullptr; }));
+  ASSERT_EQ(g_x.probe("move " + at(n0.left + g->check_width + 10, n0.top + (n0.bottom - n0.top) * 3 / 4)), "ok");
   EXPECT_TRUE(zvt::run_until([t] { return _ui_tree_data_of(t)->graph->drop != nullptr; }));
   ASSERT_EQ(g_x.probe("button 1 up"), "ok");
   EXPECT_TRUE(zvt::run_until([] { return !g_dropped.empty(); }));
@@ -1967,9 +1991,11 @@ void a_recorded_session_replayed(TreeOnScreen& s, const std::string& mode) {
   ASSERT_EQ(tc_open_output((file + ".replayed").c_str()), 1);
   _ui_trail_set_output(was);
   EXPECT_EQ(recorded.selected, std::vector<std::string>{"n1"});
-  EXPECT_EQ(recorded.dropped.rfind("n3 ", 0), 0u) << recorded.dropped;
+  EXPECT_EQ(recorded.checked, std::vector<std::string>{"n0"});
+  EXPECT_EQ(std::count(recorded.expanded.begin(), recorded.expanded.end(), "n2"), 1);
+  EXPECT_EQ(recorded.dropped.rfind("n0 ", 0), 0u) << recorded.dropped;
   const std::string lines = zvt::file_bytes(file);
-  for (const char* action : {"Move", "Select", "Drop"})
+  for (const char* action : {"Move", "Expand", "Update", "Select", "Drop"})
     EXPECT_NE(lines.find(std::string("~ ") + action + " `" + name + "` `t`"), std::string::npos) << action << lines;
   // A fresh Tree of the same names, then the trail through the loop.
   s.TearDown();
