@@ -23,6 +23,7 @@
 #include "uiplatform/fonts.h"
 #include "uistyles/richtext.h"
 #include "tree_ops_internal.h"
+#include "tree_window_internal.h"
 #include "uitree/graph.h"
 #include "uitree/tree_columns.h"
 #include "uitree/tree_data.h"
@@ -81,12 +82,6 @@ void link_after(uiTreeData* data, TreeColumn* column, TreeColumn* at) {
   at->next->prev = column;
   at->next = column;
   ++data->column_count;
-}
-
-int text_length(const WCHAR* text) {
-  int n = 0;
-  while (text != nullptr && text[n] != 0) ++n;
-  return n;
 }
 
 // Header button parts that a title's fitted width takes into account, and
@@ -179,11 +174,30 @@ void forget_column_position(uiTreeData* data, int position) {
 
 }  // namespace
 
+namespace {
+
+// The node pane of a realized Tree takes the default column's new width:
+// -1 fits it to its content; a width moves the sash, kept inside the Tree.
+void default_column_width(uiTreeData* data, int pixels) {
+  const DBHandle c = col_component(data);
+  if (pixels == -1) {
+    tree_autosize_column(c, -1);
+    return;
+  }
+  const int left = _ui_attr_retrieve_int(c, UI_left_decor_dim_Attr);
+  const int right = _ui_attr_retrieve_int(c, UI_width_Attr) - _ui_attr_retrieve_int(c, UI_right_decor_dim_Attr);
+  tree_set_column_width(c, -1, std::clamp(pixels, left, std::max(left, right)), 0);
+}
+
+}  // namespace
+
 int modify_tree_col(uiTreeData* data, TreeColumn* column, const TreeColumnRequest* request) {
   if (column == nullptr || request == nullptr) return 0;
   const unsigned mask = request->mask;
   const int cw = col_char_width(data);
   const int before = counts_in_width(column) ? column->width_pixels : 0;
+  // The default column's width is the node pane's: a new one moves the sash.
+  bool default_width = false;
   int result = 1;
   if ((mask & UI_TCOLREQ_TITLE) != 0) {
     WCHAR* title = request->title != nullptr ? btk_wcsdup(request->title) : nullptr;
@@ -199,8 +213,13 @@ int modify_tree_col(uiTreeData* data, TreeColumn* column, const TreeColumnReques
     if (request->width_chars <= 0 && request->width_chars != -1) {
       _ui_msg_error(UI_MSG_INTERNAL, "modify_tree_col: Bad width (%d)", request->width_chars);
       result = 0;
-    } else if (request->width_chars > 0 || is_default(column)) {
-      column->width_chars = request->width_chars > 0 ? request->width_chars : text_length(column->title);
+    } else if (is_default(column)) {
+      // -1 fits the node pane to its content.
+      if (request->width_chars > 0) column->width_chars = request->width_chars;
+      column->width_pixels = request->width_chars > 0 ? column->width_chars * cw : -1;
+      default_width = true;
+    } else if (request->width_chars > 0) {
+      column->width_chars = request->width_chars;
       take_pixels(column->width_chars * cw);
     } else {
       // -1 fits the title as the header button shows it.
@@ -212,6 +231,7 @@ int modify_tree_col(uiTreeData* data, TreeColumn* column, const TreeColumnReques
   }
   const auto pixel_width = [&](int pixels) {
     take_pixels(pixels);
+    default_width = default_width || is_default(column);
     if (!is_default(column) && cw > 0) column->width_chars = (pixels + cw / 2) / cw;
   };
   if ((mask & UI_TCOLREQ_WIDTH_PIXELS) != 0) {
@@ -264,6 +284,7 @@ int modify_tree_col(uiTreeData* data, TreeColumn* column, const TreeColumnReques
   }
   if ((mask & UI_TCOLREQ_BACKGROUND) != 0) column->background = request->background;
   if ((mask & UI_TCOLREQ_FOREGROUND) != 0) column->foreground = request->foreground;
+  if (default_width && data->graph != nullptr && col_realized(data)) default_column_width(data, column->width_pixels);
   const int after = counts_in_width(column) ? column->width_pixels : 0;
   data->columns_width += after - before;
   if (before != after) attr_window_changed(data);

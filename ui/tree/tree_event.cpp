@@ -397,14 +397,31 @@ int _ui_tree_event(DBHandle c, int code, intptr_t a, intptr_t b, intptr_t d, int
 
 namespace {
 
-// The pointer grab of a header strip, which may be a virtual window.
+// The pointer grab of a header strip, which may be a virtual window. A
+// drag begun on a border in a pane keeps the sizing cursor it showed there.
 void grab_header(uiTreeWinData* win, void* header) {
   if (win->views) {
+    _ui_view_set_cursor(static_cast<ui_view_t*>(header), "UI vert header cursor image");
     _ui_view_set_grab(static_cast<ui_view_t*>(header), 1);
   } else if (IsWindow(static_cast<HWND>(header)) != FALSE) {
     _uint_set_capture(static_cast<HWND>(header));
   } else {
     _uint_vwin_set_capture(static_cast<HWND>(header));
+  }
+}
+
+// The header strip that took the pointer for a border drag lets it go
+// (the release may come to either pane).
+void ungrab_headers(uiTreeWinData* win) {
+  for (void* header : {win->body_header, win->attr_header}) {
+    if (header == nullptr) continue;
+    if (win->views) {
+      if (_ui_view_get_grab() == static_cast<ui_view_t*>(header)) _ui_view_set_grab(static_cast<ui_view_t*>(header), 0);
+    } else if (IsWindow(static_cast<HWND>(header)) != FALSE) {
+      if (GetCapture() == static_cast<HWND>(header)) _uint_release_capture();
+    } else if (_uint_vwin_get_capture() == static_cast<HWND>(header)) {
+      _uint_vwin_release_capture();
+    }
   }
 }
 
@@ -438,9 +455,9 @@ void tree_area_press(uiTreeWinData* win, void* area, int side, int button, int x
   uiTreeData* data = win->data;
   if (graph == nullptr || data == nullptr) return;
   const DBHandle c = win->component;
-  // A left press on a column border or the sash's edge sizes them, as a
-  // press on the header strip above would.
-  if (button == 1 && on_border(win, side, x)) {
+  // A press on a column border or the sash's edge sizes them, as a press
+  // on the header strip above would.
+  if (on_border(win, side, x)) {
     g_last = LastPress{};
     void* header = side != 0 ? win->attr_header : win->body_header;
     if (header != nullptr && tree_header_press(win, side, x, time, modifiers) != 0) grab_header(win, header);
@@ -478,13 +495,17 @@ void tree_area_press(uiTreeWinData* win, void* area, int side, int button, int x
   if (button == 3) _ui_tree_event(c, kPopup);
 }
 
-void tree_area_release(uiTreeWinData* win, int side, int x, int y, int modifiers) {
+void tree_area_release(uiTreeWinData* win, int side, int x, int y, int modifiers, bool held) {
   uiGraphTop* graph = win->graph;
   if (graph == nullptr || win->data == nullptr) return;
+  // The release of a border drag may have been on its way to the pane
+  // before the header took the pointer, which it gives back now.
   if (pane_sizing(win)) {
+    ungrab_headers(win);
     tree_header_release(win, side, x);
     return;
   }
+  if (!held) return;
   const int cx = x + (side != 0 ? win->data->attr_offset : graph->scroll_x), cy = y + graph->scroll_y;
   _ui_graph_process_button_release(graph, cx, cy, (modifiers & 7) | (side != 0 ? UI_GINPUT_ATTR_WINDOW : 0));
 }
@@ -492,12 +513,13 @@ void tree_area_release(uiTreeWinData* win, int side, int x, int y, int modifiers
 void tree_area_motion(uiTreeWinData* win, int side, int x, int y, int modifiers, bool button_down) {
   uiGraphTop* graph = win->graph;
   if (graph == nullptr || win->data == nullptr) return;
-  if (button_down && pane_sizing(win)) {
+  if (pane_sizing(win)) {
     tree_header_motion(win, side, x, true);
     return;
   }
+  // The hovered cell follows the pointer with a button held too.
   if (side != 0) {
-    if (!button_down && !on_border(win, side, x))
+    if (!on_border(win, side, x))
       _ui_tree_attr_motion(win->data, UI_Move_Action, x + win->data->attr_offset, y + graph->scroll_y, modifiers);
     return;
   }

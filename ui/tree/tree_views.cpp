@@ -57,10 +57,11 @@ void on_right_down(ui_view_t* v, ui_winobj_event_t* e) { on_press(v, e, 3); }
 void on_left_up(ui_view_t* v, ui_winobj_event_t* e) {
   uiTreeWinData* win = live_record(v);
   if (win == nullptr || e == nullptr) return;
-  if (_ui_view_get_grab() == v) _ui_view_set_grab(v, 0);
+  const bool held = _ui_view_get_grab() == v;
+  if (held) _ui_view_set_grab(v, 0);
   int x = 0, y = 0;
   point_of(v, e, &x, &y);
-  tree_area_release(win, tv(v)->attribute, x, y, held_modifiers());
+  tree_area_release(win, tv(v)->attribute, x, y, held_modifiers(), held);
 }
 
 constexpr const char* kBorderCursor = "UI vert header cursor image";
@@ -196,6 +197,9 @@ void* make(uiTreeWinData* win, void* parent, TreeArea kind) {
     m.LeftDrag = on_header_move;
     m.LeftDown = on_header_down;
     m.LeftUp = on_header_up;
+    // A drag begun by a right press on a border in a pane.
+    m.RightDrag = on_header_move;
+    m.RightUp = on_header_up;
     m.RightDown = on_header_right_down;
     m.ResignGrab = on_header_resign;
     m.Exit = on_header_exit;

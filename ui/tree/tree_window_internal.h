@@ -113,10 +113,11 @@ inline const TreeAreaOps& tree_areas(const uiTreeWinData* win) {
 uiTreeWinData* tree_win_of_window(HWND window);
 
 /// Input of the body (side 0) or the attribute window (side 1), in the
-/// area's coordinates: presses (button 1 or 3), their release, motion,
-/// the pointer's entering and leaving, and focus.
+/// area's coordinates: presses (button 1 or 3), their release (reaching
+/// the graph only when the area held the pointer), motion, the pointer's
+/// entering and leaving, and focus.
 void tree_area_press(uiTreeWinData* win, void* area, int side, int button, int x, int y, int time, int modifiers);
-void tree_area_release(uiTreeWinData* win, int side, int x, int y, int modifiers);
+void tree_area_release(uiTreeWinData* win, int side, int x, int y, int modifiers, bool held);
 void tree_area_motion(uiTreeWinData* win, int side, int x, int y, int modifiers, bool button_down);
 void tree_area_focus(uiTreeWinData* win, void* area, bool in);
 /// Repaints what shows the focus after it moved into or out of a pane.

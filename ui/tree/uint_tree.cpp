@@ -119,6 +119,8 @@ LRESULT default_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
 
 LRESULT header_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam);
 
+bool has_capture(HWND w) { return real(w) ? GetCapture() == w : _uint_vwin_get_capture() == w; }
+
 // The pointer left one of the Tree's windows: once it is outside the
 // Tree altogether the frame is no longer hot.
 void left(uiTreeWinData* win) {
@@ -135,6 +137,12 @@ LRESULT container_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   // A virtual header strip may reach its class's procedure.
   if (const uiTreeWinData* win = record_of(w); win != nullptr && (w == win->body_header || w == win->attr_header))
     return header_proc(w, message, wparam, lparam);
+  // While a header strip drags a border the cursor is its own, wherever the
+  // pointer is.
+  if (const uiTreeWinData* win = record_of(w); message == WM_SETCURSOR && live(win)) {
+    for (void* header : {win->body_header, win->attr_header})
+      if (header != nullptr && has_capture(hwnd(header))) return header_proc(hwnd(header), message, wparam, lparam);
+  }
   LRESULT result = 0;
   if (_uint_vwin_parent_proc(w, message, wparam, lparam, &result) != 0) return result;
   switch (message) {
@@ -151,8 +159,6 @@ LRESULT container_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   }
   return default_proc(w, message, wparam, lparam);
 }
-
-bool has_capture(HWND w) { return real(w) ? GetCapture() == w : _uint_vwin_get_capture() == w; }
 
 // The pointer over a header strip: a column drag while it holds the
 // capture, else the hover, with the sizing cursor over a border.
@@ -191,7 +197,10 @@ LRESULT header_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       }
       return 0;
     case WM_LBUTTONUP:
-      if (ok && has_capture(w)) {
+    case WM_RBUTTONUP:
+      // A drag begun by a right press on a border in a pane ends with that
+      // button, unless the left one is down.
+      if (ok && has_capture(w) && (message == WM_LBUTTONUP || (wparam & MK_LBUTTON) == 0)) {
         if (real(w)) _uint_release_capture(); else _uint_vwin_release_capture();
         tree_header_release(win, side, GET_X_LPARAM(lparam));
       }
@@ -213,12 +222,27 @@ LRESULT header_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   return default_proc(w, message, wparam, lparam);
 }
 
+// A header strip holds the pointer while it drags a border.
+bool header_dragging(const uiTreeWinData* win) {
+  for (void* header : {win->body_header, win->attr_header})
+    if (header != nullptr && has_capture(hwnd(header))) return true;
+  return false;
+}
+
 // Over a column border in a pane the sizing cursor shows, as over the
-// header strip; 1 then. Off it the component's cursor comes back.
-int boundary_cursor(uiTreeWinData* win, HWND w, int side, int x) {
-  if (has_capture(w) || win->attr_window == nullptr || !visible(static_cast<HWND>(win->attr_window))) return 0;
+// header strip; 1 then. Off it the component's cursor comes back, but a
+// WM_SETCURSOR keeps the sizing cursor: the motion after it decides. A
+// border drag keeps the cursor it began with.
+int boundary_cursor(uiTreeWinData* win, HWND w, int side, int x, bool set_cursor = false) {
+  if (has_capture(w) || header_dragging(win) || win->attr_window == nullptr ||
+      !visible(static_cast<HWND>(win->attr_window)))
+    return 0;
   if (x >= 0 && tree_pane_on_border(win, side, x)) {
     win->border_cursor = 1;
+    show_cursor(kBorderCursor);
+    return 1;
+  }
+  if (win->border_cursor != 0 && set_cursor) {
     show_cursor(kBorderCursor);
     return 1;
   }
@@ -244,7 +268,7 @@ LRESULT pane_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_PAINT: return paint(w);
     case WM_PRINTCLIENT: return print(w, reinterpret_cast<HDC>(wparam), lparam);
     case WM_SETCURSOR:
-      if (boundary_cursor(win, w, side, pointer_in(w).x) == 0) show_cursor(_ui_krn_get_cursor(win->component));
+      if (boundary_cursor(win, w, side, pointer_in(w).x, true) == 0) show_cursor(_ui_krn_get_cursor(win->component));
       return 1;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
@@ -255,9 +279,15 @@ LRESULT pane_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
                       modifiers_of(wparam));
       return 0;
     case WM_LBUTTONUP:
-      if (GetCapture() == w) _uint_release_capture();
-      tree_area_release(win, side, x, y, modifiers_of(wparam));
+    case WM_RBUTTONUP: {
+      // A right release while the left button is down is part of the left
+      // one's gesture.
+      if (message == WM_RBUTTONUP && (wparam & MK_LBUTTON) != 0) return 0;
+      const bool held = GetCapture() == w;
+      if (held) _uint_release_capture();
+      tree_area_release(win, side, x, y, modifiers_of(wparam), held);
       return 0;
+    }
     case WM_MOUSEMOVE:
       boundary_cursor(win, w, side, x);
       tree_area_motion(win, side, x, y, modifiers_of(wparam), (wparam & MK_LBUTTON) != 0);

@@ -17,6 +17,7 @@
 #include "uikernel/attrcore.h"
 #include "uikernel/geometry.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/relations.h"
 #include "uitree/graph.h"
 #include "uitree/tree_class.h"
 #include "uitree/tree_columns.h"
@@ -237,13 +238,31 @@ TEST_P(TreeColumnOps, DeletingSeveralColumnsStopsAtTheFirstMissingOneFromTheEnd)
 }
 
 TEST_P(TreeColumnOps, IndexMinusOneNamesTheDefaultColumn) {
-  t_ = tree("(t.TreeAttributeWindow 1) (t.TreeColumnsNames \"a\")");
+  t_ = tree("(t.TreeAttributeWindow 1) (t.TreeColumnsNames \"a\") (t.Columns 60)");
   ASSERT_NE(t_, DB_HANDLE_ERROR);
   EXPECT_EQ(op(UI_column_index_modify_Op, -1, UI_label_Attr, u"Nodes", 0), 0) << said_;
   const TreeColumn* first = data(t_)->columns.next;
   ASSERT_NE(first->flags & UI_TCOL_DEFAULT, 0u);
   ASSERT_NE(first->title, nullptr);
   EXPECT_EQ(std::u16string(first->title), u"Nodes");
+  // Its width is the node pane's: on a shown Tree the sash moves there, and
+  // stays inside the Tree when the width would pass its end.
+  if (_ui_krn_is_realized(t_) == 1) {
+    uiTreeData* d = data(t_);
+    const int cw = d->graph->char_width, width = _ui_attr_retrieve_int(t_, UI_width_Attr);
+    const int right = width - _ui_attr_retrieve_int(t_, UI_right_decor_dim_Attr);
+    ASSERT_GT(cw, 0);
+    ASSERT_GT(right, 12 * cw);
+    ASSERT_NE(d->sash_position, 12 * cw);
+    EXPECT_EQ(op(UI_column_index_modify_Op, -1, UI_width_Attr, 12, 0), 0) << said_;
+    EXPECT_EQ(d->sash_position, 12 * cw);
+    EXPECT_EQ(d->sash_percent, 12 * cw * 100 / width);
+    EXPECT_EQ(d->graph->window_width, 12 * cw - _ui_attr_retrieve_int(t_, UI_left_decor_dim_Attr));
+    EXPECT_EQ(d->attr_width, right - 12 * cw);
+    EXPECT_EQ(op(UI_column_index_modify_Op, -1, UI_width_Attr, 1000, 0), 0) << said_;
+    EXPECT_EQ(d->sash_position, right);
+    EXPECT_EQ(d->attr_width, 0);
+  }
   EXPECT_EQ(op(UI_column_index_modify_Op, 3, UI_label_Attr, u"x", 0), -1);
   EXPECT_NE(said_.find("Tree ColumnIndexModify: Column does not exist"), std::string::npos) << said_;
   EXPECT_EQ(op(UI_column_modify_Op, nullptr, 0), -1);

@@ -37,6 +37,7 @@
 #include "uikernel/relations.h"
 #include "uikernel/menus.h"
 #include "uiplatform/colors.h"
+#include "uiplatform/cursors.h"
 #include "uiplatform/env_helpers.h"
 #include "uiplatform/dragdrop.h"
 #include "uiplatform/fonts.h"
@@ -170,6 +171,9 @@ const std::string kNarrowColumns = "(t.TreeAttributeWindow 1) (t.TreeColumnsName
 
 // Nodes that may be dragged within the Tree, the drop node framed.
 const std::string kDraggable = "(t.SelectionPolicy 3) (t.ValidDragSite 1) (t.ValidDropTypes 8) (t.AutoHighlight 1)";
+
+// A point on the screen as the server's probe takes it.
+std::string point(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
 
 int count(const zvt::ScreenShot& s, const RECT& r, uint32_t colour) {
   int n = 0;
@@ -968,12 +972,18 @@ void selected_and_sorted_headers(TreeOnScreen& s, DBHandle t) {
   EXPECT_EQ(count(sorted, kind_button, kBlue), 0);
 }
 
-// A left press on a column border inside the attribute window sizes the
-// column as a press on its header would.
-void a_border_dragged_from_the_body(DBHandle t) {
+// A press of either button on a column border inside the attribute
+// window sizes the column as a press on its header would; the right one
+// pops no menu up and arms nothing.
+int g_arms = 0;
+void count_arm(void*, void*) { ++g_arms; }
+
+void a_border_dragged_from_the_body(DBHandle t, int button) {
   ASSERT_NE(t, DB_HANDLE_ERROR);
   uiTreeData* data = _ui_tree_data_of(t);
   ASSERT_TRUE(zvt::run_until([] { return true; }));
+  g_arms = 0;
+  ASSERT_EQ(_ui_krn_add_action_callback(t, UI_RButtonArm_Action, count_arm, nullptr, nullptr), 0);
   int pane[4] = {}, header[4] = {}, attr[4] = {}, attr_header[4] = {};
   _ui_tree_pane_rects(t, nullptr, pane, header, attr, attr_header, data);
   const POINT at = origin(t);
@@ -982,12 +992,56 @@ void a_border_dragged_from_the_body(DBHandle t) {
   ASSERT_LT(w + 12, attr[2]);
   const int x = at.x + attr[0] + w, y = at.y + attr[1] + attr[3] / 2;
   const auto point = [](int px, int py) { return std::to_string(px) + " " + std::to_string(py); };
+  const std::string pressed = "button " + std::to_string(button);
   ASSERT_EQ(g_x.probe("move " + point(x, y)), "ok");
-  ASSERT_EQ(g_x.probe("button 1 down"), "ok");
+  ASSERT_EQ(g_x.probe(pressed + " down"), "ok");
   ASSERT_EQ(g_x.probe("move " + point(x + 10, y)), "ok");
-  ASSERT_EQ(g_x.probe("button 1 up"), "ok");
+  ASSERT_EQ(g_x.probe(pressed + " up"), "ok");
   EXPECT_TRUE(zvt::run_until([size, w] { return _ui_tree_col_width(size) != w; }));
   EXPECT_EQ(_ui_tree_col_width(size), w + 10);
+  EXPECT_EQ(g_arms, 0);
+  EXPECT_EQ(_ui_top_active_menu(), DB_HANDLE_ERROR);
+}
+
+// With the left button held in the attribute window the hovered cell
+// still follows the pointer. The release there reaches the Tree only
+// when a press took the pointer: Shift held at it changes no modifier.
+void a_cell_hovered_with_the_button_down(DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  uiTreeData* data = _ui_tree_data_of(t);
+  uiGraphTop* g = data->graph;
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  ASSERT_EQ(add(t, "a", "r", u"Alpha"), 0);
+  ASSERT_EQ(add(t, "b", "r", u"Beta"), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  int pane[4] = {}, header[4] = {}, attr[4] = {}, attr_header[4] = {};
+  _ui_tree_pane_rects(t, nullptr, pane, header, attr, attr_header, data);
+  const POINT at = origin(t);
+  TreeColumn* size = _ui_tree_col_find(data, "size");
+  TreeColumn* kind = _ui_tree_col_find(data, "kind");
+  // The middle of a cell on the screen.
+  const auto cell = [&](const char* name, TreeColumn* column) {
+    const uiGraphNode* n = _ui_graph_find_node(g, name);
+    const int x = at.x + attr[0] + _ui_tree_col_x(data, column) - data->attr_offset + _ui_tree_col_width(column) / 2;
+    return point(x, at.y + attr[1] + n->y - g->scroll_y + n->height / 2);
+  };
+  const auto hovering = [g](const char* name, TreeColumn* column) {
+    return [g, name, column] {
+      return g->hover_cell_node == _ui_graph_find_node(g, name) && g->hover_cell_column == column;
+    };
+  };
+  ASSERT_EQ(g_x.probe("move " + cell("a", size)), "ok");
+  ASSERT_TRUE(zvt::run_until(hovering("a", size)));
+  ASSERT_EQ(g_x.probe("button 1 down"), "ok");
+  ASSERT_EQ(g_x.probe("move " + cell("b", kind)), "ok");
+  EXPECT_TRUE(zvt::run_until(hovering("b", kind)));
+  EXPECT_EQ(_ui_attr_retrieve_int(t, UI_last_modifier_Attr), 0);
+  ASSERT_EQ(g_x.probe("key Shift_L down"), "ok");
+  ASSERT_EQ(g_x.probe("button 1 up"), "ok");
+  ASSERT_EQ(g_x.probe("key Shift_L up"), "ok");
+  ASSERT_EQ(g_x.probe("move " + cell("a", kind)), "ok");
+  ASSERT_TRUE(zvt::run_until(hovering("a", kind)));
+  EXPECT_EQ(_ui_attr_retrieve_int(t, UI_last_modifier_Attr), 0);
 }
 
 // Under the server's pointer an item of the node pane shows hot, gives
@@ -1096,8 +1150,6 @@ void a_right_press_on_an_item(TreeOnScreen& s, DBHandle t) {
 
 // A right press while the left button is down in the node pane is part
 // of the left button's gesture: no RButtonArm, no menu.
-int g_arms = 0;
-void count_arm(void*, void*) { ++g_arms; }
 
 void a_right_press_during_a_left_one(TreeOnScreen& s, DBHandle t) {
   ASSERT_NE(t, DB_HANDLE_ERROR);
@@ -1249,8 +1301,6 @@ std::string cursor_shown() {
   return g_x.probe("cursor");
 }
 
-std::string point(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
-
 // Over a column border, in the attribute window as on its header strip,
 // the pointer shows the sizing cursor; over a row the Tree's own cursor,
 // and off a border on the header strip its parent's.
@@ -1281,6 +1331,23 @@ void the_border_cursor(TreeOnScreen& s, DBHandle t) {
   std::string parents;
   EXPECT_TRUE(zvt::run_until([&] { return (parents = cursor_shown()) != border; }));
   EXPECT_NE(parents, own);
+  // Pressed on a column's border in the attribute window, the drag keeps
+  // the sizing cursor, also when the program's own cursor comes and goes
+  // meanwhile.
+  ASSERT_EQ(g_x.probe("move " + point(border_x, row_y)), "ok");
+  EXPECT_TRUE(zvt::run_until([&] { return cursor_shown() == border; }));
+  ASSERT_EQ(g_x.probe("button 1 down"), "ok");
+  EXPECT_TRUE(zvt::run_until([] { return g_views ? _ui_view_get_grab() != nullptr : GetCapture() != nullptr; }));
+  EXPECT_EQ(cursor_shown(), border);
+  ASSERT_EQ(g_x.probe("move " + point(border_x + 8, row_y)), "ok");
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  _ui_set_cursor_name("UI busy cursor image", 0);
+  _ui_set_cursor_name(nullptr, 0);
+  EXPECT_EQ(cursor_shown(), border);
+  TreeColumn* size = _ui_tree_col_find(data, "size");
+  const int before = _ui_tree_col_width(size);
+  ASSERT_EQ(g_x.probe("button 1 up"), "ok");
+  EXPECT_TRUE(zvt::run_until([size, before] { return _ui_tree_col_width(size) == before + 8; }));
 }
 
 // The frame shows its parent's cursor, not the Tree's own.
@@ -1820,7 +1887,8 @@ void a_button_in_a_cell_and_a_row(TreeOnScreen& s, DBHandle t) {
 // What a recorded session left: the sash, the selection and the drop.
 struct Session {
   int sash = 0;  // in percent, as the trail carries it
-  std::vector<std::string> selected;
+  std::vector<std::string> selected, checked, expanded;
+  std::vector<int> columns;  // the attribute window's, in pixels
   std::string dropped;
   bool operator==(const Session&) const = default;
 };
@@ -1836,12 +1904,15 @@ void session_drop(void* tree, void*) {
 }
 void session_move(void*, void*) { ++g_session_moves; }
 
-// The same Tree each time: nodes, callbacks, nothing selected.
+// The same Tree each time: nodes with check boxes, n2 collapsed over its
+// child, callbacks, nothing selected.
 DBHandle session_tree(TreeOnScreen& s, const std::string& name) {
-  const DBHandle t = s.show(name, kColumns + " " + kDraggable);
+  const DBHandle t = s.show(name, kColumns + " " + kDraggable + " (t.ListType 2) (t.AutoOpen 1)");
   if (t == DB_HANDLE_ERROR) return t;
   EXPECT_EQ(add(t, "r", nullptr, u"Root"), 0);
   for (const char* n : {"n0", "n1", "n2", "n3"}) EXPECT_EQ(add(t, n, "r", u"Node"), 0);
+  EXPECT_EQ(add(t, "c", "n2", u"Child"), 0);
+  EXPECT_EQ(_ui_krn_class_do_operation(t, UI_item_modify_Op, "n2", UI_expanded_Attr, 0, 0), 0);
   EXPECT_EQ(_ui_krn_class_do_operation(t, UI_item_modify_Op, "n1", UI_valid_drag_site_Attr, 1, 0), 0);
   const auto word = reinterpret_cast<void*>(static_cast<intptr_t>(t));
   EXPECT_EQ(_ui_krn_add_action_callback(t, UI_Drop_Action, session_drop, word, nullptr), 0);
@@ -1857,14 +1928,23 @@ Session session_of(DBHandle t) {
   uiTreeData* data = _ui_tree_data_of(t);
   EXPECT_EQ(_ui_krn_class_inquire(t, UI_sash_position_Attr, &out.sash, 0), 0);
   for (uiGraphNode* n = data->graph->selected_head; n != nullptr; n = n->select_next) out.selected.emplace_back(n->name);
+  for (const char* n : {"r", "n0", "n1", "n2", "n3", "c"}) {
+    int set = 0;
+    EXPECT_EQ(_ui_krn_class_do_operation(t, UI_item_inquire_Op, n, UI_set_Attr, &set, 0), 0) << n;
+    if (set != 0) out.checked.emplace_back(n);
+    if ((_ui_graph_find_node(data->graph, n)->flags & UI_GNODE_EXPANDED) != 0) out.expanded.emplace_back(n);
+  }
+  for (const char* c : {"size", "kind"}) out.columns.push_back(_ui_tree_col_width(_ui_tree_col_find(data, c)));
   out.dropped = g_dropped;
   return out;
 }
 
-// The sash dragged and a node dragged onto another through the server's
-// pointer, recorded by the toolkit's recorder; a new Tree of the same names
-// played the trail back through the event loop ends the same: the same
-// sash, selection, drop node and point over it.
+// Through the server's pointer the default column's border (the sash)
+// dragged inside the attribute window, a node expanded, another checked
+// and a node dragged onto another, recorded by the toolkit's recorder; a
+// new Tree of the same names played the trail back through the event loop
+// ends the same: the same sash, columns, expanded and checked nodes,
+// selection, drop node and point over it.
 void a_recorded_session_replayed(TreeOnScreen& s, const std::string& mode) {
   const std::string file = std::string(ZV_SCREEN_DIR) + "/tree_" + mode + "_session.trail";
   const std::string name = "session_" + mode;
@@ -1880,16 +1960,27 @@ void a_recorded_session_replayed(TreeOnScreen& s, const std::string& mode) {
   int pane[4] = {}, header[4] = {}, attr[4] = {}, attr_header[4] = {};
   _ui_tree_pane_rects(t, nullptr, pane, header, attr, attr_header, data);
   const POINT o = origin(t);
-  const int sash_y = o.y + attr_header[1] + attr_header[3] / 2;
-  ASSERT_EQ(g_x.probe("move " + at(o.x + data->sash_position + 1, sash_y)), "ok");
+  const int sash_y = o.y + attr[1] + attr[3] / 2;
+  ASSERT_EQ(g_x.probe("move " + at(o.x + attr[0] + 1, sash_y)), "ok");
   ASSERT_EQ(g_x.probe("button 1 down"), "ok");
-  ASSERT_EQ(g_x.probe("move " + at(o.x + data->sash_position - 30, sash_y)), "ok");
+  ASSERT_EQ(g_x.probe("move " + at(o.x + attr[0] - 30, sash_y)), "ok");
   ASSERT_EQ(g_x.probe("button 1 up"), "ok");
   EXPECT_TRUE(zvt::run_until([] { return g_session_moves == 1; }));
-  const RECT n1 = s.label(t, "n1"), n3 = s.label(t, "n3");
-  ASSERT_EQ(g_x.probe("move " + at(n1.left + 5, (n1.top + n1.bottom) / 2)), "ok");
+  uiGraphTop* g = data->graph;
+  int box[4] = {};
+  _ui_tree_expand_box_rect(g, _ui_graph_find_node(g, "n2"), &box[0], &box[1], &box[2], &box[3]);
+  const RECT b = s.body(t);
+  ASSERT_EQ(g_x.probe("click " + at(b.left + box[0] + box[2] / 2, b.top + box[1] + box[3] / 2) + " 1"), "ok");
+  EXPECT_TRUE(zvt::run_until([g] { return (_ui_graph_find_node(g, "n2")->flags & UI_GNODE_EXPANDED) != 0; }));
+  const RECT n0 = s.label(t, "n0");
+  ASSERT_EQ(g_x.probe("click " + at(n0.left + g->check_width / 2, (n0.top + n0.bottom) / 2) + " 1"), "ok");
+  EXPECT_TRUE(zvt::run_until([g] { return (_ui_graph_find_node(g, "n0")->flags & UI_GNODE_CHECKED) != 0; }));
+  // n1 dropped three quarters down n0's row, past its check box.
+  const RECT n1 = s.label(t, "n1");
+  ASSERT_EQ(g_x.probe("move " + at(n1.left + g->check_width + 5, (n1.top + n1.bottom) / 2)), "ok");
   ASSERT_EQ(g_x.probe("button 1 down"), "ok");
-  ASSERT_EQ(g_x.probe("move " + at(n3.left + 10, n3.top + (n3.bottom - n3.top) * 3 / 4)), "ok");
+  EXPECT_TRUE(zvt::run_until([g] { return g->pressed != nullptr; }));
+  ASSERT_EQ(g_x.probe("move " + at(n0.left + g->check_width + 10, n0.top + (n0.bottom - n0.top) * 3 / 4)), "ok");
   EXPECT_TRUE(zvt::run_until([t] { return _ui_tree_data_of(t)->graph->drop != nullptr; }));
   ASSERT_EQ(g_x.probe("button 1 up"), "ok");
   EXPECT_TRUE(zvt::run_until([] { return !g_dropped.empty(); }));
@@ -1900,9 +1991,11 @@ void a_recorded_session_replayed(TreeOnScreen& s, const std::string& mode) {
   ASSERT_EQ(tc_open_output((file + ".replayed").c_str()), 1);
   _ui_trail_set_output(was);
   EXPECT_EQ(recorded.selected, std::vector<std::string>{"n1"});
-  EXPECT_EQ(recorded.dropped.rfind("n3 ", 0), 0u) << recorded.dropped;
+  EXPECT_EQ(recorded.checked, std::vector<std::string>{"n0"});
+  EXPECT_EQ(std::count(recorded.expanded.begin(), recorded.expanded.end(), "n2"), 1);
+  EXPECT_EQ(recorded.dropped.rfind("n0 ", 0), 0u) << recorded.dropped;
   const std::string lines = zvt::file_bytes(file);
-  for (const char* action : {"Move", "Select", "Drop"})
+  for (const char* action : {"Move", "Expand", "Update", "Select", "Drop"})
     EXPECT_NE(lines.find(std::string("~ ") + action + " `" + name + "` `t`"), std::string::npos) << action << lines;
   // A fresh Tree of the same names, then the trail through the loop.
   s.TearDown();
@@ -1956,7 +2049,11 @@ TEST_F(TreeOnScreen, WindowsTakeClicksAndScroll) {
   TearDown();
   selected_and_sorted_headers(*this, show("picked_windows", kNarrowColumns));
   TearDown();
-  a_border_dragged_from_the_body(show("border_windows", kNarrowColumns));
+  a_border_dragged_from_the_body(show("border_windows", kNarrowColumns), 1);
+  TearDown();
+  a_border_dragged_from_the_body(show("rborder_windows", kNarrowColumns + " (t.PopupMenu \"pm\")", "treenodes.sdf", "", "", kMenus), 3);
+  TearDown();
+  a_cell_hovered_with_the_button_down(show("held_windows", kNarrowColumns));
   TearDown();
   a_hovered_item(*this, show("hover_windows", "(t.PopupHelpEnabled 1)"));
   TearDown();
@@ -2062,7 +2159,11 @@ TEST_F(TreeOnScreen, ViewsTakeClicksAndScroll) {
   TearDown();
   selected_and_sorted_headers(*this, show("picked_views", kNarrowColumns));
   TearDown();
-  a_border_dragged_from_the_body(show("border_views", kNarrowColumns));
+  a_border_dragged_from_the_body(show("border_views", kNarrowColumns), 1);
+  TearDown();
+  a_border_dragged_from_the_body(show("rborder_views", kNarrowColumns + " (t.PopupMenu \"pm\")", "treenodes.sdf", "", "", kMenus), 3);
+  TearDown();
+  a_cell_hovered_with_the_button_down(show("held_views", kNarrowColumns));
   TearDown();
   a_hovered_item(*this, show("hover_views", "(t.PopupHelpEnabled 1)"));
   TearDown();
