@@ -850,6 +850,12 @@ UI_ATTR_ROWS(UI_ATTR_ID)
   X(ToolBar, 576, "_ToolBarBackgroundColor", toolbar_app_background)       \
   X(ToolBar, 577, "_ToolBarWidth", toolbar_full_width)                     \
   X(ToolBar, 578, "_ToolBarHeight", toolbar_full_height)                   \
+  X(Tree, 560, "_TreeDragging", tree_dragging)                             \
+  X(Tree, 576, "_FocusColumn", tree_focus_column)                          \
+  X(Tree, 640, "_Tree", tree_data)                                         \
+  X(Tree, 641, "_TreeSelectTimer", tree_select_timer)                      \
+  X(Tree, 642, "_DependentData", tree_dependent_data)                      \
+  X(Tree, 656, "_InitSelectedColumns", tree_init_selected_columns)         \
   X(ZGLWindow, 560, "_ZGLKeyInserted", zgl_key_inserted)                   \
   X(ZGLWindow, 576, "_ZGLTopColor", zgl_top_color)                         \
   X(ZGLWindow, 577, "_ZGLBottomColor", zgl_bottom_color)                   \

@@ -3,18 +3,25 @@
 // delayed Select keep. Main thread only.
 #pragma once
 
+#include "uikernel/attr_ids.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/db.h"
 #include "uikernel/user_class.h"
 
 // The Tree class's private attributes: ids of a class's own range, named
 // when the class registers ui_tree_private_attrs.
-constexpr int UI_TREE_ATTR_DRAGGING = 560;        // a node drag of this Tree is in progress
-constexpr int UI_TREE_ATTR_FOCUS_COLUMN = 576;    // column with the keyboard focus
-constexpr int UI_TREE_ATTR_TREE = 640;            // the Tree's data
-constexpr int UI_TREE_ATTR_SELECT_TIMER = 641;    // the pending delayed Select's timer, null when none
-constexpr int UI_TREE_ATTR_DEPENDENT = 642;       // the native parent of cell components
-constexpr int UI_TREE_ATTR_INIT_SEL_COLUMNS = 656;  // column selection kept at the anchor
+// A node drag of this Tree is in progress.
+constexpr int UI_TREE_ATTR_DRAGGING = UI_tree_dragging_Attr;
+// The column with the keyboard focus.
+constexpr int UI_TREE_ATTR_FOCUS_COLUMN = UI_tree_focus_column_Attr;
+// The Tree's data.
+constexpr int UI_TREE_ATTR_TREE = UI_tree_data_Attr;
+// The pending delayed Select's timer, null when none.
+constexpr int UI_TREE_ATTR_SELECT_TIMER = UI_tree_select_timer_Attr;
+// The native parent of cell components.
+constexpr int UI_TREE_ATTR_DEPENDENT = UI_tree_dependent_data_Attr;
+// The column selection kept at the anchor.
+constexpr int UI_TREE_ATTR_INIT_SEL_COLUMNS = UI_tree_init_selected_columns_Attr;
 /// The names of the ids above, ended by id 559.
 extern const ui_class_attr_name ui_tree_private_attrs[];
 
