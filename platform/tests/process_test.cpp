@@ -457,16 +457,20 @@ TEST(ChildStart, ChildrenAndTheirWriteCallsAreSeen) {
   int go[2], done[2];
   ASSERT_EQ(pipe(go), 0);
   ASSERT_EQ(pipe(done), 0);
-  // The child waits for a line before it writes, so its count is read
-  // before and after; a line back tells us it has written.
+  // The child says it runs (its arguments are its own from then on), waits
+  // for a line before it writes, so its count is read before and after; a
+  // line back tells us it has written.
   const std::string in = std::to_string(go[0]), out = std::to_string(done[1]);
   // (The shell's own redirections take one digit: the pipes are named.)
-  const std::string script = "read line </proc/self/fd/" + in + "; for i in 1 2 3; do echo $i >/dev/null; done; " +
-                             "echo ok >/proc/self/fd/" + out + "; read line </proc/self/fd/" + in;
+  const std::string script = "echo up >/proc/self/fd/" + out + "; read line </proc/self/fd/" + in +
+                             "; for i in 1 2 3; do echo $i >/dev/null; done; " + "echo ok >/proc/self/fd/" + out +
+                             "; read line </proc/self/fd/" + in;
   const long pid = plat::start_child_inheriting({"/bin/sh", false, {"sh", "-c", script}, nullptr}, {go[0], done[1]});
   close(go[0]);
   close(done[1]);
   ASSERT_GT(pid, 0);
+  char up[4] = {};
+  ASSERT_EQ(read(done[0], up, 3), 3);
   const std::vector<long> running = plat::running_processes();
   EXPECT_NE(std::find(running.begin(), running.end(), pid), running.end());
   EXPECT_EQ(plat::process_arguments(pid), (std::vector<std::string>{"sh", "-c", script}));
