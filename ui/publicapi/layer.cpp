@@ -1,15 +1,18 @@
 // The public layer's registration: the public calls take the rows of the
 // tools' table, so that the trail tools, the message-id window and the
-// point-help pick run through the real entries. Ghost rows stay with the
-// ghost sessions.
+// point-help pick run through the real entries; ghost sessions take the
+// ghost rows of the global table and the playback table's line offer.
 #include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "ghost_internal.h"
 #include "publicapi_internal.h"
+#include "uikernel/global_upcalls.h"
 #include "uikernel/layers.h"
 #include "uikernel/tools_upcalls.h"
+#include "uiresources/playback_upcalls.h"
 #include "uispy_internal.h"
 
 namespace {
@@ -157,6 +160,32 @@ void public_install() {
   rows._ui_spy_handler = spy::handler;
   rows._ui_spy_fill_tree = spy::fill_tree;
   ui_tools_upcalls_install(rows);
+
+  ui_global_upcalls global{};
+  global.ghost_recording = ghost::recording;
+  global.ghost_playing = ghost::playing;
+  global.ghost_record_operation = [](int id, const ui_arg_cursor* args) { ghost::record_global_execute(id, args); };
+  global.ghost_record_attr = [](int id, intptr_t value) { ghost::record_global_modify(id, value); };
+  global.ghost_record_trail = [](const char16_t* line) { ghost::record_trail(line); };
+  global.ghost_record_step = [](int kind, DBHandle component, int action) {
+    ghost::record_step(kind, component, action);
+  };
+  global.ghost_record_modify = [](DBHandle component, int id, const void* value, int count) {
+    ghost::record_modify(component, id, value, count);
+  };
+  global.ghost_record_execute = [](DBHandle component, int id, const ui_arg_cursor* args) {
+    ghost::record_execute(component, id, args);
+  };
+  global.ghost_record_file = [](int kind, const char* name, const char* ext, const void* data, int64_t length) {
+    ghost::record_file(kind, name, ext, data, length);
+  };
+  global.ghost_replay_value = ghost::replay_value;
+  global.ghost_replay_notify = ghost::replay_notify;
+  ui_global_upcalls_install(global);
+
+  ui_playback_upcalls playback{};
+  playback.ghost_offer_line = ghost::replay_line;
+  ui_playback_upcalls_install(playback);
 }
 
 }  // namespace

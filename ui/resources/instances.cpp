@@ -978,8 +978,10 @@ int _ui_krn_create_instance(DBHandle component) {
   // Whatever became of the platform side, the component's commands and set
   // follow its palette.
   if (!inst_is_sub(component)) {
-    // A ghost session replays the creation and the commands' refresh as one step.
-    if (uig_ghost_recording() != 0) uig_ghost_record_step(17, component, 0);
+    // A ghost session replays the creation and the commands' refresh as one
+    // step; one played back replays there what was done inside it.
+    const bool ghost = uig_ghost_recording() != 0 || uig_ghost_playing() != 0;
+    if (ghost) uig_ghost_record_step(17, component, 0);
     _ui_krn_for_each_command(
         component,
         [](DBHandle c, uiCmdCommand* command, int action, void*) {
@@ -988,7 +990,7 @@ int _ui_krn_create_instance(DBHandle component) {
         },
         nullptr);
     _uicmd_compset_add(component);
-    if (uig_ghost_recording() != 0) uig_ghost_record_step(18, component, 0);
+    if (ghost) uig_ghost_record_step(18, component, 0);
   }
   return result;
 }
