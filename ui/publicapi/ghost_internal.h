@@ -9,6 +9,7 @@
 // Main thread only.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,15 +23,8 @@ namespace ghost {
 
 // ---- The option -------------------------------------------------------------
 
-/// Whether the option's value (lower-cased, 255 characters at most)
-/// contains the word anywhere.
-bool has_word(const char* word);
 /// The ghost directory with a trailing '/', or "" for the current one.
 const std::string& directory();
-/// 1 while recording (never in a playback run), else 0.
-int recording();
-/// 1 in a playback run, else 0.
-int playing();
 /// Forgets every decision and table of the run, so that the option is
 /// read again (tests).
 void forget_run();
@@ -76,26 +70,12 @@ struct FileEntry {
   std::string ext;
   int64_t length;
 };
-/// The run's files, sorted by name, extension, length and ghost name.
-std::vector<FileEntry>& files();
-/// Inserts at the sorted place.
+/// Inserts into the run's files at the sorted place.
 void add_file(FileEntry entry);
 /// Whether a ghost file name is one recording makes: "ghost", six digits
 /// and an extension of letters and digits, nothing else.
 bool ghost_file_name_ok(const std::string& name);
 
-// ---- Recording (0 written, -1 not) ------------------------------------------
-
-int record_device(int kind, const char* device);
-int record_create(const char* device, const char* file);
-int record_create_from_string(const char* device, const char* resource, const char* text);
-int record_file(int kind, const char* name, const char* ext, const void* data, int64_t length);
-int record_modify(DBHandle component, int id, const void* value, int count);
-int record_execute(DBHandle component, int operation, const ui_arg_cursor* args);
-int record_global_modify(int id, intptr_t value);
-int record_global_execute(int operation, const ui_arg_cursor* args);
-int record_step(int kind, DBHandle component, int notification);
-int record_trail(const WCHAR* text);
 
 // ---- Argument signatures ----------------------------------------------------
 
@@ -122,13 +102,18 @@ constexpr int kMaxImageSide = 16384;
 
 // ---- Replay -----------------------------------------------------------------
 
-/// 0 when the line was dealt with (replayed, captured or skipped), -1 when
-/// the trail player performs it (always outside a playback run).
-int replay_line(const WCHAR* line);
-/// The copy registered for a file, or null.
-const char* replay_value(const char* name, const char* ext);
-/// 1 when a deferred block waits for the component's notification.
-int replay_notify(DBHandle component, int notification);
+/// A kind's replay from the cursor after the record's header word: 0, or
+/// -1 when the record cannot be replayed.
+int replay_file_record(const WCHAR** cursor);
+int replay_create(const WCHAR** cursor);
+int replay_device(int kind, const WCHAR** cursor);
+int replay_modify(const WCHAR** cursor);
+int replay_execute(const WCHAR** cursor);
+int replay_global_modify(const WCHAR** cursor);
+int replay_global_execute(const WCHAR** cursor);
+int replay_begin_record(const WCHAR** cursor);
+int replay_end_record(const WCHAR** cursor);
+int replay_perform(const WCHAR** cursor);
 /// The playback hooks of Begin and End (kinds 13, 14; 17, 18 with 93).
 int replay_begin(DBHandle component, int notification);
 int replay_end(DBHandle component, int notification);
@@ -140,3 +125,51 @@ void forget_replay();
 constexpr int kMaxNesting = 64;
 
 }  // namespace ghost
+
+// ---- The session's entries ----------------------------------------------------
+
+/// A row of the kind table: the name records carry behind "Ghost", what
+/// records a call of the kind (its arguments follow the kind), what replays
+/// its record, and what a played-back session does at that point instead
+/// (null where nothing).
+struct ui_ghost_kind {
+  const char* name;
+  int (*record)(int kind, va_list* args);
+  int (*replay)(int kind, const WCHAR** cursor);
+  int (*hook)(int kind, va_list* args);
+};
+extern const ui_ghost_kind _ui_ghost_kinds[ghost::kKinds];
+
+/// Records a call of a kind, its arguments after the kind:
+///   0, 1     name, extension, bytes, length (int64_t): a file read from disk
+///            or from a resource library
+///   2        device, resource file          3  device, resource name, text
+///   4 to 8   device (Destroy, Manage, Unmanage, Activate, Exit)
+///   9        component, attribute, value, count
+///   10       component, operation, argument cursor
+///   11       global attribute, value (intptr_t)
+///   12       global operation, argument cursor
+///   13 to 15 component, notification (Begin, End, Perform)
+///   16       a piece of the output trail
+///   17, 18   component (instantiation's Begin and End)
+/// 0 written, -1 not; in a playback run the kind's hook answers; else -1.
+int _ui_ghost_record(int kind, ...);
+/// 1 while recording (never in a playback run), else 0.
+int _ui_ghost_is_recording();
+/// 1 in a playback run, else 0.
+int _ui_ghost_is_playing();
+/// Whether the option's value (lower-cased, 255 characters at most)
+/// contains the word anywhere.
+bool _ui_ghost_has_word(const char* word);
+/// Copies a file read into the next ghost file and writes its File record,
+/// once per name, extension and length: 0, or -1.
+int _ui_ghost_capture_file(const char* name, const char* ext, const void* data, int64_t length);
+/// The run's files, sorted by name, extension, length and ghost name.
+std::vector<ghost::FileEntry>& _ui_ghost_files();
+/// 0 when the line was dealt with (replayed, captured or skipped), -1 when
+/// the trail player performs it (always outside a playback run).
+int _ui_ghost_replay_file(const WCHAR* line);
+/// The copy registered for a file, or null.
+const char* _ui_ghost_replay_value(const char* name, const char* ext);
+/// 1 when a deferred block waits for the component's notification.
+int _ui_ghost_replay_notify(DBHandle component, int notification);

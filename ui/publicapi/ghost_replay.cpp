@@ -114,16 +114,18 @@ bool read_step(const WCHAR** at, BlockKey* key) {
   return true;
 }
 
-bool replay_file(const WCHAR** at) {
+}  // namespace
+
+int replay_file_record(const WCHAR** at) {
   std::string name, ext, file;
-  if (!read_text(at, &name) || !read_text(at, &ext) || !read_text(at, &file)) return false;
+  if (!read_text(at, &name) || !read_text(at, &ext) || !read_text(at, &file)) return -1;
   // The name is joined to the ghost directory: only the names recording makes.
-  if (name.empty() || !ghost_file_name_ok(file) || file.substr(11) != ext) return false;
-  for (const FileEntry& f : files()) {
-    if (f.name == name && f.ext == ext) return false;
+  if (name.empty() || !ghost_file_name_ok(file) || file.substr(11) != ext) return -1;
+  for (const FileEntry& f : _ui_ghost_files()) {
+    if (f.name == name && f.ext == ext) return -1;
   }
   add_file({directory() + file, name, ext, 0});
-  return true;
+  return 0;
 }
 
 int replay_create(const WCHAR** at) {
@@ -234,27 +236,7 @@ int replay_perform(const WCHAR** at) {
   return 0;
 }
 
-int replay_record(int kind, const WCHAR** at) {
-  switch (kind) {
-    case kFile:
-    case kLibraryFile: return replay_file(at) ? 0 : -1;
-    case kCreate:
-    case kCreateFromString: return replay_create(at);
-    case kDestroy:
-    case kManage:
-    case kUnmanage:
-    case kActivate:
-    case kExit: return replay_device(kind, at);
-    case kModify: return replay_modify(at);
-    case kExecute: return replay_execute(at);
-    case kGlobalModify: return replay_global_modify(at);
-    case kGlobalExecute: return replay_global_execute(at);
-    case kBegin: return replay_begin_record(at);
-    case kEnd: return replay_end_record(at);
-    case kPerform: return replay_perform(at);
-    default: return -1;  // recording writes no such line
-  }
-}
+namespace {
 
 std::optional<BlockKey> key_of(DBHandle component, int notification) {
   if (notification_name(notification) == nullptr) return std::nullopt;
@@ -285,8 +267,8 @@ void* end_of_trail(void* /*data*/, void* /*data2*/) {
     if (name != nullptr) ui_set_action(name, name, UI_Close_Action, exit_program, nullptr, nullptr);
   }
   _ui_krn_free_device_list(&list);
-  if (!any || has_word("exit")) zel_exit(0);
-  if (has_word("spy")) ui_global_do_operation(UI_global_open_spy_Op);
+  if (!any || _ui_ghost_has_word("exit")) zel_exit(0);
+  if (_ui_ghost_has_word("spy")) ui_global_do_operation(UI_global_open_spy_Op);
   return nullptr;
 }
 
@@ -298,16 +280,56 @@ void start_playback() {
   r.started = true;
   _ui_msg_info(UI_MSG_INTERNAL, "Using ghost session playback");
   _ui_krn_global_set_action(UI_TrailEnd_Action, end_of_trail, nullptr, nullptr);
-  if (has_word("anim")) set_tutorial_mode(1);
+  if (_ui_ghost_has_word("anim")) set_tutorial_mode(1);
   // A line that cannot be performed is passed over rather than ending the playback.
-  if (has_word("skip")) _ui_trail_set_failed_line_switch(0);
-  _ui_image_force_png(has_word("bif") ? 0 : 1);
+  if (_ui_ghost_has_word("skip")) _ui_trail_set_failed_line_switch(0);
+  _ui_image_force_png(_ui_ghost_has_word("bif") ? 0 : 1);
 }
 
 void forget_replay() { state() = Replay{}; }
 
-int replay_line(const WCHAR* line) {
-  if (line == nullptr || playing() == 0) return -1;
+int replay_begin(DBHandle component, int notification) {
+  const auto key = key_of(component, notification);
+  Replay& r = state();
+  if (!key.has_value() || r.hooks >= kMaxNesting) return -1;
+  const auto found = r.blocks.find(*key);
+  if (found == r.blocks.end()) return -1;
+  std::vector<std::u16string> lines;
+  bool taken = false;
+  for (Occurrence& o : found->second) {
+    if (!o.has_value()) continue;
+    if (o->empty()) return -1;
+    lines = std::move(*o);
+    o.reset();
+    taken = true;
+    break;
+  }
+  if (!taken) return -1;
+  ++r.hooks;
+  for (const std::u16string& l : lines) _ui_ghost_replay_file(l.c_str());
+  --r.hooks;
+  return 0;
+}
+
+int replay_end(DBHandle component, int notification) {
+  const auto key = key_of(component, notification);
+  Replay& r = state();
+  if (!key.has_value()) return -1;
+  const auto found = r.blocks.find(*key);
+  if (found == r.blocks.end()) return -1;
+  auto& list = found->second;
+  size_t used = 0;
+  while (used < list.size() && !list[used].has_value()) ++used;
+  list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(used));
+  if (list.empty() && !(r.capturing.has_value() && *r.capturing == *key)) r.blocks.erase(found);
+  return 0;
+}
+
+}  // namespace ghost
+
+int _ui_ghost_replay_file(const WCHAR* line) {
+  using namespace ghost;
+  if (line == nullptr || _ui_ghost_is_playing() == 0) return -1;
   if (*line != u'~') return 0;
   const WCHAR* at = line;
   bool command = false;
@@ -335,61 +357,23 @@ int replay_line(const WCHAR* line) {
     uig_redraw_list_free();
     return -1;
   }
-  if (replay_record(kind, &at) != 0) _ui_msg_error(UI_MSG_USER, "Unable to replay \"%ws\"\n", line);
+  const auto replay = _ui_ghost_kinds[kind].replay;
+  if (replay == nullptr || replay(kind, &at) != 0) _ui_msg_error(UI_MSG_USER, "Unable to replay \"%ws\"\n", line);
   return 0;
 }
 
-const char* replay_value(const char* name, const char* ext) {
-  if (name == nullptr || playing() == 0) return nullptr;
+const char* _ui_ghost_replay_value(const char* name, const char* ext) {
+  if (name == nullptr || _ui_ghost_is_playing() == 0) return nullptr;
   const std::string n = name;
   const std::string e = ext != nullptr ? ext : "";
-  for (const FileEntry& f : files()) {
+  for (const ghost::FileEntry& f : _ui_ghost_files()) {
     if (f.ext == e && (f.name == n || f.name == n + e || f.name + e == n)) return f.ghost.c_str();
   }
   return nullptr;
 }
 
-int replay_notify(DBHandle component, int notification) {
-  if (playing() == 0) return 0;
-  const auto key = key_of(component, notification);
-  return key.has_value() && state().blocks.count(*key) != 0 ? 1 : 0;
+int _ui_ghost_replay_notify(DBHandle component, int notification) {
+  if (_ui_ghost_is_playing() == 0) return 0;
+  const auto key = ghost::key_of(component, notification);
+  return key.has_value() && ghost::state().blocks.count(*key) != 0 ? 1 : 0;
 }
-
-int replay_begin(DBHandle component, int notification) {
-  const auto key = key_of(component, notification);
-  Replay& r = state();
-  if (!key.has_value() || r.hooks >= kMaxNesting) return -1;
-  const auto found = r.blocks.find(*key);
-  if (found == r.blocks.end()) return -1;
-  std::vector<std::u16string> lines;
-  bool taken = false;
-  for (Occurrence& o : found->second) {
-    if (!o.has_value()) continue;
-    if (o->empty()) return -1;
-    lines = std::move(*o);
-    o.reset();
-    taken = true;
-    break;
-  }
-  if (!taken) return -1;
-  ++r.hooks;
-  for (const std::u16string& l : lines) replay_line(l.c_str());
-  --r.hooks;
-  return 0;
-}
-
-int replay_end(DBHandle component, int notification) {
-  const auto key = key_of(component, notification);
-  Replay& r = state();
-  if (!key.has_value()) return -1;
-  const auto found = r.blocks.find(*key);
-  if (found == r.blocks.end()) return -1;
-  auto& list = found->second;
-  size_t used = 0;
-  while (used < list.size() && !list[used].has_value()) ++used;
-  list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(used));
-  if (list.empty() && !(r.capturing.has_value() && *r.capturing == *key)) r.blocks.erase(found);
-  return 0;
-}
-
-}  // namespace ghost

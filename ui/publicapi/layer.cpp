@@ -162,29 +162,32 @@ void public_install() {
   ui_tools_upcalls_install(rows);
 
   ui_global_upcalls global{};
-  global.ghost_recording = ghost::recording;
-  global.ghost_playing = ghost::playing;
-  global.ghost_record_operation = [](int id, const ui_arg_cursor* args) { ghost::record_global_execute(id, args); };
-  global.ghost_record_attr = [](int id, intptr_t value) { ghost::record_global_modify(id, value); };
-  global.ghost_record_trail = [](const char16_t* line) { ghost::record_trail(line); };
+  global.ghost_recording = _ui_ghost_is_recording;
+  global.ghost_playing = _ui_ghost_is_playing;
+  global.ghost_record_operation = [](int id, const ui_arg_cursor* args) {
+    _ui_ghost_record(ghost::kGlobalExecute, id, args);
+  };
+  global.ghost_record_attr = [](int id, intptr_t value) { _ui_ghost_record(ghost::kGlobalModify, id, value); };
+  global.ghost_record_trail = [](const char16_t* line) { _ui_ghost_record(ghost::kTrail, line); };
+  // The kernel's steps: 13 to 15 with the action, 17 and 18 without.
   global.ghost_record_step = [](int kind, DBHandle component, int action) {
-    ghost::record_step(kind, component, action);
+    _ui_ghost_record(kind, component, action);
   };
   global.ghost_record_modify = [](DBHandle component, int id, const void* value, int count) {
-    ghost::record_modify(component, id, value, count);
+    _ui_ghost_record(ghost::kModify, component, id, value, count);
   };
   global.ghost_record_execute = [](DBHandle component, int id, const ui_arg_cursor* args) {
-    ghost::record_execute(component, id, args);
+    _ui_ghost_record(ghost::kExecute, component, id, args);
   };
   global.ghost_record_file = [](int kind, const char* name, const char* ext, const void* data, int64_t length) {
-    ghost::record_file(kind, name, ext, data, length);
+    _ui_ghost_record(kind, name, ext, data, length);
   };
-  global.ghost_replay_value = ghost::replay_value;
-  global.ghost_replay_notify = ghost::replay_notify;
+  global.ghost_replay_value = _ui_ghost_replay_value;
+  global.ghost_replay_notify = _ui_ghost_replay_notify;
   ui_global_upcalls_install(global);
 
   ui_playback_upcalls playback{};
-  playback.ghost_offer_line = ghost::replay_line;
+  playback.ghost_offer_line = _ui_ghost_replay_file;
   ui_playback_upcalls_install(playback);
 }
 

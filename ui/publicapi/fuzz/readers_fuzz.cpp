@@ -181,7 +181,7 @@ void ghost_lines(const uint8_t* data, size_t size) {
     line.clear();
   }
   const std::string prefix = ghost_directory() + "/";
-  for (const ghost::FileEntry& f : ghost::files()) {
+  for (const ghost::FileEntry& f : _ui_ghost_files()) {
     if (f.ghost.compare(0, prefix.size(), prefix) != 0) fail("a copy outside the ghost directory");
     if (!ghost::ghost_file_name_ok(f.ghost.substr(prefix.size()))) fail("a copy under a name recording never makes");
   }
