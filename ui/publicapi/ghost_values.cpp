@@ -70,6 +70,55 @@ bool write_image(const void* pointer, Values* out) {
 
 bool write_list(DBHandle component, ui_arg_cursor* args, Values* out, int depth);
 
+// The value kinds of flag and value pairs: a node's description (tail 5)
+// or a column's (tail 6); 0 for a flag the list does not take.
+constexpr int kPairEnd = 0;
+int pair_kind(int tail, int flag) {
+  if (tail == 5) {
+    switch (flag) {
+      case 1:
+      case 2: return UI_KIND_WCHAR;
+      case 4:
+      case 8: return UI_KIND_ASCII;
+      case 64:
+      case 128:
+      case 256:
+      case 512:
+      case 0x4000:
+      case 0x8000: return UI_KIND_INT32;
+      default: return 0;
+    }
+  }
+  switch (flag) {
+    case 1: return UI_KIND_WCHAR;
+    case 2:
+    case 4:
+    case 8: return UI_KIND_INT32;
+    default: return 0;
+  }
+}
+
+// At most as many pairs as there are flags.
+constexpr int kMaxPairs = 16;
+
+bool write_pairs(int tail, ui_arg_cursor* args, Values* out) {
+  for (int n = 0;; ++n) {
+    const int flag = args->next_int();
+    out->push_back(integer(flag));
+    if (flag == kPairEnd) return true;
+    const int kind = pair_kind(tail, flag);
+    if (kind == 0 || n >= kMaxPairs) return false;
+    const void* value = args->next_ptr();
+    if (kind == UI_KIND_WCHAR) {
+      out->push_back(wide(static_cast<const WCHAR*>(value)));
+    } else if (kind == UI_KIND_ASCII) {
+      out->push_back(text(static_cast<const char*>(value)));
+    } else {
+      out->push_back(integer(static_cast<int>(reinterpret_cast<intptr_t>(value))));
+    }
+  }
+}
+
 // A nested operation: its name and id, then its arguments.
 bool write_nested(DBHandle component, ui_arg_cursor* args, Values* out, int depth) {
   const int id = args->next_int();
@@ -230,6 +279,32 @@ bool read_image(const WCHAR** cursor, Words* out) {
 }
 
 bool read_list(const WCHAR** cursor, Words* out, int depth);
+
+bool read_pairs(int tail, const WCHAR** cursor, Words* out) {
+  for (int n = 0;; ++n) {
+    int flag = 0;
+    if (!read_int(cursor, &flag)) return false;
+    out->words.push_back(flag);
+    if (flag == kPairEnd) return true;
+    const int kind = pair_kind(tail, flag);
+    if (kind == 0 || n >= kMaxPairs) return false;
+    if (kind == UI_KIND_WCHAR) {
+      std::u16string v;
+      if (!read_wide(cursor, &v)) return false;
+      out->wides.push_back(std::move(v));
+      out->words.push_back(reinterpret_cast<intptr_t>(out->wides.back().c_str()));
+    } else if (kind == UI_KIND_ASCII) {
+      std::string v;
+      if (!read_text(cursor, &v)) return false;
+      out->texts.push_back(std::move(v));
+      out->words.push_back(reinterpret_cast<intptr_t>(out->texts.back().c_str()));
+    } else {
+      int v = 0;
+      if (!read_int(cursor, &v)) return false;
+      out->words.push_back(v);
+    }
+  }
+}
 
 bool read_nested(const WCHAR** cursor, Words* out, int depth) {
   std::string name;
@@ -456,6 +531,10 @@ bool write_args(DBHandle component, const std::vector<int>& codes, ui_arg_cursor
       case 4:
         if (!last || !write_nested(component, args, out, 0)) return false;
         break;
+      case 5:
+      case 6:
+        if (!last || !write_pairs(code, args, out)) return false;
+        break;
       default: return false;
     }
   }
@@ -615,6 +694,10 @@ bool read_args(const std::vector<int>& codes, const WCHAR** cursor, Words* out) 
       case 4:
         if (!last || !read_nested(cursor, out, 0)) return false;
         break;
+      case 5:
+      case 6:
+        if (!last || !read_pairs(code, cursor, out)) return false;
+        break;
       default: return false;
     }
   }
@@ -699,6 +782,7 @@ int from_catalogue(int code) {
     case 1: return 3;
     case 2: return 2;
     case 4: return 4;
+    case 5: return 5;
     default: return 0;
   }
 }
@@ -715,7 +799,10 @@ std::map<int, Signature> build_operations() {
       ok = code != 0;
       sig.codes.push_back(code);
     }
-    if (!ok) continue;
+    // A column's description takes flags of its own; what the copy of a
+    // component takes depends on its class.
+    if (ok && (id == UI_tree_create_attr_col_Op || id == UI_tree_modify_attr_col_Op)) sig.codes.back() = 6;
+    if (!ok || id == UI_copy_component_Op) continue;
     // An integer before arrays counts them.
     for (size_t i = 0; i + 1 < sig.codes.size(); ++i) {
       if (sig.codes[i] == 8 && is_array_code(sig.codes[i + 1])) sig.codes[i] = 21;

@@ -237,6 +237,29 @@ TEST_P(GhostTest, AttributesAndOperationsAreRecordedByTheirTypes) {
   EXPECT_EQ(lines[3], "~ GhostGlobalModify 4009 3");
 }
 
+// A node's description travels as flag and value pairs.
+TEST_P(GhostTest, AnOperationsFlagListIsRecordedAndReplayed) {
+  const char text[] = "(Dialog td (Components (Tree tr)) (Resources (.Layout (Grid (Rows 1) (Cols 1) tr))))";
+  zvt::CaptureStd capture(2);
+  ASSERT_EQ(ui_create_device_from_string("td", "td.res", text), 0) << capture.text();
+  devices_.push_back("td");
+  run_with("rec");
+  ASSERT_EQ(ui_do_operation("td", "tr", UI_tree_node_add_Op, "r", u"Root", nullptr, nullptr, 2, u"tip", 128, 1, 0), 0)
+      << capture.text();
+  const std::vector<std::string> lines = ghost_lines();
+  ASSERT_EQ(lines.size(), 1u) << narrow(trail_text());
+  EXPECT_EQ(lines[0], "~ GhostExecute `td` `tr` `tree_node_add` 2029 `r` `Root` `` `` 2 `tip` 128 1 0");
+  ASSERT_EQ(ui_do_operation("td", "tr", UI_tree_node_delete_Op, "r"), 0);
+
+  run_with("play");
+  EXPECT_EQ(offer(lines[0]), 0);
+  const char16_t* label = nullptr;
+  ASSERT_EQ(ui_do_operation("td", "tr", UI_tree_node_inquire_Op, "r", 1, &label, 0), 0) << capture.text();
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(narrow(label), "Root");
+  EXPECT_EQ(capture.text().find("Unable to replay"), std::string::npos) << capture.text();
+}
+
 TEST_P(GhostTest, AnImageDescriptionIsWrittenAsHexadecimalPixels) {
   run_with("rec");
   uint8_t pixels[24];
