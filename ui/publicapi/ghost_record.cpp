@@ -26,6 +26,7 @@ namespace ghost {
 namespace {
 
 constexpr size_t kOptionMax = 255;
+// The options' names; ui/platform/options.h lists them with the others.
 constexpr char kOptGhost[] = "UI_GHOST";
 constexpr char kOptGhostDir[] = "UI_GHOST_DIR";
 

@@ -195,11 +195,12 @@ bool read_wide(const WCHAR** cursor, std::u16string* out) {
   return true;
 }
 
-// Reads a counted array of a trail element kind into the words.
-bool read_array(const WCHAR** cursor, int kind, Words* out) {
+// Reads a counted array of a trail element kind into the words: its
+// element count, or -1.
+int read_array(const WCHAR** cursor, int kind, Words* out) {
   void* array = nullptr;
   const int n = _ui_trail_read_value_by_type(cursor, kind | UI_KIND_ARRAY, &array);
-  if (n < 0) return false;
+  if (n < 0) return -1;
   bool ok = true;
   switch (kind) {
     case UI_KIND_INT32: {
@@ -239,7 +240,7 @@ bool read_array(const WCHAR** cursor, int kind, Words* out) {
     default: ok = false; break;
   }
   _ui_parser_free_array(kind | UI_KIND_ARRAY, array, n);
-  return ok;
+  return ok ? n : -1;
 }
 
 int hex_digit(WCHAR c) {
@@ -562,18 +563,8 @@ bool read_attr_value(int id, const WCHAR** cursor, Words* out) {
     if (base >= 6) return false;
     if (!read_int(cursor, &count) || count < 0) return false;
     out->words.push_back(count);
-    const size_t before = out->words.size();
-    if (!read_array(cursor, int_like(base) ? UI_KIND_INT32 : base, out)) return false;
-    // The array read must hold the count it was given.
-    size_t have = 0;
-    switch (int_like(base) ? UI_KIND_INT32 : base) {
-      case UI_KIND_INT32: have = out->ints.back().size(); break;
-      case UI_KIND_FLOAT: have = out->reals.back().size(); break;
-      case UI_KIND_ASCII: have = out->text_lists.back().size(); break;
-      default: have = out->wide_lists.back().size(); break;
-    }
-    if (have != static_cast<size_t>(count) || out->words.size() != before + 1) return false;
-    return true;
+    // The array read must hold the count it was given: the class reads that many.
+    return read_array(cursor, int_like(base) ? UI_KIND_INT32 : base, out) == count;
   }
   switch (base) {
     case 2: {
@@ -607,6 +598,8 @@ bool read_attr_value(int id, const WCHAR** cursor, Words* out) {
 }
 
 bool read_args(const std::vector<int>& codes, const WCHAR** cursor, Words* out) {
+  // The arrays after a count hold that many: the class reads that many.
+  int count = -1;
   for (size_t i = 0; i < codes.size(); ++i) {
     const int code = codes[i];
     const bool last = i + 1 == codes.size();
@@ -614,9 +607,12 @@ bool read_args(const std::vector<int>& codes, const WCHAR** cursor, Words* out) 
     switch (code) {
       case 8:
       case 10:
-      case 21:
         if (!read_int(cursor, &n)) return false;
         out->words.push_back(n);
+        break;
+      case 21:
+        if (!read_int(cursor, &count) || count < 0) return false;
+        out->words.push_back(count);
         break;
       case 9: {
         std::u16string name;
@@ -672,11 +668,12 @@ bool read_args(const std::vector<int>& codes, const WCHAR** cursor, Words* out) 
       case 24:
       case 25: {
         static constexpr int kKind[] = {UI_KIND_INT32, UI_KIND_FLOAT, UI_KIND_ASCII, UI_KIND_WCHAR};
-        if (!read_array(cursor, kKind[code - 22], out)) return false;
+        n = read_array(cursor, kKind[code - 22], out);
+        if (n < 0 || (count >= 0 && n != count)) return false;
         break;
       }
       case 27: {
-        if (!read_int(cursor, &n) || n < 0 || n > kMaxImageSide) return false;
+        if (!read_int(cursor, &n) || n < 0 || n > kMaxImageSide || (count >= 0 && n != count)) return false;
         std::vector<int> values;
         for (int k = 0; k < 4 * n; ++k) {
           int v = 0;
@@ -803,11 +800,15 @@ std::map<int, Signature> build_operations() {
     // component takes depends on its class.
     if (ok && (id == UI_tree_create_attr_col_Op || id == UI_tree_modify_attr_col_Op)) sig.codes.back() = 6;
     if (!ok || id == UI_copy_component_Op) continue;
-    // An integer before arrays counts them.
-    for (size_t i = 0; i + 1 < sig.codes.size(); ++i) {
-      if (sig.codes[i] == 8 && is_array_code(sig.codes[i + 1])) sig.codes[i] = 21;
+    // An integer before arrays counts them; an array counted after it is
+    // not recorded.
+    bool counted = false;
+    for (size_t i = 0; i < sig.codes.size() && ok; ++i) {
+      if (sig.codes[i] == 8 && i + 1 < sig.codes.size() && is_array_code(sig.codes[i + 1])) sig.codes[i] = 21;
+      counted = counted || sig.codes[i] == 21;
+      ok = counted || !is_array_code(sig.codes[i]);
     }
-    out.emplace(id, std::move(sig));
+    if (ok) out.emplace(id, std::move(sig));
   }
   return out;
 }

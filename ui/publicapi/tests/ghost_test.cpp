@@ -367,6 +367,8 @@ TEST_P(GhostTest, RecordsThatCannotBeReplayedAreReported) {
       "~ GhostModify `rd` `lb` `_Operation` 245 2009",
       "~ GhostModify `rd` `lb` `Label` 769 `x`",
       "~ GhostExecute `rd` `rd` `x` 2000",
+      // Arrays shorter than their count would be read past their end.
+      "~ GhostExecute `rd` `rd` `menu_add_items` 2018 3 2 `a` `b` 2 `x` `y`",
       "~ GhostGlobalModify 4016 1",
       "~ GhostBegin `rd` `rd` `Resize` 94",
       "~ GhostPerform `rd` `nosuch` `Resize` 6",
