@@ -29,12 +29,15 @@ int array_kind(int base) { return base | UI_KIND_ARRAY; }
 
 bool is_array_code(int code) { return code >= 22 && code <= 28; }
 
-constexpr uint32_t kImageKnown = UI_IMG_WIDTH | UI_IMG_HEIGHT | UI_IMG_DEPTH | UI_IMG_HOTSPOT | UI_IMG_DATA;
+constexpr uint32_t kImageShape = UI_IMG_WIDTH | UI_IMG_HEIGHT | UI_IMG_DEPTH;
 
-// Bytes of pixel data of a description: width x height pixels of one byte
-// below depth 24, else four; -1 when a side is out of range.
-int64_t pixel_bytes(int width, int height, int depth) {
-  if (width < 0 || height < 0 || width > kMaxImageSide || height > kMaxImageSide) return -1;
+// Bytes of the pixel data of a description: width x height pixels of one
+// byte below depth 24, else four; -1 when the description does not give its
+// whole shape (the image would take the missing part from the image it
+// changes, and read more pixels than were given) or a side is out of range.
+int64_t pixel_bytes(uint32_t flags, int width, int height, int depth) {
+  if ((flags & kImageShape) != kImageShape || width < 1 || height < 1 || depth < 1) return -1;
+  if (width > kMaxImageSide || height > kMaxImageSide) return -1;
   const int64_t per = depth < 24 ? 1 : 4;
   return static_cast<int64_t>(width) * static_cast<int64_t>(height) * per;
 }
@@ -53,8 +56,8 @@ bool write_image(const void* pointer, Values* out) {
     out->push_back(integer(d.hot_y));
   }
   if ((flags & UI_IMG_DATA) != 0) {
-    const int64_t n = pixel_bytes(d.width, d.height, d.depth);
-    if (n < 0 || (n > 0 && d.pixels == nullptr)) return false;
+    const int64_t n = pixel_bytes(flags, d.width, d.height, d.depth);
+    if (n < 0 || d.pixels == nullptr) return false;
     static const char kHex[] = "0123456789ABCDEF";
     std::string hex;
     hex.reserve(static_cast<size_t>(n) * 2);
@@ -260,7 +263,7 @@ bool read_image(const WCHAR** cursor, Words* out) {
   if ((d.flags & UI_IMG_DEPTH) != 0 && !read_int(cursor, &d.depth)) return false;
   if ((d.flags & UI_IMG_HOTSPOT) != 0 && (!read_int(cursor, &d.hot_x) || !read_int(cursor, &d.hot_y))) return false;
   if ((d.flags & UI_IMG_DATA) != 0) {
-    const int64_t n = pixel_bytes(d.width, d.height, d.depth);
+    const int64_t n = pixel_bytes(d.flags, d.width, d.height, d.depth);
     std::string hex;
     if (n < 0 || !read_text(cursor, &hex) || static_cast<int64_t>(hex.size()) != n * 2) return false;
     std::vector<uint8_t> bytes(static_cast<size_t>(n));

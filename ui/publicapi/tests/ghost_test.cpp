@@ -354,6 +354,8 @@ TEST_P(GhostTest, RecordsThatCannotBeReplayedAreReported) {
   const std::string wide_image = "~ GhostGlobalExecute `SetImageInfo` 6031 `i` 23 16385 1 8 `00` 0";
   const std::string overflow = "~ GhostGlobalExecute `SetImageInfo` 6031 `i` 23 16384 16384 32 `00` 0";
   const std::string short_hex = "~ GhostGlobalExecute `SetImageInfo` 6031 `i` 23 2 1 8 `0` 0";
+  // Without its depth the image would take its own, and read more pixels.
+  const std::string no_depth = "~ GhostGlobalExecute `SetImageInfo` 6031 `i` 19 2 1 `0A0B` 0";
   std::string nested;
   for (int i = 0; i < 66; ++i) nested += "~ GhostBegin `rd` `rd` `Resize` 6\n";
   const std::string lines[] = {
@@ -377,6 +379,7 @@ TEST_P(GhostTest, RecordsThatCannotBeReplayedAreReported) {
       wide_image,
       overflow,
       short_hex,
+      no_depth,
   };
   for (const std::string& line : lines) {
     zvt::CaptureStd capture(2);
