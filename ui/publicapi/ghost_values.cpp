@@ -262,6 +262,7 @@ bool read_image(const WCHAR** cursor, Words* out) {
   if ((d.flags & UI_IMG_HEIGHT) != 0 && !read_int(cursor, &d.height)) return false;
   if ((d.flags & UI_IMG_DEPTH) != 0 && !read_int(cursor, &d.depth)) return false;
   if ((d.flags & UI_IMG_HOTSPOT) != 0 && (!read_int(cursor, &d.hot_x) || !read_int(cursor, &d.hot_y))) return false;
+  if (d.width < 0 || d.height < 0 || d.width > kMaxImageSide || d.height > kMaxImageSide) return false;
   if ((d.flags & UI_IMG_DATA) != 0) {
     const int64_t n = pixel_bytes(d.flags, d.width, d.height, d.depth);
     std::string hex;

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,10 @@
 #include "coreservices/zelfunc.h"
 #include "intl/uclass.h"
 #include "plat/crtfile.h"
+#include "rtlcore/memmgr.h"
 #include "uikernel/devices.h"
+#include "uikernel/global_names.h"
+#include "uikernel/images.h"
 #include "uikernel/platform_upcalls.h"
 #include "uipublicapi/ui.h"
 #include "uiresources/playback_upcalls.h"
@@ -120,6 +124,8 @@ void state_file(const uint8_t* data, size_t size) {
   if (taken.size() != entries.size()) fail("a filter taking everything changed the entries");
 }
 
+constexpr long long kSmallImageSide = 1024;
+
 // The ghost directory of the run, made at the first 'g' input.
 std::string& ghost_directory() {
   static std::string dir;
@@ -164,15 +170,54 @@ void start_playback_run() {
   if (ui_initialize(&argc, argv, "Fuzz", "ghostfuzz") != 0) fail("the toolkit did not start");
 }
 
+std::set<std::string> image_names() {
+  int count = 0;
+  char** names = nullptr;
+  std::set<std::string> out;
+  if (_ui_krn_image_list(&count, nullptr, &names) != 0) return out;
+  for (int i = 0; i < count; ++i) {
+    out.insert(names[i]);
+    freemem(names[i]);
+  }
+  freemem(names);
+  return out;
+}
+
+// The image database's own time on large images (up to 2^26 pixels, made,
+// scaled or converted) is not what this target looks for: a line that names
+// the image operation keeps its numbers small.
+bool large_image_line(const std::u16string& line) {
+  bool image = false;
+  bool large = false;
+  for (size_t i = 0; i < line.size();) {
+    if (line[i] < u'0' || line[i] > u'9') {
+      ++i;
+      continue;
+    }
+    long long value = 0;
+    for (; i < line.size() && line[i] >= u'0' && line[i] <= u'9'; ++i) {
+      value = value < 1000000 ? value * 10 + (line[i] - u'0') : value;
+    }
+    image = image || value == UI_global_make_image_Op;
+    large = large || (value > kSmallImageSide && value != UI_global_make_image_Op);
+  }
+  return image && large;
+}
+
 void ghost_lines(const uint8_t* data, size_t size) {
   start_playback_run();
   DBHandle* list = nullptr;
   const int before = _ui_krn_get_devices(&list);
   _ui_krn_free_device_list(&list);
+  const std::set<std::string> images = image_names();
   std::u16string line;
   for (size_t i = 0; i <= size; ++i) {
     if (i < size && data[i] != '\n') {
       line += static_cast<char16_t>(data[i] != 0 ? data[i] : ' ');
+      continue;
+    }
+    if (large_image_line(line)) {
+      line.clear();
       continue;
     }
     const int result = ui_playback_upcalls_current().ghost_offer_line(line.c_str());
@@ -191,6 +236,9 @@ void ghost_lines(const uint8_t* data, size_t size) {
   for (int i = before; i < after; ++i) made.emplace_back(db_key_name(list[i]));
   _ui_krn_free_device_list(&list);
   for (auto it = made.rbegin(); it != made.rend(); ++it) ui_destroy_device(it->c_str());
+  for (const std::string& name : image_names()) {
+    if (images.count(name) == 0) ui_global_do_operation(UI_global_remove_image_Op, name.c_str());
+  }
   ghost::forget_run();
 }
 
