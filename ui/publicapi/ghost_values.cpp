@@ -29,6 +29,17 @@ int array_kind(int base) { return base | UI_KIND_ARRAY; }
 
 bool is_array_code(int code) { return code >= 22 && code <= 28; }
 
+// The ints of one element of the arrays of points, rectangles and arcs.
+int element_ints(int code) { return code == 26 ? 2 : code == 27 ? 4 : 8; }
+
+// Where the count of the arrays that start at i stands when none came
+// before them: the first code after them, when that is a count; else 0.
+size_t count_after(const std::vector<int>& codes, size_t i) {
+  size_t j = i;
+  while (j < codes.size() && is_array_code(codes[j])) ++j;
+  return j < codes.size() && codes[j] == 21 ? j : 0;
+}
+
 constexpr uint32_t kImageShape = UI_IMG_WIDTH | UI_IMG_HEIGHT | UI_IMG_DEPTH;
 
 // Bytes of the pixel data of a description: width x height pixels of one
@@ -457,18 +468,30 @@ bool attr_value(int code, const void* value, int count, Values* out) {
 }
 
 bool write_args(DBHandle component, const std::vector<int>& codes, ui_arg_cursor* args, Values* out) {
-  int count = 0;
+  // The count of the arrays: from a count before them, or after them.
+  int count = -1;
   for (size_t i = 0; i < codes.size(); ++i) {
     const int code = codes[i];
     const bool last = i + 1 == codes.size();
+    if (is_array_code(code) && count < 0) {
+      const size_t at = count_after(codes, i);
+      if (at != 0) {
+        ui_arg_cursor ahead(*args);
+        for (size_t k = i; k < at; ++k) ahead.next_ptr();
+        count = ahead.next_int();
+        if (count < 0) return false;
+      }
+    }
     switch (code) {
       case 8:
       case 10: out->push_back(integer(args->next_int())); break;
-      case 21:
-        count = args->next_int();
-        if (count < 0) return false;
+      case 21: {
+        const int n = args->next_int();
+        if (n < 0) return false;
+        count = n;
         out->push_back(integer(count));
         break;
+      }
       case 9: {
         const int key = args->next_int();
         out->push_back(wide(_ui_accelerator_text(key)));
@@ -515,18 +538,19 @@ bool write_args(DBHandle component, const std::vector<int>& codes, ui_arg_cursor
       case 24:
       case 25: {
         static constexpr int kBase[] = {1, 2, 3, 4};
-        if (!attr_value(kBase[code - 22] | DB_CODE_ARRAY, args->next_ptr(), count, out)) return false;
+        if (count < 0 || !attr_value(kBase[code - 22] | DB_CODE_ARRAY, args->next_ptr(), count, out)) return false;
         break;
       }
-      case 27: {
-        // Rectangles: as many as the count before them, else the one given.
-        const auto* r = static_cast<const ui_arg_rect*>(args->next_ptr());
-        const int n = i > 0 && codes[i - 1] == 21 ? count : (r != nullptr ? 1 : 0);
-        if (n > 0 && r == nullptr) return false;
+      case 26:
+      case 27:
+      case 28: {
+        // Points, rectangles or arcs: as many as their count, else the one
+        // rectangle given.
+        const auto* p = static_cast<const int*>(args->next_ptr());
+        const int n = count >= 0 ? count : (code == 27 && p != nullptr ? 1 : (code == 27 ? 0 : -1));
+        if (n < 0 || (n > 0 && p == nullptr)) return false;
         out->push_back(integer(n));
-        for (int k = 0; k < n; ++k) {
-          for (int v : {r[k].x, r[k].y, r[k].width, r[k].height}) out->push_back(integer(v));
-        }
+        for (int k = 0; k < n * element_ints(code); ++k) out->push_back(integer(p[k]));
         break;
       }
       case 2:
@@ -602,8 +626,10 @@ bool read_attr_value(int id, const WCHAR** cursor, Words* out) {
 }
 
 bool read_args(const std::vector<int>& codes, const WCHAR** cursor, Words* out) {
-  // The arrays after a count hold that many: the class reads that many.
+  // Arrays hold as many elements as their count, before or after them,
+  // says: the class reads that many.
   int count = -1;
+  int read = -1;  // the length of arrays read before their count
   for (size_t i = 0; i < codes.size(); ++i) {
     const int code = codes[i];
     const bool last = i + 1 == codes.size();
@@ -615,7 +641,7 @@ bool read_args(const std::vector<int>& codes, const WCHAR** cursor, Words* out) 
         out->words.push_back(n);
         break;
       case 21:
-        if (!read_int(cursor, &count) || count < 0) return false;
+        if (!read_int(cursor, &count) || count < 0 || (read >= 0 && count != read)) return false;
         out->words.push_back(count);
         break;
       case 9: {
@@ -673,13 +699,22 @@ bool read_args(const std::vector<int>& codes, const WCHAR** cursor, Words* out) 
       case 25: {
         static constexpr int kKind[] = {UI_KIND_INT32, UI_KIND_FLOAT, UI_KIND_ASCII, UI_KIND_WCHAR};
         n = read_array(cursor, kKind[code - 22], out);
-        if (n < 0 || (count >= 0 && n != count)) return false;
+        if (n < 0 || (count >= 0 && n != count) || (count < 0 && count_after(codes, i) == 0)) return false;
+        if (count < 0 && read >= 0 && n != read) return false;
+        if (count < 0) read = n;
         break;
       }
-      case 27: {
-        if (!read_int(cursor, &n) || n < 0 || n > kMaxImageSide || (count >= 0 && n != count)) return false;
+      case 26:
+      case 27:
+      case 28: {
+        // Without a count anywhere, the one rectangle given or none.
+        const int most = count >= 0 || count_after(codes, i) != 0 ? kMaxImageSide : 1;
+        if (!read_int(cursor, &n) || n < 0 || n > most || (count >= 0 && n != count)) return false;
+        if (count < 0 && read >= 0 && n != read) return false;
+        if (count < 0 && most > 1) read = n;
+        if (most == 1 && code != 27) return false;
         std::vector<int> values;
-        for (int k = 0; k < 4 * n; ++k) {
+        for (int k = 0; k < element_ints(code) * n; ++k) {
           int v = 0;
           if (!read_int(cursor, &v)) return false;
           values.push_back(v);
@@ -780,6 +815,10 @@ int from_catalogue(int code) {
     case 95: return 9;
     case 107: return 11;
     case 27: return 24;
+    case 13: return 22;
+    case 51: return 26;
+    case 56: return 27;
+    case 67: return 28;
     case 1: return 3;
     case 2: return 2;
     case 4: return 4;
@@ -804,13 +843,23 @@ std::map<int, Signature> build_operations() {
     // component takes depends on its class.
     if (ok && (id == UI_tree_create_attr_col_Op || id == UI_tree_modify_attr_col_Op)) sig.codes.back() = 6;
     if (!ok || id == UI_copy_component_Op) continue;
-    // An integer before arrays counts them; an array counted after it is
-    // not recorded.
+    // An integer right before arrays counts them, else the first integer
+    // right after them; a lone rectangle needs no count.
+    for (size_t i = 0; i < sig.codes.size(); ++i) {
+      if (sig.codes[i] == 8 && i + 1 < sig.codes.size() && is_array_code(sig.codes[i + 1])) sig.codes[i] = 21;
+    }
     bool counted = false;
     for (size_t i = 0; i < sig.codes.size() && ok; ++i) {
-      if (sig.codes[i] == 8 && i + 1 < sig.codes.size() && is_array_code(sig.codes[i + 1])) sig.codes[i] = 21;
+      if (is_array_code(sig.codes[i]) && !counted) {
+        size_t j = i;
+        while (j < sig.codes.size() && is_array_code(sig.codes[j])) ++j;
+        if (j < sig.codes.size() && sig.codes[j] == 8) {
+          sig.codes[j] = 21;
+        } else {
+          ok = sig.codes[i] == 27 && j == i + 1;
+        }
+      }
       counted = counted || sig.codes[i] == 21;
-      ok = counted || !is_array_code(sig.codes[i]);
     }
     if (ok) out.emplace(id, std::move(sig));
   }

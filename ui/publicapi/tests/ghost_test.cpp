@@ -260,6 +260,34 @@ TEST_P(GhostTest, AnOperationsFlagListIsRecordedAndReplayed) {
   EXPECT_EQ(capture.text().find("Unable to replay"), std::string::npos) << capture.text();
 }
 
+// Arrays counted after them: the count is written where the call has it,
+// and a replayed array must hold that many.
+TEST_P(GhostTest, ArraysAreWrittenWithTheirCount) {
+  const char text[] =
+      "(Dialog ad (Components (DrawingArea da)) (Resources (.Layout (Grid (Rows 1) (Cols 1) da))))";
+  zvt::CaptureStd capture(2);
+  ASSERT_EQ(ui_create_device_from_string("ad", "ad.res", text), 0) << capture.text();
+  devices_.push_back("ad");
+  run_with("rec");
+  const ui_arg_point points[3] = {{1, 2}, {3, 4}, {5, 6}};
+  ASSERT_EQ(ui_do_operation("ad", "da", UI_draw_points_Op, points, 3), 0) << capture.text();
+  const std::vector<std::string> lines = ghost_lines();
+  ASSERT_EQ(lines.size(), 1u) << narrow(trail_text());
+  EXPECT_EQ(lines[0], "~ GhostExecute `ad` `da` `draw_points` 2058 3 1 2 3 4 5 6 3");
+
+  run_with("play");
+  const std::string cases[] = {
+      "~ GhostExecute `ad` `da` `draw_points` 2058 3 1 2 3 4 5 6 3",
+      "~ GhostExecute `ad` `da` `draw_points` 2058 3 1 2 3 4 5 6 4",
+      "~ GhostExecute `ad` `da` `draw_points` 2058 2 1 2 3 4 3",
+  };
+  for (size_t i = 0; i < 3; ++i) {
+    zvt::CaptureStd said(2);
+    EXPECT_EQ(offer(cases[i]), 0);
+    EXPECT_EQ(said.text().find("Unable to replay") == std::string::npos, i == 0) << cases[i] << "\n" << said.text();
+  }
+}
+
 TEST_P(GhostTest, AnImageDescriptionIsWrittenAsHexadecimalPixels) {
   run_with("rec");
   uint8_t pixels[24];
