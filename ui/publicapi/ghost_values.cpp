@@ -18,6 +18,7 @@
 #include "uiresources/trail.h"
 #include "uiresources/valtext.h"
 #include "uistyles/images.h"
+#include "uitree/graph.h"
 
 namespace ghost {
 namespace {
@@ -83,6 +84,27 @@ bool write_image(const void* pointer, Values* out) {
 }
 
 bool write_list(DBHandle component, ui_arg_cursor* args, Values* out, int depth);
+
+// A node type: its name and flag word, then its texts by the flags.
+constexpr unsigned kNodeTypeWide[] = {1, 2, 4};
+constexpr unsigned kNodeTypeNarrow[] = {8, 16};
+constexpr unsigned kNodeTypeFlags = 1 | 2 | 4 | 8 | 16;
+
+bool write_node_type(const void* pointer, Values* out) {
+  if (pointer == nullptr) return false;
+  const auto* t = static_cast<const ui_tree_ntype_t*>(pointer);
+  out->push_back(text(t->name));
+  out->push_back(integer(static_cast<int>(t->flags & kNodeTypeFlags)));
+  const WCHAR* wides[] = {t->help, t->prefix, t->append};
+  const char* narrows[] = {t->expanded_image, t->collapsed_image};
+  for (size_t i = 0; i < 3; ++i) {
+    if ((t->flags & kNodeTypeWide[i]) != 0) out->push_back(wide(wides[i]));
+  }
+  for (size_t i = 0; i < 2; ++i) {
+    if ((t->flags & kNodeTypeNarrow[i]) != 0) out->push_back(text(narrows[i]));
+  }
+  return true;
+}
 
 // The value kinds of flag and value pairs: a node's description (tail 5)
 // or a column's (tail 6); 0 for a flag the list does not take.
@@ -320,6 +342,39 @@ bool read_pairs(int tail, const WCHAR** cursor, Words* out) {
       out->words.push_back(v);
     }
   }
+}
+
+bool read_node_type(const WCHAR** cursor, Words* out) {
+  std::string name;
+  int flags = 0;
+  if (!read_text(cursor, &name) || !read_int(cursor, &flags) ||
+      (static_cast<unsigned>(flags) & ~kNodeTypeFlags) != 0) {
+    return false;
+  }
+  ui_tree_ntype_t t{};
+  t.flags = static_cast<unsigned>(flags);
+  out->texts.push_back(std::move(name));
+  t.name = out->texts.back().c_str();
+  const WCHAR** wides[] = {&t.help, &t.prefix, &t.append};
+  const char** narrows[] = {&t.expanded_image, &t.collapsed_image};
+  for (size_t i = 0; i < 3; ++i) {
+    if ((t.flags & kNodeTypeWide[i]) == 0) continue;
+    std::u16string v;
+    if (!read_wide(cursor, &v)) return false;
+    out->wides.push_back(std::move(v));
+    *wides[i] = out->wides.back().c_str();
+  }
+  for (size_t i = 0; i < 2; ++i) {
+    if ((t.flags & kNodeTypeNarrow[i]) == 0) continue;
+    std::string v;
+    if (!read_text(cursor, &v)) return false;
+    out->texts.push_back(std::move(v));
+    *narrows[i] = out->texts.back().c_str();
+  }
+  out->images.emplace_back(sizeof t);
+  std::memcpy(out->images.back().data(), &t, sizeof t);
+  out->words.push_back(reinterpret_cast<intptr_t>(out->images.back().data()));
+  return true;
 }
 
 bool read_nested(const WCHAR** cursor, Words* out, int depth) {
@@ -564,6 +619,9 @@ bool write_args(DBHandle component, const std::vector<int>& codes, ui_arg_cursor
       case 6:
         if (!last || !write_pairs(code, args, out)) return false;
         break;
+      case 7:
+        if (!last || !write_node_type(args->next_ptr(), out)) return false;
+        break;
       default: return false;
     }
   }
@@ -734,6 +792,9 @@ bool read_args(const std::vector<int>& codes, const WCHAR** cursor, Words* out) 
       case 6:
         if (!last || !read_pairs(code, cursor, out)) return false;
         break;
+      case 7:
+        if (!last || !read_node_type(cursor, out)) return false;
+        break;
       default: return false;
     }
   }
@@ -823,6 +884,7 @@ int from_catalogue(int code) {
     case 2: return 2;
     case 4: return 4;
     case 5: return 5;
+    case 77: return 7;
     default: return 0;
   }
 }

@@ -56,7 +56,7 @@ struct Words {
   std::deque<std::vector<const WCHAR*>> wide_lists;
   std::deque<double> doubles;
   std::deque<std::vector<uint8_t>> pixels;
-  std::deque<std::vector<uint8_t>> images;  // image descriptions
+  std::deque<std::vector<uint8_t>> images;  // image descriptions and node types
 };
 
 /// Reads the arguments of a signature from a record's text; false when a

@@ -24,6 +24,7 @@
 #include "uiresources/playback_upcalls.h"
 #include "uiresources/trail.h"
 #include "uistyles/images.h"
+#include "uitree/graph.h"
 
 using pubapi_tests::Mode;
 
@@ -244,15 +245,26 @@ TEST_P(GhostTest, AnOperationsFlagListIsRecordedAndReplayed) {
   ASSERT_EQ(ui_create_device_from_string("td", "td.res", text), 0) << capture.text();
   devices_.push_back("td");
   run_with("rec");
-  ASSERT_EQ(ui_do_operation("td", "tr", UI_tree_node_add_Op, "r", u"Root", nullptr, nullptr, 2, u"tip", 128, 1, 0), 0)
+  ui_tree_ntype_t type{};
+  type.name = "ty";
+  type.help = u"a type";
+  type.collapsed_image = "shut";
+  type.flags = 1 | 0x10;
+  ASSERT_EQ(ui_do_operation("td", "tr", UI_tree_nodetype_add_Op, &type), 0) << capture.text();
+  ASSERT_EQ(ui_do_operation("td", "tr", UI_tree_node_add_Op, "r", u"Root", nullptr, "ty", 2, u"tip", 128, 1, 0), 0)
       << capture.text();
   const std::vector<std::string> lines = ghost_lines();
-  ASSERT_EQ(lines.size(), 1u) << narrow(trail_text());
-  EXPECT_EQ(lines[0], "~ GhostExecute `td` `tr` `tree_node_add` 2029 `r` `Root` `` `` 2 `tip` 128 1 0");
+  ASSERT_EQ(lines.size(), 2u) << narrow(trail_text());
+  EXPECT_EQ(lines[0], "~ GhostExecute `td` `tr` `tree_nodetype_add` 2139 `ty` 17 `a type` `shut`");
+  EXPECT_EQ(lines[1], "~ GhostExecute `td` `tr` `tree_node_add` 2029 `r` `Root` `` `ty` 2 `tip` 128 1 0");
   ASSERT_EQ(ui_do_operation("td", "tr", UI_tree_node_delete_Op, "r"), 0);
+  ASSERT_EQ(ui_do_operation("td", "tr", UI_tree_nodetype_delete_Op, &type), 0);
 
   run_with("play");
-  EXPECT_EQ(offer(lines[0]), 0);
+  for (const std::string& line : lines) EXPECT_EQ(offer(line), 0);
+  int exists = 0;
+  ASSERT_EQ(ui_do_operation("td", "tr", UI_tree_nodetype_exist_Op, "ty", &exists), 0);
+  EXPECT_EQ(exists, 1);
   const char16_t* label = nullptr;
   ASSERT_EQ(ui_do_operation("td", "tr", UI_tree_node_inquire_Op, "r", 1, &label, 0), 0) << capture.text();
   ASSERT_NE(label, nullptr);
