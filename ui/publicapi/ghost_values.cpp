@@ -876,6 +876,7 @@ int from_catalogue(int code) {
     case 95: return 9;
     case 107: return 11;
     case 27: return 24;
+    case 35: return 25;
     case 13: return 22;
     case 51: return 26;
     case 56: return 27;
@@ -915,7 +916,7 @@ std::map<int, Signature> build_operations() {
       if (is_array_code(sig.codes[i]) && !counted) {
         size_t j = i;
         while (j < sig.codes.size() && is_array_code(sig.codes[j])) ++j;
-        if (j < sig.codes.size() && sig.codes[j] == 8) {
+        if (j < sig.codes.size() && (sig.codes[j] == 8 || sig.codes[j] == 21)) {
           sig.codes[j] = 21;
         } else {
           ok = sig.codes[i] == 27 && j == i + 1;

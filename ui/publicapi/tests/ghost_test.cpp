@@ -283,9 +283,12 @@ TEST_P(GhostTest, ArraysAreWrittenWithTheirCount) {
   run_with("rec");
   const ui_arg_point points[3] = {{1, 2}, {3, 4}, {5, 6}};
   ASSERT_EQ(ui_do_operation("ad", "da", UI_draw_points_Op, points, 3), 0) << capture.text();
+  const char16_t* strings[2] = {u"a", u"b"};
+  ASSERT_EQ(ui_do_operation("ad", "da", UI_draw_strings_Op, strings, points, 2), 0) << capture.text();
   const std::vector<std::string> lines = ghost_lines();
-  ASSERT_EQ(lines.size(), 1u) << narrow(trail_text());
+  ASSERT_EQ(lines.size(), 2u) << narrow(trail_text());
   EXPECT_EQ(lines[0], "~ GhostExecute `ad` `da` `draw_points` 2058 3 1 2 3 4 5 6 3");
+  EXPECT_EQ(lines[1], "~ GhostExecute `ad` `da` `draw_strings` 2072 2 `a` `b` 2 1 2 3 4 2");
 
   run_with("play");
   const std::string cases[] = {
