@@ -310,7 +310,10 @@ int _ui_krn_init_device_hash(DBHandle device) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to create hash table for device <%s>", "_ui_krn_init_device_hash",
                   inst_path(device));
   }
-  _add_dialog_to_global_hash(device);
+  // Once: a device whose own table could not be kept comes here again for
+  // each of its components.
+  const char* name = db_key_name(device);
+  if (name != nullptr && _ui_krn_global_device_hash_find(name) != device) _add_dialog_to_global_hash(device);
   return stored ? 0 : -1;
 }
 
@@ -1071,8 +1074,11 @@ int _ui_krn_destroy(DBHandle component) {
   if (ui_name_hash* own = inst_hash_of(component)) {
     _ui_name_hash_delete(&own, 0);
     _ui_attr_modify_value(component, UI_hash_table_Attr, static_cast<void*>(nullptr));
-    _remove_dialog_from_global_hash(component);
   }
+  // A device is in the global table whether or not its own table was kept;
+  // its name goes with it.
+  const char* name = db_key_name(component);
+  if (name != nullptr && _ui_krn_global_device_hash_find(name) == component) _remove_dialog_from_global_hash(component);
   inst_unregister_commands(component);
   return result;
 }
