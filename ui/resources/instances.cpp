@@ -1075,10 +1075,9 @@ int _ui_krn_destroy(DBHandle component) {
     _ui_name_hash_delete(&own, 0);
     _ui_attr_modify_value(component, UI_hash_table_Attr, static_cast<void*>(nullptr));
   }
-  // A device is in the global table whether or not its own table was kept;
-  // its name goes with it.
-  const char* name = db_key_name(component);
-  if (name != nullptr && _ui_krn_global_device_hash_find(name) == component) _remove_dialog_from_global_hash(component);
+  // A device is in the global table whether or not its own table was kept,
+  // and under whatever name it had then.
+  if (_ui_mgr_get_device(component) == component) _remove_dialog_from_global_hash(component);
   inst_unregister_commands(component);
   return result;
 }
