@@ -1075,9 +1075,9 @@ int _ui_krn_destroy(DBHandle component) {
     _ui_name_hash_delete(&own, 0);
     _ui_attr_modify_value(component, UI_hash_table_Attr, static_cast<void*>(nullptr));
   }
-  // A device is in the global table whether or not its own table was kept,
-  // and under whatever name it had then.
-  if (_ui_mgr_get_device(component) == component) _remove_dialog_from_global_hash(component);
+  // No entry of the global table may outlive its key: a device's, whether
+  // or not its own table was kept, or a dialog's inside another device.
+  _remove_dialog_from_global_hash(component);
   inst_unregister_commands(component);
   return result;
 }
