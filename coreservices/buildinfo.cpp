@@ -71,6 +71,7 @@ char application_name[64];
 int mouse_animation = 0;
 int menu_flag = 1;
 int flag_first = 0;
+int tutorial = 0;
 
 bool all_digits(const char* text, size_t n) {
   for (size_t i = 0; i < n; ++i) {
@@ -168,6 +169,14 @@ int global_flag_first() { return flag_first; }
 int global_flag_first_set(int value) {
   const int previous = flag_first;
   flag_first = value;
+  return previous;
+}
+
+int tutorial_mode() { return tutorial; }
+
+int set_tutorial_mode(int on) {
+  const int previous = tutorial;
+  tutorial = on != 0 ? 1 : 0;
   return previous;
 }
 

@@ -17,7 +17,8 @@
 #                              BrowserWindow lines, DoubleFormat texts, HTML text search and replace)
 #   ui_components_expr_fuzz    (ui/components/fuzz: any text through the numeric fields' evaluator)
 #   ui_publicapi_readers_fuzz  (ui/publicapi/fuzz: the choosers' pattern lists and wildcard match, the
-#                              inspector's state files; the first byte picks the reader)
+#                              inspector's state files, trail lines offered to a ghost session being
+#                              played back; the first byte picks the reader)
 # Exits non-zero when a target cannot be built or finds a crash, a leak, a
 # time-out or runs out of memory; the input and the fuzzer's log are kept in
 # the build directory. Without clang it does nothing and says so.
@@ -79,7 +80,8 @@ targets=(
   "ui_containers_trail_fuzz|$top/ui/containers/fuzz/corpus|"
   # Any text through the numeric fields' evaluator and number tests.
   "ui_components_expr_fuzz|$top/ui/components/fuzz/corpus|-dict=$top/ui/components/fuzz/expr.dict -max_len=2048"
-  # Pattern lists and names through the choosers' wildcard match.
+  # Pattern lists and names through the choosers' wildcard match, state
+  # files, and trail lines offered to a ghost session being played back.
   "ui_publicapi_readers_fuzz|$top/ui/publicapi/fuzz/corpus|-max_len=1024"
   # Image files of any format, frame by frame.
   "ui_styles_images_fuzz|$top/ui/styles/fuzz/corpus|-max_len=65536"

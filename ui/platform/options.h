@@ -39,6 +39,12 @@ inline constexpr char kOptInvisiblePick[] = "UI_INVISIBLE_PICK";
 // product's palettes are bound (read by the public layer).
 inline constexpr char kOptSpyDeveloper[] = "UI_SPY_DEVELOPER";
 
+// Ghost sessions: the mode words ("rec", "play", "trail", "anim", "skip",
+// "bif", "exit", "spy") and the directory of the ghost files (read by the
+// public layer, which keeps the names itself).
+inline constexpr char kOptGhost[] = "UI_GHOST";
+inline constexpr char kOptGhostDir[] = "UI_GHOST_DIR";
+
 // Timers and tweens.
 inline constexpr char kOptTimerTrace[] = "UI_TIMER_TRACE";
 inline constexpr char kOptResizeAnimation[] = "UI_RESIZE_ANIMATION";

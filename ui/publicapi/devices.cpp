@@ -3,6 +3,7 @@
 #include <string>
 
 #include "coreservices/zelfunc.h"
+#include "ghost_internal.h"
 #include "publicapi_internal.h"
 #include "uikernel/action_list.h"
 #include "uikernel/attr.h"
@@ -39,6 +40,7 @@ void create_device_body(void* t) {
   } else if (_ui_mgr_create_device_fresh(device, file, 0) == DB_HANDLE_ERROR) {
     _ui_msg_error(UI_MSG_USER | UI_MSG_SEVERE, "Failed to create device: %s, from resource file: %s", device, file);
   } else {
+    _ui_ghost_record(ghost::kCreate, device, file);
     _ui_krn_notify_dialog(0, device);
     set_result(t, 0);
   }
@@ -61,6 +63,7 @@ void create_from_string_body(void* t) {
     _ui_msg_error(UI_MSG_USER | UI_MSG_SEVERE, "Failed to create device: %s, from resource file: %s", device,
                   resource);
   } else {
+    _ui_ghost_record(ghost::kCreateFromString, device, resource, text);
     _ui_krn_notify_dialog(0, device);
     set_result(t, 0);
   }
@@ -97,6 +100,7 @@ void destroy_body(void* t) {
     _ui_msg_error(UI_MSG_INTERNAL | UI_MSG_SEVERE, "%s - failed to destroy device: %s", "ui_destroy_device",
                   name.c_str());
   } else {
+    _ui_ghost_record(ghost::kDestroy, name.c_str());
     set_result(t, 0);
   }
   _ui_krn_notify_dialog(1, name.c_str());
@@ -117,6 +121,7 @@ void manage_body(void* t) {
   } else if ((g_premanage != nullptr && g_premanage(d) == -1) || _ui_mgr_manage(device) != 0) {
     _ui_msg_error(kCallerFault, "Failed to manage device: %s", device);
   } else {
+    _ui_ghost_record(ghost::kManage, device);
     set_result(t, 0);
   }
 }
@@ -131,6 +136,7 @@ void unmanage_body(void* t) {
   } else if (_ui_mgr_unmanage(device) != 0) {
     _ui_msg_error(kCallerFault, "Failed to unmanage device: %s", device);
   } else {
+    _ui_ghost_record(ghost::kUnmanage, device);
     set_result(t, 0);
   }
 }
@@ -158,6 +164,11 @@ void activate_body(void* t) {
     _ui_msg_error(kCallerFault, "Could not find device: %s, to activate", device);
     return;
   }
+  if (_ui_ghost_is_recording() != 0) {
+    // A replay activates a managed device, as the activation shows it.
+    if (_ui_krn_is_managed(d) != 1) ui_manage_device(device);
+    _ui_ghost_record(ghost::kActivate, device);
+  }
   static const activate_fn activate = hook<activate_fn>("_ui_activate_device", pub::activate_device);
   set_result(t, activate(d));
 }
@@ -177,7 +188,9 @@ void exit_body(void* t) {
     return;
   }
   static const exit_fn exit = hook<exit_fn>("_ui_exit_device", pub::exit_device);
-  set_result(t, exit(d, value));
+  const int result = exit(d, value);
+  if (result == 0) _ui_ghost_record(ghost::kExit, device);
+  set_result(t, result);
 }
 
 }  // namespace

@@ -1,15 +1,18 @@
 // The public layer's registration: the public calls take the rows of the
 // tools' table, so that the trail tools, the message-id window and the
-// point-help pick run through the real entries. Ghost rows stay with the
-// ghost sessions.
+// point-help pick run through the real entries; ghost sessions take the
+// ghost rows of the global table and the playback table's line offer.
 #include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "ghost_internal.h"
 #include "publicapi_internal.h"
+#include "uikernel/global_upcalls.h"
 #include "uikernel/layers.h"
 #include "uikernel/tools_upcalls.h"
+#include "uiresources/playback_upcalls.h"
 #include "uispy_internal.h"
 
 namespace {
@@ -157,6 +160,35 @@ void public_install() {
   rows._ui_spy_handler = spy::window_handler;
   rows._ui_spy_fill_tree = spy::fill_tree;
   ui_tools_upcalls_install(rows);
+
+  ui_global_upcalls global{};
+  global.ghost_recording = _ui_ghost_is_recording;
+  global.ghost_playing = _ui_ghost_is_playing;
+  global.ghost_record_operation = [](int id, const ui_arg_cursor* args) {
+    _ui_ghost_record(ghost::kGlobalExecute, id, args);
+  };
+  global.ghost_record_attr = [](int id, intptr_t value) { _ui_ghost_record(ghost::kGlobalModify, id, value); };
+  global.ghost_record_trail = [](const char16_t* line) { _ui_ghost_record(ghost::kTrail, line); };
+  // The kernel's steps: 13 to 15 with the action, 17 and 18 without.
+  global.ghost_record_step = [](int kind, DBHandle component, int action) {
+    _ui_ghost_record(kind, component, action);
+  };
+  global.ghost_record_modify = [](DBHandle component, int id, const void* value, int count) {
+    _ui_ghost_record(ghost::kModify, component, id, value, count);
+  };
+  global.ghost_record_execute = [](DBHandle component, int id, const ui_arg_cursor* args) {
+    _ui_ghost_record(ghost::kExecute, component, id, args);
+  };
+  global.ghost_record_file = [](int kind, const char* name, const char* ext, const void* data, int64_t length) {
+    _ui_ghost_record(kind, name, ext, data, length);
+  };
+  global.ghost_replay_value = _ui_ghost_replay_value;
+  global.ghost_replay_notify = _ui_ghost_replay_notify;
+  ui_global_upcalls_install(global);
+
+  ui_playback_upcalls playback{};
+  playback.ghost_offer_line = _ui_ghost_replay_file;
+  ui_playback_upcalls_install(playback);
 }
 
 }  // namespace

@@ -310,7 +310,10 @@ int _ui_krn_init_device_hash(DBHandle device) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to create hash table for device <%s>", "_ui_krn_init_device_hash",
                   inst_path(device));
   }
-  _add_dialog_to_global_hash(device);
+  // Once: a device whose own table could not be kept comes here again for
+  // each of its components.
+  const char* name = db_key_name(device);
+  if (name != nullptr && _ui_krn_global_device_hash_find(name) != device) _add_dialog_to_global_hash(device);
   return stored ? 0 : -1;
 }
 
@@ -978,8 +981,10 @@ int _ui_krn_create_instance(DBHandle component) {
   // Whatever became of the platform side, the component's commands and set
   // follow its palette.
   if (!inst_is_sub(component)) {
-    // A ghost session replays the creation and the commands' refresh as one step.
-    if (uig_ghost_recording() != 0) uig_ghost_record_step(17, component, 0);
+    // A ghost session replays the creation and the commands' refresh as one
+    // step; one played back replays there what was done inside it.
+    const bool ghost = uig_ghost_recording() != 0 || uig_ghost_playing() != 0;
+    if (ghost) uig_ghost_record_step(17, component, 0);
     _ui_krn_for_each_command(
         component,
         [](DBHandle c, uiCmdCommand* command, int action, void*) {
@@ -988,7 +993,7 @@ int _ui_krn_create_instance(DBHandle component) {
         },
         nullptr);
     _uicmd_compset_add(component);
-    if (uig_ghost_recording() != 0) uig_ghost_record_step(18, component, 0);
+    if (ghost) uig_ghost_record_step(18, component, 0);
   }
   return result;
 }
@@ -1069,8 +1074,10 @@ int _ui_krn_destroy(DBHandle component) {
   if (ui_name_hash* own = inst_hash_of(component)) {
     _ui_name_hash_delete(&own, 0);
     _ui_attr_modify_value(component, UI_hash_table_Attr, static_cast<void*>(nullptr));
-    _remove_dialog_from_global_hash(component);
   }
+  // No entry of the global table may outlive its key: a device's, whether
+  // or not its own table was kept, or a dialog's inside another device.
+  _remove_dialog_from_global_hash(component);
   inst_unregister_commands(component);
   return result;
 }

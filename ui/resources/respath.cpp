@@ -17,6 +17,7 @@
 #include "plat/file.h"
 #include "plat/sysinfo.h"
 #include "rtlcore/memmgr.h"
+#include "uikernel/global_upcalls.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uiresources/respath.h"
@@ -404,11 +405,22 @@ int _ui_mgr_read_resource_text(const char* name, int path, std::string* text, ui
   _ui_search_refresh_translation();
   WCHAR full[UI_SEARCH_FULL_PATH];
   std::string whole;
-  if (_ui_read_found_file(_ui_search_path(path, UI_SEARCH_RESOURCE), name, ".res", UI_TEXT_FILE_CAP, &whole, full) != 0) {
+  // A played-back ghost session reads the copy made while it was recorded.
+  const char* copy = name != nullptr && uig_ghost_playing() != 0 ? uig_ghost_replay_value(name, ".res") : nullptr;
+  if (copy != nullptr) {
+    if (_ui_read_file(copy, UI_TEXT_FILE_CAP, &whole) != 0) {
+      _ui_msg_error(UI_MSG_APPLICATION, "Could not open resource file '%s'", copy);
+      return -1;
+    }
+    if (ctx != nullptr) ctx->file = copy;
+  } else if (_ui_read_found_file(_ui_search_path(path, UI_SEARCH_RESOURCE), name, ".res", UI_TEXT_FILE_CAP, &whole,
+                                 full) != 0) {
     _ui_msg_error(UI_MSG_APPLICATION, "Could not open resource file '%s'", name != nullptr ? name : "");
     return -1;
+  } else {
+    if (ctx != nullptr) ctx->file = rp_narrow(full);
+    if (uig_ghost_recording() != 0) uig_ghost_record_file(0, name, ".res", whole.data(), static_cast<int64_t>(whole.size()));
   }
-  if (ctx != nullptr) ctx->file = rp_narrow(full);
   if (text != nullptr) *text = std::move(whole);
   return 0;
 }
@@ -424,8 +436,25 @@ int _ui_mgr_read_image_file(const char* name, const char* ext1, const char* ext2
   if (size != nullptr) *size = 0;
   if (owned != nullptr) *owned = 0;
   const std::string search = _ui_search_path(path, UI_SEARCH_IMAGE);
-  FILE* file = _ui_find_file(search, name, ext1, UI_IMAGE_FILE_CAP, nullptr);
-  if (file == nullptr && ext2 != nullptr) file = _ui_find_file(search, name, ext2, UI_IMAGE_FILE_CAP, nullptr);
+  const char* ext = ext1;
+  FILE* file = nullptr;
+  // A played-back ghost session reads the copy made while it was recorded.
+  if (name != nullptr && uig_ghost_playing() != 0) {
+    const char* copy = uig_ghost_replay_value(name, ext1 != nullptr ? ext1 : "");
+    if (copy == nullptr && ext2 != nullptr) {
+      copy = uig_ghost_replay_value(name, ext2);
+      ext = ext2;
+    }
+    if (copy != nullptr) file = _ui_open_file(copy, UI_IMAGE_FILE_CAP);
+  }
+  if (file == nullptr) {
+    ext = ext1;
+    file = _ui_find_file(search, name, ext1, UI_IMAGE_FILE_CAP, nullptr);
+    if (file == nullptr && ext2 != nullptr) {
+      ext = ext2;
+      file = _ui_find_file(search, name, ext2, UI_IMAGE_FILE_CAP, nullptr);
+    }
+  }
   std::string whole;
   plat::FileRefusal why = plat::FileRefusal::cannot_open;
   if (file != nullptr) {
@@ -438,6 +467,8 @@ int _ui_mgr_read_image_file(const char* name, const char* ext1, const char* ext2
     _ui_msg_error(UI_MSG_INTERNAL, "Could not open image file '%s'", name != nullptr ? name : "");
     return -1;
   }
+  if (uig_ghost_recording() != 0)
+    uig_ghost_record_file(0, name, ext != nullptr ? ext : "", whole.data(), static_cast<int64_t>(whole.size()));
   char* out = static_cast<char*>(getmem(whole.empty() ? 1 : whole.size()));
   if (out == nullptr) return -1;
   if (!whole.empty()) std::memcpy(out, whole.data(), whole.size());

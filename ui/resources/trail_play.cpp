@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "coreservices/buildinfo.h"
 #include "coreservices/dbg.h"
 #include "coreservices/runmode.h"
 #include "coreservices/zelfunc.h"
@@ -293,7 +294,7 @@ int _ui_trail_current_line(WCHAR** line) {
 int _ui_trail_tutorial_mode() {
   tp_state& s = tp();
   if (s.tutorial == -1) {
-    const bool on = _ui_getenv_hidden("UI_TRAIL_TUTORIAL") != nullptr &&
+    const bool on = (_ui_getenv_hidden("UI_TRAIL_TUTORIAL") != nullptr || tutorial_mode() != 0) &&
                     ui_playback_upcalls_current().display_present() != 0;
     s.tutorial = on ? 1 : 0;
     _ui_msg_info(kTpLevel4, "%ssing tutorial mode for trail file playback", s.tutorial != 0 ? "U" : "Not u");

@@ -54,6 +54,10 @@ int zel_swap_menu_flag(int value);
 int global_flag_first();
 /// Stores value in the flag and answers the previous one.
 int global_flag_first_set(int value);
+/// The process-wide tutorial switch (off at start), which plays trails back
+/// in their animated form; the setter answers the previous value.
+int tutorial_mode();
+int set_tutorial_mode(int on);
 
 /// The process id.
 uint32_t zel_process_id();

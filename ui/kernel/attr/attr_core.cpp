@@ -16,6 +16,7 @@
 #include "uikernel/attrcore.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
+#include "uikernel/global_upcalls.h"
 #include "uikernel/mgr_upcalls.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/uimsg.h"
@@ -323,7 +324,6 @@ int _ui_krn_modify_unchanged(DBHandle component, int id, const void* value, int 
 int _ui_krn_attr_modify(DBHandle component, int id, const void* value, int count, ui_modify_method method,
                         int ghost) {
   static const char* const fn = "_ui_krn_attr_modify";
-  (void)ghost;  // ghost sessions record nothing until they exist
   const int text_attr = core_text_attr(id);
   const int code = core_code(text_attr);
   if (id < 0 || id > UI_ATTR_MAX_ID || code == 0) {
@@ -366,6 +366,8 @@ int _ui_krn_attr_modify(DBHandle component, int id, const void* value, int count
   const bool image = std::find(std::begin(kCoreImageAttrs), std::end(kCoreImageAttrs), id) != std::end(kCoreImageAttrs);
   if (image || ((id == UI_visible_Attr || id == UI_mapped_Attr) && core_data_int(value) != 0))
     _ui_show_debug_image(component);
+  // Only what reached the component through the public path is replayed.
+  if (ghost != 0 && uig_ghost_recording() != 0) uig_ghost_record_modify(component, id, value, count);
   return 0;
 }
 

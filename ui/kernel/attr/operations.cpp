@@ -4,12 +4,15 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "coreservices/dbg.h"
 #include "attr_trace.h"
+#include "uikernel/actions.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/global_upcalls.h"
 #include "uikernel/mgr_upcalls.h"
 #include "uikernel/operations.h"
 #include "uikernel/platform_upcalls.h"
@@ -387,9 +390,18 @@ int _ui_krn_do_voperation(DBHandle component, int operation, ui_arg_cursor* args
     ui_arg_cursor copy(*args);
     if (_ui_krn_op_trace(component, 0, operation, &copy) == 1) after.emplace(*args);
   }
+  // A ghost session replays the outermost operation only: the ones it runs
+  // itself come again with it, but not those of callbacks it raises.
+  static std::vector<int> running;  // the callback depth of each operation under way
+  const int frame = _ui_krn_callback_depth();
+  std::optional<ui_arg_cursor> ghost;
+  if ((running.empty() || frame > running.back()) && uig_ghost_recording() != 0) ghost.emplace(*args);
+  running.push_back(frame);
   const int result = _ui_krn_class_do_voperation(component, operation, args);
+  running.pop_back();
   if (set_args.has_value()) _ui_krn_compset_operation(component, operation, &*set_args);
   if (after.has_value() && result == 0) _ui_krn_op_trace(component, 1, operation, &*after);
+  if (ghost.has_value() && result != -1) uig_ghost_record_execute(component, operation, &*ghost);
   return result;
 }
 

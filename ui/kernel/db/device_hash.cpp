@@ -75,7 +75,8 @@ int _add_dialog_to_global_hash(DBHandle dialog) {
 int _remove_dialog_from_global_hash(DBHandle dialog) {
   ui_name_hash* table = device_hash_table("_remove_dialog_from_global_hash");
   if (table == nullptr) return -1;
-  return _ui_name_hash_remove(table, db_key_name(dialog), static_cast<int>(dialog));
+  // By the handle: every entry of the device goes, whatever name it was put under.
+  return _ui_name_hash_remove_value(table, static_cast<int>(dialog)) > 0 ? 0 : -1;
 }
 
 void _ui_krn_global_device_hash_free() {

@@ -126,6 +126,23 @@ int _ui_name_hash_remove(ui_name_hash* table, const char* name, int value) {
   return -1;
 }
 
+int _ui_name_hash_remove_value(ui_name_hash* table, int value) {
+  int removed = 0;
+  for (int b = 0; b < table->buckets; ++b) {
+    for (ui_name_hash_entry** link = &table->heads[b]; *link != nullptr;) {
+      ui_name_hash_entry* e = *link;
+      if (e->value != value) {
+        link = &e->next;
+        continue;
+      }
+      *link = e->next;
+      pool_return(e);
+      ++removed;
+    }
+  }
+  return removed;
+}
+
 void _ui_name_hash_delete(ui_name_hash** table, int report) {
   if (table == nullptr || *table == nullptr) return;
   ui_name_hash* t = *table;

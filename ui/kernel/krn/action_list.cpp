@@ -11,6 +11,7 @@
 #include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
+#include "uikernel/global_upcalls.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/uimsg.h"
 
@@ -96,6 +97,8 @@ int _ui_krn_action_is_set(DBHandle component, int action) {
   for (int i = 0; i < count; ++i) {
     if (entries[i]->action == action) return 1;
   }
+  // A played-back session raises the notifications it has calls waiting for.
+  if (uig_ghost_playing() != 0 && uig_ghost_replay_notify(component, action) == 1) return 1;
   return 0;
 }
 

@@ -47,12 +47,14 @@ bool act_valid(DBHandle key) { return key != DB_HANDLE_ERROR && db_key_is_valid(
 bool act_is_sub(DBHandle key) { return _ui_krn_is_not_sub_component(key) == 0; }
 const char* act_path(DBHandle key) { return _ui_msg_component_path(key); }
 
-// Steps a ghost session being recorded takes.
+// Steps a ghost session being recorded takes, and where one played back
+// replays what was done inside an action.
 constexpr int kActGhostPre = 13;
 constexpr int kActGhostPost = 14;
 constexpr int kActGhostApplication = 15;
 void act_ghost_step(int kind, DBHandle component, int action) {
-  if (uig_ghost_recording() != 0) uig_ghost_record_step(kind, component, action);
+  if (uig_ghost_recording() != 0 || (kind != kActGhostApplication && uig_ghost_playing() != 0))
+    uig_ghost_record_step(kind, component, action);
 }
 
 // ---- Dialog actions on the queue ----

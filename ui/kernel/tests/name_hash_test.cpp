@@ -119,6 +119,19 @@ TEST_F(NameHash, RemovingNeedsTheNameAndTheValue) {
   EXPECT_EQ(_ui_name_hash_lookup(table_, "dlg"), 5);
 }
 
+// By value: every entry of it goes, under any name, and no other; its
+// names are not read (they may be gone).
+TEST_F(NameHash, RemovingAValueTakesEveryEntryOfIt) {
+  std::string gone = "gone";
+  ASSERT_EQ(_ui_name_hash_put(table_, gone.c_str(), 5), 0);
+  ASSERT_EQ(_ui_name_hash_put(table_, "other", 5), 0);
+  ASSERT_EQ(_ui_name_hash_put(table_, "other", 6), 0);
+  gone.assign(gone.size(), '\xff');
+  EXPECT_EQ(_ui_name_hash_remove_value(table_, 5), 2);
+  EXPECT_EQ(_ui_name_hash_lookup(table_, "other"), 6);
+  EXPECT_EQ(_ui_name_hash_remove_value(table_, 5), 0);
+}
+
 TEST_F(NameHash, HighBytesHashAlikeInEveryOperation) {
   const std::vector<std::string> names = {"\xC3\xA9t\xC3\xA9", "\x80", "\xFE\xFE\xFE", "caf\xC3\xA9"};
   for (size_t i = 0; i < names.size(); ++i) _ui_name_hash_put(table_, names[i].c_str(), static_cast<int>(i));

@@ -17,6 +17,12 @@ void uig_neutral_record_op(int /*id*/, const ui_arg_cursor* /*args*/) {}
 void uig_neutral_record_attr(int /*id*/, intptr_t /*value*/) {}
 void uig_neutral_record_trail(const char16_t* /*line*/) {}
 void uig_neutral_record_step(int /*kind*/, DBHandle /*component*/, int /*action*/) {}
+void uig_neutral_record_modify(DBHandle /*component*/, int /*id*/, const void* /*value*/, int /*count*/) {}
+void uig_neutral_record_execute(DBHandle /*component*/, int /*id*/, const ui_arg_cursor* /*args*/) {}
+void uig_neutral_record_file(int /*kind*/, const char* /*name*/, const char* /*ext*/, const void* /*data*/,
+                             int64_t /*length*/) {}
+const char* uig_neutral_replay_value(const char* /*name*/, const char* /*ext*/) { return nullptr; }
+int uig_neutral_replay_notify(DBHandle /*component*/, int /*action*/) { return 0; }
 void uig_neutral_style_changed(const char* /*name*/) {}
 void uig_neutral_set_instance(void* /*instance*/) {}
 // Lists of an absent owner are empty.

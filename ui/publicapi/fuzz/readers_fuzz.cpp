@@ -6,14 +6,33 @@
 // of each word agrees with a plain table of what matches what (the
 // name's rest against the pattern's rest), and a word without wildcards
 // matches the very text it spells.
+// 'g': trail lines (one byte a character, split at line ends) offered to
+// a ghost session being played back, with a ghost directory of its own
+// holding one resource copy. Every line is dealt with or handed back, and
+// every file registered lies in the ghost directory under a name that
+// recording makes.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "../file_dialog_internal.h"
+#include "../ghost_internal.h"
 #include "../uispy_internal.h"
+#include "coreservices/zelfunc.h"
 #include "intl/uclass.h"
+#include "plat/crtfile.h"
+#include "rtlcore/memmgr.h"
+#include "uikernel/devices.h"
+#include "uikernel/global_names.h"
+#include "uikernel/images.h"
+#include "uikernel/platform_upcalls.h"
+#include "uipublicapi/ui.h"
+#include "uiresources/playback_upcalls.h"
 
 namespace {
 
@@ -105,6 +124,124 @@ void state_file(const uint8_t* data, size_t size) {
   if (taken.size() != entries.size()) fail("a filter taking everything changed the entries");
 }
 
+constexpr long long kSmallImageSide = 1024;
+
+// The ghost directory of the run, made at the first 'g' input.
+std::string& ghost_directory() {
+  static std::string dir;
+  return dir;
+}
+
+const char* ghost_options(const char* name) {
+  const std::string n = name;
+  if (n == "UI_GHOST") return "play";
+  if (n == "UI_GHOST_DIR") return ghost_directory().c_str();
+  return nullptr;
+}
+
+// A replayed activation would wait for a user in its dialog's loop.
+int no_activation(DBHandle) { return 0; }
+
+void start_playback_run() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  const auto dir = std::filesystem::temp_directory_path() / ("ghostfuzz" + std::to_string(std::random_device{}()));
+  std::filesystem::create_directories(dir);
+  ghost_directory() = dir.string();
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(ghost_directory(), ignored);
+  });
+  // What a recording left: a dialog a Create record may name after a File
+  // record has registered it.
+  if (!plat::write_file((dir / "ghost000001.res").string().c_str(),
+                        "(Dialog gf (Components (Label lb) (PushButton pb)) (Resources (.DialogStyle 1) "
+                        "(.Layout (Grid (Rows 1 1) (Cols 1) lb pb))))")) {
+    fail("the ghost copy was not written");
+  }
+  ui_platform_upcalls p{};
+  p._ui_getenv_hidden = ghost_options;
+  ui_platform_upcalls_install(p);
+  zel_bind("_ui_activate_device", reinterpret_cast<zel_function>(no_activation));
+  std::string args[] = {"fuzz", "-nographics"};
+  char* argv[] = {args[0].data(), args[1].data(), nullptr};
+  int argc = 2;
+  if (ui_initialize(&argc, argv, "Fuzz", "ghostfuzz") != 0) fail("the toolkit did not start");
+}
+
+std::set<std::string> image_names() {
+  int count = 0;
+  char** names = nullptr;
+  std::set<std::string> out;
+  if (_ui_krn_image_list(&count, nullptr, &names) != 0) return out;
+  for (int i = 0; i < count; ++i) {
+    out.insert(names[i]);
+    freemem(names[i]);
+  }
+  freemem(names);
+  return out;
+}
+
+// The image database's own time on large images (up to 2^26 pixels, made,
+// scaled or converted) is not what this target looks for: a line that names
+// the image operation keeps its numbers small.
+bool large_image_line(const std::u16string& line) {
+  bool image = false;
+  bool large = false;
+  for (size_t i = 0; i < line.size();) {
+    if (line[i] < u'0' || line[i] > u'9') {
+      ++i;
+      continue;
+    }
+    long long value = 0;
+    for (; i < line.size() && line[i] >= u'0' && line[i] <= u'9'; ++i) {
+      value = value < 1000000 ? value * 10 + (line[i] - u'0') : value;
+    }
+    image = image || value == UI_global_make_image_Op;
+    large = large || (value > kSmallImageSide && value != UI_global_make_image_Op);
+  }
+  return image && large;
+}
+
+void ghost_lines(const uint8_t* data, size_t size) {
+  start_playback_run();
+  DBHandle* list = nullptr;
+  const int before = _ui_krn_get_devices(&list);
+  _ui_krn_free_device_list(&list);
+  const std::set<std::string> images = image_names();
+  std::u16string line;
+  for (size_t i = 0; i <= size; ++i) {
+    if (i < size && data[i] != '\n') {
+      line += static_cast<char16_t>(data[i] != 0 ? data[i] : ' ');
+      continue;
+    }
+    if (large_image_line(line)) {
+      line.clear();
+      continue;
+    }
+    const int result = ui_playback_upcalls_current().ghost_offer_line(line.c_str());
+    if (result != 0 && result != -1) fail("a line was neither dealt with nor handed back");
+    if (!line.empty() && line[0] != u'~' && result != 0) fail("a line that is no record was handed back");
+    line.clear();
+  }
+  const std::string prefix = ghost_directory() + "/";
+  for (const ghost::FileEntry& f : _ui_ghost_files()) {
+    if (f.ghost.compare(0, prefix.size(), prefix) != 0) fail("a copy outside the ghost directory");
+    if (!ghost::ghost_file_name_ok(f.ghost.substr(prefix.size()))) fail("a copy under a name recording never makes");
+  }
+  // The next input starts from the same state.
+  const int after = _ui_krn_get_devices(&list);
+  std::vector<std::string> made;
+  for (int i = before; i < after; ++i) made.emplace_back(db_key_name(list[i]));
+  _ui_krn_free_device_list(&list);
+  for (auto it = made.rbegin(); it != made.rend(); ++it) ui_destroy_device(it->c_str());
+  for (const std::string& name : image_names()) {
+    if (images.count(name) == 0) ui_global_do_operation(UI_global_remove_image_Op, name.c_str());
+  }
+  ghost::forget_run();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -115,6 +252,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     case 's':
       state_file(data + 1, size - 1);
+      break;
+    case 'g':
+      ghost_lines(data + 1, size - 1);
       break;
     default:
       break;

@@ -318,6 +318,26 @@ TEST_F(Instances, ADialogUnderTheDesktopIsANewDevice) {
   EXPECT_EQ(_ui_krn_global_device_hash_find("other"), other);
 }
 
+// A device that lost its own table gets a new one with its next
+// component; the global table holds it once, and forgets it when it goes.
+TEST_F(Instances, ADeviceLeavesTheGlobalTableWhenItGoes) {
+  const DBHandle loose = add(desktop_, "loose", "Dialog");
+  ASSERT_NE(loose, DB_HANDLE_ERROR);
+  ui_name_hash* own = hash_of(loose);
+  ASSERT_NE(own, nullptr);
+  _ui_name_hash_delete(&own, 0);
+  ASSERT_EQ(_ui_attr_modify_value(loose, UI_hash_table_Attr, nullptr), 0);
+  ASSERT_NE(add(loose, "inside", "Label"), DB_HANDLE_ERROR);
+  ASSERT_NE(hash_of(loose), nullptr);
+  ASSERT_EQ(_ui_mgr_destroy_notify(loose), 0);
+  ASSERT_EQ(_ui_krn_destroy_tree(loose), 0);
+  // A stale entry would name the freed key.
+  EXPECT_EQ(_ui_krn_global_device_hash_find("loose"), DB_HANDLE_ERROR);
+  const DBHandle again = add(desktop_, "loose", "Dialog");
+  EXPECT_NE(again, DB_HANDLE_ERROR);
+  EXPECT_EQ(_ui_krn_global_device_hash_find("loose"), again);
+}
+
 TEST_F(Instances, TheFirstInstanceLaysOutTheKeyclassAndLaterOnesInherit) {
   EXPECT_NE(_ui_krn_instance_keyclass(btn_), UI_NO_KEYCLASS);
   int at = -1;

@@ -35,6 +35,24 @@
   X(void, ghost_record_trail, (const char16_t* line), (line), UI_NEUTRAL(uig_neutral_record_trail)) \
   X(void, ghost_record_step, (int kind, DBHandle component, int action), (kind, component, action), \
     UI_NEUTRAL(uig_neutral_record_step)) \
+  /* 9 for an attribute set on a component through the public path, 10 \
+     for a component operation with its arguments; 0 and 1 for a resource \
+     or image file read from disk or from a resource library (its name, \
+     extension, bytes); and the ghost copy a played-back session reads in \
+     place of such a file (null: read the file). */ \
+  X(void, ghost_record_modify, (DBHandle component, int id, const void* value, int count), \
+    (component, id, value, count), UI_NEUTRAL(uig_neutral_record_modify)) \
+  X(void, ghost_record_execute, (DBHandle component, int id, const ui_arg_cursor* args), (component, id, args), \
+    UI_NEUTRAL(uig_neutral_record_execute)) \
+  X(void, ghost_record_file, (int kind, const char* name, const char* ext, const void* data, int64_t length), \
+    (kind, name, ext, data, length), UI_NEUTRAL(uig_neutral_record_file)) \
+  X(const char*, ghost_replay_value, (const char* name, const char* ext), (name, ext), \
+    UI_NEUTRAL(uig_neutral_replay_value)) \
+  /* 1 when a played-back session waits for the component's action to \
+     replay what the application did inside it (the action counts as \
+     bound). */ \
+  X(int, ghost_replay_notify, (DBHandle component, int action), (component, action), \
+    UI_NEUTRAL(uig_neutral_replay_notify)) \
   /* Pointer and screen. */ \
   X(int, get_cursor_pos, (ui_arg_point* out), (out), UI_NEUTRAL(uig_neutral_point)) \
   X(void, get_screen_size, (int* width, int* height), (width, height), UI_DEFAULT(uig_default_screen_size)) \

@@ -34,6 +34,9 @@ ui_name_hash_entry* _ui_name_hash_find_entry(ui_name_hash* table, const char* na
 int _ui_name_hash_lookup(ui_name_hash* table, const char* name);
 /// Unlinks the entry with this name and value; 0, or -1 after an error.
 int _ui_name_hash_remove(ui_name_hash* table, const char* name, int value);
+/// Unlinks every entry of the value, whatever its name (which may be gone):
+/// how many.
+int _ui_name_hash_remove_value(ui_name_hash* table, int value);
 /// Returns every entry to the pool (each logged when report is set), frees
 /// the table and clears *table; a null pointer is accepted.
 void _ui_name_hash_delete(ui_name_hash** table, int report);
