@@ -203,7 +203,8 @@ TEST(GalleryOnScreen, EveryClassShowsInTheWindowAndAMenuOpens) {
 
 // A session recorded as a ghost session with its trail replays from that
 // trail to the end: exit code 0 and the values the recording ended with.
-// Enabled once the public layer records and plays ghost sessions.
+// Kept off: the replay ends the process before the gallery has written
+// the values it shows, so they cannot be compared yet.
 TEST(GalleryOnScreen, DISABLED_ARecordedGhostSessionReplaysToTheSameEnd) {
   if (!g_x.start("-screen 0 1280x1024x24 -br", ZV_XPROBE)) GTEST_SKIP() << "xvfb not installed (scripts/setup.sh installs it)";
   zvt::TempDir dir("gallery_ghost");
