@@ -18,6 +18,7 @@
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/devices.h"
+#include "uikernel/relations.h"
 #include "uikernel/global_names.h"
 #include "uikernel/op_ids.h"
 #include "uipublicapi/ui.h"

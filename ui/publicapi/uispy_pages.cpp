@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "uikernel/action_ids.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"

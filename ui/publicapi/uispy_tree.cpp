@@ -12,6 +12,7 @@
 
 #include "rtlcore/memmgr.h"
 #include "uikernel/action_ids.h"
+#include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/classes.h"

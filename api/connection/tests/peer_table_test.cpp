@@ -1084,6 +1084,17 @@ class MsgModuleStartRun : public ::testing::Test {
   conntest::SharedMachine machine_;
 };
 
+// Starts the message module of this process (mode 1) on loopback, with a
+// callback address of our own.
+void launch_own_module() {
+  set_msg_module_mode(1);
+  PeerChannelAddress own = unassigned_loopback_address();
+  own.rpcnum = 0x40000000;
+  set_own_callback_address(own);
+  set_msg_module_address(unassigned_loopback_address());
+  ASSERT_EQ(launch_msg_module(ZEL_COMM_MSG_PATH, 0), 1);
+}
+
 // Every number after `from` before `to`, in the search's order, is held:
 // the search passed over them (other processes hold numbers too).
 void expect_held_between(int from, int to) {
@@ -1100,12 +1111,7 @@ TEST_F(MsgModuleStartRun, StartCheckQueueAndShutdown) {
   expect_held_between(base, first);  // the first candidate nobody holds after the base
   ASSERT_EQ(pmap_unset_dispatch(static_cast<uint32_t>(first), 2), 1);
 
-  set_msg_module_mode(1);
-  PeerChannelAddress own = unassigned_loopback_address();
-  own.rpcnum = 0x40000000;
-  set_own_callback_address(own);
-  set_msg_module_address(unassigned_loopback_address());
-  ASSERT_EQ(launch_msg_module(ZEL_COMM_MSG_PATH, 0), 1);
+  ASSERT_NO_FATAL_FAILURE(launch_own_module());
   const PeerChannelAddress mm = get_msg_module_address();
   expect_held_between(first, mm.rpcnum);  // the base moved to the number chosen last
   EXPECT_NE(local_incarnation(), 0);
@@ -1144,12 +1150,7 @@ TEST_F(MsgModuleStartRun, StartCheckQueueAndShutdown) {
 // look that came back empty, or a queue emptied by what we took out, is
 // not asked again until it rings, and then the look sees what came.
 TEST_F(MsgModuleStartRun, AQuietModuleIsNotAskedAgainUntilItRings) {
-  set_msg_module_mode(1);
-  PeerChannelAddress own = unassigned_loopback_address();
-  own.rpcnum = 0x40000000;
-  set_own_callback_address(own);
-  set_msg_module_address(unassigned_loopback_address());
-  ASSERT_EQ(launch_msg_module(ZEL_COMM_MSG_PATH, 0), 1);
+  ASSERT_NO_FATAL_FAILURE(launch_own_module());
   const auto queue_request = [](int id) {
     SessionMessage request{};
     request.kind = SM_MSG_REQUEST;
