@@ -275,6 +275,13 @@ int inst_setup(DBHandle component, DBHandle resource, DBHandle device) {
 
 int inst_skip_hidden(DBHandle key, void*) { return _ui_krn_is_internal_name(key); }
 
+int inst_skip_nothing(DBHandle, void*) { return 0; }
+
+int inst_unhash_visit(DBHandle key, void*) {
+  _remove_dialog_from_global_hash(key);
+  return 1;
+}
+
 int inst_destroy_visit(DBHandle key, void* data) {
   // A key marked as of no class (a PHolder's ".values") is no component:
   // it goes with its parent's key, and no device knows it.
@@ -1105,6 +1112,9 @@ int _ui_mgr_destroy_notify(DBHandle key) {
 int _ui_krn_destroy_tree(DBHandle component) {
   int status = 0;
   const int walked = _ui_mgr_apply_to_tree(component, inst_skip_hidden, inst_destroy_visit, &status);
+  // The global table borrows its keys' names: every key about to go leaves
+  // it, the hidden ones the walk above passed over included.
+  _ui_mgr_apply_to_tree(component, inst_skip_nothing, inst_unhash_visit, nullptr);
   if (walked != 0 || status != 0 || db_del_key(component) != 1) {
     _ui_msg_error(UI_MSG_INTERNAL, "Unable to completely destroy dialog <%s>", inst_name(component));
     return -1;

@@ -339,6 +339,17 @@ TEST_F(Instances, ADeviceLeavesTheGlobalTableWhenItGoes) {
   EXPECT_EQ(_ui_krn_global_device_hash_find("loose"), again);
 }
 
+// A device whose name marks it internal ("_%") is passed over by the
+// destroy walk, yet it too must leave the global table with its key.
+TEST_F(Instances, AnInternallyNamedDeviceLeavesTheGlobalTableToo) {
+  const DBHandle hidden = add(desktop_, "_%hidden", "Dialog");
+  ASSERT_NE(hidden, DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_krn_global_device_hash_find("_%hidden"), hidden);
+  ASSERT_EQ(_ui_krn_destroy_tree(hidden), 0);
+  EXPECT_EQ(_ui_krn_global_device_hash_find("_%hidden"), DB_HANDLE_ERROR);
+  EXPECT_NE(add(desktop_, "_%hidden", "Dialog"), DB_HANDLE_ERROR);
+}
+
 TEST_F(Instances, TheFirstInstanceLaysOutTheKeyclassAndLaterOnesInherit) {
   EXPECT_NE(_ui_krn_instance_keyclass(btn_), UI_NO_KEYCLASS);
   int at = -1;
