@@ -277,6 +277,15 @@ int inst_skip_hidden(DBHandle key, void*) { return _ui_krn_is_internal_name(key)
 
 int inst_skip_nothing(DBHandle, void*) { return 0; }
 
+struct destroy_walk {
+  DBHandle top;
+  int status = 0;
+};
+
+int inst_skip_hidden_below(DBHandle key, void* data) {
+  return key != static_cast<destroy_walk*>(data)->top && _ui_krn_is_internal_name(key) != 0 ? 1 : 0;
+}
+
 int inst_unhash_visit(DBHandle key, void*) {
   _remove_dialog_from_global_hash(key);
   return 1;
@@ -288,6 +297,10 @@ int inst_destroy_visit(DBHandle key, void* data) {
   if (inst_has(key, UI_class_id_Attr) && inst_raw_class(key) < 0) return 1;
   if (_ui_krn_destroy(key) == -1) *static_cast<int*>(data) = -1;
   return 1;
+}
+
+int inst_destroy_tree_visit(DBHandle key, void* data) {
+  return inst_destroy_visit(key, &static_cast<destroy_walk*>(data)->status);
 }
 
 int inst_notify_visit(DBHandle key, void* data) {
@@ -1110,8 +1123,11 @@ int _ui_mgr_destroy_notify(DBHandle key) {
 }
 
 int _ui_krn_destroy_tree(DBHandle component) {
-  int status = 0;
-  const int walked = _ui_mgr_apply_to_tree(component, inst_skip_hidden, inst_destroy_visit, &status);
+  // The component itself goes whatever its name; below it the hidden keys
+  // go with their parents' keys.
+  destroy_walk walk{component};
+  const int walked = _ui_mgr_apply_to_tree(component, inst_skip_hidden_below, inst_destroy_tree_visit, &walk);
+  const int status = walk.status;
   // The global table borrows its keys' names: every key about to go leaves
   // it, the hidden ones the walk above passed over included.
   _ui_mgr_apply_to_tree(component, inst_skip_nothing, inst_unhash_visit, nullptr);
