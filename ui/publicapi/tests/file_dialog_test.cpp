@@ -16,6 +16,7 @@
 #include "plat/wm_input.h"
 #include "on_screen.h"
 #include "pubapi_fixture.h"
+#include "script_steps.h"
 #include "rtlcore/memmgr.h"
 #include "testkit/permissions.h"
 #include "testkit/tempdir.h"
@@ -136,49 +137,7 @@ constexpr const char* kFiles = "UI File Select Dialog";
 constexpr const char* kDirs = "UI Dir Select Dialog";
 constexpr const char* kBox = "UI Message Dialog";
 
-Mode g_mode = Mode::none;
-
-// A script of steps run one at a time from a timer inside the dialog's
-// loop; a step runs once the input of the step before has been taken.
-std::vector<std::function<void()>> g_steps;
-size_t g_next = 0;
-std::vector<std::string> g_log;
-
-bool input_pending() {
-  if (g_mode == Mode::windows && HIWORD(GetQueueStatus(QS_INPUT)) != 0) return true;
-  return _ui_queued_action_count() != 0;
-}
-
-// Set by a step that is to run again once its input was taken.
-bool g_again = false;
-
-// True while steps are left.
-bool step() {
-  if (!input_pending() && g_next < g_steps.size()) {
-    g_again = false;
-    g_steps[g_next]();
-    if (!g_again) ++g_next;
-  }
-  return g_next < g_steps.size();
-}
-
-// Without graphics the loop runs the callbacks it is given; with windows
-// it sleeps until a message comes, and a timer's is one.
-void run_steps() {
-  if (step()) pubapi_tests::soon(run_steps);
-}
-int tick(void*, void*) { return step() ? 1 : 0; }
-
-void script(std::vector<std::function<void()>> steps) {
-  g_steps = std::move(steps);
-  g_next = 0;
-  g_log.clear();
-  if (g_mode == Mode::windows) {
-    ui_set_timer(1, tick, nullptr, nullptr);
-  } else {
-    pubapi_tests::soon(run_steps);
-  }
-}
+using namespace pubapi_script;
 
 void click_at(int x, int y) {
   plat::inject_mouse_move(x, y);

@@ -15,6 +15,7 @@
 #include "plat/window.h"
 #include "plat/wm_input.h"
 #include "pubapi_fixture.h"
+#include "script_steps.h"
 #include "rtlcore/memmgr.h"
 #include "testkit/capture.h"
 #include "uicomponents/drawingarea.h"
@@ -41,47 +42,7 @@ constexpr const char* kScratch = " - UNSAVED SCHEME - ";
 
 constexpr int rgb(int r, int g, int b) { return 0x01000000 | (b << 16) | (g << 8) | r; }
 
-Mode g_mode = Mode::none;
-bool windowed() { return g_mode == Mode::windows; }
-
-// ---- A script of steps, one run each time the input before it was taken --------------------
-
-std::vector<std::function<void()>> g_steps;
-size_t g_next = 0;
-bool g_again = false;  // set by a step that is to run again
-std::vector<std::string> g_log;
-
-bool input_pending() {
-  if (windowed() && HIWORD(GetQueueStatus(QS_INPUT)) != 0) return true;
-  return _ui_queued_action_count() != 0;
-}
-
-bool step() {
-  if (!input_pending() && g_next < g_steps.size()) {
-    g_again = false;
-    g_steps[g_next]();
-    if (!g_again) ++g_next;
-  }
-  return g_next < g_steps.size();
-}
-
-// Without graphics the loops run the callbacks they are given; with
-// windows they sleep until a message comes, and a timer's is one.
-void run_steps() {
-  if (step()) pubapi_tests::soon(run_steps);
-}
-int tick(void*, void*) { return step() ? 1 : 0; }
-
-void script(std::vector<std::function<void()>> steps) {
-  g_steps = std::move(steps);
-  g_next = 0;
-  g_log.clear();
-  if (windowed()) {
-    ui_set_timer(1, tick, nullptr, nullptr);
-  } else {
-    pubapi_tests::soon(run_steps);
-  }
-}
+using namespace pubapi_script;
 
 // ---- Reading the dialogs ----------------------------------------------------------------------
 
