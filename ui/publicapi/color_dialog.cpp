@@ -114,8 +114,6 @@ using namespace colordlg;
 
 constexpr const char* kDevice = "UI Color Select Dialog";
 constexpr const char* kDialog = "ui_color_select_dialog";
-constexpr int kFirstCustom = 128;
-constexpr int kCustomCount = 8;
 constexpr const char* kChannels[3][2] = {
     {"red1", "red2"}, {"green1", "green2"}, {"blue1", "blue2"}};
 

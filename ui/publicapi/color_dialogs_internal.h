@@ -6,19 +6,26 @@
 
 #include <cstdint>
 
+#include "uikernel/fonts.h"
+#include "uiplatform/colors.h"
+
 namespace colordlg {
 
 // Colour-table roles the dialogs draw with.
-constexpr int kDefaultColor = 255;
-constexpr int kVeryLightShadow = 16;
-constexpr int kLightShadow = 17;
-constexpr int kDarkShadow = 18;
-constexpr int kVeryDarkShadow = 19;
-constexpr int kWindowText = 21;
-constexpr int kSunkenBackground = 22;
+constexpr int kDefaultColor = UI_COLOR_NONE;
+constexpr int kVeryLightShadow = UI_COLOR_VERY_LIGHT_SHADOW;
+constexpr int kLightShadow = UI_COLOR_LIGHT_SHADOW;
+constexpr int kDarkShadow = UI_COLOR_DARK_SHADOW;
+constexpr int kVeryDarkShadow = UI_COLOR_VERY_DARK_SHADOW;
+constexpr int kWindowText = UI_COLOR_WINDOW_TEXT;
+constexpr int kSunkenBackground = UI_COLOR_SUNKEN_BACKGROUND;
+// The user (custom) colours of the table.
+constexpr int kFirstCustom = UI_COLOR_FIRST_USER;
+constexpr int kCustomCount = UI_SCHEME_USER_COLORS;
+constexpr int kLastCustom = kFirstCustom + kCustomCount - 1;
 
 /// The flag that marks a colour word as RGB.
-constexpr int kRgbFlag = 0x01000000;
+constexpr int kRgbFlag = UI_COLOR_FLAG;
 
 inline int rgb_word(int r, int g, int b) { return kRgbFlag | (b << 16) | (g << 8) | r; }
 

@@ -36,9 +36,7 @@ constexpr const char* kBusy = "UI busy cursor image";
 constexpr const char* kLogo = "VRQ small logo image";
 
 constexpr int kItemCount = 22;
-constexpr int kFirstRole = 16;
-constexpr int kFirstCustom = 128;
-constexpr int kLastCustom = 135;
+constexpr int kFirstRole = UI_COLOR_FIRST_WINDOW;
 // The window slots of the title bars' second colours.
 constexpr int kActiveGradientSlot = 27;
 constexpr int kInactiveGradientSlot = 28;

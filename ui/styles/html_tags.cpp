@@ -20,10 +20,10 @@
 
 namespace {
 
-constexpr ui_color_t kVeryLightShadow = 16;
-constexpr ui_color_t kLightShadow = 17;
-constexpr ui_color_t kDarkShadow = 18;
-constexpr ui_color_t kLinkText = 42;
+constexpr ui_color_t kVeryLightShadow = UI_COLOR_VERY_LIGHT_SHADOW;
+constexpr ui_color_t kLightShadow = UI_COLOR_LIGHT_SHADOW;
+constexpr ui_color_t kDarkShadow = UI_COLOR_DARK_SHADOW;
+constexpr ui_color_t kLinkText = UI_COLOR_LINK_TEXT;
 const char* const kMonospace = "courier new, courier";
 
 using State = ui_html_state_t;

@@ -16,6 +16,22 @@ constexpr int UI_COLOR_TRANSPARENT_FLAGS = 0x03000000;
 constexpr int UI_COLOR_STAND_IN = 0x01A5ECFD;
 constexpr int UI_COLOR_ENTRIES = 256;
 
+/// Entries of the colour table with a meaning of their own: 0-15 hold the
+/// basic colours, the window colours start at 16, the user colours at 128;
+/// 255 stands for no colour (see through).
+enum ui_color_entry : int {
+  UI_COLOR_FIRST_WINDOW = 16,
+  UI_COLOR_VERY_LIGHT_SHADOW = 16,
+  UI_COLOR_LIGHT_SHADOW = 17,
+  UI_COLOR_DARK_SHADOW = 18,
+  UI_COLOR_VERY_DARK_SHADOW = 19,
+  UI_COLOR_WINDOW_TEXT = 21,
+  UI_COLOR_SUNKEN_BACKGROUND = 22,
+  UI_COLOR_LINK_TEXT = 42,
+  UI_COLOR_FIRST_USER = 128,
+  UI_COLOR_NONE = 255,
+};
+
 /// A scheme: its name, 8 user colours (flagged RGB; the first 0x01000000
 /// ends the list) and the 29 window colours of entries 16-44 (an entry
 /// 0-15, 0x80-0x87 a user colour of the scheme, or a flagged RGB).
