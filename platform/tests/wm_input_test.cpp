@@ -164,7 +164,25 @@ TEST_F(WmInput, SecondPressMakesADoubleClickOnlyWhenTheClassAsks) {
     EXPECT_EQ(got[4].message, c.second) << c.wait_ms << " " << c.dx << "," << c.dy;
     EXPECT_EQ(got[4].time - got[1].time, c.wait_ms) << "message times follow the clock";
   }
+  // The user's setting decides, and 0 restores the default.
+  ASSERT_TRUE(SetDoubleClickTime(2000));
+  EXPECT_EQ(GetDoubleClickTime(), 2000u);
+  for (const DWORD wait : {1500u, 2001u}) {
+    plat::advance_clock(3000);
+    plat::inject_mouse_move(wait == 1500 ? 260 : 270, 60);
+    plat::inject_button(VK_LBUTTON, true);
+    plat::inject_button(VK_LBUTTON, false);
+    plat::advance_clock(wait);
+    plat::inject_button(VK_LBUTTON, true);
+    plat::inject_button(VK_LBUTTON, false);
+    const auto got = take_input();
+    ASSERT_EQ(got.size(), 5u);
+    EXPECT_EQ(got[3].message, wait <= 2000 ? dblclk : down) << wait;
+  }
+  ASSERT_TRUE(SetDoubleClickTime(0));
+  EXPECT_EQ(GetDoubleClickTime(), 500u);
   // A third press starts over.
+  plat::advance_clock(1000);
   plat::inject_mouse_move(250, 50);
   for (int i = 0; i < 3; ++i) {
     plat::inject_button(VK_LBUTTON, true);

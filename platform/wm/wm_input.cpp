@@ -4,6 +4,7 @@
 #include "plat/wm_input.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 #include "plat/error.h"
@@ -14,6 +15,8 @@
 namespace {
 
 constexpr UINT kDoubleClickTime = 500;
+// The user's setting (SetDoubleClickTime); 0 asks for the default.
+std::atomic<UINT> g_double_click_time{kDoubleClickTime};
 constexpr int kDoubleClickBox = 4;
 
 struct LastClick {
@@ -529,7 +532,12 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* request) {
   return TRUE;
 }
 
-UINT GetDoubleClickTime() { return kDoubleClickTime; }
+UINT GetDoubleClickTime() { return g_double_click_time.load(); }
+
+BOOL SetDoubleClickTime(UINT milliseconds) {
+  g_double_click_time.store(milliseconds == 0 ? kDoubleClickTime : milliseconds);
+  return TRUE;
+}
 
 short GetKeyState(int virtual_key) {
   Manager& m = manager();
@@ -620,7 +628,7 @@ void inject_button(int virtual_key, bool down) {
   if (down) {
     const ULONGLONG now = now_ms();
     const LONG dx = m.cursor.x - g_last_click.pt.x, dy = m.cursor.y - g_last_click.pt.y;
-    if (g_last_click.button == virtual_key && g_last_click.window == target && now - g_last_click.time <= kDoubleClickTime &&
+    if (g_last_click.button == virtual_key && g_last_click.window == target && now - g_last_click.time <= g_double_click_time.load() &&
         dx >= -kDoubleClickBox / 2 && dx < kDoubleClickBox / 2 && dy >= -kDoubleClickBox / 2 && dy < kDoubleClickBox / 2) {
       if ((find(m, target)->cls->info.style & CS_DBLCLKS) != 0) message = double_message;
       second = true;

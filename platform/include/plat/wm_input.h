@@ -153,8 +153,11 @@ BOOL SetCursorPos(int x, int y);
 /// (ERROR_INVALID_PARAMETER), nor is a size other than
 /// sizeof(TRACKMOUSEEVENT).
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* request);
-/// 500 ms.
+/// 500 ms unless SetDoubleClickTime chose another time.
 UINT GetDoubleClickTime();
+/// The longest gap between the presses of a double click; 0 restores the
+/// default.
+BOOL SetDoubleClickTime(UINT milliseconds);
 /// One value of the table in metrics.cpp (the SM_ codes are in
 /// plat/metrics.h); 0 for codes it does not hold.
 int GetSystemMetrics(int index);

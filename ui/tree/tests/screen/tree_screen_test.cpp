@@ -409,6 +409,16 @@ void a_click_selects(TreeOnScreen& s, DBHandle t) {
 int g_activations = 0;
 void activated(void*, void*) { ++g_activations; }
 
+// The server stamps injected presses with its own clock, and on a busy
+// machine two of them can lie further apart than the default double-click
+// time: presses meant as a double click get a time only a hang exceeds.
+struct LongDoubleClick {
+  LongDoubleClick() { SetDoubleClickTime(60000); }
+  ~LongDoubleClick() { SetDoubleClickTime(0); }
+  LongDoubleClick(const LongDoubleClick&) = delete;
+  LongDoubleClick& operator=(const LongDoubleClick&) = delete;
+};
+
 void presses_and_keys(TreeOnScreen& s, DBHandle t) {
   ASSERT_NE(t, DB_HANDLE_ERROR);
   ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
@@ -432,8 +442,11 @@ void presses_and_keys(TreeOnScreen& s, DBHandle t) {
   ASSERT_EQ(click(c.left + 3, yc), "ok");
   ASSERT_TRUE(zvt::run_until(active_is("c")));
   EXPECT_EQ(g_activations, 0);
-  ASSERT_EQ(click(c.left + 7, yc), "ok");
-  EXPECT_TRUE(zvt::run_until([] { return g_activations > 0; }));
+  {
+    const LongDoubleClick long_enough;
+    ASSERT_EQ(click(c.left + 7, yc), "ok");
+    EXPECT_TRUE(zvt::run_until([] { return g_activations > 0; }));
+  }
   EXPECT_EQ(g_activations, 1);
   ASSERT_EQ(g_x.probe("key Down tap"), "ok");
   EXPECT_TRUE(zvt::run_until(active_is("d")));
@@ -853,11 +866,14 @@ void a_dragged_sash(TreeOnScreen& s, DBHandle t) {
   // Pressed again at once, the border is fitted rather than dragged (a
   // double click); the press after that drags it again.
   _ui_tree_pane_rects(t, nullptr, pane, header, attr, attr_header, data);
-  EXPECT_EQ(g_x.probe("click " + std::to_string(at.x + data->sash_position + 1) + " " +
-                      std::to_string(at.y + attr_header[1] + attr_header[3] / 2) + " 1"),
-            "ok");
-  const int dragged = data->sash_position;
-  EXPECT_TRUE(zvt::run_until([data, dragged] { return data->sash_position != dragged; }));
+  {
+    const LongDoubleClick long_enough;
+    EXPECT_EQ(g_x.probe("click " + std::to_string(at.x + data->sash_position + 1) + " " +
+                        std::to_string(at.y + attr_header[1] + attr_header[3] / 2) + " 1"),
+              "ok");
+    const int dragged = data->sash_position;
+    EXPECT_TRUE(zvt::run_until([data, dragged] { return data->sash_position != dragged; }));
+  }
   EXPECT_EQ(g_moves, 1);
   // The node pane now just holds its content: the root's label ends
   // close before the pane does.
@@ -1254,9 +1270,12 @@ void a_fitted_column(TreeOnScreen& s, DBHandle t) {
   const int left = at.x + attr_header[0] + _ui_tree_col_width(_ui_tree_col_find(data, "size"));
   const int top = at.y + attr_header[1], bottom = top + attr_header[3], y = (top + bottom) / 2;
   const std::string click = "click " + std::to_string(left + before) + " " + std::to_string(y) + " 1";
-  ASSERT_EQ(g_x.probe(click), "ok");
-  ASSERT_EQ(g_x.probe(click), "ok");
-  ASSERT_TRUE(zvt::run_until([kind, before] { return _ui_tree_col_width(kind) != before; }));
+  {
+    const LongDoubleClick long_enough;
+    ASSERT_EQ(g_x.probe(click), "ok");
+    ASSERT_EQ(g_x.probe(click), "ok");
+    ASSERT_TRUE(zvt::run_until([kind, before] { return _ui_tree_col_width(kind) != before; }));
+  }
   const int right = left + _ui_tree_col_width(kind);
   ASSERT_LT(right, at.x + attr_header[0] + attr_header[2]);
   const zvt::ScreenShot pic = s.shot(t, "fitted_column");
