@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 #include <rpc/rpc.h>
 
+#include <cstdio>
+
 namespace connbench {
 
 inline int no_data(XDR*, void*) { return 1; }
@@ -19,6 +21,16 @@ inline void null_calls(benchmark::State& state, CLIENT* client) {
       break;
     }
   }
+}
+
+/// A client of version 2 of program on loopback, found through the
+/// portmapper; null, said on stderr with the reason, when that fails.
+inline CLIENT* null_call_client(const char* bench, long program) {
+  CLIENT* client = clnt_create("127.0.0.1", static_cast<rpcprog_t>(program), 2, "tcp");
+  if (client == nullptr)
+    std::fprintf(stderr, "%s: the competitor cannot reach program %ld through the portmapper (is rpcbind running?): %s\n",
+                 bench, program, clnt_spcreateerror("clnt_create"));
+  return client;
 }
 
 }  // namespace connbench

@@ -132,13 +132,15 @@ int main(int argc, char** argv) {
   if (!bring_up()) return 1;
   if (zel_start_background_process("%s --serve %s", argv[0], dir.c_str()) == 0) return 1;
   const long program = std::atol(connbench::read_when_there(dir + "/program").c_str());
-  g_client = clnt_create("127.0.0.1", static_cast<rpcprog_t>(program), 2, "tcp");
-  if (g_client == nullptr) return 1;
-  benchmark::Initialize(&argc, argv);
-  connbench::ComparingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const int status = reporter.Compare("bench_packet_exchange", "BM_PacketExchange", "BM_BareNullCall");
-  clnt_destroy(g_client);
+  g_client = connbench::null_call_client("bench_packet_exchange", program);
+  int status = 1;
+  if (g_client != nullptr) {
+    benchmark::Initialize(&argc, argv);
+    connbench::ComparingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    status = reporter.Compare("bench_packet_exchange", "BM_PacketExchange", "BM_BareNullCall");
+    clnt_destroy(g_client);
+  }
   plat::write_file((dir + "/stop").c_str(), "stop");
   Sleep(300);
   comm_layer_shutdown();

@@ -231,15 +231,19 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("module calls per negotiation: %.2f\n", g_exchanges);
-  if (!start_pair(argv[0], dir, &g_pair)) return 1;
-  g_client = clnt_create("127.0.0.1", static_cast<rpcprog_t>(g_pair.program), 2, "tcp");
-  if (g_client == nullptr) return 1;
-  benchmark::Initialize(&argc, argv);
-  connbench::ComparingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  int status = reporter.Compare("bench_session_negotiation", "BM_SessionNegotiation", "BM_BareNullCall");
-  status |= reporter.Compare("bench_session_negotiation", "BM_NegotiationWaitingPeer", "BM_BareNullCall");
-  clnt_destroy(g_client);
+  int status = 1;
+  if (start_pair(argv[0], dir, &g_pair)) {
+    g_client = connbench::null_call_client("bench_session_negotiation", g_pair.program);
+    if (g_client != nullptr) {
+      benchmark::Initialize(&argc, argv);
+      connbench::ComparingReporter reporter;
+      benchmark::RunSpecifiedBenchmarks(&reporter);
+      status = reporter.Compare("bench_session_negotiation", "BM_SessionNegotiation", "BM_BareNullCall");
+      status |= reporter.Compare("bench_session_negotiation", "BM_NegotiationWaitingPeer", "BM_BareNullCall");
+      clnt_destroy(g_client);
+    }
+  }
+  // The serving process is stopped whatever failed after it started.
   stop_pair(g_pair);
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
