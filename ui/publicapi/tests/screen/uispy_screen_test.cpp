@@ -1,9 +1,10 @@
 // The inspector as a person sees it, on an Xvfb server of the test's own:
 // opened by its global operation beside a dialog with a one-pixel
 // component, a node opened with Ctrl+1 typed on the server, the component's
-// page shown (kept as a PNG), and the outline flash run to its end on the
-// toolkit's timer, judged from the server's pixels. Beside it, the Shadow
-// the finder's drag lays over its tool, in a plain dialog.
+// page shown (kept as a PNG), the outline flash run to its end on the
+// toolkit's timer, and a style part's page with its colour labels, judged
+// from the server's pixels. Beside it, the Shadow the finder's drag lays
+// over its tool, in a plain dialog.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -228,6 +229,26 @@ TEST(SpyOnScreen, TheTreeOpensByKeyAndAComponentShowsItsPage) {
     }
   };
   judge_sample("uispy_style_page.png");
+  // Both colour labels show the part's background colour behind their
+  // names: the corners of each label's rectangle are magenta.
+  for (const char* field : {"style_text_color", "style_background_color"}) {
+    SCOPED_TRACE(field);
+    const DBHandle label = find(kSpy, field);
+    ASSERT_NE(label, DB_HANDLE_ERROR);
+    const POINT corner = zvt::origin_on_screen(label, window);
+    const int lw = _ui_attr_retrieve_int(label, UI_width_Attr), lh = _ui_attr_retrieve_int(label, UI_height_Attr);
+    ASSERT_GT(lw, 4);
+    ASSERT_GT(lh, 4);
+    const zvt::ScreenShot colour =
+        g_x.shot(corner.x - 1, corner.y - 1, lw + 2, lh + 2, std::string(ZV_SCREEN_DIR) + "/uispy_" + field + ".png");
+    ASSERT_FALSE(colour.rgb.empty());
+    EXPECT_EQ(colour.translucent, 0);
+    for (const POINT p : {POINT{0, 0}, POINT{lw - 1, 0}, POINT{0, lh - 1}, POINT{lw - 1, lh - 1}})
+      EXPECT_EQ(colour.pixel(corner.x + p.x, corner.y + p.y) & 0xFFFFFF, magenta) << p.x << "," << p.y;
+    // Only the label: the page around it keeps its own face.
+    EXPECT_NE(colour.pixel(corner.x - 1, corner.y - 1) & 0xFFFFFF, magenta);
+    EXPECT_NE(colour.pixel(corner.x + lw, corner.y + lh) & 0xFFFFFF, magenta);
+  }
   // A larger window: the sample is drawn again at its new size.
   RECT narrow{};
   GetClientRect(area, &narrow);
