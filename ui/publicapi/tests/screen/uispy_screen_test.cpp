@@ -273,50 +273,67 @@ TEST(SpyOnScreen, TheTreeOpensByKeyAndAComponentShowsItsPage) {
 }
 
 // The finder's drag lays a Shadow over its tool: the Shadow shows what the
-// DrawingArea under it shows, its frame and its drawing, pixel for pixel.
+// DrawingArea under it shows, its frame and its drawing, pixel for pixel,
+// whether the area lies in the dialog itself or, as the finder's tool, in
+// a page of a Tab.
 TEST(SpyOnScreen, AShadowOverADrawingAreaShowsTheDrawing) {
   if (!on_server()) GTEST_SKIP() << kNoServer;
-  ASSERT_EQ(ui_create_device_from_string(
-                "sketch", "sketch.res",
-                "(Dialog sketch (Components (DrawingArea da)) (Resources (.X_Pos 700) (.Y_Pos 500) (.Label \"Sketch\")"
-                " (.Layout (Grid (Rows 1) (Cols 1) da)) (da.DrawingWidth 40) (da.DrawingHeight 30)))"),
-            0);
-  ASSERT_EQ(ui_manage_device("sketch"), 0);
-  const DBHandle dialog = find("sketch", "sketch");
-  const DBHandle da = find("sketch", "da");
-  ASSERT_NE(da, DB_HANDLE_ERROR);
-  ASSERT_TRUE(zvt::run_until_drawn(zvt::window_of(dialog)));
-  // A red bar on the face: the drawing has two colours to show.
-  ASSERT_EQ(ui_modify("sketch", "da", UI_fg_color_Attr, 0x010000FF, 0), 0);
-  ASSERT_EQ(ui_do_operation("sketch", "da", UI_fill_rect_Op, ui_arg_rect{5, 10, 20, 8}), 0);
-  ASSERT_TRUE(zvt::run_until([] { return true; }));
-  const RECT area = client_on_screen(da);
-  ASSERT_GT(area.right - area.left, 30);
-  const std::string dir = ZV_SCREEN_DIR;
-  const auto shot = [&](const char* png) {
-    return g_x.shot(area.left, area.top, area.right - area.left, area.bottom - area.top, dir + "/" + png);
+  struct Case {
+    const char* name;
+    const char* text;
   };
-  const zvt::ScreenShot bare = shot("shadow_bare.png");
-  ASSERT_FALSE(bare.rgb.empty());
-  const HWND drawing = static_cast<HWND const*>(_ui_attr_retrieve_ptr(da, UI_class_parts_Attr))[1];
-  POINT at{5, 10};
-  ClientToScreen(drawing, &at);
-  ASSERT_EQ(bare.pixel(at.x, at.y) & 0xFFFFFF, 0xFF0000u);
+  const Case cases[] = {
+      {"plain",
+       "(Dialog sketch_plain (Components (DrawingArea da)) (Resources (.X_Pos 700) (.Y_Pos 500) (.Label \"Sketch\")"
+       " (.Layout (Grid (Rows 1) (Cols 1) da)) (da.DrawingWidth 40) (da.DrawingHeight 30)))"},
+      {"tab",
+       "(Dialog sketch_tab (Components (Tab tab page)) (Resources (.X_Pos 700) (.Y_Pos 500) (.Label \"Sketch\")"
+       " (.Layout (Grid (Rows 1) (Cols 1) tab))))\n"
+       "(Layout page (Components (Label caption) (DrawingArea da)) (Resources (.Label \"Page\")"
+       " (caption.Label \"Tool:\") (da.DrawingWidth 40) (da.DrawingHeight 30)"
+       " (.Layout (Grid (Rows 1) (Cols 0 1) caption da))))"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string device = std::string("sketch_") + c.name;
+    ASSERT_EQ(ui_create_device_from_string(device.c_str(), (device + ".res").c_str(), c.text), 0);
+    ASSERT_EQ(ui_manage_device(device.c_str()), 0);
+    const DBHandle dialog = find(device.c_str(), device.c_str());
+    const DBHandle da = find(device.c_str(), "da");
+    ASSERT_NE(da, DB_HANDLE_ERROR);
+    ASSERT_TRUE(zvt::run_until_drawn(zvt::window_of(dialog)));
+    // A red bar on the face: the drawing has two colours to show.
+    ASSERT_EQ(ui_modify(device.c_str(), "da", UI_fg_color_Attr, 0x010000FF, 0), 0);
+    ASSERT_EQ(ui_do_operation(device.c_str(), "da", UI_fill_rect_Op, ui_arg_rect{5, 10, 20, 8}), 0);
+    ASSERT_TRUE(zvt::run_until([] { return true; }));
+    const RECT area = client_on_screen(da);
+    ASSERT_GT(area.right - area.left, 30);
+    const std::string dir = ZV_SCREEN_DIR;
+    const auto shot = [&](const char* png) {
+      return g_x.shot(area.left, area.top, area.right - area.left, area.bottom - area.top,
+                      dir + "/shadow_" + c.name + png);
+    };
+    const zvt::ScreenShot bare = shot("_bare.png");
+    ASSERT_FALSE(bare.rgb.empty());
+    const HWND drawing = static_cast<HWND const*>(_ui_attr_retrieve_ptr(da, UI_class_parts_Attr))[1];
+    POINT at{5, 10};
+    ClientToScreen(drawing, &at);
+    ASSERT_EQ(bare.pixel(at.x, at.y) & 0xFFFFFF, 0xFF0000u);
 
-  ASSERT_EQ(ui_do_operation("sketch", "sketch", UI_add_component_Op, "shadow", "Shadow", UI_component_Attr, "da", 0),
-            0);
-  const DBHandle shadow = find("sketch", "shadow");
-  ASSERT_NE(shadow, DB_HANDLE_ERROR);
-  ASSERT_TRUE(zvt::run_until([] { return true; }));
-  const zvt::ScreenShot covered = shot("shadow_over_drawing.png");
-  ASSERT_FALSE(covered.rgb.empty());
-  EXPECT_EQ(covered.translucent, 0);
-  int differ = 0;
-  for (size_t i = 0; i < covered.rgb.size(); ++i) differ += covered.rgb[i] != bare.rgb[i] ? 1 : 0;
-  EXPECT_EQ(differ, 0) << "pixels the shadow shows otherwise than the area; red at the bar: " << std::hex
-                       << covered.pixel(at.x, at.y);
-  ASSERT_EQ(ui_do_operation("sketch", "sketch", UI_delete_component_Op, "shadow"), 0);
-  ui_destroy_device("sketch");
+    ASSERT_EQ(ui_do_operation(device.c_str(), device.c_str(), UI_add_component_Op, "shadow", "Shadow", UI_component_Attr, "da", 0),
+              0);
+    ASSERT_NE(find(device.c_str(), "shadow"), DB_HANDLE_ERROR);
+    ASSERT_TRUE(zvt::run_until([] { return true; }));
+    const zvt::ScreenShot covered = shot("_covered.png");
+    ASSERT_FALSE(covered.rgb.empty());
+    EXPECT_EQ(covered.translucent, 0);
+    int differ = 0;
+    for (size_t i = 0; i < covered.rgb.size(); ++i) differ += covered.rgb[i] != bare.rgb[i] ? 1 : 0;
+    EXPECT_EQ(differ, 0) << "pixels the shadow shows otherwise than the area; red at the bar: " << std::hex
+                         << covered.pixel(at.x, at.y);
+    ASSERT_EQ(ui_do_operation(device.c_str(), device.c_str(), UI_delete_component_Op, "shadow"), 0);
+    ui_destroy_device(device.c_str());
+  }
 }
 
 }  // namespace
