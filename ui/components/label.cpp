@@ -216,8 +216,15 @@ int label_paint(DBHandle label, const int* rect, void* gc, int background) {
   std::copy(rect, rect + 4, cap.rect);
   if (background != 0 && !(cap.part != -1 && _ui_style_defines_part(cap.style, cap.part, cap.state) != 0 &&
                            _ui_style_part_flag(cap.style, cap.part, cap.state) != 0)) {
+    // Asked of the Label itself: its own BackgroundColor, or what its
+    // parent shows behind it when it has none (255).
     const int origin[2] = {rect[0], rect[1]};
-    _ui_krn_parent_draw_background(label, rect, nullptr, origin, gc);
+    if (g_label_super_draw_background != nullptr) {
+      reinterpret_cast<int (*)(DBHandle, DBHandle, const int*, void*, const int*, void*)>(
+          reinterpret_cast<void (*)()>(g_label_super_draw_background))(label, label, rect, nullptr, origin, gc);
+    } else {
+      _ui_krn_parent_draw_background(label, rect, nullptr, origin, gc);
+    }
   }
   return _ui_caption_draw(gc, &cap, flags);
 }

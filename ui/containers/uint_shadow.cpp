@@ -236,11 +236,11 @@ int redraw(DBHandle c, HWND w, HDC target) {
         _ui_krn_parent_draw_background(a, area, nullptr, nullptr, &gc);
         _ui_gr_close_gc(&gc);
       }
-      // Then its own background and picture. A virtual child draws where
-      // it lies in its host: that corner is the bitmap's origin.
+      // Then its own background and picture, with the windows inside it
+      // (a DrawingArea draws in a child of its frame). A virtual child
+      // draws where it lies in its host: that corner is the bitmap's origin.
       if (real(associate)) {
-        SendMessageW(associate, WM_ERASEBKGND, dc, 0);
-        SendMessageW(associate, WM_PRINTCLIENT, dc, PRF_CLIENT);
+        SendMessageW(associate, WM_PRINT, dc, PRF_ERASEBKGND | PRF_CLIENT | PRF_CHILDREN);
       } else {
         const ui_vwin_t* v = _uint_vwin_record(associate);
         POINT was{};

@@ -102,8 +102,14 @@ TEST_P(LabelTest, TheCaptionAsksForItsPartAndFlags) {
   EXPECT_EQ(size[1], 10 + 2 + 3);
 }
 
-TEST_P(LabelTest, ItsWindowDrawsTheParentsBackgroundBehindTheCaption) {
+// Behind its caption a Label shows its own BackgroundColor; only without
+// one (255) does its parent draw what lies behind it.
+TEST_P(LabelTest, ItsWindowDrawsItsOwnColourOrTheParentsBackgroundBehindTheCaption) {
   if (GetParam().display == 0) GTEST_SKIP() << "painting needs windows";
+  struct Case {
+    int background;
+    bool parent_asked;
+  };
   const DBHandle l = add(layout_, "l", "Label", {kLabelText, reinterpret_cast<intptr_t>(u"Name")});
   ASSERT_EQ(_ui_krn_grid_insert(l, nullptr, 0, 0, 1, 1, 1, 1), 0);
   place(40, 20);
@@ -112,16 +118,22 @@ TEST_P(LabelTest, ItsWindowDrawsTheParentsBackgroundBehindTheCaption) {
   g_defined = 1;  // the Layout's body is a style part, drawn as its background
   // The Layout's part (no opaque ToolButton in this style) goes first.
   g_part_covers = 0;
-  drawing().clear();
-  HDC dc = _uint_vwin_get_dc(parts[0]);
-  _uint_vwin_call_proc(parts[0], WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-  _uint_vwin_release_dc(parts[0], dc);
-  std::vector<std::string> kinds;
-  for (const drawn& d : drawing()) {
-    if (d.kind != "layout") kinds.push_back(d.kind + ":" + std::to_string(d.part));
+  for (const Case& c : {Case{255, true}, Case{13, false}}) {
+    SCOPED_TRACE(c.background);
+    ASSERT_EQ(_ui_krn_modify(l, UI_background_color_Attr, c.background, 0), 0);
+    drawing().clear();
+    HDC dc = _uint_vwin_get_dc(parts[0]);
+    _uint_vwin_call_proc(parts[0], WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    _uint_vwin_release_dc(parts[0], dc);
+    std::vector<std::string> kinds;
+    for (const drawn& d : drawing()) {
+      if (d.kind != "layout") kinds.push_back(d.kind + ":" + std::to_string(d.part));
+    }
+    std::vector<std::string> expected;
+    if (c.parent_asked) expected.push_back("part:" + std::to_string(part_id("LayoutBody")));
+    expected.push_back("draw:" + std::to_string(part_id("ToolButton")));
+    EXPECT_EQ(kinds, expected);
   }
-  EXPECT_EQ(kinds, (std::vector<std::string>{"part:" + std::to_string(part_id("LayoutBody")),
-                                             "draw:" + std::to_string(part_id("ToolButton"))}));
 }
 
 // The shared platform fillers of components with one window: a Label

@@ -1,8 +1,10 @@
 // The inspector as a person sees it, on an Xvfb server of the test's own:
 // opened by its global operation beside a dialog with a one-pixel
 // component, a node opened with Ctrl+1 typed on the server, the component's
-// page shown (kept as a PNG), and the outline flash run to its end on the
-// toolkit's timer, judged from the server's pixels.
+// page shown (kept as a PNG), the outline flash run to its end on the
+// toolkit's timer, and a style part's page with its colour labels, judged
+// from the server's pixels. Beside it, the Shadow the finder's drag lays
+// over its tool, in a plain dialog.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,6 +17,8 @@
 #include "testkit/xserver.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/actions.h"
+#include "uikernel/arglist.h"
+#include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/device_hash.h"
 #include "uikernel/global_names.h"
@@ -54,12 +58,41 @@ void pick(const std::string& node) {
   }
 }
 
+// The server and the toolkit on it, started by the first test and kept to
+// the program's end.
+bool on_server() {
+  static bool tried = false, up = false;
+  if (!tried) {
+    tried = true;
+    up = g_x.start("-screen 0 1280x1024x24 -br", ZV_XPROBE);
+    if (up) {
+      static std::string program = "uipublicapi_spy_screen_tests";
+      static char* args[] = {program.data(), nullptr};
+      int count = 1;
+      EXPECT_EQ(ui_initialize(&count, args, "ZvSpy", "zvspy"), 0);
+    }
+  }
+  return up;
+}
+class StopServer : public ::testing::Environment {
+  void TearDown() override { g_x.stop(); }
+};
+const auto* const g_stop = ::testing::AddGlobalTestEnvironment(new StopServer);
+
+constexpr const char* kNoServer = "xvfb not installed (scripts/setup.sh installs it)";
+
+// A component's rectangle on the screen: its window's client area.
+RECT client_on_screen(DBHandle c) {
+  const HWND w = zvt::window_of(c);
+  RECT r{};
+  GetClientRect(w, &r);
+  POINT at{0, 0};
+  ClientToScreen(w, &at);
+  return RECT{at.x, at.y, at.x + r.right, at.y + r.bottom};
+}
+
 TEST(SpyOnScreen, TheTreeOpensByKeyAndAComponentShowsItsPage) {
-  if (!g_x.start("-screen 0 1280x1024x24 -br", ZV_XPROBE)) GTEST_SKIP() << "xvfb not installed (scripts/setup.sh installs it)";
-  static std::string program = "uipublicapi_spy_screen_tests";
-  static char* args[] = {program.data(), nullptr};
-  int count = 1;
-  ASSERT_EQ(ui_initialize(&count, args, "ZvSpy", "zvspy"), 0);
+  if (!on_server()) GTEST_SKIP() << kNoServer;
   // A dialog far from the inspector, with a component of one pixel.
   ASSERT_EQ(ui_create_device_from_string(
                 "dotdlg", "dotdlg.res",
@@ -196,6 +229,26 @@ TEST(SpyOnScreen, TheTreeOpensByKeyAndAComponentShowsItsPage) {
     }
   };
   judge_sample("uispy_style_page.png");
+  // Both colour labels show the part's background colour behind their
+  // names: the corners of each label's rectangle are magenta.
+  for (const char* field : {"style_text_color", "style_background_color"}) {
+    SCOPED_TRACE(field);
+    const DBHandle label = find(kSpy, field);
+    ASSERT_NE(label, DB_HANDLE_ERROR);
+    const POINT corner = zvt::origin_on_screen(label, window);
+    const int lw = _ui_attr_retrieve_int(label, UI_width_Attr), lh = _ui_attr_retrieve_int(label, UI_height_Attr);
+    ASSERT_GT(lw, 4);
+    ASSERT_GT(lh, 4);
+    const zvt::ScreenShot colour =
+        g_x.shot(corner.x - 1, corner.y - 1, lw + 2, lh + 2, std::string(ZV_SCREEN_DIR) + "/uispy_" + field + ".png");
+    ASSERT_FALSE(colour.rgb.empty());
+    EXPECT_EQ(colour.translucent, 0);
+    for (const POINT p : {POINT{0, 0}, POINT{lw - 1, 0}, POINT{0, lh - 1}, POINT{lw - 1, lh - 1}})
+      EXPECT_EQ(colour.pixel(corner.x + p.x, corner.y + p.y) & 0xFFFFFF, magenta) << p.x << "," << p.y;
+    // Only the label: the page around it keeps its own face.
+    EXPECT_NE(colour.pixel(corner.x - 1, corner.y - 1) & 0xFFFFFF, magenta);
+    EXPECT_NE(colour.pixel(corner.x + lw, corner.y + lh) & 0xFFFFFF, magenta);
+  }
   // A larger window: the sample is drawn again at its new size.
   RECT narrow{};
   GetClientRect(area, &narrow);
@@ -217,7 +270,70 @@ TEST(SpyOnScreen, TheTreeOpensByKeyAndAComponentShowsItsPage) {
   ui_push_action(kSpy, "exit", UI_Activate_Action);
   zvt::run_until([] { return find(kSpy, kSpy) == DB_HANDLE_ERROR; });
   ui_destroy_device("dotdlg");
-  g_x.stop();
+}
+
+// The finder's drag lays a Shadow over its tool: the Shadow shows what the
+// DrawingArea under it shows, its frame and its drawing, pixel for pixel,
+// whether the area lies in the dialog itself or, as the finder's tool, in
+// a page of a Tab.
+TEST(SpyOnScreen, AShadowOverADrawingAreaShowsTheDrawing) {
+  if (!on_server()) GTEST_SKIP() << kNoServer;
+  struct Case {
+    const char* name;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"plain",
+       "(Dialog sketch_plain (Components (DrawingArea da)) (Resources (.X_Pos 700) (.Y_Pos 500) (.Label \"Sketch\")"
+       " (.Layout (Grid (Rows 1) (Cols 1) da)) (da.DrawingWidth 40) (da.DrawingHeight 30)))"},
+      {"tab",
+       "(Dialog sketch_tab (Components (Tab tab page)) (Resources (.X_Pos 700) (.Y_Pos 500) (.Label \"Sketch\")"
+       " (.Layout (Grid (Rows 1) (Cols 1) tab))))\n"
+       "(Layout page (Components (Label caption) (DrawingArea da)) (Resources (.Label \"Page\")"
+       " (caption.Label \"Tool:\") (da.DrawingWidth 40) (da.DrawingHeight 30)"
+       " (.Layout (Grid (Rows 1) (Cols 0 1) caption da))))"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string device = std::string("sketch_") + c.name;
+    ASSERT_EQ(ui_create_device_from_string(device.c_str(), (device + ".res").c_str(), c.text), 0);
+    ASSERT_EQ(ui_manage_device(device.c_str()), 0);
+    const DBHandle dialog = find(device.c_str(), device.c_str());
+    const DBHandle da = find(device.c_str(), "da");
+    ASSERT_NE(da, DB_HANDLE_ERROR);
+    ASSERT_TRUE(zvt::run_until_drawn(zvt::window_of(dialog)));
+    // A red bar on the face: the drawing has two colours to show.
+    ASSERT_EQ(ui_modify(device.c_str(), "da", UI_fg_color_Attr, 0x010000FF, 0), 0);
+    ASSERT_EQ(ui_do_operation(device.c_str(), "da", UI_fill_rect_Op, ui_arg_rect{5, 10, 20, 8}), 0);
+    ASSERT_TRUE(zvt::run_until([] { return true; }));
+    const RECT area = client_on_screen(da);
+    ASSERT_GT(area.right - area.left, 30);
+    const std::string dir = ZV_SCREEN_DIR;
+    const auto shot = [&](const char* png) {
+      return g_x.shot(area.left, area.top, area.right - area.left, area.bottom - area.top,
+                      dir + "/shadow_" + c.name + png);
+    };
+    const zvt::ScreenShot bare = shot("_bare.png");
+    ASSERT_FALSE(bare.rgb.empty());
+    const HWND drawing = static_cast<HWND const*>(_ui_attr_retrieve_ptr(da, UI_class_parts_Attr))[1];
+    POINT at{5, 10};
+    ClientToScreen(drawing, &at);
+    ASSERT_EQ(bare.pixel(at.x, at.y) & 0xFFFFFF, 0xFF0000u);
+
+    ASSERT_EQ(ui_do_operation(device.c_str(), device.c_str(), UI_add_component_Op, "shadow", "Shadow", UI_component_Attr, "da", 0),
+              0);
+    ASSERT_NE(find(device.c_str(), "shadow"), DB_HANDLE_ERROR);
+    ASSERT_TRUE(zvt::run_until([] { return true; }));
+    const zvt::ScreenShot covered = shot("_covered.png");
+    ASSERT_FALSE(covered.rgb.empty());
+    EXPECT_EQ(covered.translucent, 0);
+    int differ = 0;
+    for (size_t i = 0; i < covered.rgb.size(); ++i) differ += covered.rgb[i] != bare.rgb[i] ? 1 : 0;
+    EXPECT_EQ(differ, 0) << "pixels the shadow shows otherwise than the area; red at the bar: " << std::hex
+                         << covered.pixel(at.x, at.y);
+    ASSERT_EQ(ui_do_operation(device.c_str(), device.c_str(), UI_delete_component_Op, "shadow"), 0);
+    ui_destroy_device(device.c_str());
+  }
 }
 
 }  // namespace
