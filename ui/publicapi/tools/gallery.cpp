@@ -313,8 +313,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!fill()) return 1;
-  if (ui_manage_device(kGallery) != 0 || ui_manage_device(kPalette) != 0 ||
-      ui_do_operation(kGallery, "dock", UI_add_dialog_Op, kPalette) != 0 || !fill_shown())
+  if (ui_do_operation(kGallery, "dock", UI_add_dialog_Op, kPalette) != 0 || ui_manage_device(kGallery) != 0 ||
+      ui_manage_device(kPalette) != 0 || !fill_shown())
     return 1;
   ui_sub_loop();
   write_rects();
