@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "../ghost_internal.h"
+#include "plat/file.h"
+#include "plat/sysinfo.h"
 #include "pubapi_fixture.h"
 #include "rtlcore/memmgr.h"
 #include "testkit/tempdir.h"
@@ -22,6 +24,7 @@
 #include "uikernel/op_ids.h"
 #include "uikernel/platform_upcalls.h"
 #include "uiresources/playback_upcalls.h"
+#include "uiresources/respath.h"
 #include "uiresources/trail.h"
 #include "uistyles/images.h"
 #include "uitree/graph.h"
@@ -303,6 +306,60 @@ TEST_P(GhostTest, ACopyIsRecordedByTheRowOfItsClass) {
     EXPECT_EQ(narrow(label != nullptr ? label : u""), std::string(copy) == "lb2" ? "copied" : "pressed");
     ui_free(UI_label_Attr, &label, 0);
   }
+  EXPECT_EQ(capture.text().find("Unable to replay"), std::string::npos) << capture.text();
+}
+
+// Naming a placeholder's resource puts another component in its place:
+// the change that does so is recorded all the same, under the names it
+// was made with.
+TEST_P(GhostTest, FillingAPlaceholderIsRecordedAndReplayed) {
+  // Resource files are looked for in the current folder too (a program's
+  // start makes the table of search paths; the fixture's does not).
+  if (_ui_search_path_count() == 0) {
+    ASSERT_EQ(_ui_search_path_init(), 0);
+  }
+  char before[4096] = "";
+  ASSERT_NE(GetCurrentDirectoryA(sizeof before, before), 0u);
+  ASSERT_NE(SetCurrentDirectoryA(dir_.path().c_str()), FALSE);
+  struct Back {
+    const char* to;
+    ~Back() { SetCurrentDirectoryA(to); }
+  } back{before};
+  const std::string parts = "parts.res";
+  dir_.write("parts.res",
+             "(Layout panel (Components (PushButton go)) (Resources (go.Label \"Go\") "
+             "(.Layout (Grid (Rows 1) (Cols 1) go))))\n");
+  const char text[] =
+      "(Dialog hd (Components (PHolder ph)) (Resources (.DialogStyle 1) (.Layout (Grid (Rows 1) (Cols 1) ph))))";
+  zvt::CaptureStd capture(2);
+  const auto make = [&] {
+    ASSERT_EQ(ui_create_device_from_string("hd", "hd.res", text), 0) << capture.text();
+    ASSERT_EQ(ui_manage_device("hd"), 0) << capture.text();
+  };
+  ASSERT_NO_FATAL_FAILURE(make());
+  devices_.push_back("hd");
+  run_with("rec");
+  ASSERT_EQ(ui_modify("hd", "ph", UI_file_name_Attr, parts.c_str(), UI_res_name_Attr, "panel", 0), 0)
+      << capture.text();
+  char16_t* label = nullptr;
+  ASSERT_EQ(ui_inquire("hd", "go", UI_label_Attr, &label, 0), 0) << "the placeholder was filled\n" << capture.text();
+  ui_free(UI_label_Attr, &label, 0);
+  std::vector<std::string> modified;
+  for (const std::string& line : ghost_lines())
+    if (line.rfind("~ GhostModify", 0) == 0) modified.push_back(line);
+  ASSERT_EQ(modified.size(), 2u) << narrow(trail_text());
+  EXPECT_EQ(modified[0], "~ GhostModify `hd` `ph` `FileName` " + std::to_string(UI_file_name_Attr) + " `" + parts + "`");
+  EXPECT_EQ(modified[1], "~ GhostModify `hd` `ph` `ResName` " + std::to_string(UI_res_name_Attr) + " `panel`");
+  const std::vector<std::string> lines = trail_lines();
+  run_with("");
+  ASSERT_EQ(ui_destroy_device("hd"), 0);
+  ASSERT_NO_FATAL_FAILURE(make());
+
+  run_with("play");
+  for (const std::string& line : lines) offer(line);
+  EXPECT_EQ(ui_inquire("hd", "go", UI_label_Attr, &label, 0), 0) << "filled again\n" << capture.text();
+  EXPECT_EQ(narrow(label != nullptr ? label : u""), "Go");
+  ui_free(UI_label_Attr, &label, 0);
   EXPECT_EQ(capture.text().find("Unable to replay"), std::string::npos) << capture.text();
 }
 
