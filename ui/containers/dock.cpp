@@ -76,10 +76,17 @@ void set_docked(DBHandle c, DBHandle dialog) {
   _ui_attr_modify(c, UI_dock_docked_devices_Attr, words, 1);
 }
 
-// The window or view, made on demand.
+// The window or view, made on demand. Asked for before its dialog is
+// realized (a dialog docked before its host shows), the dialog's whole tree
+// is realized first, as managing it would: a dialog realized only for the
+// Dock's sake counts as realized when it is managed, and the windows that
+// its other components make at realization would never be made.
 void make_native(DBHandle c) {
   const ops* o = platform();
-  if (o != nullptr && !realized(c)) o->create(_ui_krn_get_parent(c), c, db_key_name(c));
+  if (o == nullptr || realized(c)) return;
+  if (const DBHandle device = _ui_krn_get_device(c); device != DB_HANDLE_ERROR && _ui_krn_is_realized(device) == 0)
+    _ui_krn_realize_sub_tree(device, nullptr);
+  if (!realized(c)) o->create(_ui_krn_get_parent(c), c, db_key_name(c));
 }
 
 int dock_get_size(DBHandle c, int* size, const void* minimum_out) {
@@ -146,7 +153,9 @@ int add_dialog(DBHandle c, const char* name) {
     _ui_msg_error(UI_MSG_APPLICATION, "%s: dock '%s' is already occupied", op, path(c));
     return -1;
   }
-  // The dialog asks for its place in the Dock as it docks.
+  // The dialog asks for its place in the Dock as it docks: a dialog not
+  // shown yet gets its window now, or it would be made later outside.
+  if (platform() != nullptr && _ui_krn_is_realized(d) == 0) _ui_krn_realize_sub_tree(d, nullptr);
   set_docked(c, d);
   if (_ui_krn_class_modify(d, UI_dialog_docked_parent_Attr, static_cast<intptr_t>(c), 0) != 0) {
     set_docked(c, DB_HANDLE_ERROR);

@@ -84,14 +84,19 @@ bool ghost_file_name_ok(const std::string& name);
 /// 19 three integers; 20 image description; 21 integer counting the arrays
 /// after it; 22 to 25 arrays of integers, doubles, texts and wide texts;
 /// 27 rectangles. A last code of 2 or 3 is an attribute list, 4 a nested
-/// operation.
+/// operation. kOutInt is an integer the call gives back: nothing is
+/// written for it, and a replay passes a scratch integer.
+constexpr int kOutInt = 29;
 struct Signature {
   int id;
   const char* name;
   std::vector<int> codes;
+  int klass = 0;  // the class the row is for; 0 for every class
 };
-/// The operation's signature, or null for one that is not recorded.
-const Signature* operation_signature(int id);
+/// The operation's signature for a component of the class (0 for none
+/// known): the row of that class, else the operation's row for every
+/// class; null for an operation that is not recorded.
+const Signature* operation_signature(int id, int class_id = 0);
 const Signature* global_signature(int id);
 /// The global attributes recorded, and whether one of them holds a text.
 bool global_attr_recorded(int id);

@@ -15,6 +15,7 @@
 #include "uikernel/action_ids.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/classes.h"
 #include "uikernel/operations.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
@@ -172,7 +173,7 @@ int record_modify(DBHandle component, int id, const void* value, int count) {
 
 int record_execute(DBHandle component, int operation, const ui_arg_cursor* args) {
   if (_ui_ghost_is_recording() == 0 || !component_ok(component) || args == nullptr) return -1;
-  const Signature* sig = operation_signature(operation);
+  const Signature* sig = operation_signature(operation, _ui_krn_get_class_id(component));
   if (sig == nullptr) return -1;
   Values v;
   v.push_back(text(device_name(component).c_str()));

@@ -20,6 +20,7 @@
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/classes.h"
 #include "uikernel/devices.h"
 #include "uikernel/global_names.h"
 #include "uikernel/global_upcalls.h"
@@ -169,7 +170,11 @@ int replay_execute(const WCHAR** at) {
       id < kFirstOp || id > kLastOp) {
     return -1;
   }
-  const Signature* sig = operation_signature(id);
+  // The row for the class of the component of that name; for every class
+  // when there is none.
+  const DBHandle c = _ui_mgr_find_component(device.c_str(), component.c_str());
+  const int klass = c != DB_HANDLE_ERROR ? _ui_krn_get_class_id(c) : 0;
+  const Signature* sig = operation_signature(id, klass);
   Words w;
   if (sig == nullptr || !read_args(sig->codes, at, &w)) return -1;
   w.words.push_back(0);

@@ -5,11 +5,13 @@
 
 #include <cstring>
 #include <map>
+#include <utility>
 
 #include "ghost_internal.h"
 #include "rtlcore/memmgr.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/db.h"
 #include "uikernel/global_names.h"
 #include "uikernel/op_ids.h"
@@ -622,6 +624,7 @@ bool write_args(DBHandle component, const std::vector<int>& codes, ui_arg_cursor
       case 7:
         if (!last || !write_node_type(args->next_ptr(), out)) return false;
         break;
+      case kOutInt: args->next_ptr(); break;
       default: return false;
     }
   }
@@ -795,6 +798,10 @@ bool read_args(const std::vector<int>& codes, const WCHAR** cursor, Words* out) 
       case 7:
         if (!last || !read_node_type(cursor, out)) return false;
         break;
+      case kOutInt:
+        out->ints.push_back({0});
+        out->words.push_back(reinterpret_cast<intptr_t>(out->ints.back().data()));
+        break;
       default: return false;
     }
   }
@@ -858,7 +865,7 @@ constexpr int kRecordedOps[] = {
 };
 
 // The kernel catalogue's argument code as a ghost code; 0 when it has none
-// (out arguments, addresses, lists not replayed).
+// (addresses, lists not replayed, out arguments other than one integer).
 int from_catalogue(int code) {
   switch (code) {
     case 6:
@@ -886,12 +893,31 @@ int from_catalogue(int code) {
     case 4: return 4;
     case 5: return 5;
     case 77: return 7;
+    case 14: return kOutInt;
     default: return 0;
   }
 }
 
-std::map<int, Signature> build_operations() {
-  std::map<int, Signature> out;
+// What a copy of a component takes depends on the class it is copied
+// into: the source's device and name and the new name, with an attribute
+// list in a Dialog or a Layout, with a place in a ToolBar or a
+// FlyOutButton; the row for every class last.
+void add_copy_rows(std::map<int, std::vector<Signature>>* out) {
+  const ui_op_def* row = _ui_krn_op_find(UI_copy_component_Op);
+  if (row == nullptr) return;
+  const char* name = row->name;
+  const std::vector<int> listed = {13, 13, 13, 3}, placed = {13, 13, 8, 13, 13}, plain = {13, 13, 13};
+  auto& rows = (*out)[UI_copy_component_Op];
+  for (const auto& [klass, codes] : {std::pair{UI_Dialog_Class, listed}, std::pair{UI_FlyOutButton_Class, placed},
+                                     std::pair{UI_Layout_Class, listed}, std::pair{UI_List_Class, plain},
+                                     std::pair{UI_Table_Class, plain}, std::pair{UI_ToolBar_Class, placed}})
+    rows.push_back(Signature{UI_copy_component_Op, name, codes, klass});
+  rows.push_back(Signature{UI_copy_component_Op, name, plain, 0});
+}
+
+std::map<int, std::vector<Signature>> build_operations() {
+  std::map<int, std::vector<Signature>> out;
+  add_copy_rows(&out);
   for (int id : kRecordedOps) {
     const ui_op_def* row = _ui_krn_op_find(id);
     if (row == nullptr) continue;
@@ -902,8 +928,7 @@ std::map<int, Signature> build_operations() {
       ok = code != 0;
       sig.codes.push_back(code);
     }
-    // A column's description takes flags of its own; what the copy of a
-    // component takes depends on its class.
+    // A column's description takes flags of its own.
     if (ok && (id == UI_tree_create_attr_col_Op || id == UI_tree_modify_attr_col_Op)) sig.codes.back() = 6;
     if (!ok || id == UI_copy_component_Op) continue;
     // An integer right before arrays counts them, else the first integer
@@ -924,7 +949,7 @@ std::map<int, Signature> build_operations() {
       }
       counted = counted || sig.codes[i] == 21;
     }
-    if (ok) out.emplace(id, std::move(sig));
+    if (ok) out[id].push_back(std::move(sig));
   }
   return out;
 }
@@ -951,10 +976,14 @@ const std::map<int, Signature>& globals() {
 
 }  // namespace
 
-const Signature* operation_signature(int id) {
-  static const std::map<int, Signature> rows = build_operations();
+const Signature* operation_signature(int id, int class_id) {
+  static const std::map<int, std::vector<Signature>> rows = build_operations();
   const auto found = rows.find(id);
-  return found != rows.end() ? &found->second : nullptr;
+  if (found == rows.end()) return nullptr;
+  for (const Signature& s : found->second) {
+    if (s.klass == 0 || s.klass == class_id) return &s;
+  }
+  return nullptr;
 }
 
 const Signature* global_signature(int id) {

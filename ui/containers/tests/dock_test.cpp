@@ -160,6 +160,62 @@ TEST_P(DockTest, DestroyingTheDockGivesTheDialogBack) {
   }
 }
 
+// Docked before the host shows: the host's other windows are still made
+// when it is managed.
+TEST_P(DockTest, DockingBeforeTheHostIsManagedLeavesTheHostWhole) {
+  DBHandle host = DB_HANDLE_ERROR;
+  {
+    zvt::CaptureStd capture(2);
+    guest_ = _ui_mgr_create_device_from_string("dg5", "dg5.res",
+                                               "(Dialog dg5 (Components (Label l)) (Resources (.DialogStyle 1) "
+                                               "(l.Label \"x\") (.Layout (Grid (Rows 1) (Cols 1) l))))",
+                                               0);
+    host = _ui_mgr_create_device_from_string(
+        "dh5", "dh5.res",
+        "(Dialog dh5 (Components (Dock k) (BrowserWindow b) (ZGLWindow z) (NakedWindow n)) (Resources "
+        "(b.NakedWidth 60) (b.NakedHeight 20) (z.NakedWidth 60) (z.NakedHeight 20) (n.NakedWidth 60) "
+        "(n.NakedHeight 20) (.Layout (Grid (Rows 1 1 1 1) (Cols 1) k b z n))))",
+        0);
+  }
+  ASSERT_NE(host, DB_HANDLE_ERROR);
+  ASSERT_NE(guest_, DB_HANDLE_ERROR);
+  const DBHandle k = find(host, "k");
+  std::string said;
+  ASSERT_EQ(op(k, UI_add_dialog_Op, "dg5", &said), 0) << said;
+  {
+    zvt::CaptureStd capture(2);
+    ASSERT_EQ(_ui_mgr_manage("dh5"), 0) << capture.text();
+  }
+  zvt::pump();
+  EXPECT_EQ(static_cast<DBHandle>(get(guest_, UI_dialog_docked_parent_Attr)), k);
+  EXPECT_EQ(_ui_krn_is_managed(guest_), 1);
+  if (zvt::started_ui_mode() == Mode::windows) {
+    const auto w = static_cast<HWND>(main_part(guest_));
+    EXPECT_EQ(GetParent(w), static_cast<HWND>(main_part(k))) << "the dialog's window inside the Dock's";
+    EXPECT_EQ(IsWindowVisible(w), TRUE);
+    EXPECT_TRUE(dock_shows(k));
+  }
+  for (const char* name : {"b", "z", "n"}) {
+    const DBHandle c = find(host, name);
+    EXPECT_EQ(_ui_krn_is_managed(c), 1) << name;
+    if (!windowed()) continue;
+    void* part = main_part(c);
+    EXPECT_NE(part, nullptr) << name << " has no window";
+    if (part == nullptr) continue;
+    if (zvt::started_ui_mode() == Mode::windows) {
+      EXPECT_EQ(IsWindow(static_cast<HWND>(part)), TRUE) << name;
+      EXPECT_EQ(GetAncestor(static_cast<HWND>(part), GA_ROOT), static_cast<HWND>(main_part(host))) << name;
+    }
+  }
+  {
+    zvt::CaptureStd capture(2);
+    _ui_mgr_unmanage("dh5");
+    _ui_krn_destroy_tree(host);
+    _ui_mgr_unmanage("dg5");
+    _ui_krn_destroy_tree(guest_);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(NoGraphics, DockTest, ::testing::Values(Mode::none));
 INSTANTIATE_TEST_SUITE_P(Windows, DockTest, ::testing::Values(Mode::windows));
 INSTANTIATE_TEST_SUITE_P(Views, DockTest, ::testing::Values(Mode::views));

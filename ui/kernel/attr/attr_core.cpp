@@ -213,6 +213,32 @@ void core_trace_item(std::u16string& out, int id, int code, const void* array, i
   }
 }
 
+// Setting a placeholder's FileName or ResName may put another component
+// in its place: a copy of the component, taken before and kept outside the
+// dialogs' tree (its device stays among its values), is what the ghost
+// session then records. Deleted on every way out.
+class GhostStandIn {
+ public:
+  GhostStandIn(DBHandle component, int id, int ghost) {
+    if (ghost == 0 || (id != UI_file_name_Attr && id != UI_res_name_Attr) || uig_ghost_recording() == 0) return;
+    const char* name = db_key_name(component);
+    if (name != nullptr) key_ = db_copy_node(DB_ROOT_KEY, name, DB_STORAGE_PLAIN, component);
+  }
+  ~GhostStandIn() {
+    if (key_ != DB_HANDLE_ERROR && db_key_is_valid(key_) != 0) db_del_key(key_);
+  }
+  GhostStandIn(const GhostStandIn&) = delete;
+  GhostStandIn& operator=(const GhostStandIn&) = delete;
+  // The component itself while it lives, else the copy.
+  DBHandle recorded(DBHandle component) const {
+    if (db_key_is_valid(component) != 0) return component;
+    return key_ != DB_HANDLE_ERROR && db_key_is_valid(key_) != 0 ? key_ : DB_HANDLE_ERROR;
+  }
+
+ private:
+  DBHandle key_ = DB_HANDLE_ERROR;
+};
+
 }  // namespace
 
 void _ui_krn_set_attr_debug(int on) { g_attr_debug = on != 0 ? 1 : 0; }
@@ -351,6 +377,7 @@ int _ui_krn_attr_modify(DBHandle component, int id, const void* value, int count
   }
   if (core_is_msgid(id)) return core_modify_msgid(component, id, value, count);
   if (_ui_krn_modify_unchanged(component, id, value, count) == 0) return 0;
+  const GhostStandIn stand_in(component, id, ghost);
   // A member of a component set: the set sets every member.
   if (_ui_krn_compset_modify(component, id, value, count) == 1) return 0;
   if (g_attr_debug != 0 && _ui_krn_attr_trace(component, id, value, count, 0) != 0) {
@@ -367,7 +394,10 @@ int _ui_krn_attr_modify(DBHandle component, int id, const void* value, int count
   if (image || ((id == UI_visible_Attr || id == UI_mapped_Attr) && core_data_int(value) != 0))
     _ui_show_debug_image(component);
   // Only what reached the component through the public path is replayed.
-  if (ghost != 0 && uig_ghost_recording() != 0) uig_ghost_record_modify(component, id, value, count);
+  if (ghost != 0 && uig_ghost_recording() != 0) {
+    if (const DBHandle recorded = stand_in.recorded(component); recorded != DB_HANDLE_ERROR)
+      uig_ghost_record_modify(recorded, id, value, count);
+  }
   return 0;
 }
 

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "../ghost_internal.h"
+#include "plat/file.h"
+#include "plat/sysinfo.h"
 #include "pubapi_fixture.h"
 #include "rtlcore/memmgr.h"
 #include "testkit/tempdir.h"
@@ -22,6 +24,7 @@
 #include "uikernel/op_ids.h"
 #include "uikernel/platform_upcalls.h"
 #include "uiresources/playback_upcalls.h"
+#include "uiresources/respath.h"
 #include "uiresources/trail.h"
 #include "uistyles/images.h"
 #include "uitree/graph.h"
@@ -269,6 +272,138 @@ TEST_P(GhostTest, AnOperationsFlagListIsRecordedAndReplayed) {
   ASSERT_EQ(ui_do_operation("td", "tr", UI_tree_node_inquire_Op, "r", 1, &label, 0), 0) << capture.text();
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(narrow(label), "Root");
+  EXPECT_EQ(capture.text().find("Unable to replay"), std::string::npos) << capture.text();
+}
+
+// A copy is written by the row of the class it is copied into: with an
+// attribute list into a Layout, with a place into a ToolBar.
+TEST_P(GhostTest, ACopyIsRecordedByTheRowOfItsClass) {
+  const char text[] =
+      "(Dialog cd (Components (Label lb) (SubLayout ly) (SubToolBar tb)) (Resources (lb.Label \"copied\") "
+      "(.Layout (Grid (Rows 1 1 1) (Cols 1) lb ly tb))))\n"
+      "(Layout ly (Components (Label in)) (Resources (.Layout (Grid (Rows 1) (Cols 1) in))))\n"
+      "(ToolBar tb (Components (PushButton pb)) (Resources (pb.Label \"pressed\")))";
+  zvt::CaptureStd capture(2);
+  ASSERT_EQ(ui_create_device_from_string("cd", "cd.res", text), 0) << capture.text();
+  devices_.push_back("cd");
+  run_with("rec");
+  ASSERT_EQ(ui_do_operation("cd", "ly", UI_copy_component_Op, "cd", "lb", "lb2", UI_copy_actions_Attr, 1, 0), 0)
+      << capture.text();
+  ASSERT_EQ(ui_do_operation("cd", "tb", UI_copy_component_Op, "cd", "pb", 1, "pb", "pb2"), 0) << capture.text();
+  const std::vector<std::string> lines = ghost_lines();
+  ASSERT_EQ(lines.size(), 2u) << narrow(trail_text());
+  EXPECT_EQ(lines[0], "~ GhostExecute `cd` `ly` `copy_component` 2087 `cd` `lb` `lb2` `_CopyActions` " +
+                          std::to_string(UI_copy_actions_Attr) + " 1 0");
+  EXPECT_EQ(lines[1], "~ GhostExecute `cd` `tb` `copy_component` 2087 `cd` `pb` 1 `pb` `pb2`");
+  ASSERT_EQ(ui_do_operation("cd", "ly", UI_delete_component_Op, "lb2"), 0) << capture.text();
+  ASSERT_EQ(ui_do_operation("cd", "tb", UI_delete_component_Op, "pb2"), 0) << capture.text();
+
+  run_with("play");
+  for (const std::string& line : lines) EXPECT_EQ(offer(line), 0);
+  for (const char* copy : {"lb2", "pb2"}) {
+    char16_t* label = nullptr;
+    EXPECT_EQ(ui_inquire("cd", copy, UI_label_Attr, &label, 0), 0) << copy << capture.text();
+    EXPECT_EQ(narrow(label != nullptr ? label : u""), std::string(copy) == "lb2" ? "copied" : "pressed");
+    ui_free(UI_label_Attr, &label, 0);
+  }
+  EXPECT_EQ(capture.text().find("Unable to replay"), std::string::npos) << capture.text();
+}
+
+// Naming a placeholder's resource puts another component in its place:
+// the change that does so is recorded all the same, under the names it
+// was made with.
+TEST_P(GhostTest, FillingAPlaceholderIsRecordedAndReplayed) {
+  // Resource files are looked for in the current folder too (a program's
+  // start makes the table of search paths; the fixture's does not).
+  if (_ui_search_path_count() == 0) {
+    ASSERT_EQ(_ui_search_path_init(), 0);
+  }
+  char before[4096] = "";
+  ASSERT_NE(GetCurrentDirectoryA(sizeof before, before), 0u);
+  ASSERT_NE(SetCurrentDirectoryA(dir_.path().c_str()), FALSE);
+  struct Back {
+    const char* to;
+    ~Back() { SetCurrentDirectoryA(to); }
+  } back{before};
+  const std::string parts = "parts.res";
+  dir_.write("parts.res",
+             "(Layout panel (Components (PushButton go)) (Resources (go.Label \"Go\") "
+             "(.Layout (Grid (Rows 1) (Cols 1) go))))\n");
+  const char text[] =
+      "(Dialog hd (Components (PHolder ph)) (Resources (.DialogStyle 1) (.Layout (Grid (Rows 1) (Cols 1) ph))))";
+  zvt::CaptureStd capture(2);
+  const auto make = [&] {
+    ASSERT_EQ(ui_create_device_from_string("hd", "hd.res", text), 0) << capture.text();
+    ASSERT_EQ(ui_manage_device("hd"), 0) << capture.text();
+  };
+  ASSERT_NO_FATAL_FAILURE(make());
+  devices_.push_back("hd");
+  run_with("rec");
+  ASSERT_EQ(ui_modify("hd", "ph", UI_file_name_Attr, parts.c_str(), UI_res_name_Attr, "panel", 0), 0)
+      << capture.text();
+  char16_t* label = nullptr;
+  ASSERT_EQ(ui_inquire("hd", "go", UI_label_Attr, &label, 0), 0) << "the placeholder was filled\n" << capture.text();
+  ui_free(UI_label_Attr, &label, 0);
+  std::vector<std::string> modified;
+  for (const std::string& line : ghost_lines())
+    if (line.rfind("~ GhostModify", 0) == 0) modified.push_back(line);
+  ASSERT_EQ(modified.size(), 2u) << narrow(trail_text());
+  EXPECT_EQ(modified[0], "~ GhostModify `hd` `ph` `FileName` " + std::to_string(UI_file_name_Attr) + " `" + parts + "`");
+  EXPECT_EQ(modified[1], "~ GhostModify `hd` `ph` `ResName` " + std::to_string(UI_res_name_Attr) + " `panel`");
+  const std::vector<std::string> lines = trail_lines();
+  run_with("");
+  ASSERT_EQ(ui_destroy_device("hd"), 0);
+  ASSERT_NO_FATAL_FAILURE(make());
+
+  run_with("play");
+  for (const std::string& line : lines) offer(line);
+  EXPECT_EQ(ui_inquire("hd", "go", UI_label_Attr, &label, 0), 0) << "filled again\n" << capture.text();
+  EXPECT_EQ(narrow(label != nullptr ? label : u""), "Go");
+  ui_free(UI_label_Attr, &label, 0);
+  EXPECT_EQ(capture.text().find("Unable to replay"), std::string::npos) << capture.text();
+}
+
+// The text searches are written without what they found (the call's own
+// answer), and replayed with a place for it.
+TEST_P(GhostTest, TheTextSearchesAreRecordedWithoutWhatTheyFound) {
+  const char text[] =
+      "(Dialog fd (Components (TextArea ta)) (Resources (ta.Value \"one two one\") "
+      "(.Layout (Grid (Rows 1) (Cols 1) ta))))";
+  zvt::CaptureStd capture(2);
+  ASSERT_EQ(ui_create_device_from_string("fd", "fd.res", text), 0) << capture.text();
+  devices_.push_back("fd");
+  const auto selection = [] {
+    int from = -1, to = -1;
+    ui_do_operation("fd", "ta", UI_get_selection_position_Op, &from, &to);
+    return std::to_string(from) + "-" + std::to_string(to);
+  };
+  const auto value = [] {
+    char16_t* v = nullptr;
+    ui_inquire("fd", "ta", UI_value_Attr, &v, 0);
+    const std::string out = narrow(v != nullptr ? v : u"");
+    ui_free(UI_value_Attr, &v, 0);
+    return out;
+  };
+  run_with("rec");
+  int found = 0;
+  ASSERT_EQ(ui_do_operation("fd", "ta", UI_find_text_Op, u"two", 1, 0, &found), 0) << capture.text();
+  const std::string selected = selection();
+  ASSERT_EQ(ui_do_operation("fd", "ta", UI_find_replace_text_Op, u"two", u"three", 1, 0, &found), 0)
+      << capture.text();
+  const std::string replaced = value();
+  ASSERT_NE(replaced, "one two one");
+  const std::vector<std::string> lines = ghost_lines();
+  ASSERT_EQ(lines.size(), 2u) << narrow(trail_text());
+  EXPECT_EQ(lines[0], "~ GhostExecute `fd` `ta` `find_text` 2117 `two` 1 0");
+  EXPECT_EQ(lines[1], "~ GhostExecute `fd` `ta` `find_replace_text` 2118 `two` `three` 1 0");
+
+  ASSERT_EQ(ui_modify("fd", "ta", UI_value_Attr, u"one two one", 0), 0);
+  ASSERT_EQ(ui_do_operation("fd", "ta", UI_set_caret_position_Op, 0), 0);
+  run_with("play");
+  EXPECT_EQ(offer(lines[0]), 0);
+  EXPECT_EQ(selection(), selected);
+  EXPECT_EQ(offer(lines[1]), 0);
+  EXPECT_EQ(value(), replaced);
   EXPECT_EQ(capture.text().find("Unable to replay"), std::string::npos) << capture.text();
 }
 

@@ -10,6 +10,13 @@
 // component, and its rectangle on the screen) and values.txt when it ends
 // (the values a user can change). It ends with 0 through File > Exit or
 // the dialog's close box.
+//
+// A ghost session replayed from a trail never returns from ui_initialize:
+// the replay makes the program's toolkit calls itself and ends the process
+// at the trail's end. So what the replay must see is set up before the
+// toolkit starts (the -out option and the end's values), and the program's
+// own class, whose code a replay cannot call, is added at run time rather
+// than named in gallery.res, so that the dialog itself is made again.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +24,7 @@
 #include <string>
 
 #include "coreservices/buildinfo.h"
+#include "coreservices/runmode.h"
 #include "plat/crtfile.h"
 #include "plat/env.h"
 #include "plat/module.h"
@@ -77,15 +85,15 @@ void define_patch(const char* name, int* count_a, ui_user_class_default** list_a
                   int* count_e, int** list_e) {
   static ui_user_class_default defaults[] = {{UI_background_color_Attr, 255}};
   static int settable[] = {UI_visible_Attr, UI_background_color_Attr, UI_sensitive_Attr};
-  static int parents[] = {UI_Dialog_Class, UI_Layout_Class, 0};
+  static int parents[] = {UI_NakedWindow_Class, 0};
   static int children[] = {UI_Label_Class, 0};
   const int self = _ui_krn_class_id_by_name(name);
-  parents[2] = self;
+  parents[1] = self;
   children[1] = self;
   *count_a = 1, *list_a = defaults;
   *count_b = 3, *list_b = settable;
   *count_c = 0, *list_c = nullptr;
-  *count_d = 3, *list_d = parents;
+  *count_d = 2, *list_d = parents;
   *count_e = 2, *list_e = children;
   const auto as_method = [](auto f) { return reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(f)); };
   hooks[UI_USER_GET_SIZE] = as_method(patch_size);
@@ -163,7 +171,10 @@ void write_rects() {
   write_out("rects.txt", out);
 }
 
-void write_values() {
+// At the end of the process, however it ends: the program's own exit or
+// the end of a replayed trail.
+void write_values(int /*code*/) {
+  if (_ui_krn_global_device_hash_find(kGallery) == DB_HANDLE_ERROR) return;
   int check = -1, slider = -1, spin = -1;
   ui_inquire(kGallery, "check", UI_set_Attr, &check, 0);
   ui_inquire(kGallery, "slider", UI_integer_Attr, &slider, 0);
@@ -174,10 +185,7 @@ void write_values() {
 
 // ---- The buttons and the menu -----------------------------------------------------------------
 
-void on_exit(void*, void*) {
-  write_values();
-  ui_exit_device(kGallery, 0);
-}
+void on_exit(void*, void*) { ui_exit_device(kGallery, 0); }
 
 void on_file(void*, void*) {
   const char* patterns[] = {"*"};
@@ -204,8 +212,8 @@ bool checked(int result, const char* what) {
   return false;
 }
 
-// What resource texts cannot say: the Tree's items, the patch's inner
-// patch, the PHolder's resource and the actions.
+// What resource texts cannot say: the Tree's items, the PHolder's
+// resource and the actions.
 bool fill() {
   bool ok = true;
   const auto check = [&ok](int result, const char* what) { ok = checked(result, what) && ok; };
@@ -223,8 +231,6 @@ bool fill() {
     check(ui_do_operation(kGallery, "tree", UI_set_row_cell_labels_Op, i.name, i.cells), "a Tree row");
   }
   check(ui_do_operation(kGallery, "tree", UI_item_modify_Op, "root", UI_expanded_Attr, 1, 0), "the Tree's root opened");
-  check(ui_do_operation(kGallery, "patch", UI_add_component_Op, "patch_in", kPatchClass, UI_background_color_Attr, 6, 0),
-        "the inner patch");
   check(ui_modify(kGallery, "holder", UI_file_name_Attr, kResource, UI_res_name_Attr, "filled", 0),
         "the PHolder's resource");
   struct Button {
@@ -241,8 +247,8 @@ bool fill() {
 }
 
 // What goes over components that show already: the Shadow over its Label
-// and the children of the NakedWindow and the ZGLWindow, which the
-// application places itself.
+// and the children of the NakedWindows and the ZGLWindow, which the
+// application places itself; the program's own class is one of them.
 bool fill_shown() {
   bool ok = true;
   const auto check = [&ok](int result, const char* what) { ok = checked(result, what) && ok; };
@@ -253,6 +259,13 @@ bool fill_shown() {
         "the NakedWindow's child");
   check(ui_do_operation(kGallery, "naked_label", UI_set_component_size_Op, 100, 18), "the NakedWindow's child");
   check(ui_do_operation(kGallery, "naked_label", UI_set_component_pos_Op, 10, 6), "the NakedWindow's child");
+  check(ui_do_operation(kGallery, "patchbox", UI_add_component_Op, "patch", kPatchClass, UI_background_color_Attr, 2,
+                        0),
+        "the program's own class");
+  check(ui_do_operation(kGallery, "patch", UI_add_component_Op, "patch_in", kPatchClass, UI_background_color_Attr, 6, 0),
+        "the inner patch");
+  check(ui_do_operation(kGallery, "patch", UI_set_component_size_Op, 120, 32), "the program's own class");
+  check(ui_do_operation(kGallery, "patch", UI_set_component_pos_Op, 6, 4), "the program's own class");
   check(ui_do_operation(kGallery, "graphics", UI_add_component_Op, "graphics_label", "Label", UI_label_Attr,
                         u"A Label over a ZGLWindow", 0),
         "the ZGLWindow's child");
@@ -271,14 +284,21 @@ int main(int argc, char** argv) {
   zel_application_name_set(kApplication);
   for (const char* variable : {kDirectoryVariable, kResourceVariable})
     if (GetEnvironmentVariableA(variable, nullptr, 0) == 0) SetEnvironmentVariableA(variable, folder.c_str());
-  if (ui_initialize(&argc, argv, "UiGallery", kApplication) != 0) return 1;
+  // Taken out before the toolkit reads the rest: a replay does not return.
+  int kept = 1;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-out") == 0 && i + 1 < argc) {
+    if (std::strcmp(argv[i], "-out") == 0 && i + 1 < argc)
       g_out = argv[++i];
-    } else {
-      std::fprintf(stderr, "usage: ui_gallery [-out DIR] [toolkit options]\n");
-      return 2;
-    }
+    else
+      argv[kept++] = argv[i];
+  }
+  argc = kept;
+  argv[argc] = nullptr;
+  zel_atexit(write_values);
+  if (ui_initialize(&argc, argv, "UiGallery", kApplication) != 0) return 1;
+  if (argc > 1) {
+    std::fprintf(stderr, "usage: ui_gallery [-out DIR] [toolkit options]\n");
+    return 2;
   }
   int id = -1;
   if (ui_global_do_operation(UI_register_component_class_Op, kPatchClass, reinterpret_cast<void*>(define_patch), &id) !=
@@ -293,10 +313,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!fill()) return 1;
-  if (ui_manage_device(kGallery) != 0 || ui_manage_device(kPalette) != 0 ||
-      ui_do_operation(kGallery, "dock", UI_add_dialog_Op, kPalette) != 0 || !fill_shown())
+  if (ui_do_operation(kGallery, "dock", UI_add_dialog_Op, kPalette) != 0 || ui_manage_device(kGallery) != 0 ||
+      ui_manage_device(kPalette) != 0 || !fill_shown())
     return 1;
   ui_sub_loop();
   write_rects();
-  return ui_activate_device(kGallery);
+  zel_exit(ui_activate_device(kGallery));
+  return 1;  // zel_exit returns only when an exit function threw
 }

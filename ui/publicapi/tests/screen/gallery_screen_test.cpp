@@ -202,10 +202,9 @@ TEST(GalleryOnScreen, EveryClassShowsInTheWindowAndAMenuOpens) {
 }
 
 // A session recorded as a ghost session with its trail replays from that
-// trail to the end: exit code 0 and the values the recording ended with.
-// Kept off: the replay ends the process before the gallery has written
-// the values it shows, so they cannot be compared yet.
-TEST(GalleryOnScreen, DISABLED_ARecordedGhostSessionReplaysToTheSameEnd) {
+// trail to the end: every record replayed, exit code 0 and the values the
+// recording ended with.
+TEST(GalleryOnScreen, ARecordedGhostSessionReplaysToTheSameEnd) {
   if (!g_x.start("-screen 0 1280x1024x24 -br", ZV_XPROBE)) GTEST_SKIP() << "xvfb not installed (scripts/setup.sh installs it)";
   zvt::TempDir dir("gallery_ghost");
   const std::string ghosts = dir.file("ghosts"), trail = dir.file("session.txt");
@@ -215,6 +214,7 @@ TEST(GalleryOnScreen, DISABLED_ARecordedGhostSessionReplaysToTheSameEnd) {
     Gallery gallery;
     const std::map<std::string, Shown> shown = show(gallery, dir.file("recorded"), " -uitrailout " + trail);
     ASSERT_FALSE(shown.empty()) << "the gallery never showed";
+    ASSERT_TRUE(zvt::eventually([&] { return g_x.probe("find UI Gallery") != "none"; }));
     const auto check = shown.find("CheckButton");
     ASSERT_NE(check, shown.end());
     EXPECT_EQ(g_x.probe("click " + centre_of(check->second.r) + " 1"), "ok");
@@ -227,9 +227,12 @@ TEST(GalleryOnScreen, DISABLED_ARecordedGhostSessionReplaysToTheSameEnd) {
   EXPECT_EQ(recorded, "check 0\nslider 40\nspin 5\n") << "the click unset the CheckButton";
   const std::string played = dir.file("played");
   ASSERT_EQ(plat::make_directory(played.c_str()), 0);
-  const zvt::ChildResult replay = zvt::run_child({ZV_GALLERY, "-out", played, "-uitrail", trail},
-                                                 {"UI_GHOST=play exit", "UI_GHOST_DIR=" + ghosts}, {}, zvt::kHangMs);
+  // The application's messages show what could not be replayed.
+  const zvt::ChildResult replay =
+      zvt::run_child({ZV_GALLERY, "-out", played, "-uitrail", trail},
+                     {"UI_GHOST=play exit", "UI_GHOST_DIR=" + ghosts, "UI_MSG_AUDIENCE=APPLICATION"}, {}, zvt::kHangMs);
   EXPECT_EQ(replay.exit_code, 0) << replay.err;
+  EXPECT_EQ(replay.err.find("Unable to replay"), std::string::npos) << replay.err;
   EXPECT_EQ(zvt::file_bytes(played + "/values.txt"), recorded);
   g_x.stop();
 }
