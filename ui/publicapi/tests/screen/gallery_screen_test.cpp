@@ -132,6 +132,28 @@ std::map<std::string, Shown> show(Gallery& gallery, const std::string& out, cons
   return read_rects(zvt::file_bytes(rects));
 }
 
+// The window's picture once every class in it shows more than a flat
+// colour (a class still unpainted shows one, so the picture is taken until
+// all are drawn, or a hang); flat gets the classes that never were.
+zvt::ScreenShot drawn(const std::map<std::string, Shown>& shown, const RECT& window, const char* file,
+                      std::vector<std::string>* flat) {
+  zvt::ScreenShot picture;
+  const auto unpainted = [&] {
+    std::vector<std::string> out;
+    for (const std::string& klass : expected_classes()) {
+      const auto it = shown.find(klass);
+      if (it != shown.end() && inside(it->second.r, window) && !patterned(picture, it->second.r)) out.push_back(klass);
+    }
+    return out;
+  };
+  zvt::eventually([&] {
+    picture = g_x.shot(window.left, window.top, window.right - window.left, window.bottom - window.top, shot_file(file));
+    return !picture.rgb.empty() && unpainted().empty();
+  });
+  *flat = picture.rgb.empty() ? expected_classes() : unpainted();
+  return picture;
+}
+
 std::string centre_of(const RECT& r) {
   return std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2);
 }
@@ -175,24 +197,11 @@ TEST(GalleryOnScreen, EveryClassShowsInTheWindowAndAMenuOpens) {
     ASSERT_NE(it, shown.end()) << klass << " is not in the gallery";
     EXPECT_TRUE(inside(it->second.r, window)) << klass << " " << it->second.name << " lies outside " << found;
   }
-  // Drawn: every class shows more than a flat colour (a class still
-  // unpainted shows one, so the picture is taken until all are drawn).
-  zvt::ScreenShot picture;
-  const auto flat = [&] {
-    std::vector<std::string> out;
-    for (const std::string& klass : expected_classes()) {
-      const auto it = shown.find(klass);
-      if (it != shown.end() && inside(it->second.r, window) && !patterned(picture, it->second.r)) out.push_back(klass);
-    }
-    return out;
-  };
-  zvt::eventually([&] {
-    picture = g_x.shot(window.left, window.top, window.right - window.left, window.bottom - window.top,
-                       shot_file("gallery.png"));
-    return !picture.rgb.empty() && flat().empty();
-  });
+  // Drawn: every class shows more than a flat colour.
+  std::vector<std::string> flat;
+  const zvt::ScreenShot picture = drawn(shown, window, "gallery.png", &flat);
   ASSERT_FALSE(picture.rgb.empty());
-  EXPECT_EQ(flat(), std::vector<std::string>{}) << "classes shown as one flat colour";
+  EXPECT_EQ(flat, std::vector<std::string>{}) << "classes shown as one flat colour";
   EXPECT_EQ(picture.translucent, 0);
 
   exit_through_the_menu(shown, "menu");
@@ -214,7 +223,13 @@ TEST(GalleryOnScreen, ARecordedGhostSessionReplaysToTheSameEnd) {
     Gallery gallery;
     const std::map<std::string, Shown> shown = show(gallery, dir.file("recorded"), " -uitrailout " + trail);
     ASSERT_FALSE(shown.empty()) << "the gallery never showed";
-    ASSERT_TRUE(zvt::eventually([&] { return g_x.probe("find UI Gallery") != "none"; }));
+    std::string found;
+    ASSERT_TRUE(zvt::eventually([&] { return (found = g_x.probe("find UI Gallery")) != "none"; }));
+    // A press before the window is drawn could reach it before it takes
+    // input: the recording would then lack the click.
+    std::vector<std::string> flat;
+    ASSERT_FALSE(drawn(shown, window_rect(found), "gallery_ghost.png", &flat).rgb.empty());
+    ASSERT_EQ(flat, std::vector<std::string>{});
     const auto check = shown.find("CheckButton");
     ASSERT_NE(check, shown.end());
     EXPECT_EQ(g_x.probe("click " + centre_of(check->second.r) + " 1"), "ok");
