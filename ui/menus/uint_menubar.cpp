@@ -761,13 +761,17 @@ void platform_grab(DBHandle c) {
     _ui_view_set_grab(bar, 1);
     return;
   }
+  // Without real capture (a shadow's drag holds the pointer and opens
+  // menus on its way) the bar takes neither the focus nor the pointer:
+  // either would end that drag.
+  if (_ui_use_capture() == 0) return;
   HWND bar = static_cast<HWND>(p->bar);
   SetFocus(bar);
   if (const int i = index_of(titles(c), selected(c)); i >= 0) platform_invalidate(c, i);
   // Before the capture, so that the hover still finds the title under
   // the pointer.
   drop_pending_moves(bar);
-  if (_ui_use_capture() != 0 && GetCapture() != bar) _uint_set_capture(bar);
+  if (GetCapture() != bar) _uint_set_capture(bar);
   drop_pending_moves(bar);
 }
 

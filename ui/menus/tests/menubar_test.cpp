@@ -974,6 +974,29 @@ TEST_P(MenuBarTest, TheOpeningPressReleasedOverItsMenuChoosesNothing) {
   EXPECT_EQ(chosen + static_cast<int>(!open("file")), 2);
 }
 
+// With real capture off (a shadow's drag holds the pointer and opens menus
+// on its way) an opened title leaves the keyboard focus and the capture
+// where they are: taking either would end that drag.
+class MenuBarCaptureOffTest : public MenuBarTest {};
+INSTANTIATE_TEST_SUITE_P(Windows, MenuBarCaptureOffTest, ::testing::Values(Mode::windows));
+
+TEST_P(MenuBarCaptureOffTest, AnOpenedTitleLeavesTheFocusAndThePointerWhereTheyAre) {
+  const HWND holder = outer(dlg_);
+  SetCapture(holder);
+  const HWND focused = GetFocus();
+  ASSERT_NE(focused, nullptr);
+  const int was = _ui_set_capture_mode(0);
+  choose({"file"});
+  pump();
+  const HWND capture_now = GetCapture(), focus_now = GetFocus();
+  _ui_set_capture_mode(was);
+  EXPECT_TRUE(open("file"));
+  EXPECT_EQ(capture_now, holder);
+  EXPECT_EQ(focus_now, focused);
+  choose({});
+  ReleaseCapture();
+}
+
 // A desktop that holds buttons and their accelerators: the containers'
 // Desktop class, which their layer registers at the start.
 class MenuBarDesktopTest : public MenuBarTest {};
