@@ -975,12 +975,12 @@ TEST_P(MenuBarTest, TheOpeningPressReleasedOverItsMenuChoosesNothing) {
 }
 
 // With real capture off (a shadow's drag holds the pointer and opens menus
-// on its way) an opened title leaves the keyboard focus and the capture
+// on its way) an opened title or popup menu leaves the keyboard focus and the capture
 // where they are: taking either would end that drag.
 class MenuBarCaptureOffTest : public MenuBarTest {};
 INSTANTIATE_TEST_SUITE_P(Windows, MenuBarCaptureOffTest, ::testing::Values(Mode::windows));
 
-TEST_P(MenuBarCaptureOffTest, AnOpenedTitleLeavesTheFocusAndThePointerWhereTheyAre) {
+TEST_P(MenuBarCaptureOffTest, AnOpenedTitleOrPopupLeavesTheFocusAndThePointerWhereTheyAre) {
   const HWND holder = outer(dlg_);
   SetCapture(holder);
   const HWND focused = GetFocus();
@@ -988,13 +988,23 @@ TEST_P(MenuBarCaptureOffTest, AnOpenedTitleLeavesTheFocusAndThePointerWhereTheyA
   const int was = _ui_set_capture_mode(0);
   choose({"file"});
   pump();
-  const HWND capture_now = GetCapture(), focus_now = GetFocus();
-  _ui_set_capture_mode(was);
-  EXPECT_TRUE(open("file"));
-  EXPECT_EQ(capture_now, holder);
-  EXPECT_EQ(focus_now, focused);
+  const HWND capture_over_title = GetCapture(), focus_over_title = GetFocus();
+  const bool title_open = open("file");
   choose({});
+  const DBHandle pop = _ui_krn_find_menu(bar_, "barpop");
+  _ui_krn_class_do_operation(pop, UI_menu_popup_Op);
+  pump();
+  const HWND capture_over_popup = GetCapture(), focus_over_popup = GetFocus();
+  const bool popup_open = get(pop, UI_managed_Attr) != 0;
+  _ui_krn_class_do_operation(pop, UI_menu_close_Op);
+  _ui_set_capture_mode(was);
   ReleaseCapture();
+  EXPECT_TRUE(title_open);
+  EXPECT_EQ(capture_over_title, holder);
+  EXPECT_EQ(focus_over_title, focused);
+  EXPECT_TRUE(popup_open);
+  EXPECT_EQ(capture_over_popup, holder);
+  EXPECT_EQ(focus_over_popup, focused);
 }
 
 // A desktop that holds buttons and their accelerators: the containers'

@@ -756,7 +756,8 @@ TEST_P(SpyTest, DraggingTheFinderToolOutlinesAndPicksWhatIsUnderIt) {
 struct MenuDragSeen {
   std::vector<std::string> bar_held_over_file, bar_held_over_edit, bar_after;
   bool shadow_with_file_open = false, shadow_with_edit_open = false;
-  std::u16string over_open, over_deep, over_cut;
+  std::u16string over_open, over_deep, over_cut, dropped_on, over_hint;
+  bool pop_shown = false, shadow_with_pop_open = false, pop_shown_after = true;
   bool file_shown = false, more_shown = false, file_shown_after_swap = true, more_shown_after_swap = true,
        edit_shown = false, edit_shown_after = true;
 };
@@ -847,6 +848,24 @@ void drag_through_menus() {
   ui_sub_loop();
   g_menu_drag.bar_after = bar_selection();
   g_menu_drag.edit_shown_after = shown("edit");
+  g_menu_drag.dropped_on = finder_text("component");
+  // The right button opens the popup menu of what it is held over.
+  pointer_to(hot);
+  plat::inject_button(VK_RBUTTON, true);
+  ui_sub_loop();
+  const POINT filler = screen_centre("filler");
+  pointer_to({filler.x - 1, filler.y});
+  pointer_to(filler);
+  hold();
+  g_menu_drag.pop_shown = shown("pop");
+  g_menu_drag.shadow_with_pop_open = exists(kFinder, "shadow");
+  const POINT hint = screen_centre("hint");
+  pointer_to({hint.x - 1, hint.y});
+  pointer_to(hint);
+  g_menu_drag.over_hint = finder_text("component");
+  plat::inject_button(VK_RBUTTON, false);
+  ui_sub_loop();
+  g_menu_drag.pop_shown_after = shown("pop");
   ui_push_action(kFinder, "ok", UI_Activate_Action);
 }
 
@@ -855,11 +874,12 @@ TEST_P(SpyTest, MenusUnderTheDraggedToolOpenAndTheDropClosesThem) {
   ASSERT_EQ(ui_create_device_from_string(
                 "spymenu", "spymenu.res",
                 "(Dialog spymenu (Components (MenuBar bar file edit) (Label filler))"
-                " (Resources (.X_Pos 1400) (.Y_Pos 300) (filler.Label \"..........\")"
+                " (Resources (.X_Pos 1400) (.Y_Pos 300) (filler.Label \"..........\") (filler.PopupMenu \"pop\")"
                 " (.Layout (Grid (Rows 0 1) (Cols 1) bar filler))))"
                 "(MenuPane file (Components (PushButton open) (CascadeButton more moremenu))"
                 " (Resources (.Label \"File\") (open.Label \"Open\") (more.Label \"More\")))"
                 "(MenuPane moremenu (Components (PushButton deep)) (Resources (deep.Label \"Deep\")))"
+                "(MenuPane pop (Components (PushButton hint)) (Resources (hint.Label \"Hint\")))"
                 "(MenuPane edit (Components (PushButton cut)) (Resources (.Label \"Edit\") (cut.Label \"Cut\")))"),
             0);
   ui_manage_device("spymenu");
@@ -882,8 +902,13 @@ TEST_P(SpyTest, MenusUnderTheDraggedToolOpenAndTheDropClosesThem) {
   EXPECT_EQ(g_menu_drag.over_cut, u"cut");
   EXPECT_EQ(g_menu_drag.bar_after, std::vector<std::string>{}) << "the drop closes the menus";
   EXPECT_FALSE(g_menu_drag.edit_shown_after);
-  const DBHandle cut = _ui_mgr_find_component("spymenu", "cut");
-  EXPECT_EQ(selected(), (std::vector<std::string>{db_key_path(cut)})) << capture_.text();
+  EXPECT_EQ(g_menu_drag.dropped_on, u"cut");
+  EXPECT_TRUE(g_menu_drag.pop_shown);
+  EXPECT_TRUE(g_menu_drag.shadow_with_pop_open) << "opening the popup kept the drag";
+  EXPECT_EQ(g_menu_drag.over_hint, u"hint");
+  EXPECT_FALSE(g_menu_drag.pop_shown_after);
+  const DBHandle hint = _ui_mgr_find_component("spymenu", "hint");
+  EXPECT_EQ(selected(), (std::vector<std::string>{db_key_path(hint)})) << capture_.text();
   ui_destroy_device("spymenu");
 }
 
