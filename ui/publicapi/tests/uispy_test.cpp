@@ -912,6 +912,55 @@ TEST_P(SpyTest, MenusUnderTheDraggedToolOpenAndTheDropClosesThem) {
   ui_destroy_device("spymenu");
 }
 
+// In text mode an option menu held over shows its list, and the drag goes
+// on over it.
+struct ListDragSeen {
+  int shown_held = 0, shown_after = 1;
+  bool shadow_with_list_open = false;
+};
+ListDragSeen g_list_drag;
+
+void drag_text_tool_over_option_menu() {
+  const auto* parts = static_cast<ui_drawarea_parts_t*>(
+      _ui_attr_retrieve_ptr(_ui_mgr_find_component(kFinder, "text_tool"), UI_class_parts_Attr));
+  POINT hot{15, 16};
+  ClientToScreen(static_cast<HWND>(parts->drawing), &hot);
+  const DBHandle om = _ui_mgr_find_component("spymenu", "choice");
+  ui_sub_loop();
+  pointer_to(hot);
+  plat::inject_button(VK_LBUTTON, true);
+  ui_sub_loop();
+  const POINT on = screen_centre("choice");
+  pointer_to({on.x - 1, on.y});
+  pointer_to(on);
+  hold();
+  g_list_drag.shown_held = _ui_attr_retrieve_int(om, UI_shown_Attr);
+  g_list_drag.shadow_with_list_open = exists(kFinder, "shadow");
+  plat::inject_button(VK_LBUTTON, false);
+  ui_sub_loop();
+  g_list_drag.shown_after = _ui_attr_retrieve_int(om, UI_shown_Attr);
+  ui_push_action(kFinder, "ok", UI_Activate_Action);
+}
+
+TEST_P(SpyTest, TheTextFindersDragShowsAnOptionMenusListAndTheDropClosesIt) {
+  if (GetParam() == Mode::none) GTEST_SKIP() << "no pointer and no timers without graphics";
+  ASSERT_EQ(ui_create_device_from_string("spymenu", "spymenu.res",
+                                         "(Dialog spymenu (Components (OptionMenu choice)) (Resources (.X_Pos 1400)"
+                                         " (.Y_Pos 300) (choice.Names \"a\" \"b\") (choice.Labels \"A\" \"B\")"
+                                         " (.Layout (Grid (Rows 1) (Cols 1) choice))))"),
+            0);
+  ui_manage_device("spymenu");
+  g_list_drag = ListDragSeen{};
+  plat::use_virtual_clock(true);
+  pubapi_tests::soon(drag_text_tool_over_option_menu);
+  press("find_text");
+  plat::use_virtual_clock(false);
+  EXPECT_EQ(g_list_drag.shown_held, 1);
+  EXPECT_TRUE(g_list_drag.shadow_with_list_open) << "showing the list kept the drag";
+  EXPECT_EQ(g_list_drag.shown_after, 0) << "the drop closes the list";
+  ui_destroy_device("spymenu");
+}
+
 // The text finder over a label: its text and help text, where it lies,
 // and no origins shown while text origins are not tracked.
 struct TextSeen {
