@@ -782,9 +782,9 @@ bool shown(const char* menu) {
   return w != nullptr && IsWindowVisible(w) != FALSE;
 }
 
-POINT screen_centre(const char* name) {
+POINT screen_centre(const char* name, const char* device = "spymenu") {
   int at[4] = {0, 0, 0, 0};
-  ui_do_operation("spymenu", name, UI_get_comp_screen_rect_Op, at);
+  ui_do_operation(device, name, UI_get_comp_screen_rect_Op, at);
   return {at[0] + at[2] / 2, at[1] + at[3] / 2};
 }
 
@@ -925,12 +925,12 @@ void drag_text_tool_over_option_menu() {
       _ui_attr_retrieve_ptr(_ui_mgr_find_component(kFinder, "text_tool"), UI_class_parts_Attr));
   POINT hot{15, 16};
   ClientToScreen(static_cast<HWND>(parts->drawing), &hot);
-  const DBHandle om = _ui_mgr_find_component("spymenu", "choice");
+  const DBHandle om = _ui_mgr_find_component("spylist", "choice");
   ui_sub_loop();
   pointer_to(hot);
   plat::inject_button(VK_LBUTTON, true);
   ui_sub_loop();
-  const POINT on = screen_centre("choice");
+  const POINT on = screen_centre("choice", "spylist");
   pointer_to({on.x - 1, on.y});
   pointer_to(on);
   hold();
@@ -944,12 +944,12 @@ void drag_text_tool_over_option_menu() {
 
 TEST_P(SpyTest, TheTextFindersDragShowsAnOptionMenusListAndTheDropClosesIt) {
   if (GetParam() == Mode::none) GTEST_SKIP() << "no pointer and no timers without graphics";
-  ASSERT_EQ(ui_create_device_from_string("spymenu", "spymenu.res",
-                                         "(Dialog spymenu (Components (OptionMenu choice)) (Resources (.X_Pos 1400)"
+  ASSERT_EQ(ui_create_device_from_string("spylist", "spylist.res",
+                                         "(Dialog spylist (Components (OptionMenu choice)) (Resources (.X_Pos 1400)"
                                          " (.Y_Pos 300) (choice.Names \"a\" \"b\") (choice.Labels \"A\" \"B\")"
                                          " (.Layout (Grid (Rows 1) (Cols 1) choice))))"),
             0);
-  ui_manage_device("spymenu");
+  ui_manage_device("spylist");
   g_list_drag = ListDragSeen{};
   plat::use_virtual_clock(true);
   pubapi_tests::soon(drag_text_tool_over_option_menu);
@@ -958,7 +958,7 @@ TEST_P(SpyTest, TheTextFindersDragShowsAnOptionMenusListAndTheDropClosesIt) {
   EXPECT_EQ(g_list_drag.shown_held, 1);
   EXPECT_TRUE(g_list_drag.shadow_with_list_open) << "showing the list kept the drag";
   EXPECT_EQ(g_list_drag.shown_after, 0) << "the drop closes the list";
-  ui_destroy_device("spymenu");
+  ui_destroy_device("spylist");
 }
 
 // The text finder over a label: its text and help text, where it lies,
