@@ -753,7 +753,10 @@ int platform_destroy(DBHandle c) {
 
 void platform_grab(DBHandle c) {
   parts_t* p = parts_of(c);
-  if (p == nullptr) return;
+  // Without real capture (a shadow's drag holds the pointer and opens
+  // menus on its way) the bar takes neither the focus nor the pointer:
+  // either would end that drag.
+  if (p == nullptr || _ui_use_capture() == 0) return;
   if (views()) {
     auto* bar = static_cast<ui_view_t*>(p->bar);
     if (ui_winobj_t* host = _ui_view_root_host(bar); host != nullptr) _ui_winobj_activate(host);
@@ -767,7 +770,7 @@ void platform_grab(DBHandle c) {
   // Before the capture, so that the hover still finds the title under
   // the pointer.
   drop_pending_moves(bar);
-  if (_ui_use_capture() != 0 && GetCapture() != bar) _uint_set_capture(bar);
+  if (GetCapture() != bar) _uint_set_capture(bar);
   drop_pending_moves(bar);
 }
 

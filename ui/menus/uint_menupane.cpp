@@ -673,10 +673,14 @@ void platform_grab(DBHandle menu, int take) {
     }
     if (HWND holder = GetCapture(); holder != p[0])
       _ui_attr_modify_value(menu, kMenuSavedGrab, static_cast<void*>(holder));
-    if (get(menu, UI_auto_focus_Attr) != 0 && p[1] != nullptr) SetFocus(p[1]);
+    // Without real capture (a shadow's drag holds the pointer and opens
+    // menus on its way) the menu takes neither the focus nor the pointer:
+    // either would end that drag.
+    const bool capture = _ui_use_capture() != 0;
+    if (capture && get(menu, UI_auto_focus_Attr) != 0 && p[1] != nullptr) SetFocus(p[1]);
     if (menu_is_gallery(menu)) gallery_add(menu, p[0]);
     listen_to_actions(menu, true);
-    SetCapture(p[0]);
+    if (capture) SetCapture(p[0]);
     return;
   }
   gallery_remove(menu);

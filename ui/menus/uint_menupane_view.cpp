@@ -416,7 +416,10 @@ void view_grab(DBHandle menu, int take) {
   if (take != 0) {
     if (ui_view_t* holder = _ui_view_get_grab(); holder != outer)
       _ui_attr_modify_value(menu, kMenuSavedGrab, static_cast<void*>(holder));
-    if (get(menu, UI_auto_focus_Attr) != 0) {
+    // Without real capture the focus and the grab stay where they are, as
+    // with windows.
+    const bool capture = _ui_use_capture() != 0;
+    if (capture && get(menu, UI_auto_focus_Attr) != 0) {
       // The window object that has the keyboard now takes it back, with
       // its own focus view, when the menu goes.
       ui_view_t* focus_view = _ui_view_get_focus();
@@ -430,7 +433,7 @@ void view_grab(DBHandle menu, int take) {
     // A gallery leaves the pointer to its components while it is over it.
     if (menu_is_gallery(menu)) {
       view_gallery_add(menu, outer);
-    } else {
+    } else if (capture) {
       _ui_view_set_grab(outer, 1);
     }
     return;

@@ -974,6 +974,49 @@ TEST_P(MenuBarTest, TheOpeningPressReleasedOverItsMenuChoosesNothing) {
   EXPECT_EQ(chosen + static_cast<int>(!open("file")), 2);
 }
 
+// With real capture off (a shadow's drag holds the pointer and opens menus
+// on its way) an opened title or popup menu leaves the keyboard focus and the capture
+// where they are: taking either would end that drag.
+TEST_P(MenuBarTest, WithoutRealCaptureAnOpenedTitleOrPopupLeavesTheFocusAndThePointer) {
+  // Who holds the pointer and the keyboard.
+  const auto holders = [] {
+    return views() ? std::pair<const void*, const void*>{_ui_view_get_grab(), _ui_view_get_focus()}
+                   : std::pair<const void*, const void*>{GetCapture(), GetFocus()};
+  };
+  auto* ok = static_cast<ui_view_t* const*>(_ui_attr_retrieve_ptr(find("ok"), UI_class_parts_Attr));
+  ASSERT_NE(ok, nullptr);
+  if (views()) {
+    _ui_view_set_grab(ok[0], 1);
+  } else {
+    SetCapture(outer(dlg_));
+  }
+  const auto held = holders();
+  ASSERT_NE(held.first, nullptr);
+  ASSERT_NE(held.second, nullptr);
+  const int was = _ui_set_capture_mode(0);
+  choose({"file"});
+  pump();
+  const auto over_title = holders();
+  const bool title_open = open("file");
+  choose({});
+  const DBHandle pop = _ui_krn_find_menu(bar_, "barpop");
+  _ui_krn_class_do_operation(pop, UI_menu_popup_Op);
+  pump();
+  const auto over_popup = holders();
+  const bool popup_open = get(pop, UI_managed_Attr) != 0;
+  _ui_krn_class_do_operation(pop, UI_menu_close_Op);
+  _ui_set_capture_mode(was);
+  if (views()) {
+    _ui_view_set_grab(nullptr, 0);
+  } else {
+    ReleaseCapture();
+  }
+  EXPECT_TRUE(title_open);
+  EXPECT_EQ(over_title, held);
+  EXPECT_TRUE(popup_open);
+  EXPECT_EQ(over_popup, held);
+}
+
 // A desktop that holds buttons and their accelerators: the containers'
 // Desktop class, which their layer registers at the start.
 class MenuBarDesktopTest : public MenuBarTest {};

@@ -33,6 +33,7 @@
 #include "on_screen.h"
 #include "uicomponents/drawingarea.h"
 #include "plat/wm_input.h"
+#include "plat/wm_timer.h"
 #include "plat/gdi.h"
 
 using pubapi_tests::Mode;
@@ -747,6 +748,217 @@ TEST_P(SpyTest, DraggingTheFinderToolOutlinesAndPicksWhatIsUnderIt) {
   EXPECT_TRUE(has_row(attribute_rows("item_attributes"), u"Name\t\"b\"")) << "the item dropped on";
   press("simple");
   ui_destroy_device("spydrag");
+}
+
+// Menus under the dragged tool open so that what lies in them can be
+// picked: a menu bar entry held over opens its menu, another entry swaps
+// it, and the drop closes them all. The drag keeps the pointer meanwhile.
+struct MenuDragSeen {
+  std::vector<std::string> bar_held_over_file, bar_held_over_edit, bar_after;
+  bool shadow_with_file_open = false, shadow_with_edit_open = false;
+  std::u16string over_open, over_deep, over_cut, dropped_on, over_hint;
+  bool pop_shown = false, shadow_with_pop_open = false, pop_shown_after = true;
+  bool file_shown = false, more_shown = false, file_shown_after_swap = true, more_shown_after_swap = true,
+       edit_shown = false, edit_shown_after = true;
+};
+MenuDragSeen g_menu_drag;
+
+std::vector<std::string> bar_selection() {
+  int count = 0;
+  char** names = nullptr;
+  std::vector<std::string> out;
+  if (ui_inquire("spymenu", "bar", UI_selected_names_Attr, &count, &names, 0) != 0) return {"<none>"};
+  for (int i = 0; i < count; ++i) {
+    out.emplace_back(names[i]);
+    freemem(names[i]);
+  }
+  freemem(names);
+  return out;
+}
+
+bool shown(const char* menu) {
+  const DBHandle m = _ui_mgr_find_component("spymenu", menu);
+  HWND w = pubapi_tests::window_of(m);
+  return w != nullptr && IsWindowVisible(w) != FALSE;
+}
+
+POINT screen_centre(const char* name, const char* device = "spymenu") {
+  int at[4] = {0, 0, 0, 0};
+  ui_do_operation(device, name, UI_get_comp_screen_rect_Op, at);
+  return {at[0] + at[2] / 2, at[1] + at[3] / 2};
+}
+
+POINT title_centre(const char* entry) {
+  int bar[4] = {0, 0, 0, 0}, title[4] = {0, 0, 0, 0};
+  ui_do_operation("spymenu", "bar", UI_get_comp_screen_rect_Op, bar);
+  ui_do_operation("spymenu", "bar", UI_get_item_rect_Op, entry, title);
+  return {bar[0] + title[0] + title[2] / 2, bar[1] + title[1] + title[3] / 2};
+}
+
+// Holds the pointer still until the finder's menu timer is due.
+void hold() {
+  plat::advance_clock(600);
+  ui_sub_loop();
+}
+
+void drag_through_menus() {
+  const auto* parts = static_cast<ui_drawarea_parts_t*>(
+      _ui_attr_retrieve_ptr(_ui_mgr_find_component(kFinder, "tool"), UI_class_parts_Attr));
+  POINT hot{15, 16};
+  ClientToScreen(static_cast<HWND>(parts->drawing), &hot);
+  ui_sub_loop();
+  pointer_to(hot);
+  plat::inject_button(VK_LBUTTON, true);
+  ui_sub_loop();
+  const POINT file = title_centre("file");
+  pointer_to({file.x - 1, file.y});
+  pointer_to(file);
+  hold();
+  g_menu_drag.bar_held_over_file = bar_selection();
+  g_menu_drag.file_shown = shown("file");
+  g_menu_drag.shadow_with_file_open = exists(kFinder, "shadow");
+  const POINT open = screen_centre("open");
+  pointer_to({open.x - 1, open.y});
+  pointer_to(open);
+  g_menu_drag.over_open = finder_text("component");
+  // A cascade held over opens its menu beside it.
+  const POINT more = screen_centre("more");
+  pointer_to({more.x - 1, more.y});
+  pointer_to(more);
+  hold();
+  g_menu_drag.more_shown = shown("moremenu");
+  const POINT deep = screen_centre("deep");
+  pointer_to({deep.x - 1, deep.y});
+  pointer_to(deep);
+  g_menu_drag.over_deep = finder_text("component");
+  const POINT edit = title_centre("edit");
+  pointer_to({edit.x - 1, edit.y});
+  pointer_to(edit);
+  hold();
+  g_menu_drag.bar_held_over_edit = bar_selection();
+  g_menu_drag.file_shown_after_swap = shown("file");
+  g_menu_drag.more_shown_after_swap = shown("moremenu");
+  g_menu_drag.edit_shown = shown("edit");
+  g_menu_drag.shadow_with_edit_open = exists(kFinder, "shadow");
+  const POINT cut = screen_centre("cut");
+  pointer_to({cut.x - 1, cut.y});
+  pointer_to(cut);
+  g_menu_drag.over_cut = finder_text("component");
+  plat::inject_button(VK_LBUTTON, false);
+  ui_sub_loop();
+  g_menu_drag.bar_after = bar_selection();
+  g_menu_drag.edit_shown_after = shown("edit");
+  g_menu_drag.dropped_on = finder_text("component");
+  // The right button opens the popup menu of what it is held over.
+  pointer_to(hot);
+  plat::inject_button(VK_RBUTTON, true);
+  ui_sub_loop();
+  const POINT filler = screen_centre("filler");
+  pointer_to({filler.x - 1, filler.y});
+  pointer_to(filler);
+  hold();
+  g_menu_drag.pop_shown = shown("pop");
+  g_menu_drag.shadow_with_pop_open = exists(kFinder, "shadow");
+  const POINT hint = screen_centre("hint");
+  pointer_to({hint.x - 1, hint.y});
+  pointer_to(hint);
+  g_menu_drag.over_hint = finder_text("component");
+  plat::inject_button(VK_RBUTTON, false);
+  ui_sub_loop();
+  g_menu_drag.pop_shown_after = shown("pop");
+  ui_push_action(kFinder, "ok", UI_Activate_Action);
+}
+
+TEST_P(SpyTest, MenusUnderTheDraggedToolOpenAndTheDropClosesThem) {
+  if (GetParam() == Mode::none) GTEST_SKIP() << "no pointer and no timers without graphics";
+  ASSERT_EQ(ui_create_device_from_string(
+                "spymenu", "spymenu.res",
+                "(Dialog spymenu (Components (MenuBar bar file edit) (Label filler))"
+                " (Resources (.X_Pos 1400) (.Y_Pos 300) (filler.Label \"..........\") (filler.PopupMenu \"pop\")"
+                " (.Layout (Grid (Rows 0 1) (Cols 1) bar filler))))"
+                "(MenuPane file (Components (PushButton open) (CascadeButton more moremenu))"
+                " (Resources (.Label \"File\") (open.Label \"Open\") (more.Label \"More\")))"
+                "(MenuPane moremenu (Components (PushButton deep)) (Resources (deep.Label \"Deep\")))"
+                "(MenuPane pop (Components (PushButton hint)) (Resources (hint.Label \"Hint\")))"
+                "(MenuPane edit (Components (PushButton cut)) (Resources (.Label \"Edit\") (cut.Label \"Cut\")))"),
+            0);
+  ui_manage_device("spymenu");
+  g_menu_drag = MenuDragSeen{};
+  plat::use_virtual_clock(true);
+  pubapi_tests::soon(drag_through_menus);
+  press("find");
+  plat::use_virtual_clock(false);
+  EXPECT_EQ(g_menu_drag.bar_held_over_file, std::vector<std::string>{"file"});
+  EXPECT_TRUE(g_menu_drag.file_shown);
+  EXPECT_TRUE(g_menu_drag.shadow_with_file_open) << "opening the menu kept the drag";
+  EXPECT_EQ(g_menu_drag.over_open, u"open") << "a component inside the open menu";
+  EXPECT_TRUE(g_menu_drag.more_shown);
+  EXPECT_EQ(g_menu_drag.over_deep, u"deep");
+  EXPECT_EQ(g_menu_drag.bar_held_over_edit, std::vector<std::string>{"edit"});
+  EXPECT_FALSE(g_menu_drag.file_shown_after_swap);
+  EXPECT_FALSE(g_menu_drag.more_shown_after_swap);
+  EXPECT_TRUE(g_menu_drag.edit_shown);
+  EXPECT_TRUE(g_menu_drag.shadow_with_edit_open);
+  EXPECT_EQ(g_menu_drag.over_cut, u"cut");
+  EXPECT_EQ(g_menu_drag.bar_after, std::vector<std::string>{}) << "the drop closes the menus";
+  EXPECT_FALSE(g_menu_drag.edit_shown_after);
+  EXPECT_EQ(g_menu_drag.dropped_on, u"cut");
+  EXPECT_TRUE(g_menu_drag.pop_shown);
+  EXPECT_TRUE(g_menu_drag.shadow_with_pop_open) << "opening the popup kept the drag";
+  EXPECT_EQ(g_menu_drag.over_hint, u"hint");
+  EXPECT_FALSE(g_menu_drag.pop_shown_after);
+  const DBHandle hint = _ui_mgr_find_component("spymenu", "hint");
+  EXPECT_EQ(selected(), (std::vector<std::string>{db_key_path(hint)})) << capture_.text();
+  ui_destroy_device("spymenu");
+}
+
+// In text mode an option menu held over shows its list, and the drag goes
+// on over it.
+struct ListDragSeen {
+  int shown_held = 0, shown_after = 1;
+  bool shadow_with_list_open = false;
+};
+ListDragSeen g_list_drag;
+
+void drag_text_tool_over_option_menu() {
+  const auto* parts = static_cast<ui_drawarea_parts_t*>(
+      _ui_attr_retrieve_ptr(_ui_mgr_find_component(kFinder, "text_tool"), UI_class_parts_Attr));
+  POINT hot{15, 16};
+  ClientToScreen(static_cast<HWND>(parts->drawing), &hot);
+  const DBHandle om = _ui_mgr_find_component("spylist", "choice");
+  ui_sub_loop();
+  pointer_to(hot);
+  plat::inject_button(VK_LBUTTON, true);
+  ui_sub_loop();
+  const POINT on = screen_centre("choice", "spylist");
+  pointer_to({on.x - 1, on.y});
+  pointer_to(on);
+  hold();
+  g_list_drag.shown_held = _ui_attr_retrieve_int(om, UI_shown_Attr);
+  g_list_drag.shadow_with_list_open = exists(kFinder, "shadow");
+  plat::inject_button(VK_LBUTTON, false);
+  ui_sub_loop();
+  g_list_drag.shown_after = _ui_attr_retrieve_int(om, UI_shown_Attr);
+  ui_push_action(kFinder, "ok", UI_Activate_Action);
+}
+
+TEST_P(SpyTest, TheTextFindersDragShowsAnOptionMenusListAndTheDropClosesIt) {
+  if (GetParam() == Mode::none) GTEST_SKIP() << "no pointer and no timers without graphics";
+  ASSERT_EQ(ui_create_device_from_string("spylist", "spylist.res",
+                                         "(Dialog spylist (Components (OptionMenu choice)) (Resources (.X_Pos 1400)"
+                                         " (.Y_Pos 300) (choice.Names \"a\" \"b\") (choice.Labels \"A\" \"B\")"
+                                         " (.Layout (Grid (Rows 1) (Cols 1) choice))))"),
+            0);
+  ui_manage_device("spylist");
+  g_list_drag = ListDragSeen{};
+  plat::use_virtual_clock(true);
+  pubapi_tests::soon(drag_text_tool_over_option_menu);
+  press("find_text");
+  plat::use_virtual_clock(false);
+  EXPECT_EQ(g_list_drag.shown_held, 1);
+  EXPECT_TRUE(g_list_drag.shadow_with_list_open) << "showing the list kept the drag";
+  EXPECT_EQ(g_list_drag.shown_after, 0) << "the drop closes the list";
+  ui_destroy_device("spylist");
 }
 
 // The text finder over a label: its text and help text, where it lies,

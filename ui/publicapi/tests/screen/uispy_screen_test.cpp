@@ -4,7 +4,8 @@
 // page shown (kept as a PNG), the outline flash run to its end on the
 // toolkit's timer, and a style part's page with its colour labels, judged
 // from the server's pixels. Beside it, the Shadow the finder's drag lays
-// over its tool, in a plain dialog.
+// over its tool, in a plain dialog; then the finder's tool dragged by the
+// server's pointer over a list, the finder and the inspector.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,6 +23,7 @@
 #include "uikernel/attr_ids.h"
 #include "uikernel/device_hash.h"
 #include "uikernel/global_names.h"
+#include "uikernel/main_thread.h"
 #include "uikernel/op_ids.h"
 #include "uiplatform/colors.h"
 #include "uipublicapi/ui.h"
@@ -334,6 +336,148 @@ TEST(SpyOnScreen, AShadowOverADrawingAreaShowsTheDrawing) {
     ASSERT_EQ(ui_do_operation(device.c_str(), device.c_str(), UI_delete_component_Op, "shadow"), 0);
     ui_destroy_device(device.c_str());
   }
+}
+
+// ---- The finder's drag on the server ---------------------------------------------------
+
+constexpr const char* kFinder = "UI Spy Find Component";
+
+struct FinderDrag {
+  bool shadow_during = false, shadow_after = true;
+  std::string over_finder = "?", over_spy = "?", over_list = "?";
+  zvt::ScreenShot before, outlined, over_finder_shot, over_spy_shot, dropped;
+};
+FinderDrag g_fd;
+
+std::string finder_field(const char* field) {
+  char16_t* text = nullptr;
+  ui_inquire(kFinder, field, UI_value_Attr, &text, 0);
+  std::string out;
+  for (const char16_t* p = text; p != nullptr && *p != 0; ++p) out += static_cast<char>(*p);
+  ui_free(UI_value_Attr, &text, 0);
+  return out;
+}
+
+RECT rect_of(const char* device, const char* name) {
+  int at[4] = {0, 0, 0, 0};
+  ui_do_operation(device, name, UI_get_comp_screen_rect_Op, at);
+  return RECT{at[0], at[1], at[0] + at[2], at[1] + at[3]};
+}
+
+// The pointer moved by the server, and the toolkit run until the drag's
+// shadow has seen it.
+bool moved_to(POINT at) {
+  const DBHandle shadow = find(kFinder, "shadow");
+  if (shadow == DB_HANDLE_ERROR) return false;
+  const int x = _ui_attr_retrieve_int(shadow, UI_x_Attr), y = _ui_attr_retrieve_int(shadow, UI_y_Attr);
+  if (g_x.probe("move " + std::to_string(at.x) + " " + std::to_string(at.y)) != "ok") return false;
+  return zvt::run_until([&] {
+    return find(kFinder, "shadow") == shadow &&
+           (_ui_attr_retrieve_int(shadow, UI_x_Attr) != x || _ui_attr_retrieve_int(shadow, UI_y_Attr) != y);
+  });
+}
+
+// Entering a component tells the shadow only its new target; the next
+// motion inside it reaches the finder, which then names the device.
+bool pointer_over(POINT at, const std::string& device) {
+  return moved_to({at.x - 1, at.y}) && moved_to(at) &&
+         zvt::run_until([&] { return finder_field("device") == device; });
+}
+
+zvt::ScreenShot around(const RECT& r, const char* png) {
+  return g_x.shot(r.left - 3, r.top - 3, r.right - r.left + 6, r.bottom - r.top + 6,
+                  std::string(ZV_SCREEN_DIR) + "/" + png);
+}
+
+void drag_on_the_server() {
+  const DBHandle finder = find(kFinder, kFinder);
+  if (finder == DB_HANDLE_ERROR || !zvt::run_until_drawn(zvt::window_of(finder))) {
+    ui_push_action(kFinder, "cancel", UI_Activate_Action);
+    return;
+  }
+  const RECT tool = rect_of(kFinder, "tool"), list = rect_of("dragdlg", "lst"), ok = rect_of(kFinder, "ok");
+  RECT spy{};
+  GetWindowRect(zvt::window_of(find(kSpy, kSpy)), &spy);
+  const POINT on_list{(list.left + list.right) / 2, (list.top + list.bottom) / 2};
+  g_fd.before = around(list, "uispy_finder_before.png");
+  // Pressed on the tool's centre: the drag starts.
+  g_x.probe("move " + std::to_string((tool.left + tool.right) / 2) + " " + std::to_string((tool.top + tool.bottom) / 2));
+  g_x.probe("button 1 down");
+  g_fd.shadow_during = zvt::run_until([] { return find(kFinder, "shadow") != DB_HANDLE_ERROR; });
+  if (pointer_over(on_list, "dragdlg")) {
+    g_fd.over_list = finder_field("component");
+    g_fd.outlined = around(list, "uispy_finder_outline.png");
+  }
+  // Over the finder's own OK button, then over the inspector: nothing.
+  if (pointer_over({(ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2}, "")) {
+    g_fd.over_finder = finder_field("component");
+    g_fd.over_finder_shot = around(list, "uispy_finder_over_finder.png");
+  }
+  pointer_over(on_list, "dragdlg");
+  if (pointer_over({spy.right - 20, spy.bottom - 20}, "")) {
+    g_fd.over_spy = finder_field("component");
+    g_fd.over_spy_shot = around(list, "uispy_finder_over_spy.png");
+  }
+  pointer_over(on_list, "dragdlg");
+  g_x.probe("button 1 up");
+  zvt::run_until([] { return find(kFinder, "shadow") == DB_HANDLE_ERROR; });
+  g_fd.shadow_after = find(kFinder, "shadow") != DB_HANDLE_ERROR;
+  g_fd.dropped = around(list, "uispy_finder_dropped.png");
+  ui_push_action(kFinder, "ok", UI_Activate_Action);
+}
+
+TEST(SpyOnScreen, TheFinderToolDraggedOverAComponentOutlinesAndPicksIt) {
+  if (!on_server()) GTEST_SKIP() << kNoServer;
+  ASSERT_EQ(ui_create_device_from_string(
+                "dragdlg", "dragdlg.res",
+                "(Dialog dragdlg (Components (List lst)) (Resources (.X_Pos 900) (.Y_Pos 850) (.Label \"Drag\")"
+                " (lst.Names \"a\" \"b\") (lst.Labels \"Alpha\" \"Beta\") (.Layout (Grid (Rows 1) (Cols 1) lst))))"),
+            0);
+  ASSERT_EQ(ui_manage_device("dragdlg"), 0);
+  ASSERT_TRUE(zvt::run_until_drawn(zvt::window_of(find("dragdlg", "dragdlg"))));
+  ASSERT_EQ(ui_global_do_operation(UI_global_open_spy_Op), 0);
+  ASSERT_TRUE(zvt::run_until_drawn(zvt::window_of(find(kSpy, kSpy))));
+  g_fd = FinderDrag{};
+  main_thread_add_callback([](void*, void*) { drag_on_the_server(); }, nullptr, nullptr);
+  ui_push_action(kSpy, "find", UI_Activate_Action);
+  while (_ui_process_queued_action() != 0) {
+  }
+  EXPECT_EQ(find(kFinder, kFinder), DB_HANDLE_ERROR);
+  EXPECT_TRUE(g_fd.shadow_during);
+  EXPECT_FALSE(g_fd.shadow_after);
+  EXPECT_EQ(g_fd.over_list, "lst");
+  EXPECT_EQ(g_fd.over_finder, "") << "the finder never picks from itself";
+  EXPECT_EQ(g_fd.over_spy, "") << "nor from the inspector";
+  // The live outline: a frame two pixels wide inside the list's edge,
+  // inverted on the server, gone again away from the list and at the drop.
+  const RECT list = rect_of("dragdlg", "lst");
+  ASSERT_FALSE(g_fd.outlined.rgb.empty());
+  int framed = 0;
+  for (int y = list.top - 3; y < list.bottom + 3; ++y) {
+    for (int x = list.left - 3; x < list.right + 3; ++x) {
+      const bool inside = x >= list.left && x < list.right && y >= list.top && y < list.bottom;
+      const bool frame = inside && (x < list.left + 2 || x >= list.right - 2 || y < list.top + 2 || y >= list.bottom - 2);
+      const uint32_t want = frame ? g_fd.before.pixel(x, y) ^ 0xFFFFFFu : g_fd.before.pixel(x, y);
+      if (g_fd.outlined.pixel(x, y) != want) {
+        ADD_FAILURE() << "outline at " << x - list.left << "," << y - list.top;
+        return;
+      }
+      framed += frame ? 1 : 0;
+    }
+  }
+  EXPECT_GT(framed, 8);
+  EXPECT_EQ(g_fd.over_finder_shot.rgb, g_fd.before.rgb) << "no outline while over the finder";
+  EXPECT_EQ(g_fd.over_spy_shot.rgb, g_fd.before.rgb) << "no outline while over the inspector";
+  EXPECT_EQ(g_fd.dropped.rgb, g_fd.before.rgb) << "the drop clears the outline";
+  // The inspector shows the component dropped on.
+  const DBHandle tree = find(kSpy, "db");
+  const int n = _ui_attr_count(tree, UI_selected_names_Attr);
+  auto** names = static_cast<char**>(_ui_attr_retrieve_ptr(tree, UI_selected_names_Attr));
+  ASSERT_EQ(n, 1);
+  EXPECT_STREQ(names[0], db_key_path(find("dragdlg", "lst")));
+  ui_push_action(kSpy, "exit", UI_Activate_Action);
+  zvt::run_until([] { return find(kSpy, kSpy) == DB_HANDLE_ERROR; });
+  ui_destroy_device("dragdlg");
 }
 
 }  // namespace
