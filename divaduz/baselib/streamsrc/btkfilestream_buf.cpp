@@ -27,6 +27,7 @@
 #include "streamsrc_internal.h"
 #include "plat/error.h"
 #include "plat/file.h"
+#include "plat/sysinfo.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/print.h"
 #include "rtlcore/strutil.h"
@@ -224,8 +225,8 @@ namespace {
 // Chosen by a look at the processor, not by the loader: a resolver the
 // loader runs comes before a sanitizer's run time is up.
 bool mark_lines(char* text, int n, uint16_t* ends, int* count, bool end_byte) {
-  static const bool avx2 =
-      __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
+  static const bool avx2 = plat::cpu_supports(plat::CpuFeature::avx2) && plat::cpu_supports(plat::CpuFeature::bmi1) &&
+                           plat::cpu_supports(plat::CpuFeature::popcnt);
   return avx2 ? btk_mark_lines_avx2(text, n, ends, count, end_byte)
               : btk_mark_lines_sse2(text, n, ends, count, end_byte);
 }
