@@ -312,6 +312,23 @@ btkStringT<Ch>& btkStringT<Ch>::AssignCopy(const Ch* text, int length) {
 }
 
 template <class Ch>
+btkStringT<Ch>& btkStringT<Ch>::AssignPaddedCopy(const Ch* text, int length) {
+  AssignCopy(text, length);
+  if (text == nullptr || length <= 0 || static_cast<size_t>(length) * sizeof(Ch) >= kCopyPad) return *this;
+  btkStringRep* rep = Rep();
+  if (rep->room >= kCopyPad) return *this;
+  // A block with the room of the whole step, so that the next short text
+  // takes the inline road.
+  const uint32_t bytes = static_cast<uint32_t>(length + 1) * sizeof(Ch);
+  btkStringRep* wide = btk_string_rep_new(static_cast<uint32_t>(kCopyPad + sizeof(Ch)));
+  std::memcpy(wide->Text(), text_, bytes);
+  wide->size = bytes;
+  ReleaseRep();
+  SetRep(wide);
+  return *this;
+}
+
+template <class Ch>
 void btkStringT<Ch>::MakeUnique(uint32_t n) {
   if (text_ == nullptr || IsSharedEmpty()) {
     SetRep(btk_string_rep_new(n));
@@ -429,6 +446,7 @@ btkStringT<Ch>& btkStringT<Ch>::AppendGrowing(Ch c) {
   template btkStringT<Ch>& btkStringT<Ch>::operator=(btkStringT<Ch>&&);     \
   template btkStringT<Ch>& btkStringT<Ch>::Assign(const Ch*);               \
   template btkStringT<Ch>& btkStringT<Ch>::AssignCopy(const Ch*, int);      \
+  template btkStringT<Ch>& btkStringT<Ch>::AssignPaddedCopy(const Ch*, int); \
   template void btkStringT<Ch>::MakeUnique(uint32_t);                       \
   template btkStringRep* btkStringT<Ch>::GrowPrivate(btkStringRep*, uint32_t); \
   template void btkStringT<Ch>::Terminate(int);                             \

@@ -14,6 +14,7 @@
 #endif
 
 #include "intl_rt.h"
+#include "plat/sysinfo.h"
 
 namespace intl {
 
@@ -91,13 +92,11 @@ namespace {
 // gather the bytes of each character in one step (AVX-512 with VBMI2).
 // A block with an escape or anything ill-formed is declined, and the
 // character roads below take it, so that they alone decide the errors.
-// Asked while statics are set up, so the processor's features are read
-// here first rather than left to the run time's own constructor.
-const bool kUtf8Blocks = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi2") &&
-         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-}();
+// Asked while statics are set up: the features the loader found are there
+// already.
+const bool kUtf8Blocks = plat::cpu_supports(plat::CpuFeature::avx512bw) &&
+                         plat::cpu_supports(plat::CpuFeature::avx512vbmi2) &&
+                         plat::cpu_supports(plat::CpuFeature::bmi2) && plat::cpu_supports(plat::CpuFeature::popcnt);
 
 // Bytes the native block reads, and units it may write.
 constexpr size_t kN2wBlockIn = 66;

@@ -642,6 +642,12 @@ btk_entryvec* thread_list(btk_libs_ctx* ctx, btk_thread_rec* record, int flag, b
 
 int btk_module_base(void** base, const void* address) {
   if (base == nullptr || address == nullptr) return BTK_E_INVALID_ARG;
+  // An image's base comes from the loader's list; only other memory needs
+  // the region list VirtualQuery reads from /proc.
+  if (HMODULE image = plat::image_base(address)) {
+    *base = image;
+    return BTK_E_OK;
+  }
   MEMORY_BASIC_INFORMATION info{};
   if (VirtualQuery(address, &info, sizeof info) == 0 || info.AllocationBase == nullptr) return BTK_E_MODULE_NOT_FOUND;
   *base = info.AllocationBase;

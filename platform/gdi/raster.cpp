@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "gdi_internal.h"
+#include "plat/sysinfo.h"
 
 namespace gdi {
 
@@ -123,7 +124,7 @@ void keep_alpha_fill_plain(uint32_t* p, LONG n, uint32_t c) { keep_alpha_fill_bo
 // Chosen by a look at the processor, not by the loader: a resolver the
 // loader runs comes before a sanitizer's run time is up.
 void keep_alpha_fill(uint32_t* p, LONG n, uint32_t c) {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
+  static const bool avx2 = plat::cpu_supports(plat::CpuFeature::avx2);
   if (avx2) {
     keep_alpha_fill_avx2(p, n, c);
   } else {

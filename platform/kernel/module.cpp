@@ -32,18 +32,26 @@ struct Module {
   std::string path;  // "" for the main program
 };
 
-int collect(dl_phdr_info* info, size_t, void* data) {
-  auto* out = static_cast<std::vector<Module>*>(data);
-  uintptr_t lo = UINTPTR_MAX, hi = 0;
+// The extent of an image's loaded segments, its base rounded down to a
+// page; false for an image without any.
+bool image_extent(const dl_phdr_info* info, uintptr_t& lo, uintptr_t& hi) {
+  lo = UINTPTR_MAX;
+  hi = 0;
   for (int i = 0; i < info->dlpi_phnum; ++i) {
     const auto& ph = info->dlpi_phdr[i];
     if (ph.p_type != PT_LOAD) continue;
     lo = std::min<uintptr_t>(lo, info->dlpi_addr + ph.p_vaddr);
     hi = std::max<uintptr_t>(hi, info->dlpi_addr + ph.p_vaddr + ph.p_memsz);
   }
-  if (hi == 0) return 0;
-  long page = sysconf(_SC_PAGESIZE);
-  lo &= ~static_cast<uintptr_t>(page - 1);
+  if (hi == 0) return false;
+  lo &= ~static_cast<uintptr_t>(sysconf(_SC_PAGESIZE) - 1);
+  return true;
+}
+
+int collect(dl_phdr_info* info, size_t, void* data) {
+  auto* out = static_cast<std::vector<Module>*>(data);
+  uintptr_t lo, hi;
+  if (!image_extent(info, lo, hi)) return 0;
   out->push_back(Module{lo, hi, info->dlpi_name != nullptr ? info->dlpi_name : ""});
   return 0;
 }
@@ -63,6 +71,20 @@ bool module_containing(uintptr_t address, Module& m) {
     }
   }
   return false;
+}
+
+// The base of the image whose extent holds `address` (0 until found).
+struct ImageSearch {
+  uintptr_t address;
+  uintptr_t base;
+};
+
+int find_image(dl_phdr_info* info, size_t, void* data) {
+  auto* search = static_cast<ImageSearch*>(data);
+  uintptr_t lo, hi;
+  if (!image_extent(info, lo, hi) || search->address < lo || search->address >= hi) return 0;
+  search->base = lo;
+  return 1;
 }
 
 bool module_at(uintptr_t base, Module& m) {
@@ -425,6 +447,12 @@ SIZE_T VirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION info, SIZE_T leng
     info->Protect = PAGE_NOACCESS;
   }
   return sizeof *info;
+}
+
+HMODULE plat::image_base(const void* address) {
+  ImageSearch search{reinterpret_cast<uintptr_t>(address), 0};
+  dl_iterate_phdr(find_image, &search);
+  return reinterpret_cast<HMODULE>(search.base);
 }
 
 std::string plat::module_load_error() { return last_load_error; }

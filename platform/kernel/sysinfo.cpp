@@ -3,6 +3,7 @@
 #include "plat/sysinfo.h"
 
 #include <pwd.h>
+#include <sys/platform/x86.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -20,6 +21,19 @@
 #include "kernel_internal.h"
 #include "plat/error.h"
 #include "plat/text.h"
+
+bool plat::cpu_supports(CpuFeature feature) {
+  switch (feature) {
+    case CpuFeature::popcnt: return CPU_FEATURE_ACTIVE(POPCNT);
+    case CpuFeature::bmi1: return CPU_FEATURE_ACTIVE(BMI1);
+    case CpuFeature::bmi2: return CPU_FEATURE_ACTIVE(BMI2);
+    case CpuFeature::avx2: return CPU_FEATURE_ACTIVE(AVX2);
+    case CpuFeature::avx512f: return CPU_FEATURE_ACTIVE(AVX512F);
+    case CpuFeature::avx512bw: return CPU_FEATURE_ACTIVE(AVX512BW);
+    case CpuFeature::avx512vbmi2: return CPU_FEATURE_ACTIVE(AVX512_VBMI2);
+  }
+  return false;
+}
 
 namespace {
 

@@ -165,6 +165,31 @@ TEST(Module, MainProgram) {
   EXPECT_NE(GetProcAddress(main, "malloc"), nullptr);
 }
 
+// The image base from the loader's list is VirtualQuery's allocation base
+// for code and data of the program and of a library; other memory has none.
+TEST(Module, ImageBaseAgreesWithVirtualQuery) {
+  HMODULE libm = LoadLibraryW(u"libm.so.6");
+  ASSERT_NE(libm, nullptr);
+  static int program_data = 0;
+  const void* in_images[] = {
+      reinterpret_cast<const void*>(&local_function), &program_data,
+      reinterpret_cast<const void*>(GetProcAddress(libm, "cos")),
+      reinterpret_cast<const void*>(GetProcAddress(GetModuleHandleW(nullptr), "malloc"))};
+  for (const void* address : in_images) {
+    ASSERT_NE(address, nullptr);
+    MEMORY_BASIC_INFORMATION mbi;
+    ASSERT_EQ(VirtualQuery(address, &mbi, sizeof mbi), sizeof mbi);
+    EXPECT_EQ(mbi.Type, MEM_IMAGE);
+    EXPECT_EQ(plat::image_base(address), mbi.AllocationBase) << address;
+  }
+  EXPECT_EQ(plat::image_base(reinterpret_cast<const void*>(&local_function)), GetModuleHandleW(nullptr));
+  EXPECT_EQ(plat::image_base(reinterpret_cast<const void*>(GetProcAddress(libm, "cos"))), libm);
+  std::vector<char> block(100000);
+  EXPECT_EQ(plat::image_base(block.data()), nullptr);
+  EXPECT_EQ(plat::image_base(reinterpret_cast<const void*>(uintptr_t{0x1234})), nullptr);
+  FreeLibrary(libm);
+}
+
 TEST(VirtualQueryTest, HeapAndUnmappedAddresses) {
   std::vector<char> block(100000);
   MEMORY_BASIC_INFORMATION mbi;

@@ -37,6 +37,22 @@ TEST(SystemInfo, AgreesWithGetconf) {
   }
 }
 
+// The features the faster roads choose by, as the kernel lists them for the
+// first processor (it drops the AVX flags when it does not keep their state).
+TEST(SystemInfo, CpuFeaturesAgreeWithTheKernelsFlags) {
+  std::istringstream flags_line(run_capture("grep -m1 '^flags' /proc/cpuinfo"));
+  std::set<std::string> flags;
+  for (std::string word; flags_line >> word;) flags.insert(word);
+  ASSERT_TRUE(flags.count("sse2")) << "no flags line read";
+  const std::pair<plat::CpuFeature, const char*> kNames[] = {
+      {plat::CpuFeature::popcnt, "popcnt"},     {plat::CpuFeature::bmi1, "bmi1"},
+      {plat::CpuFeature::bmi2, "bmi2"},         {plat::CpuFeature::avx2, "avx2"},
+      {plat::CpuFeature::avx512f, "avx512f"},   {plat::CpuFeature::avx512bw, "avx512bw"},
+      {plat::CpuFeature::avx512vbmi2, "avx512_vbmi2"},
+  };
+  for (const auto& [feature, name] : kNames) EXPECT_EQ(plat::cpu_supports(feature), flags.count(name) == 1) << name;
+}
+
 TEST(LogicalProcessors, SizeProtocolAndCoresAsLscpuCountsThem) {
   DWORD len = 0;
   SetLastError(0);

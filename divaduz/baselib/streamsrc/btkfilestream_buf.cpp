@@ -27,6 +27,7 @@
 #include "streamsrc_internal.h"
 #include "plat/error.h"
 #include "plat/file.h"
+#include "plat/sysinfo.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/print.h"
 #include "rtlcore/strutil.h"
@@ -41,6 +42,7 @@ const std::streampos kBadPosition = std::streampos(std::streamoff(-1));
 
 // Text is read in runs of this many bytes.
 constexpr int kTextRun = 32 * 1024;
+constexpr size_t kTextSlack = std::max<size_t>(64, btkString::kCopyPad);
 static_assert(kTextRun < btkFileBuf::kNoLineEnd, "a run's places fit 16 bits");
 // The end-of-data byte of text files.
 constexpr char kTextEnd = 0x1A;
@@ -224,8 +226,8 @@ namespace {
 // Chosen by a look at the processor, not by the loader: a resolver the
 // loader runs comes before a sanitizer's run time is up.
 bool mark_lines(char* text, int n, uint16_t* ends, int* count, bool end_byte) {
-  static const bool avx2 =
-      __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
+  static const bool avx2 = plat::cpu_supports(plat::CpuFeature::avx2) && plat::cpu_supports(plat::CpuFeature::bmi1) &&
+                           plat::cpu_supports(plat::CpuFeature::popcnt);
   return avx2 ? btk_mark_lines_avx2(text, n, ends, count, end_byte)
               : btk_mark_lines_sse2(text, n, ends, count, end_byte);
 }
@@ -519,8 +521,10 @@ bool btkFileBuf::FillText() {
   if (!FlushDirty()) return false;
   if (text_ == nullptr) {
     // Scratch that is always written before it is read: the manager's
-    // cleared blocks would clear 96 KB for every text file opened.
-    text_ = new (std::nothrow) char[kTextRun + 64];
+    // cleared blocks would clear 96 KB for every text file opened. The
+    // slack takes the marking's writes past the end and what the padded
+    // copy of a line (btkString::AssignPadded) reads past it.
+    text_ = new (std::nothrow) char[kTextRun + kTextSlack];
     // Room for the places the marking writes past the last LF.
     text_ends_ = new (std::nothrow) uint16_t[kTextRun + 8];
     text_dropped_ = new (std::nothrow) int32_t[kTextRun / 2 + 1];
@@ -546,6 +550,8 @@ bool btkFileBuf::FillText() {
     file_pointer_ += got;
     const int n = have + static_cast<int>(got);
     if (n == 0) return false;
+    // What a padded copy reads past the run is never left unwritten.
+    std::memset(text_ + n, 0, kTextSlack);
     // The LFs are listed when a line view first asks, so that GetLine's
     // readers pay only for this look at the run; once views have asked,
     // the look lists them too.

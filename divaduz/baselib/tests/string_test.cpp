@@ -136,6 +136,39 @@ TEST(StringAssign, PrivateBlockWithRoomIsReusedSharedOneIsNot) {
   EXPECT_EQ(w.Length(), 3);
 }
 
+// Texts of every kind of length out of a padded source into one string:
+// each is exact and ends where it should, whatever the step copied behind
+// it; a block shared with another string is left as it was; wide texts
+// count the pad in bytes.
+TEST(StringAssign, PaddedTextsOfMixedLengthsIntoOneString) {
+  std::string source;
+  for (int i = 0; i < 600; ++i) source += static_cast<char>('a' + i % 26);
+  source.append(btkString::kCopyPad, '#');
+  btkString s;
+  for (const int length : {5, 1, 2, 3, 0, 126, 127, 128, 129, 300, 64, 7, 1}) {
+    const int from = length % 23;
+    s.AssignPadded(source.data() + from, length);
+    ASSERT_EQ(s.Length(), length) << length;
+    EXPECT_EQ(std::string(s.Text(), static_cast<size_t>(length) + 1),
+              source.substr(static_cast<size_t>(from), static_cast<size_t>(length)) + '\0')
+        << length;
+  }
+  s.AssignPadded(source.data(), 10);
+  btkString keep(s);
+  s.AssignPadded(source.data() + 1, 3);
+  EXPECT_EQ(std::string(keep.Text()), source.substr(0, 10));
+  EXPECT_EQ(std::string(s.Text()), source.substr(1, 3));
+
+  std::u16string wide(200, u'x');
+  for (size_t i = 0; i < wide.size(); ++i) wide[i] = static_cast<char16_t>(0x400 + i);
+  btkWString w;
+  for (const int length : {3, 63, 64, 65, 2}) {
+    w.AssignPadded(wide.data(), length);
+    ASSERT_EQ(w.Length(), length) << length;
+    EXPECT_EQ(std::u16string(w.Text()), wide.substr(0, static_cast<size_t>(length))) << length;
+  }
+}
+
 TEST(StringAppend, SelfAndInsideTextAndConcat) {
   btkString s("ab");
   s.AppendString(s);

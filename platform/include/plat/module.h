@@ -83,6 +83,12 @@ BOOL GetModuleInformation(HANDLE process, HMODULE module, LPMODULEINFO info, DWO
 
 namespace plat {
 
+/// The HMODULE of the loaded image that holds address, null for an address
+/// in no image: what VirtualQuery gives as such an address's allocation
+/// base, found from the dynamic linker's list without reading
+/// /proc/self/maps.
+HMODULE image_base(const void* address);
+
 /// Why this thread's last LoadLibrary* failed, in the dynamic linker's
 /// words (the file and the cause); "" before any failure.
 std::string module_load_error();

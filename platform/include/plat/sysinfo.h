@@ -30,6 +30,19 @@ using LPSYSTEM_INFO = SYSTEM_INFO*;
 /// Fills si for this x86-64 machine. Processor level and revision are 0.
 void GetSystemInfo(LPSYSTEM_INFO si);
 
+namespace plat {
+
+/// Instruction-set extensions a faster road may need.
+enum class CpuFeature : unsigned char { popcnt, bmi1, bmi2, avx2, avx512f, avx512bw, avx512vbmi2 };
+
+/// Whether the processor has the feature and the system keeps its state
+/// (the registers AVX needs are saved on a switch). Read from what the
+/// dynamic loader found at the process's start: no cpuid of its own, which
+/// costs a trap on a virtual machine, and usable from static initialisers.
+bool cpu_supports(CpuFeature feature);
+
+}  // namespace plat
+
 enum LOGICAL_PROCESSOR_RELATIONSHIP : int {
   RelationProcessorCore = 0,
   RelationNumaNode = 1,

@@ -209,7 +209,8 @@ class btkFileStream : public btkIOStream, public btkProcess::IStream, public btk
   [[gnu::always_inline]] void GetLine(btkString& value, char delimiter = '\n') {
     std::string_view line;
     if (TakeIndexedLine(line, delimiter)) {
-      value.Assign(line.data(), static_cast<int>(line.size()));
+      // The buffer's run is followed by room for the padded copy.
+      value.AssignPadded(line.data(), static_cast<int>(line.size()));
       return;
     }
     btkIStream::GetLine(value, delimiter);

@@ -170,6 +170,26 @@ class btkStringT {
     }
     return AssignCopy(text, length);
   }
+  /// Bytes that must be readable after the text given to AssignPadded.
+  static constexpr size_t kCopyPad = 128;
+  /// Assign for a text followed by at least kCopyPad readable bytes (a line
+  /// in a stream's buffer). A shorter text moves into a private buffer with
+  /// room in one step of kCopyPad bytes, whatever its length: lines of
+  /// mixed lengths take no branch on it. The buffer gets that room on the
+  /// first short text.
+  btkStringT& AssignPadded(const Ch* text, int length) {
+    if (Ch* const own = text_; own != nullptr && text != nullptr && length > 0 &&
+                               static_cast<size_t>(length) * sizeof(Ch) < kCopyPad) {
+      btkStringRep* rep = btkStringRep::Of(own);
+      if (rep->room >= kCopyPad && (text >= own + kCopyPad / sizeof(Ch) || text + kCopyPad / sizeof(Ch) <= own)) {
+        std::memcpy(own, text, kCopyPad);
+        own[length] = 0;
+        rep->size = static_cast<uint32_t>(length + 1) * sizeof(Ch);
+        return *this;
+      }
+    }
+    return AssignPaddedCopy(text, length);
+  }
   /// Converts text of the other width (native <-> wide through the run-time
   /// wrapper table); empty when it does not convert.
   btkStringT& AssignConverted(const OtherCh* text);
@@ -276,6 +296,7 @@ class btkStringT {
   btkStringRep* GrowPrivate(btkStringRep* rep, uint32_t n);
   btkStringT& AppendGrowing(Ch c);
   btkStringT& AssignCopy(const Ch* text, int length);
+  btkStringT& AssignPaddedCopy(const Ch* text, int length);
   void Terminate(int length);
   /// Byte offset of the first n characters of text.
   static int Bytes(const Ch* text, int n);
