@@ -241,6 +241,21 @@ Region combine(const Region& a, const Region& b, Op op) {
     if (op == Op::Or || op == Op::Xor) return b;
     return out;
   }
+  if (op == Op::And && a.rects.size() == 1 && b.rects.size() == 1) {
+    const RECT& p = a.rects[0];
+    const RECT& q = b.rects[0];
+    out.set_rect(RECT{std::max(p.left, q.left), std::max(p.top, q.top), std::min(p.right, q.right),
+                      std::min(p.bottom, q.bottom)});
+    return out;
+  }
+  // A rectangle that holds the other region's box leaves it whole.
+  const auto holds = [](const Region& r, const RECT& box) {
+    const RECT& p = r.rects[0];
+    return r.rects.size() == 1 && p.left <= box.left && p.top <= box.top && p.right >= box.right &&
+           p.bottom >= box.bottom;
+  };
+  if (op == Op::And && holds(a, b.box)) return b;
+  if (op == Op::And && holds(b, a.box)) return a;
   if (op == Op::Or && b.rects.size() == 1 && a.rects.size() == 1) {
     const RECT& p = a.rects[0];
     const RECT& q = b.rects[0];

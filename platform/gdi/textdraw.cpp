@@ -17,14 +17,14 @@ namespace {
 using Lock = std::lock_guard<std::recursive_mutex>;
 
 // (c * a + d * (255 - a)) / 255 for each colour byte, rounded; alpha stays.
+// Red and blue share one word, each in a 16-bit lane that holds its sum
+// (at most 255 * 255 + 128 + 254) without a carry into the other.
 inline uint32_t blend(uint32_t d, uint32_t c, uint32_t a) {
   if (a == 255) return (d & 0xFF000000u) | c;
-  uint32_t out = d & 0xFF000000u;
-  for (int shift = 0; shift < 24; shift += 8) {
-    const uint32_t t = ((c >> shift) & 0xFF) * a + ((d >> shift) & 0xFF) * (255 - a) + 128;
-    out |= ((t + (t >> 8)) >> 8) << shift;
-  }
-  return out;
+  const uint32_t rb = (c & 0x00FF00FFu) * a + (d & 0x00FF00FFu) * (255 - a) + 0x00800080u;
+  const uint32_t g = ((c >> 8) & 0xFF) * a + ((d >> 8) & 0xFF) * (255 - a) + 128;
+  return (d & 0xFF000000u) | (((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu) |
+         (((g + (g >> 8)) >> 8) << 8);
 }
 
 // A solid fill that ignores the raster operation: text always copies.

@@ -343,6 +343,21 @@ TEST_F(Fonts, TextOutPlacesAndBlends) {
   // Full coverage is the text colour; the alpha byte is never touched.
   EXPECT_TRUE(ref.colours().count(0x80000080));
   for (uint32_t p : ref.pixels()) EXPECT_EQ(p >> 24, 0x80u);
+  // A partly covered pixel mixes the paper and the text colour by one
+  // coverage a, each byte (text * a + paper * (255 - a)) / 255 rounded.
+  const auto mix = [](uint32_t a) {
+    uint32_t out = 0x80000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+      const uint32_t t = ((0x000080u >> shift) & 0xFF) * a + ((kPaper >> shift) & 0xFF) * (255 - a);
+      out |= ((t + 127) / 255) << shift;
+    }
+    return out;
+  };
+  for (uint32_t p : ref.colours()) {
+    bool mixed = false;
+    for (uint32_t a = 0; a <= 255 && !mixed; ++a) mixed = p == mix(a);
+    EXPECT_TRUE(mixed) << std::hex << p;
+  }
 
   struct Case {
     UINT align;

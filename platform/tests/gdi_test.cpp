@@ -813,6 +813,58 @@ void expect_banded(const std::vector<RECT>& rs) {
   }
 }
 
+// Intersections of one rectangle with a rectangle or with a region of
+// several: the pixels both hold, in banded form, with their box.
+TEST(GdiRegion, ARectangleIntersectsToThePixelsBothHold) {
+  struct Case {
+    const char* name;
+    RECT a;
+    std::vector<RECT> b;
+  };
+  const Case cases[] = {
+      {"overlapping", {2, 3, 12, 10}, {{6, 1, 20, 7}}},
+      {"one inside the other", {2, 3, 12, 10}, {{4, 4, 6, 6}}},
+      {"the same", {2, 3, 12, 10}, {{2, 3, 12, 10}}},
+      {"edges touching", {2, 3, 12, 10}, {{12, 3, 20, 10}}},
+      {"apart", {2, 3, 12, 10}, {{14, 12, 20, 20}}},
+      {"holding a region", {0, 0, 24, 24}, {{1, 1, 5, 5}, {8, 2, 12, 20}, {3, 15, 22, 18}}},
+      {"cutting a region", {4, 4, 10, 16}, {{1, 1, 5, 5}, {8, 2, 12, 20}, {3, 15, 22, 18}}},
+  };
+  for (const Case& k : cases) {
+    for (const bool rect_first : {true, false}) {
+      SCOPED_TRACE(std::string(k.name) + (rect_first ? ", rectangle first" : ", rectangle second"));
+      HRGN a = CreateRectRgnIndirect(&k.a);
+      HRGN b = CreateRectRgn(0, 0, 0, 0);
+      for (const RECT& q : k.b) {
+        HRGN one = CreateRectRgnIndirect(&q);
+        CombineRgn(b, b, one, RGN_OR);
+        DeleteObject(one);
+      }
+      HRGN d = CreateRectRgn(0, 0, 0, 0);
+      CombineRgn(d, rect_first ? a : b, rect_first ? b : a, RGN_AND);
+      expect_banded(rects_of(d));
+      RECT want_box{25, 25, 0, 0};
+      for (int y = 0; y < 25; ++y) {
+        for (int x = 0; x < 25; ++x) {
+          const bool want = PtInRegion(a, x, y) != 0 && PtInRegion(b, x, y) != 0;
+          ASSERT_EQ(PtInRegion(d, x, y) != 0, want) << x << "," << y;
+          if (want) {
+            want_box = RECT{std::min<LONG>(want_box.left, x), std::min<LONG>(want_box.top, y),
+                            std::max<LONG>(want_box.right, x + 1), std::max<LONG>(want_box.bottom, y + 1)};
+          }
+        }
+      }
+      if (want_box.right == 0) want_box = RECT{0, 0, 0, 0};
+      RECT box{-1, -1, -1, -1};
+      GetRgnBox(d, &box);
+      EXPECT_TRUE(same_rects({box}, {want_box}));
+      DeleteObject(d);
+      DeleteObject(b);
+      DeleteObject(a);
+    }
+  }
+}
+
 TEST(GdiRegion, RandomCombinationsMatchPixelSets) {
   std::mt19937 rng(1957);
   std::uniform_int_distribution<int> c(0, 24);

@@ -27,6 +27,7 @@
 #include "uikernel/uimsg.h"
 #include "uiplatform/env_helpers.h"
 #include "uiplatform/focus.h"
+#include "uiplatform/graphics.h"
 #include "uiplatform/services.h"
 #include "uiresources/genclass_methods.h"
 #include "uiresources/grid.h"
@@ -452,6 +453,11 @@ int dialog_draw_foreground(DBHandle d, void* gc, const void* area) {
     if (has(c, UI_visible_Attr) && get(c, UI_visible_Attr) == 0) continue;
     const int box[4] = {get(c, UI_x_Attr) + rect[0], get(c, UI_y_Attr) + rect[1],
                         get(c, UI_width_Attr), get(c, UI_height_Attr)};
+    // Where the context's clip leaves a child no pixel (a child window
+    // that paints itself), what it drew could not show.
+    const HRGN clip = static_cast<ui_gc_t*>(gc)->clip;
+    const ui_rect_t at{box[0], box[1], box[2], box[3]};
+    if (clip != nullptr && _ui_gr_rect_in_region(clip, &at) == 0) continue;
     _ui_krn_draw_foreground(c, gc, box);
   }
   _ui_krn_free_list(&children);

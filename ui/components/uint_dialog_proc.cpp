@@ -987,6 +987,7 @@ LRESULT udlg::proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
 void _uint_dialog_print_client(DBHandle d, ui_gc_t* window_gc) {
   ui_gc_t gc{};
   if (_ui_gr_open_buffered_gc(nullptr, window_gc, &gc) != 0) return;
+  _ui_gr_clip_to_target(&gc);
   ui_rect_t bounds{};
   _ui_gr_get_bounds(&gc, &bounds);
   const int area[4] = {bounds.x, bounds.y, bounds.width, bounds.height};

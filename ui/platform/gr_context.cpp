@@ -195,6 +195,30 @@ int _ui_gr_flush_buffered(ui_gc_t* gc, ui_gc_t* window_gc) {
   return _ui_gr_destroy_offscreen(gc);
 }
 
+int _ui_gr_clip_to_target(ui_gc_t* gc) {
+  if (gc == nullptr || gc->clip == nullptr || gc->saved_dc == nullptr || gc->saved_dc == gc) return -1;
+  // The flush looks for a cross-fade by the target's bounds as it finds them.
+  ui_gc_t flushed_to = gr_target_of(gc);
+  ui_rect_t wb{};
+  _ui_gr_get_bounds(&flushed_to, &wb);
+  if (grx_find_transition(gc->window, wb) != nullptr || grx_find_transition(gc->window, gc->bounds) != nullptr) {
+    return 0;
+  }
+  HDC target = static_cast<HDC>(gc->saved_dc);
+  HRGN shown = CreateRectRgn(0, 0, 0, 0);
+  const bool clipped = GetClipRgn(target, shown) == 1;
+  if (clipped) {
+    // The region is in the target's device coordinates; the two contexts
+    // share their logical ones.
+    POINT origin{0, 0};
+    LPtoDP(target, &origin, 1);
+    OffsetRgn(shown, -origin.x, -origin.y);
+    CombineRgn(gc->clip, gc->clip, shown, RGN_AND);
+  }
+  DeleteObject(shown);
+  return clipped ? 1 : 0;
+}
+
 int _ui_gr_close_gc(ui_gc_t* gc) {
   if (gc == nullptr) return -1;
   if ((gc->flags & UI_GC_BORROWED) != 0) return 0;

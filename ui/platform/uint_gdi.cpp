@@ -532,10 +532,21 @@ void gdi_fix_copied(ui_gc_t* dest, int x, int y, int width, int height, const ui
   DeleteObject(area);
 }
 
+// Whether the region is one rectangle that holds all of r.
+bool gdi_region_holds(HRGN region, const RECT& r) {
+  RECT box{};
+  return GetRgnBox(region, &box) == SIMPLEREGION && box.left <= r.left && box.top <= r.top &&
+         box.right >= r.right && box.bottom >= r.bottom;
+}
+
 int gdi_copy_area(ui_gc_t* dest, int x, int y, int width, int height, const ui_gc_t* src, int sx,
                   int sy, int function) {
   bool clipped = false;
-  HRGN saved = gdi_apply_source_clip(dest, x, y, src, sx, sy, &clipped);
+  // A source clip that holds the whole copied area would change nothing:
+  // the destination's clip is left as it is.
+  const bool held = src->clip != nullptr && width > 0 && height > 0 &&
+                    gdi_region_holds(src->clip, RECT{sx, sy, sx + width, sy + height});
+  HRGN saved = held ? nullptr : gdi_apply_source_clip(dest, x, y, src, sx, sy, &clipped);
   if (dest->depth < 32 && dest->bitmap == nullptr && src->depth < 32 && gdi_opaque_source_on()) {
     gdi_make_source_opaque(src, sx, sy, width, height);
   }

@@ -158,6 +158,64 @@ TEST_F(GrFadeTest, ABufferedContextClosesIntoThePendingNewPicture) {
   _ui_gr_close_gc(&win);
 }
 
+// A buffered context on a device context clipped to (10, 5)-(30, 20) in
+// device coordinates, its logical origin at device (3, 2): the buffer's
+// clip becomes that region in logical coordinates, (7, 3)-(27, 18); with
+// no region, or while a fade waits for the window's whole new picture, it
+// stays the window's bounds.
+TEST_F(GrFadeTest, ABufferedContextsClipNarrowsToWhatItsTargetLetsThrough) {
+  struct Case {
+    const char* name;
+    bool clip_region, fade;
+    int answer;
+    ui_rect_t box;
+  };
+  const Case cases[] = {
+      {"clipped", true, false, 1, {7, 3, 20, 15}},
+      {"no clip region", false, false, 0, {0, 0, 40, 30}},
+      {"fade waiting", true, true, 0, {0, 0, 40, 30}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND w = faded_window();
+    HDC dc = GetDC(w);
+    SetWindowOrgEx(dc, -3, -2, nullptr);
+    if (c.clip_region) {
+      HRGN r = CreateRectRgn(10, 5, 30, 20);
+      SelectClipRgn(dc, r);
+      DeleteObject(r);
+    }
+    ui_gc_t target{};
+    ASSERT_EQ(_ui_gr_open_dc_gc(w, dc, &target), 0);
+    ui_gc_t* old_picture = nullptr;
+    ui_gc_t* new_picture = nullptr;
+    if (c.fade) {
+      ASSERT_EQ(_ui_gr_begin_animation(&target, nullptr, nullptr, 100, &old_picture, &new_picture), 0);
+    }
+    ui_gc_t buffered{};
+    ASSERT_EQ(_ui_gr_open_buffered_gc(w, &target, &buffered), 0);
+    EXPECT_EQ(_ui_gr_clip_to_target(&buffered), c.answer);
+    ui_rect_t box{};
+    ASSERT_EQ(_ui_gr_region_box(buffered.clip, &box), 0);
+    EXPECT_EQ(std::vector<int>({box.x, box.y, box.width, box.height}),
+              std::vector<int>({c.box.x, c.box.y, c.box.width, c.box.height}));
+    const ui_rect_t outside{0, 0, 7, 30};
+    EXPECT_EQ(_ui_gr_rect_in_region(buffered.clip, &outside), c.answer == 1 ? 0 : 1);
+    ASSERT_EQ(_ui_gr_close_gc(&buffered), 0);
+    if (c.fade) {
+      ASSERT_EQ(_ui_gr_end_animation(&old_picture, &new_picture), 0);
+    }
+    _ui_gr_close_gc(&target);
+    ReleaseDC(w, dc);
+  }
+  // Only a buffered context has a target.
+  HWND w = faded_window();
+  ui_gc_t win{};
+  ASSERT_EQ(_ui_gr_open_window_gc(w, 0, &win), 0);
+  EXPECT_EQ(_ui_gr_clip_to_target(&win), -1);
+  _ui_gr_close_gc(&win);
+}
+
 TEST_F(GrFadeTest, StoppingAFadeFreesItsRecord) {
   HWND w = faded_window();
   ui_gc_t win{};

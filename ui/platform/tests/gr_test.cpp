@@ -290,6 +290,60 @@ TEST_F(GrTest, ACopyOntoALayeredBufferIsOpaqueOnlyInsideTheClip) {
   _ui_gr_close_gc(&win);
 }
 
+// A 20 x 20 red source copied at (10, 5) onto a window whose context is
+// clipped to (12, 7)-(28, 23): the pixels that land are those inside both
+// the source's clip (moved with the copy) and the destination's.
+TEST_F(GrTest, ACopyKeepsToTheSourcesClipAndTheDestinations) {
+  struct Case {
+    const char* name;
+    std::vector<ui_rect_t> source_clip;  // source coordinates
+    int red;
+  };
+  const Case cases[] = {
+      {"a clip holding the whole source", {{0, 0, 20, 20}}, 16 * 16},
+      {"a clip larger than the source", {{-5, -5, 40, 40}}, 16 * 16},
+      {"a clip inside the source", {{0, 0, 10, 20}}, 8 * 16},
+      {"a clip of two rectangles", {{0, 0, 4, 20}, {16, 0, 4, 20}}, 2 * 2 * 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND w = top_window(40, 30);
+    ui_gc_t win{}, src{};
+    ASSERT_EQ(_ui_gr_open_window_gc(w, 0, &win), 0);
+    ASSERT_EQ(_ui_gr_create_offscreen(&win, 20, 20, &src), 0);
+    _ui_gr_set_foreground(&src, kRed);
+    _ui_gr_fill_rectangle(&src, 0, 0, 0, 20, 20);
+    _ui_gr_destroy_region(&src.clip);
+    for (const ui_rect_t& r : c.source_clip) {
+      HRGN one = _ui_gr_create_rect_region(&r);
+      if (src.clip == nullptr) {
+        src.clip = one;
+      } else {
+        _ui_gr_combine_region(&src.clip, src.clip, one, 3);
+        _ui_gr_destroy_region(&one);
+      }
+    }
+    const ui_rect_t clip{12, 7, 16, 16};
+    ASSERT_EQ(_ui_gr_set_clip_rects(&win, &clip, 1), 0);
+    EXPECT_EQ(_ui_gr_copy_area(&win, 10, 5, 20, 20, &src, 0, 0, 0), 0);
+    const std::vector<uint32_t> px = pixels(w);
+    EXPECT_EQ(count_color(px, 0xFFFF0000u), c.red);
+    // Nothing outside the destination's clip.
+    for (int y = 0; y < 30; ++y) {
+      for (int x = 0; x < 40; ++x) {
+        if (x >= 12 && x < 28 && y >= 7 && y < 23) continue;
+        EXPECT_NE(px[static_cast<size_t>(y * 40 + x)], 0xFFFF0000u) << x << "," << y;
+      }
+    }
+    // The destination keeps its own clip after the copy.
+    _ui_gr_set_foreground(&win, kBlue);
+    _ui_gr_fill_rectangle(&win, 0, 0, 0, 40, 30);
+    EXPECT_EQ(count_color(pixels(w), 0xFF0000FFu), 16 * 16);
+    _ui_gr_destroy_offscreen(&src);
+    _ui_gr_close_gc(&win);
+  }
+}
+
 TEST_F(GrTest, AMaskOfOnesKeepsTheDestination) {
   HWND w = top_window(40, 30);
   ui_gc_t win{}, src{};

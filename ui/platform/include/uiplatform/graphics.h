@@ -187,6 +187,12 @@ int _ui_gr_open_buffered_gc(HWND window, ui_gc_t* window_gc, ui_gc_t* gc);
 int _ui_gr_close_gc(ui_gc_t* gc);
 int _ui_gr_destroy_offscreen(ui_gc_t* gc);
 int _ui_gr_flush_buffered(ui_gc_t* gc, ui_gc_t* window_gc);
+/// Narrows a buffered context's clip to what its window's device context
+/// lets through (its clip region: the update region, less the children
+/// that paint themselves), so that a painter may pass over what could not
+/// show; unchanged while a cross-fade waits for the whole picture. 1 when
+/// narrowed, 0 when not, -1 for a context that is not buffered.
+int _ui_gr_clip_to_target(ui_gc_t* gc);
 int _ui_gr_get_bounds(ui_gc_t* gc, ui_rect_t* out);
 int _ui_gr_set_origin(ui_gc_t* gc, int x, int y);
 /// The bitmap, now the caller's; null when there is none to give.
