@@ -233,7 +233,7 @@ function(zv_bench name)
   endif()
   cmake_parse_arguments(Z "" "" "DEPS" ${ARGN})
   add_executable(${name} ${Z_UNPARSED_ARGUMENTS})
-  target_link_libraries(${name} PRIVATE ${Z_DEPS} benchmark::benchmark Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${Z_DEPS} testkit_bench benchmark::benchmark Threads::Threads)
 endfunction()
 
 function(zv_fuzz_target name)

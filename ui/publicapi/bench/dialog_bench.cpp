@@ -29,6 +29,7 @@
 #include "plat/env.h"
 #include "plat/gdi.h"
 #include "plat/window.h"
+#include "testkit/bench_ratios.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/db.h"
@@ -370,42 +371,22 @@ void BM_CairoRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_CairoRedraw)->Unit(benchmark::kMillisecond);
 
-// Keeps each row's time of every repetition for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration) times[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
-    ConsoleReporter::ReportRuns(runs);
-  }
-  static double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-  }
-  // Ours over theirs: the medians' ratio, and the lowest and highest ratio
-  // of one repetition each.
-  void print(const char* what, const std::string& a_name, const std::string& b_name) {
-    const std::vector<double>& a = times[a_name];
-    const std::vector<double>& b = times[b_name];
-    if (a.empty() || a.size() != b.size()) return;
-    std::vector<double> r;
-    for (size_t i = 0; i < a.size(); ++i) r.push_back(a[i] / b[i]);
-    std::sort(r.begin(), r.end());
-    std::printf("%-28s %.2f (%.2f-%.2f)\n", what, median(a) / median(b), r.front(), r.back());
-  }
-  std::map<std::string, std::vector<double>> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  zvt::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   std::printf("\nThe dialog over cairo (median, lowest-highest of the repetitions):\n");
-  reporter.print("build, manage, first draw", "BM_DialogFirstDraw", "BM_CairoFirstDraw");
-  reporter.print("one redraw", "BM_DialogRedraw", "BM_CairoRedraw");
+  struct Row {
+    const char *what, *ours, *cairo;
+  };
+  for (const Row& row : {Row{"build, manage, first draw", "BM_DialogFirstDraw", "BM_CairoFirstDraw"},
+                         Row{"one redraw", "BM_DialogRedraw", "BM_CairoRedraw"}}) {
+    double r[3];
+    if (reporter.ratio(row.ours, row.cairo, r)) std::printf("%-28s %.2f (%.2f-%.2f)\n", row.what, r[0], r[1], r[2]);
+  }
   return 0;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "rtlcore/memmgr.h"
+#include "testkit/bench_ratios.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
 #include "uikernel/db.h"
@@ -161,51 +162,13 @@ void BM_BuildFromText(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildFromText)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
-// Keeps each row's time of every repetition for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    // Each repetition, or only the median where the repetitions are not
-    // reported one by one.
-    for (const Run& run : runs) {
-      const std::string name = run.run_name.function_name + "/" + run.run_name.args;
-      if (run.run_type == Run::RT_Iteration) times[name].push_back(run.GetAdjustedRealTime());
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-        medians[name] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  static double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-  }
-  // The median of a over b, and the lowest and highest of one repetition each.
-  bool ratio(const std::string& a_name, const std::string& b_name, double out[3]) {
-    const std::vector<double>& a = times[a_name];
-    const std::vector<double>& b = times[b_name];
-    if (a.empty() && medians.count(a_name) != 0 && medians.count(b_name) != 0) {
-      out[0] = out[1] = out[2] = medians[a_name] / medians[b_name];
-      return true;
-    }
-    if (a.empty() || a.size() != b.size()) return false;
-    std::vector<double> r;
-    for (size_t i = 0; i < a.size(); ++i) r.push_back(a[i] / b[i]);
-    std::sort(r.begin(), r.end());
-    out[0] = median(a) / median(b);
-    out[1] = r.front();
-    out[2] = r.back();
-    return true;
-  }
-  std::map<std::string, std::vector<double>> times;
-  std::map<std::string, double> medians;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  zvt::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   std::printf("\nText over image, and each over itself at half the components:\n");

@@ -1,0 +1,57 @@
+// The console's table with each row's time of every repetition kept, so
+// that a benchmark program can print ours over the competitor's: the
+// medians' ratio and the lowest and highest ratio of one repetition each.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zvt {
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  // Rows are named "function/args" ("BM_Redraw" without arguments).
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      std::string name = run.run_name.function_name;
+      if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
+      if (run.run_type == Run::RT_Iteration) times_[name].push_back(run.GetAdjustedRealTime());
+      // Only the median where the repetitions are not reported one by one.
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") medians_[name] = run.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  // a over b: out[0] the medians' ratio, out[1] and out[2] the lowest and
+  // highest of one repetition each; false when either row is missing.
+  bool ratio(const std::string& a_name, const std::string& b_name, double out[3]) const {
+    const auto a = times_.find(a_name), b = times_.find(b_name);
+    if (a == times_.end() || b == times_.end() || a->second.size() != b->second.size()) {
+      const auto ma = medians_.find(a_name), mb = medians_.find(b_name);
+      if (ma == medians_.end() || mb == medians_.end()) return false;
+      out[0] = out[1] = out[2] = ma->second / mb->second;
+      return true;
+    }
+    std::vector<double> r;
+    for (size_t i = 0; i < a->second.size(); ++i) r.push_back(a->second[i] / b->second[i]);
+    std::sort(r.begin(), r.end());
+    out[0] = median(a->second) / median(b->second);
+    out[1] = r.front();
+    out[2] = r.back();
+    return true;
+  }
+
+ private:
+  static double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 != 0 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  }
+  std::map<std::string, std::vector<double>> times_;
+  std::map<std::string, double> medians_;
+};
+
+}  // namespace zvt
