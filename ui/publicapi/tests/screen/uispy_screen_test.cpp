@@ -384,7 +384,10 @@ bool pointer_over(POINT at, const std::string& device) {
          zvt::run_until([&] { return finder_field("device") == device; });
 }
 
+// The server's pixels around r once it has every change made so far (the
+// outline is drawn on the desktop, which the presenter puts later).
 zvt::ScreenShot around(const RECT& r, const char* png) {
+  plat::present_flush();
   return g_x.shot(r.left - 3, r.top - 3, r.right - r.left + 6, r.bottom - r.top + 6,
                   std::string(ZV_SCREEN_DIR) + "/" + png);
 }
