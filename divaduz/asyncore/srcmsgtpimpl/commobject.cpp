@@ -469,6 +469,17 @@ void btkLinkImpl::OnInputEvent(void* arg) {
   Input();
 }
 
+void btkLinkImpl::OnInputEvents(size_t n) {
+  // One sink call spans the run: its count is shared with the user's
+  // thread, and two updates of it a notice cost more than the notice.
+  SinkCall call(this);
+  for (; n > 0; --n) {
+    NotifyInput(nullptr);
+    CommLocked l(this);
+    Input();
+  }
+}
+
 void btkLinkImpl::OnOutputEvent(void* arg) {
   {
     SinkCall call(this);

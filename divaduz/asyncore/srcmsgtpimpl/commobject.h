@@ -272,6 +272,8 @@ class btkLinkImpl : public btkCommObjectImpl {
   void PostOutput(void* arg);
   void PostClosing(void* arg);
   void OnInputEvent(void* arg);
+  /// n notices of input at once, each told and taken as OnInputEvent would.
+  void OnInputEvents(size_t n);
   void OnOutputEvent(void* arg);
   void OnClosingEvent(void* arg);
   void Input();

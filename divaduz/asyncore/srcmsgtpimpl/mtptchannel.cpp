@@ -84,6 +84,47 @@ btkMsgEnvelope* tch_read(btkSockConnection* connection, bool* none = nullptr, bt
   return e;
 }
 
+// Envelopes read on one opening of the connection's input into out: the
+// first, then more while bytes of them already wait in the stream's own
+// buffer, up to most. Opening and closing the input for each would lock
+// the connection twice and, once its buffer is empty, ask the socket; a
+// run stops after an envelope whose message waits on a side band, which
+// is fetched before anything behind it. *none: no byte was waiting;
+// *failed: a record could not be read (those before it are in out).
+size_t tch_read_buffered(btkSockConnection* connection, btkMsgPeerMemo* memo, std::vector<btkMsgEnvelope*>* out,
+                         size_t most, bool* none, bool* failed) {
+  *none = *failed = false;
+  btkIStream* in = nullptr;
+  const int opened = connection->OpenInputStream(&in, nullptr, nullptr);
+  if (opened != 0) {
+    *none = opened == 166;
+    *failed = !*none;
+    return 0;
+  }
+  size_t n = 0;
+  for (;;) {
+    auto* e = new btkMsgEnvelope();
+    if (e == nullptr) {
+      *failed = true;
+      break;
+    }
+    e->Read(in, memo);
+    if (in->HasError()) {
+      e->Release();
+      *failed = true;
+      break;
+    }
+    connection->ClearInputCountdown();  // a whole record was taken
+    out->push_back(e);
+    ++n;
+    if (n >= most || (e->GetClass() == 0 && !e->SideBandRequest().IsEmpty())) break;
+    std::streambuf* buffered = in->InputBuffer();
+    if (buffered == nullptr || buffered->in_avail() <= 0) break;
+  }
+  connection->CloseInputStream(in);
+  return n;
+}
+
 // The memory a T-channel assembles its records in: its chunk, and the
 // size beyond which it is let go after a record rather than kept.
 constexpr int kTchRecordChunk = 65536;
@@ -589,21 +630,34 @@ void btkMsgTChannelImpl::LinkInput(btkSockConnection* from) {
     else delete run;
     run = nullptr;
   };
+  std::vector<btkMsgEnvelope*> read;
+  read.reserve(kTchRunMost);
   for (bool first = true;; first = false) {
-    bool none = false;
-    btkMsgEnvelope* e = nullptr;
+    bool none = false, failed = false;
+    read.clear();
     {
       // The socket's reader has a buffer of its own: reading never waits
       // for a write, which may block until the peer reads in turn.
       std::lock_guard<std::mutex> reading(read_lock_);
-      e = tch_read(from, &none, &memo_);
+      const size_t room = kTchRunMost - (run != nullptr ? run->envelopes.size() : 0);
+      tch_read_buffered(from, &memo_, &read, room, &none, &failed);
     }
-    if (e == nullptr && none && !first) break;
-    if (e != nullptr && e->GetClass() == 0 && !e->SideBandRequest().IsEmpty() && !FetchSideBand(from, e)) {
-      e->Release();
-      e = nullptr;
+    if (read.empty() && none && !first) break;
+    if (read.empty()) failed = true;
+    if (!read.empty()) {
+      // Only the last one of a read can wait on a side band.
+      btkMsgEnvelope* last = read.back();
+      if (last->GetClass() == 0 && !last->SideBandRequest().IsEmpty() && !FetchSideBand(from, last)) {
+        last->Release();
+        read.pop_back();
+        failed = true;
+      }
     }
-    if (e == nullptr) {
+    if (!read.empty()) {
+      if (run == nullptr) run = new btkMtpEnvelopeRun();
+      run->envelopes.insert(run->envelopes.end(), read.begin(), read.end());
+    }
+    if (failed) {
       // A record that cannot be read ends the connection; the channel
       // hears it as a failure, after what came before it.
       post_run();
@@ -611,8 +665,6 @@ void btkMsgTChannelImpl::LinkInput(btkSockConnection* from) {
       if (proxy != nullptr) tch_post_object(proxy, kTchFailed, from);
       break;
     }
-    if (run == nullptr) run = new btkMtpEnvelopeRun();
-    run->envelopes.push_back(e);
     // A bounded run, so that its user starts on the first ones while the
     // rest is read; a connection read on its own notice offers the rest
     // with its next one.

@@ -185,7 +185,7 @@ bool btkMsgVChannel::DispatchOwn(uint32_t code, void* arg) {
     case BTK_MTP_EV_LINK_CLOSED:
       break;
     case kVchInputs:
-      for (auto n = reinterpret_cast<uintptr_t>(arg); n > 0; --n) OnInputEvent(nullptr);
+      OnInputEvents(reinterpret_cast<uintptr_t>(arg));
       return true;
     case BTK_MTP_EV_SUSPENDED:
     case BTK_MTP_EV_RESUMED:

@@ -363,6 +363,46 @@ TEST_F(MtTChannel, AnEnvelopeAnnouncedBeyondTheCapEndsTheConnection) {
   }
 }
 
+// The reader takes every envelope its buffer holds on one opening of the
+// input: good envelopes sent in one write with a record that cannot be read
+// still arrive, in order, and the bad record then ends the channel.
+TEST_F(MtTChannel, EnvelopesReadTogetherWithABadRecordArriveBeforeItEndsTheChannel) {
+  btkMsgTChannelImpl *client = nullptr, *server = nullptr;
+  btkMsgPeer* me = nullptr;
+  ASSERT_NO_FATAL_FAILURE(Open("bad record", &client, &server, &me));
+  btkMemStream records;
+  ASSERT_TRUE(records.Open(4096, btk_xdr_serializer()));
+  constexpr int kGood = 3;
+  for (int i = 0; i < kGood; ++i) {
+    btkMsgEnvelope* e = ch_envelope(client, ch_pattern(150, i));
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->Write(&records), 0);
+    e->Release();
+  }
+  // Its fixed head whole, then a peer section of length zero: malformed.
+  std::string bad(4 + 126 + 4, '\0');
+  const uint32_t total = winsock::htonl(static_cast<uint32_t>(bad.size() - 4));
+  std::memcpy(bad.data(), &total, 4);
+  records.Write(bad.data(), static_cast<int>(bad.size()));
+  records.Flush();
+  const int64_t size = records.Size();
+  records.Seek(0, std::ios_base::in);
+  ASSERT_EQ(client->Connection()->Send(&records, size, false, nullptr, nullptr), 0);
+  for (int i = 0; i < kGood; ++i) {
+    btkMsgEnvelope* got = ch_receive(server);
+    ASSERT_NE(got, nullptr) << "envelope " << i;
+    EXPECT_TRUE(ch_bytes(got) == ch_pattern(150, i)) << "envelope " << i;
+    got->Release();
+  }
+  EXPECT_TRUE(zvt::eventually([&] { return server->State() < BTK_COMM_IN_PROGRESS; })) << server->StateName();
+  btkMsgEnvelope* more = nullptr;
+  EXPECT_NE(server->ReceiveEnvelope(&more), 0) << "nothing is made of the bad record";
+  client->Close();
+  client->Release();
+  server->Release();
+  me->Release();
+}
+
 // Plain-socket helpers for a peer that speaks the tunnel's wire itself.
 void ch_put_ints(SOCKET s, std::initializer_list<int32_t> values) {
   for (int32_t v : values) {
