@@ -3,6 +3,7 @@
 // services to lay out and draw.
 #include "comp_common.h"
 #include "comp_fixture.h"
+#include "uikernel/attr_ids.h"
 
 namespace comp_tests {
 namespace {

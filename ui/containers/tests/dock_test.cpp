@@ -13,9 +13,11 @@
 #include "uikernel/attrcore.h"
 #include "uikernel/operations.h"
 #include "uikernel/op_ids.h"
-#include "uiplatform/view_tree.h"
 #include "uikernel/manage.h"
+#include "uikernel/relations.h"
+#include "uiplatform/view_tree.h"
 #include "uiresources/instances.h"
+#include "uiresources/mgr_devices.h"
 
 namespace {
 
