@@ -13,8 +13,12 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "lang_internal.h"
+#include "plat/sysinfo.h"
 
 namespace intl {
 
@@ -166,12 +170,48 @@ inline __m128i gather8(const char16_t* to_u, uint64_t b) {
 }
 #endif
 
+#if defined(__x86_64__)
+// Text of a script outside Latin-1 needs the table for most bytes: where the
+// processor can look up 32 units in registers holding the whole table
+// (AVX-512BW), 32 bytes go at a time. Returns the bytes done; *none is set
+// when a byte decodes to nothing.
+const bool kWordLookups = plat::cpu_supports(plat::CpuFeature::avx512bw);
+
+__attribute__((target("avx512f,avx512bw"))) size_t lookup32(const char16_t* to_u, const uint8_t* s, size_t n,
+                                                            char16_t* d, bool* none) {
+  __m512i table[8];
+  for (int k = 0; k < 8; ++k) table[k] = _mm512_loadu_si512(to_u + 32 * k);
+  const __m512i bit6 = _mm512_set1_epi16(0x40), bit7 = _mm512_set1_epi16(0x80), missing = _mm512_set1_epi16(-1);
+  __mmask32 found_none = 0;
+  size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m512i b = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)));
+    // Each lookup takes 64 entries (bits 0 to 5 of the byte); bits 6 and 7
+    // choose among the four.
+    const __m512i q0 = _mm512_permutex2var_epi16(table[0], b, table[1]);
+    const __m512i q1 = _mm512_permutex2var_epi16(table[2], b, table[3]);
+    const __m512i q2 = _mm512_permutex2var_epi16(table[4], b, table[5]);
+    const __m512i q3 = _mm512_permutex2var_epi16(table[6], b, table[7]);
+    const __mmask32 high = _mm512_test_epi16_mask(b, bit6);
+    const __m512i u = _mm512_mask_blend_epi16(_mm512_test_epi16_mask(b, bit7), _mm512_mask_blend_epi16(high, q0, q1),
+                                              _mm512_mask_blend_epi16(high, q2, q3));
+    _mm512_storeu_si512(d + i, u);
+    found_none |= _mm512_cmpeq_epi16_mask(u, missing);
+  }
+  *none = found_none != 0;
+  return i;
+}
+#endif
+
 }  // namespace
 
 bool sbcs_to_utf16(const SbcsTable& t, const uint8_t* s, size_t n, char16_t* d, size_t room, size_t* w) {
   if (n > room) return false;
   size_t i = 0;
   bool bad = false;
+#if defined(__x86_64__)
+  if (!t.latin1_top && kWordLookups) i = lookup32(t.to_u, s, n, d, &bad);
+#endif
 #ifdef __SSE2__
   if (t.ascii) {
     const __m128i zero = _mm_setzero_si128(), none = _mm_set1_epi16(-1);
