@@ -3,8 +3,16 @@
 #include "plat/sysinfo.h"
 
 #include <pwd.h>
-#include <sys/platform/x86.h>
 #include <unistd.h>
+// glibc's header is written in C: its inline functions return _Bool, which
+// g++ takes as an extension and clang++ does not.
+#if defined(__clang__)
+#define _Bool bool
+#include <sys/platform/x86.h>
+#undef _Bool
+#else
+#include <sys/platform/x86.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
