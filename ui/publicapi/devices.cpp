@@ -40,7 +40,7 @@ void create_device_body(void* t) {
   } else if (_ui_mgr_create_device_fresh(device, file, 0) == DB_HANDLE_ERROR) {
     _ui_msg_error(UI_MSG_USER | UI_MSG_SEVERE, "Failed to create device: %s, from resource file: %s", device, file);
   } else {
-    _ui_ghost_record(ghost::kCreate, device, file);
+    _ui_ghost_record(UI_GHOST_CREATE, device, file);
     _ui_krn_notify_dialog(0, device);
     set_result(t, 0);
   }
@@ -63,7 +63,7 @@ void create_from_string_body(void* t) {
     _ui_msg_error(UI_MSG_USER | UI_MSG_SEVERE, "Failed to create device: %s, from resource file: %s", device,
                   resource);
   } else {
-    _ui_ghost_record(ghost::kCreateFromString, device, resource, text);
+    _ui_ghost_record(UI_GHOST_CREATE_FROM_STRING, device, resource, text);
     _ui_krn_notify_dialog(0, device);
     set_result(t, 0);
   }
@@ -100,7 +100,7 @@ void destroy_body(void* t) {
     _ui_msg_error(UI_MSG_INTERNAL | UI_MSG_SEVERE, "%s - failed to destroy device: %s", "ui_destroy_device",
                   name.c_str());
   } else {
-    _ui_ghost_record(ghost::kDestroy, name.c_str());
+    _ui_ghost_record(UI_GHOST_DESTROY, name.c_str());
     set_result(t, 0);
   }
   _ui_krn_notify_dialog(1, name.c_str());
@@ -121,7 +121,7 @@ void manage_body(void* t) {
   } else if ((g_premanage != nullptr && g_premanage(d) == -1) || _ui_mgr_manage(device) != 0) {
     _ui_msg_error(kCallerFault, "Failed to manage device: %s", device);
   } else {
-    _ui_ghost_record(ghost::kManage, device);
+    _ui_ghost_record(UI_GHOST_MANAGE, device);
     set_result(t, 0);
   }
 }
@@ -136,7 +136,7 @@ void unmanage_body(void* t) {
   } else if (_ui_mgr_unmanage(device) != 0) {
     _ui_msg_error(kCallerFault, "Failed to unmanage device: %s", device);
   } else {
-    _ui_ghost_record(ghost::kUnmanage, device);
+    _ui_ghost_record(UI_GHOST_UNMANAGE, device);
     set_result(t, 0);
   }
 }
@@ -167,7 +167,7 @@ void activate_body(void* t) {
   if (_ui_ghost_is_recording() != 0) {
     // A replay activates a managed device, as the activation shows it.
     if (_ui_krn_is_managed(d) != 1) ui_manage_device(device);
-    _ui_ghost_record(ghost::kActivate, device);
+    _ui_ghost_record(UI_GHOST_ACTIVATE, device);
   }
   static const activate_fn activate = hook<activate_fn>("_ui_activate_device", pub::activate_device);
   set_result(t, activate(d));
@@ -189,7 +189,7 @@ void exit_body(void* t) {
   }
   static const exit_fn exit = hook<exit_fn>("_ui_exit_device", pub::exit_device);
   const int result = exit(d, value);
-  if (result == 0) _ui_ghost_record(ghost::kExit, device);
+  if (result == 0) _ui_ghost_record(UI_GHOST_EXIT, device);
   set_result(t, result);
 }
 

@@ -18,6 +18,7 @@
 #include "uikernel/arglist.h"
 #include "uikernel/db.h"
 #include "uikernel/global_names.h"
+#include "uikernel/global_upcalls.h"
 
 namespace ghost {
 
@@ -29,36 +30,14 @@ const std::string& directory();
 /// read again (tests).
 void forget_run();
 
-// ---- Record kinds -----------------------------------------------------------
+// ---- Record kinds (uikernel/global_upcalls.h) ------------------------------
 
-constexpr int kFile = 0;
-constexpr int kLibraryFile = 1;
-constexpr int kCreate = 2;
-constexpr int kCreateFromString = 3;
-constexpr int kDestroy = 4;
-constexpr int kManage = 5;
-constexpr int kUnmanage = 6;
-constexpr int kActivate = 7;
-constexpr int kExit = 8;
-constexpr int kModify = 9;
-constexpr int kExecute = 10;
-constexpr int kGlobalModify = 11;
-constexpr int kGlobalExecute = 12;
-constexpr int kBegin = 13;
-constexpr int kEnd = 14;
-constexpr int kPerform = 15;
-constexpr int kTrail = 16;
-constexpr int kInstantiateBegin = 17;
-constexpr int kInstantiateEnd = 18;
-constexpr int kKinds = 19;
-
-/// The kind's name as records carry it behind "Ghost" ("" for 17 and 18).
+/// The kind's name as records carry it behind "Ghost" ("" for the two
+/// instantiation kinds).
 const char* kind_name(int kind);
 /// The name of a notification kind a Begin, End or Perform carries, or
 /// null for one that is not recorded.
 const char* notification_name(int kind);
-/// The notification kind of component instantiation.
-constexpr int kCommandInitialize = 93;
 
 // ---- Files ------------------------------------------------------------------
 
@@ -143,7 +122,7 @@ struct ui_ghost_kind {
   int (*replay)(int kind, const WCHAR** cursor);
   int (*hook)(int kind, va_list* args);
 };
-extern const ui_ghost_kind _ui_ghost_kinds[ghost::kKinds];
+extern const ui_ghost_kind _ui_ghost_kinds[UI_GHOST_KINDS];
 
 /// Records a call of a kind, its arguments after the kind:
 ///   0, 1     name, extension, bytes, length (int64_t): a file read from disk

@@ -87,7 +87,7 @@ void write_pending_begins();
 // Writes the record: pending Begins first (unless the record is one),
 // the header, then the values, the last one ending the line.
 int emit(int kind, const Values& values) {
-  if (kind != kBegin && kind != kEnd) write_pending_begins();
+  if (kind != UI_GHOST_BEGIN && kind != UI_GHOST_END) write_pending_begins();
   std::string head = std::string("~ Ghost") + kind_name(kind);
   const std::u16string wide(head.begin(), head.end());
   _ui_trail_put_line(wide.c_str());
@@ -110,7 +110,7 @@ void write_pending_begins() {
   for (Run::Pending& p : run().pending) {
     if (p.written) continue;
     p.written = true;
-    emit(kBegin, step_values(p.device, p.component, p.notification));
+    emit(UI_GHOST_BEGIN, step_values(p.device, p.component, p.notification));
   }
 }
 
@@ -135,7 +135,7 @@ int record_create(const char* device, const char* file) {
   Values v;
   v.push_back(text(device));
   v.push_back(text(file));
-  return emit(kCreate, v);
+  return emit(UI_GHOST_CREATE, v);
 }
 
 int record_create_from_string(const char* device, const char* resource, const char* text_) {
@@ -147,13 +147,13 @@ int record_create_from_string(const char* device, const char* resource, const ch
   Values v;
   v.push_back(text(device));
   v.push_back(text(resource));
-  return emit(kCreateFromString, v);
+  return emit(UI_GHOST_CREATE_FROM_STRING, v);
 }
 
 int record_file(int kind, const char* name, const char* ext, const void* data, int64_t length) {
   if (_ui_ghost_is_recording() == 0) return -1;
   // A library's compiled copy is kept apart from the text file of its name.
-  const char* e = kind == kLibraryFile && ext != nullptr && std::strcmp(ext, ".res") == 0 ? ".crc" : ext;
+  const char* e = kind == UI_GHOST_LIBRARY_FILE && ext != nullptr && std::strcmp(ext, ".res") == 0 ? ".crc" : ext;
   return _ui_ghost_capture_file(name, e, data, length);
 }
 
@@ -168,7 +168,7 @@ int record_modify(DBHandle component, int id, const void* value, int count) {
   v.push_back(text(name != nullptr ? name : ""));
   v.push_back(integer(id));
   if (!attr_value(code, value, count, &v)) return -1;
-  return emit(kModify, v);
+  return emit(UI_GHOST_MODIFY, v);
 }
 
 int record_execute(DBHandle component, int operation, const ui_arg_cursor* args) {
@@ -182,7 +182,7 @@ int record_execute(DBHandle component, int operation, const ui_arg_cursor* args)
   v.push_back(integer(operation));
   ui_arg_cursor cursor(*args);
   if (!write_args(component, sig->codes, &cursor, &v)) return -1;
-  return emit(kExecute, v);
+  return emit(UI_GHOST_EXECUTE, v);
 }
 
 int record_global_modify(int id, intptr_t value) {
@@ -194,7 +194,7 @@ int record_global_modify(int id, intptr_t value) {
   } else {
     v.push_back(integer(static_cast<int>(value)));
   }
-  return emit(kGlobalModify, v);
+  return emit(UI_GHOST_GLOBAL_MODIFY, v);
 }
 
 int record_global_execute(int operation, const ui_arg_cursor* args) {
@@ -206,7 +206,7 @@ int record_global_execute(int operation, const ui_arg_cursor* args) {
   v.push_back(integer(operation));
   ui_arg_cursor cursor(*args);
   if (!write_args(DB_HANDLE_ERROR, sig->codes, &cursor, &v)) return -1;
-  return emit(kGlobalExecute, v);
+  return emit(UI_GHOST_GLOBAL_EXECUTE, v);
 }
 
 int record_step(int kind, DBHandle component, int notification) {
@@ -216,20 +216,20 @@ int record_step(int kind, DBHandle component, int notification) {
   }
   Run& r = run();
   switch (kind) {
-    case kBegin:
+    case UI_GHOST_BEGIN:
       r.pending.push_back({false, device_name(component), key_name(component), component, notification});
       return 0;
-    case kEnd: {
+    case UI_GHOST_END: {
       if (r.pending.empty()) return -1;
       const Run::Pending last = r.pending.back();
       if (last.key != component || last.notification != notification) return -1;
       r.pending.pop_back();
       if (!last.written) return 0;
-      return emit(kEnd, step_values(last.device, last.component, last.notification));
+      return emit(UI_GHOST_END, step_values(last.device, last.component, last.notification));
     }
     default:
       if (!component_ok(component)) return -1;
-      return emit(kPerform, step_values(device_name(component), key_name(component), notification));
+      return emit(UI_GHOST_PERFORM, step_values(device_name(component), key_name(component), notification));
   }
 }
 
@@ -297,16 +297,16 @@ int rec_step(int kind, va_list* args) {
 int rec_trail(int, va_list* args) { return record_trail(va_arg(*args, const WCHAR*)); }
 // Instantiation records as a Begin or End of its own notification.
 int rec_instantiation(int kind, va_list* args) {
-  return record_step(kind == kInstantiateBegin ? kBegin : kEnd, va_arg(*args, DBHandle), kCommandInitialize);
+  return record_step(kind == UI_GHOST_INSTANTIATE_BEGIN ? UI_GHOST_BEGIN : UI_GHOST_END, va_arg(*args, DBHandle), UI_GHOST_COMMAND_INITIALIZE);
 }
 
 int play_begin(int kind, va_list* args) {
   const DBHandle component = va_arg(*args, DBHandle);
-  return replay_begin(component, kind == kBegin ? va_arg(*args, int) : kCommandInitialize);
+  return replay_begin(component, kind == UI_GHOST_BEGIN ? va_arg(*args, int) : UI_GHOST_COMMAND_INITIALIZE);
 }
 int play_end(int kind, va_list* args) {
   const DBHandle component = va_arg(*args, DBHandle);
-  return replay_end(component, kind == kEnd ? va_arg(*args, int) : kCommandInitialize);
+  return replay_end(component, kind == UI_GHOST_END ? va_arg(*args, int) : UI_GHOST_COMMAND_INITIALIZE);
 }
 
 int rp_file(int, const WCHAR** at) { return replay_file_record(at); }
@@ -346,7 +346,7 @@ void forget_run() {
 
 // ---- Tables -----------------------------------------------------------------
 
-const char* kind_name(int kind) { return kind >= 0 && kind < kKinds ? _ui_ghost_kinds[kind].name : ""; }
+const char* kind_name(int kind) { return kind >= 0 && kind < UI_GHOST_KINDS ? _ui_ghost_kinds[kind].name : ""; }
 
 const char* notification_name(int kind) {
   switch (kind) {
@@ -356,7 +356,7 @@ const char* notification_name(int kind) {
     case UI_PostManageNotify_Action: return "PostManageNotify";
     case UI_ChildResize_Action: return "ChildResize";
     case UI_InstantiateNotify_Action: return "InstantiateNotify";
-    case kCommandInitialize: return "CommandInitialize";
+    case UI_GHOST_COMMAND_INITIALIZE: return "CommandInitialize";
     default: return nullptr;
   }
 }
@@ -393,7 +393,7 @@ bool global_attr_recorded(int id) {
 
 // ---- The session's entries ----------------------------------------------------
 
-const ui_ghost_kind _ui_ghost_kinds[ghost::kKinds] = {
+const ui_ghost_kind _ui_ghost_kinds[UI_GHOST_KINDS] = {
     {"File", ghost::rec_file, ghost::rp_file, nullptr},
     {"File", ghost::rec_file, ghost::rp_file, nullptr},
     {"Create", ghost::rec_create, ghost::rp_create, nullptr},
@@ -416,7 +416,7 @@ const ui_ghost_kind _ui_ghost_kinds[ghost::kKinds] = {
 };
 
 int _ui_ghost_record(int kind, ...) {
-  if (kind < 0 || kind >= ghost::kKinds) return -1;
+  if (kind < 0 || kind >= UI_GHOST_KINDS) return -1;
   va_list args;
   va_start(args, kind);
   int result = -1;
@@ -475,5 +475,5 @@ int _ui_ghost_capture_file(const char* name, const char* ext, const void* data, 
   v.push_back(ghost::text(name));
   v.push_back(ghost::text(e.c_str()));
   v.push_back(ghost::text(ghost_name.c_str()));
-  return ghost::emit(ghost::kFile, v);
+  return ghost::emit(UI_GHOST_FILE, v);
 }

@@ -36,11 +36,6 @@
 namespace ghost {
 namespace {
 
-constexpr int kFirstOp = 2001;
-constexpr int kLastOp = 2387;
-constexpr int kFirstGlobalOp = 6001;
-constexpr int kLastGlobalOp = 6090;
-constexpr int kMaxNotification = 93;
 constexpr size_t kMaxWord = 63;
 constexpr char kDesktop[] = "UI Desktop";
 
@@ -90,7 +85,7 @@ int classify(const WCHAR** at, bool* command) {
   }
   if (word.size() < 5 || word.compare(0, 5, u"Ghost") != 0) return -1;
   const std::u16string rest = word.substr(5);
-  for (int kind = kKinds - 1; kind >= 0; --kind) {
+  for (int kind = UI_GHOST_KINDS - 1; kind >= 0; --kind) {
     const char* name = kind_name(kind);
     if (std::strlen(name) != rest.size()) continue;
     bool same = true;
@@ -108,7 +103,8 @@ bool read_step(const WCHAR** at, BlockKey* key) {
   std::string device, component, name;
   int notification = 0;
   if (!read_text(at, &device) || !read_text(at, &component) || !read_text(at, &name) ||
-      !read_int(at, &notification) || notification < 1 || notification > kMaxNotification) {
+      // Component instantiation's code is the highest a record names.
+      !read_int(at, &notification) || notification < 1 || notification > UI_GHOST_COMMAND_INITIALIZE) {
     return false;
   }
   *key = {notification, device, component};
@@ -140,10 +136,10 @@ int replay_device(int kind, const WCHAR** at) {
   std::string device;
   if (!read_text(at, &device) || device.empty()) return -1;
   switch (kind) {
-    case kDestroy: return ui_destroy_device(device.c_str());
-    case kManage: return ui_manage_device(device.c_str());
-    case kUnmanage: return ui_unmanage_device(device.c_str());
-    case kActivate: return ui_activate_device(device.c_str());
+    case UI_GHOST_DESTROY: return ui_destroy_device(device.c_str());
+    case UI_GHOST_MANAGE: return ui_manage_device(device.c_str());
+    case UI_GHOST_UNMANAGE: return ui_unmanage_device(device.c_str());
+    case UI_GHOST_ACTIVATE: return ui_activate_device(device.c_str());
     default: return ui_exit_device(device.c_str(), 0);
   }
 }
@@ -167,7 +163,7 @@ int replay_execute(const WCHAR** at) {
   std::string device, component, name;
   int id = 0;
   if (!read_text(at, &device) || !read_text(at, &component) || !read_text(at, &name) || !read_int(at, &id) ||
-      id < kFirstOp || id > kLastOp) {
+      id < UI_FIRST_OP || id > UI_LAST_OP) {
     return -1;
   }
   // The row for the class of the component of that name; for every class
@@ -203,7 +199,7 @@ int replay_global_modify(const WCHAR** at) {
 int replay_global_execute(const WCHAR** at) {
   std::string name;
   int id = 0;
-  if (!read_text(at, &name) || !read_int(at, &id) || id < kFirstGlobalOp || id > kLastGlobalOp) return -1;
+  if (!read_text(at, &name) || !read_int(at, &id) || id < UI_FIRST_GLOBAL_OP || id > UI_LAST_GLOBAL_OP) return -1;
   const Signature* sig = global_signature(id);
   Words w;
   if (sig == nullptr || !read_args(sig->codes, at, &w)) return -1;
@@ -344,17 +340,17 @@ int _ui_ghost_replay_file(const WCHAR* line) {
   if (r.capturing.has_value()) {
     BlockKey key;
     const WCHAR* fields = at;
-    const bool closes = kind == kEnd && r.depth == 0 && read_step(&fields, &key) && key == *r.capturing;
+    const bool closes = kind == UI_GHOST_END && r.depth == 0 && read_step(&fields, &key) && key == *r.capturing;
     if (!closes) {
-      if (kind == kBegin && r.depth >= kMaxNesting) {
+      if (kind == UI_GHOST_BEGIN && r.depth >= kMaxNesting) {
         _ui_msg_error(UI_MSG_USER, "Unable to replay \"%ws\"\n", line);
         return 0;
       }
       auto& occurrences = r.blocks[*r.capturing];
       if (occurrences.empty() || !occurrences.back().has_value()) occurrences.emplace_back(std::vector<std::u16string>{});
       occurrences.back()->emplace_back(line);
-      if (kind == kBegin) ++r.depth;
-      if (kind == kEnd && r.depth > 0) --r.depth;
+      if (kind == UI_GHOST_BEGIN) ++r.depth;
+      if (kind == UI_GHOST_END && r.depth > 0) --r.depth;
       return 0;
     }
   }

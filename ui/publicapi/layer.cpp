@@ -165,19 +165,19 @@ void public_install() {
   global.ghost_recording = _ui_ghost_is_recording;
   global.ghost_playing = _ui_ghost_is_playing;
   global.ghost_record_operation = [](int id, const ui_arg_cursor* args) {
-    _ui_ghost_record(ghost::kGlobalExecute, id, args);
+    _ui_ghost_record(UI_GHOST_GLOBAL_EXECUTE, id, args);
   };
-  global.ghost_record_attr = [](int id, intptr_t value) { _ui_ghost_record(ghost::kGlobalModify, id, value); };
-  global.ghost_record_trail = [](const char16_t* line) { _ui_ghost_record(ghost::kTrail, line); };
+  global.ghost_record_attr = [](int id, intptr_t value) { _ui_ghost_record(UI_GHOST_GLOBAL_MODIFY, id, value); };
+  global.ghost_record_trail = [](const char16_t* line) { _ui_ghost_record(UI_GHOST_TRAIL, line); };
   // The kernel's steps: 13 to 15 with the action, 17 and 18 without.
   global.ghost_record_step = [](int kind, DBHandle component, int action) {
     _ui_ghost_record(kind, component, action);
   };
   global.ghost_record_modify = [](DBHandle component, int id, const void* value, int count) {
-    _ui_ghost_record(ghost::kModify, component, id, value, count);
+    _ui_ghost_record(UI_GHOST_MODIFY, component, id, value, count);
   };
   global.ghost_record_execute = [](DBHandle component, int id, const ui_arg_cursor* args) {
-    _ui_ghost_record(ghost::kExecute, component, id, args);
+    _ui_ghost_record(UI_GHOST_EXECUTE, component, id, args);
   };
   global.ghost_record_file = [](int kind, const char* name, const char* ext, const void* data, int64_t length) {
     _ui_ghost_record(kind, name, ext, data, length);

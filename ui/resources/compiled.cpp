@@ -308,7 +308,7 @@ DBHandle _ui_read_compiled_resource_file(int search_id, DBHandle parent, const c
   }
   int size = 0;
   const uint8_t* image = _ui_find_in_resource_libraries(name, search_id, &size);
-  if (image != nullptr && uig_ghost_recording() != 0) uig_ghost_record_file(1, name, ".res", image, size);
+  if (image != nullptr && uig_ghost_recording() != 0) uig_ghost_record_file(UI_GHOST_LIBRARY_FILE, name, ".res", image, size);
   const DBHandle key = image != nullptr ? _ui_read_compiled_image(image, size, under, name, placeholder) : DB_HANDLE_ERROR;
   if (key == DB_HANDLE_ERROR) _ui_msg_error(UI_MSG_INTERNAL, "%s : Error parsing file", fn);
   return key;

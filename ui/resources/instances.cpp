@@ -1004,7 +1004,7 @@ int _ui_krn_create_instance(DBHandle component) {
     // A ghost session replays the creation and the commands' refresh as one
     // step; one played back replays there what was done inside it.
     const bool ghost = uig_ghost_recording() != 0 || uig_ghost_playing() != 0;
-    if (ghost) uig_ghost_record_step(17, component, 0);
+    if (ghost) uig_ghost_record_step(UI_GHOST_INSTANTIATE_BEGIN, component, 0);
     _ui_krn_for_each_command(
         component,
         [](DBHandle c, uiCmdCommand* command, int action, void*) {
@@ -1013,7 +1013,7 @@ int _ui_krn_create_instance(DBHandle component) {
         },
         nullptr);
     _uicmd_compset_add(component);
-    if (ghost) uig_ghost_record_step(18, component, 0);
+    if (ghost) uig_ghost_record_step(UI_GHOST_INSTANTIATE_END, component, 0);
   }
   return result;
 }

@@ -419,7 +419,7 @@ int _ui_mgr_read_resource_text(const char* name, int path, std::string* text, ui
     return -1;
   } else {
     if (ctx != nullptr) ctx->file = rp_narrow(full);
-    if (uig_ghost_recording() != 0) uig_ghost_record_file(0, name, ".res", whole.data(), static_cast<int64_t>(whole.size()));
+    if (uig_ghost_recording() != 0) uig_ghost_record_file(UI_GHOST_FILE, name, ".res", whole.data(), static_cast<int64_t>(whole.size()));
   }
   if (text != nullptr) *text = std::move(whole);
   return 0;
@@ -468,7 +468,7 @@ int _ui_mgr_read_image_file(const char* name, const char* ext1, const char* ext2
     return -1;
   }
   if (uig_ghost_recording() != 0)
-    uig_ghost_record_file(0, name, ext != nullptr ? ext : "", whole.data(), static_cast<int64_t>(whole.size()));
+    uig_ghost_record_file(UI_GHOST_FILE, name, ext != nullptr ? ext : "", whole.data(), static_cast<int64_t>(whole.size()));
   char* out = static_cast<char*>(getmem(whole.empty() ? 1 : whole.size()));
   if (out == nullptr) return -1;
   if (!whole.empty()) std::memcpy(out, whole.data(), whole.size());

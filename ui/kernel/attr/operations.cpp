@@ -14,14 +14,12 @@
 #include "uikernel/attrcore.h"
 #include "uikernel/global_upcalls.h"
 #include "uikernel/mgr_upcalls.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/uimsg.h"
 
 namespace {
-
-constexpr int kFirstOp = 2001;
-constexpr int kLastOp = 2387;
 
 bool op_is_out(int code) {
   static constexpr int kOut[] = {3,  8,  9,  14, 15, 17, 21, 26, 28, 29, 31,  34,  36,  37,  39,  47,  49,  52,  57, 59,
@@ -320,7 +318,7 @@ const ui_op_def* _ui_krn_op_find(int id) {
 }
 
 int _ui_krn_op_valid(const char* caller, DBHandle component, int operation) {
-  if (operation >= kFirstOp && operation <= kLastOp) return 1;
+  if (operation >= UI_FIRST_OP && operation <= UI_LAST_OP) return 1;
   if (component != DB_HANDLE_ERROR && db_key_is_valid(component) != 0) {
     _ui_msg_error(UI_MSG_APPLICATION, "%s: Found unknown operation: (%d), accessing component: %s", caller, operation,
                   _ui_msg_component_path(component));

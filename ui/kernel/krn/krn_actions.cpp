@@ -49,11 +49,8 @@ const char* act_path(DBHandle key) { return _ui_msg_component_path(key); }
 
 // Steps a ghost session being recorded takes, and where one played back
 // replays what was done inside an action.
-constexpr int kActGhostPre = 13;
-constexpr int kActGhostPost = 14;
-constexpr int kActGhostApplication = 15;
 void act_ghost_step(int kind, DBHandle component, int action) {
-  if (uig_ghost_recording() != 0 || (kind != kActGhostApplication && uig_ghost_playing() != 0))
+  if (uig_ghost_recording() != 0 || (kind != UI_GHOST_PERFORM && uig_ghost_playing() != 0))
     uig_ghost_record_step(kind, component, action);
 }
 
@@ -446,7 +443,7 @@ int _ui_krn_process_act_prepost(DBHandle component, int action, const char* text
     } else if (prepost != 0) {
       result = _ui_call_pre_CB_func(c, device, action, text, &state);
     } else {
-      act_ghost_step(kActGhostPre, c, action);
+      act_ghost_step(UI_GHOST_BEGIN, c, action);
     }
   }
   if (to_post && act_valid(c) && n >= 1) {
@@ -497,9 +494,9 @@ int _ui_krn_process_act_prepost(DBHandle component, int action, const char* text
     if (prepost != 0) {
       result = _ui_call_post_CB_func(c, device, action, text, result, state);
     } else {
-      act_ghost_step(kActGhostPost, c, action);
+      act_ghost_step(UI_GHOST_END, c, action);
     }
-    if (application != 0) act_ghost_step(kActGhostApplication, c, action);
+    if (application != 0) act_ghost_step(UI_GHOST_PERFORM, c, action);
   }
   if (n > 0) {
     _ui_krn_pop_inquire_frame();
@@ -577,14 +574,14 @@ int _ui_post_CB_func(DBHandle component, DBHandle device, int action, const char
 int _ui_krn_pre_callback_process(DBHandle component, int action) {
   if (_ui_krn_pre_callback(component, action) == -1) return -1;
   const int result = uires_compset_pre_callback(component, action);
-  act_ghost_step(kActGhostPre, component, action);
+  act_ghost_step(UI_GHOST_BEGIN, component, action);
   return result;
 }
 
 int _ui_krn_post_callback_process(DBHandle component, int action, int flag) {
   if (_ui_krn_post_callback(component, action, flag) == -1) return -1;
   const int result = uires_compset_post_callback(component, action, flag);
-  act_ghost_step(kActGhostPost, component, action);
+  act_ghost_step(UI_GHOST_END, component, action);
   return result;
 }
 

@@ -21,9 +21,6 @@
 
 namespace {
 
-constexpr int kGlobalFirstOp = 6001;
-constexpr int kGlobalLastOp = 6090;
-
 const char* gop_text(ui_arg_cursor* args) { return static_cast<const char*>(args->next_ptr()); }
 bool gop_empty(const char* text) { return text == nullptr || *text == 0; }
 
@@ -559,7 +556,7 @@ int gop_run(int id, ui_arg_cursor* args) {
 }  // namespace
 
 int _ui_krn_global_do_voperation(int operation, ui_arg_cursor* args) {
-  if (operation < kGlobalFirstOp || operation > kGlobalLastOp) {
+  if (operation < UI_FIRST_GLOBAL_OP || operation > UI_LAST_GLOBAL_OP) {
     _ui_msg_error(UI_MSG_APPLICATION, "Found unknown global operation: (%d)", operation);
     dbg_err_crash("ui_global_do_operation", "Found unknown global operation: (%d)", operation);
     return -1;

@@ -206,14 +206,14 @@ TEST_P(GhostTest, AFileIsCopiedOncePerLength) {
   run_with("rec");
   const char first[] = "(Dialog x)";
   const char longer[] = "(Dialog x )";
-  uig_ghost_record_file(0, "x", ".res", first, 10);
-  uig_ghost_record_file(0, "x", ".res", first, 10);
-  uig_ghost_record_file(0, "x", ".res", longer, 11);
+  uig_ghost_record_file(UI_GHOST_FILE, "x", ".res", first, 10);
+  uig_ghost_record_file(UI_GHOST_FILE, "x", ".res", first, 10);
+  uig_ghost_record_file(UI_GHOST_FILE, "x", ".res", longer, 11);
   // A library's copy is kept under its own extension.
-  uig_ghost_record_file(1, "x", ".res", first, 10);
+  uig_ghost_record_file(UI_GHOST_LIBRARY_FILE, "x", ".res", first, 10);
   // Nothing to copy, or an extension no file name may carry.
-  uig_ghost_record_file(0, "y", ".res", first, 0);
-  uig_ghost_record_file(0, "z", "/../p", first, 10);
+  uig_ghost_record_file(UI_GHOST_FILE, "y", ".res", first, 0);
+  uig_ghost_record_file(UI_GHOST_FILE, "z", "/../p", first, 10);
   const std::vector<std::string> expected = {
       "~ GhostFile `x` `.res` `ghost000001.res`",
       "~ GhostFile `x` `.res` `ghost000002.res`",

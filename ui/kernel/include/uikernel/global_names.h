@@ -91,6 +91,8 @@ constexpr int UI_global_push_device_context_Op = 6087;
 constexpr int UI_global_pop_device_context_Op = 6088;
 constexpr int UI_global_open_spy_variant_Op = 6089;
 constexpr int UI_command_action_queue_Op = 6090;
+/// The ids of the global operations.
+constexpr int UI_FIRST_GLOBAL_OP = UI_global_press_default_button_Op, UI_LAST_GLOBAL_OP = UI_command_action_queue_Op;
 
 // ---- Global attributes ------------------------------------------------------
 constexpr int UI_screen_width_Attr = 4001;

@@ -21,12 +21,40 @@
 #include "uikernel/db.h"
 #include "uikernel/upcalls.h"
 
+/// The kinds of a ghost session's records: what the recording rows are
+/// given and the records carry.
+enum ui_ghost_record_kind : int {
+  UI_GHOST_FILE = 0,
+  UI_GHOST_LIBRARY_FILE = 1,
+  UI_GHOST_CREATE = 2,
+  UI_GHOST_CREATE_FROM_STRING = 3,
+  UI_GHOST_DESTROY = 4,
+  UI_GHOST_MANAGE = 5,
+  UI_GHOST_UNMANAGE = 6,
+  UI_GHOST_ACTIVATE = 7,
+  UI_GHOST_EXIT = 8,
+  UI_GHOST_MODIFY = 9,
+  UI_GHOST_EXECUTE = 10,
+  UI_GHOST_GLOBAL_MODIFY = 11,
+  UI_GHOST_GLOBAL_EXECUTE = 12,
+  UI_GHOST_BEGIN = 13,  // before an action's callbacks
+  UI_GHOST_END = 14,  // after them
+  UI_GHOST_PERFORM = 15,  // the callbacks run for the application
+  UI_GHOST_TRAIL = 16,
+  UI_GHOST_INSTANTIATE_BEGIN = 17,
+  UI_GHOST_INSTANTIATE_END = 18,
+  UI_GHOST_KINDS = 19
+};
+/// The notification a Begin or End record names for a component's
+/// instantiation; the others are the kernel's action numbers.
+inline constexpr int UI_GHOST_COMMAND_INITIALIZE = 93;
+
 #define UI_GLOBAL_UPCALL_LIST(X) \
   /* Ghost sessions: whether one is recorded or played back, and the \
-     entries a recording takes (12 for an operation with its arguments, \
-     11 for an attribute with its value, 16 for a line of the output \
-     trail; 13, 14 and 15 for the steps around an action's callbacks: \
-     before, after, and the callbacks run for the application). */ \
+     entries a recording takes (UI_GHOST_GLOBAL_EXECUTE for an operation \
+     with its arguments, UI_GHOST_GLOBAL_MODIFY for an attribute with its \
+     value, UI_GHOST_TRAIL for a line of the output trail; UI_GHOST_BEGIN, \
+     _END and _PERFORM for the steps around an action's callbacks). */ \
   X(int, ghost_recording, (), (), UI_NEUTRAL(uig_neutral_no)) \
   X(int, ghost_playing, (), (), UI_NEUTRAL(uig_neutral_no)) \
   X(void, ghost_record_operation, (int id, const ui_arg_cursor* args), (id, args), \
@@ -35,8 +63,9 @@
   X(void, ghost_record_trail, (const char16_t* line), (line), UI_NEUTRAL(uig_neutral_record_trail)) \
   X(void, ghost_record_step, (int kind, DBHandle component, int action), (kind, component, action), \
     UI_NEUTRAL(uig_neutral_record_step)) \
-  /* 9 for an attribute set on a component through the public path, 10 \
-     for a component operation with its arguments; 0 and 1 for a resource \
+  /* UI_GHOST_MODIFY for an attribute set on a component through the \
+     public path, UI_GHOST_EXECUTE for a component operation with its \
+     arguments; UI_GHOST_FILE and UI_GHOST_LIBRARY_FILE for a resource \
      or image file read from disk or from a resource library (its name, \
      extension, bytes); and the ghost copy a played-back session reads in \
      place of such a file (null: read the file). */ \

@@ -401,3 +401,6 @@
 UI_OP_CATALOGUE(UI_OP_ID)
 UI_PRIVATE_OPS(UI_OP_ID)
 #undef UI_OP_ID
+
+/// The ids the checked operation entry accepts.
+inline constexpr int UI_FIRST_OP = UI_change_item_label_Op, UI_LAST_OP = UI_get_naked_min_size_Op;
