@@ -65,7 +65,16 @@ int zfa_and_copy(Zfa* source, Zfa* target, int, int, int direction) {
   reKey(&key);
   if (cipherInit(&cipher, TF_MODE_ECB, nullptr) != TF_OK) return ZFA_ERR_FAIL;
 
-  static thread_local char chunk[kChunk];
+  // From the heap per copy: a per-thread buffer would sit in every thread's
+  // initial storage, cleared at each thread's start and the program's.
+  struct Chunk {
+    char* bytes = static_cast<char*>(getmem_null(kChunk));
+    ~Chunk() {
+      if (bytes != nullptr) freemem(bytes);
+    }
+  } buffer;
+  char* chunk = buffer.bytes;
+  if (chunk == nullptr) return ZFA_ERR_FAIL;
   bool short_before = false;
   for (;;) {
     int got = 0;

@@ -125,6 +125,11 @@ void i18n_unlock();
 /// C library accepts neither.
 const char* crt_setlocale(int category, const char* name);
 
+/// "english" where no English locale is installed: C.UTF-8 for one
+/// category; for LC_ALL the character category alone from C.UTF-8 and the
+/// others C (the same content). Its answer is the character category's name.
+const char* english_as_c_utf8(int category);
+
 /// Forced native encoding for tests (an ICU converter name), or null.
 extern const char* g_forced_native_encoding;
 

@@ -42,8 +42,22 @@ const char* crt_setlocale(int category, const char* name) {
     std::snprintf(candidate, sizeof candidate, "%s%s", posix, suffix);
     if (const char* r = std::setlocale(category, candidate)) return r;
   }
-  if (std::strcmp(name, "english") == 0) return std::setlocale(category, "C.UTF-8");
+  if (std::strcmp(name, "english") == 0) return english_as_c_utf8(category);
   return nullptr;
+}
+
+// C.UTF-8 is the C locale with UTF-8 characters: every category but the
+// character classes holds what C holds. For all categories only the
+// character category is loaded from C.UTF-8 and the others are C's own,
+// built into the C library: loading the same content from a file per
+// category cost eleven opens and mappings at every start.
+const char* english_as_c_utf8(int category) {
+  if (category != LC_ALL) return std::setlocale(category, "C.UTF-8");
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) return nullptr;
+  for (int other : {LC_NUMERIC, LC_TIME, LC_COLLATE, LC_MONETARY, LC_MESSAGES, LC_PAPER, LC_NAME, LC_ADDRESS,
+                    LC_TELEPHONE, LC_MEASUREMENT, LC_IDENTIFICATION})
+    std::setlocale(other, "C");
+  return std::setlocale(LC_CTYPE, nullptr);
 }
 
 void lang_forget_setup() {

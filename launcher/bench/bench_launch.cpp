@@ -16,7 +16,8 @@
 // and exit code through the launcher as directly (the environment differs
 // by design: building it is the launcher's work), and that the launcher's
 // "-h" prints its usage and ends with 0 as /bin/true ends with 0 (true has
-// no output to compare: it is the floor of any process start).
+// no output to compare: it is the floor of any process start), and that the
+// two floors of the launcher's start end with 0 and print nothing.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -148,8 +149,10 @@ BENCHMARK(BM_LauncherStartOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->M
 
 // The same start judged by the processor time and page faults its process
 // used (the children's usage, taken once each is reaped), against /bin/true
-// started alternately in the same loop: the ratio is ours over true's.
-void BM_LauncherStartCpu(benchmark::State& state) {
+// started alternately in the same loop: the ratio is ours over true's. The
+// floors beside it: the launcher's image with a main that ends at once, and
+// the shared libraries it loads linked to an empty program.
+void start_cpu(benchmark::State& state, const std::string& program, const std::vector<std::string>& args) {
   Installation& inst = installation();
   plat::ChildrenUsage ours, theirs;
   auto add = [](plat::ChildrenUsage& sum, const plat::ChildrenUsage& from, const plat::ChildrenUsage& to) {
@@ -158,7 +161,7 @@ void BM_LauncherStartCpu(benchmark::State& state) {
   };
   for (auto _ : state) {
     const plat::ChildrenUsage start = plat::reaped_children_usage();
-    if (run(inst.launcher, {"-h"}, inst.env) != 0) state.SkipWithError("the launcher failed");
+    if (run(program, args, inst.env) != 0) state.SkipWithError("the program failed");
     const plat::ChildrenUsage middle = plat::reaped_children_usage();
     if (run("/bin/true", {}, inst.env) != 0) state.SkipWithError("true failed");
     const plat::ChildrenUsage end = plat::reaped_children_usage();
@@ -173,7 +176,15 @@ void BM_LauncherStartCpu(benchmark::State& state) {
   state.counters["ours_faults"] = static_cast<double>(ours.page_faults) / n;
   state.counters["true_faults"] = static_cast<double>(theirs.page_faults) / n;
 }
+
+void BM_LauncherStartCpu(benchmark::State& state) { start_cpu(state, installation().launcher, {"-h"}); }
 BENCHMARK(BM_LauncherStartCpu)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_ImageFloorCpu(benchmark::State& state) { start_cpu(state, QSV_IMAGE_FLOOR_EXE, {}); }
+BENCHMARK(BM_ImageFloorCpu)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_LibrariesFloorCpu(benchmark::State& state) { start_cpu(state, QSV_LIBRARIES_FLOOR_EXE, {}); }
+BENCHMARK(BM_LibrariesFloorCpu)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 void BM_ThroughInterpreter(benchmark::State& state) {
   Installation& inst = installation();
@@ -218,7 +229,20 @@ bool outputs_agree() {
   const bool usage_ok = usage_code == 0 && read_all(usage).rfind("Usage: " + inst.launcher + " [-h]", 0) == 0 &&
                         run("/bin/true", {}, inst.env) == 0;
   if (!usage_ok) std::fprintf(stderr, "the launcher's -h (exit %d) or /bin/true failed\n", usage_code);
-  return ok && usage_ok;
+
+  // The floors print nothing and end with 0, as /bin/true does.
+  bool floors_ok = true;
+  for (const char* floor : {QSV_IMAGE_FLOOR_EXE, QSV_LIBRARIES_FLOOR_EXE}) {
+    const fs::path said = inst.root / "floor.out";
+    HANDLE to = CreateFileA(said.string().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    const int code = to == INVALID_HANDLE_VALUE ? -1 : run(floor, {}, inst.env, to);
+    if (to != INVALID_HANDLE_VALUE) CloseHandle(to);
+    if (code != 0 || !read_all(said).empty()) {
+      std::fprintf(stderr, "the floor %s ended with %d or printed\n", floor, code);
+      floors_ok = false;
+    }
+  }
+  return ok && usage_ok && floors_ok;
 }
 
 }  // namespace

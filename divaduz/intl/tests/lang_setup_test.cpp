@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 #include <unicode/uloc.h>
 
+#include <algorithm>
 #include <clocale>
+#include <ctime>
+#include <cwchar>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "intl/lang.h"
 #include "intl/testing.h"
@@ -236,6 +240,56 @@ TEST(LangTables, WindowsLocaleNamesReachPosixLocales) {
   EXPECT_STREQ(intl::crt_posix_name("chs"), "zh_CN");
   EXPECT_STREQ(intl::crt_posix_name("hebrew"), "he_IL");
   EXPECT_EQ(intl::crt_posix_name("klingon"), nullptr);
+}
+
+// What "english" gives for every category where no English locale is
+// installed: C.UTF-8's characters, and for the rest C's content under C's
+// name, the same content that C.UTF-8 loaded whole has.
+struct LocaleContent {
+  std::string time, collated, money;
+  bool operator==(const LocaleContent&) const = default;
+};
+
+LocaleContent content_in_force() {
+  LocaleContent c;
+  std::tm when{};
+  when.tm_year = 126;
+  when.tm_mon = 11;
+  when.tm_mday = 18;
+  when.tm_hour = 15;
+  when.tm_wday = 5;
+  char text[128];
+  c.time.assign(text, std::strftime(text, sizeof text, "%A|%B|%a|%b|%p|%r|%X", &when));
+  std::vector<std::string> words{"b", "B", "a", "\xC3\xA9", "Z", "\xC3\xA4", "_1"};
+  std::sort(words.begin(), words.end(),
+            [](const std::string& x, const std::string& y) { return std::strcoll(x.c_str(), y.c_str()) < 0; });
+  for (const std::string& w : words) c.collated += w + "|";
+  const std::lconv* conv = std::localeconv();
+  c.money = std::string(conv->decimal_point) + "|" + conv->thousands_sep + "|" + conv->currency_symbol + "|" +
+            conv->mon_decimal_point + "|" + conv->int_curr_symbol;
+  return c;
+}
+
+TEST(LangTables, EnglishWithoutItsLocaleIsCWithUtf8Characters) {
+  ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+  const LocaleContent whole = content_in_force();
+  ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
+
+  ASSERT_STREQ(intl::english_as_c_utf8(LC_ALL), "C.UTF-8");
+  EXPECT_GT(MB_CUR_MAX, 1u);
+  std::mbstate_t state{};
+  wchar_t wc = 0;
+  EXPECT_EQ(std::mbrtowc(&wc, "\xC3\xA9", 2, &state), 2u);
+  EXPECT_EQ(wc, L'\u00E9');
+  for (int category : {LC_NUMERIC, LC_TIME, LC_COLLATE, LC_MONETARY, LC_MESSAGES, LC_PAPER, LC_NAME, LC_ADDRESS,
+                       LC_TELEPHONE, LC_MEASUREMENT, LC_IDENTIFICATION})
+    EXPECT_STREQ(std::setlocale(category, nullptr), "C") << category;
+  EXPECT_EQ(content_in_force(), whole);
+  // One category alone is C.UTF-8's.
+  ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
+  EXPECT_STREQ(intl::english_as_c_utf8(LC_TIME), "C.UTF-8");
+  EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
+  std::setlocale(LC_ALL, "C");
 }
 
 }  // namespace
