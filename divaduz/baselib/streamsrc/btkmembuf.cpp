@@ -8,6 +8,20 @@
 namespace {
 
 constexpr int kHeader = sizeof(uint32_t);
+// A chunk's bytes start on a cache line, the header word right before them.
+// Four bytes past the allocator's alignment, a run copied in from an array
+// on that alignment ran four bytes ahead of its source within each page,
+// and every store held the next value's load back as if the two overlapped
+// (a third slower).
+constexpr uintptr_t kDataAlign = 64;
+constexpr size_t kLead = kHeader + kDataAlign - 1;
+
+// The data of a chunk allocated at block.
+char* data_of(char* block) {
+  const uintptr_t at = (reinterpret_cast<uintptr_t>(block) + kHeader + kDataAlign - 1) & ~(kDataAlign - 1);
+  return block + (at - reinterpret_cast<uintptr_t>(block));
+}
+uint32_t* header_of(char* data) { return reinterpret_cast<uint32_t*>(data - kHeader); }
 // The most chunk pointers DropFront moves in one step.
 constexpr int kDropStep = 64;
 // Positions of the store are 32-bit.
@@ -27,7 +41,7 @@ void btkMemoryArray::ChunkFreed(int, char*, uint32_t*) {}
 
 char* btkMemoryArray::Existing(int index) const {
   if (index < 0 || index >= slots_ || chunks_[index] == nullptr) return nullptr;
-  return chunks_[index] + kHeader;
+  return data_of(chunks_[index]);
 }
 
 char* btkMemoryArray::Chunk(int index) {
@@ -43,18 +57,20 @@ char* btkMemoryArray::Chunk(int index) {
     slots_ = static_cast<int32_t>(want);
   }
   if (chunks_[index] == nullptr) {
-    auto* block = static_cast<char*>(btk_alloc(static_cast<size_t>(kHeader) + static_cast<size_t>(chunk_size_)));
+    auto* block = static_cast<char*>(btk_alloc(kLead + static_cast<size_t>(chunk_size_)));
     if (block == nullptr) return nullptr;
     chunks_[index] = block;
-    ChunkCreated(index, block + kHeader, reinterpret_cast<uint32_t*>(block));
+    char* data = data_of(block);
+    ChunkCreated(index, data, header_of(data));
   }
-  return chunks_[index] + kHeader;
+  return data_of(chunks_[index]);
 }
 
 void btkMemoryArray::FreeChunk(int index) {
   char* block = chunks_[index];
   if (block == nullptr) return;
-  ChunkFreed(index, block + kHeader, reinterpret_cast<uint32_t*>(block));
+  char* data = data_of(block);
+  ChunkFreed(index, data, header_of(data));
   btk_free(block);
   chunks_[index] = nullptr;
 }

@@ -63,7 +63,8 @@ class btkRandomBuf : public std::streambuf {
 };
 
 /// Equal chunks of zeroed memory, each allocated on first use as a 32-bit
-/// header word (0) followed by the chunk's bytes.
+/// header word (0) followed by the chunk's bytes, which start on a 64-byte
+/// boundary.
 class btkMemoryArray {
  public:
   explicit btkMemoryArray(int chunk_size = 0) : chunk_size_(chunk_size) {}
@@ -102,7 +103,7 @@ class btkMemoryArray {
   void FreeChunk(int index);
 
   int32_t chunk_size_;
-  char** chunks_ = nullptr;  // each the chunk's header word
+  char** chunks_ = nullptr;  // each the block as allocated, the header word inside
   int32_t slots_ = 0;
 };
 
