@@ -181,34 +181,45 @@ TEST(MemoryArray, GrowsReservesAndFrees) {
   EXPECT_NE(a.Existing(2), nullptr);
 }
 
-// Every chunk's bytes start on a cache line whatever its size, are zero, and
-// are all its own: writing each one to its last byte stays inside its block
-// (the address checker of the test build sees any overrun), and the hooks
-// and Existing name the same bytes as Chunk.
-TEST(MemoryArray, ChunkBytesStartOnACacheLineAndAreTheirOwn) {
-  for (int size : {1, 3, 60, 100, 1024, 65536}) {
-    SCOPED_TRACE(size);
-    {
-      CountingArray a;
-      a.SetChunkSize(size);
-      for (int i = 0; i < 5; ++i) {
-        char* data = a.Chunk(i);
-        ASSERT_NE(data, nullptr);
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(data) % 64, 0u) << i;
-        EXPECT_EQ(std::string(data, static_cast<size_t>(size)), std::string(static_cast<size_t>(size), '\0')) << i;
-        std::memset(data, 'a' + i, static_cast<size_t>(size));
-        EXPECT_EQ(a.Existing(i), data);
-        char* p;
-        int64_t left;
-        ASSERT_TRUE(a.Locate(int64_t{i} * size + size - 1, &p, &left));
-        EXPECT_EQ(p, data + size - 1);
-        EXPECT_EQ(left, 1);
-      }
-      for (int i = 0; i < 5; ++i) EXPECT_EQ(a.Existing(i)[size - 1], 'a' + i);
-      EXPECT_EQ(a.created_data.size(), 5u);
-      a.FreeRange(1, 2);
-      EXPECT_EQ(a.freed_data, (std::vector<char*>{a.created_data[1], a.created_data[2]}));
+// Every chunk's bytes start on a cache line (a large chunk's on a page)
+// whatever its size, are zero, and are all its own: writing each one to its
+// last byte stays inside its block (the address checker of the test build
+// sees any overrun), and the hooks and Existing name the same bytes as
+// Chunk. A new chunk size frees the chunks laid out for the old one.
+TEST(MemoryArray, ChunkBytesStartOnACacheLineOrAPageAndAreTheirOwn) {
+  struct Case {
+    int size;
+    uintptr_t align;
+  };
+  for (Case c : {Case{1, 64}, Case{3, 64}, Case{60, 64}, Case{100, 64}, Case{1024, 64}, Case{32767, 64},
+                 Case{32768, 4096}, Case{40000, 4096}, Case{65536, 4096}}) {
+    SCOPED_TRACE(c.size);
+    const auto bytes = static_cast<size_t>(c.size);
+    CountingArray a;
+    a.SetChunkSize(c.size);
+    for (int i = 0; i < 5; ++i) {
+      char* data = a.Chunk(i);
+      ASSERT_NE(data, nullptr);
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(data) % c.align, 0u) << i;
+      EXPECT_EQ(std::string(data, bytes), std::string(bytes, '\0')) << i;
+      std::memset(data, 'a' + i, bytes);
+      EXPECT_EQ(a.Existing(i), data);
+      char* p;
+      int64_t left;
+      ASSERT_TRUE(a.Locate(int64_t{i} * c.size + c.size - 1, &p, &left));
+      EXPECT_EQ(p, data + c.size - 1);
+      EXPECT_EQ(left, 1);
     }
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(a.Existing(i)[c.size - 1], 'a' + i);
+    ASSERT_EQ(a.created_data.size(), 5u);
+    a.FreeRange(1, 2);
+    EXPECT_EQ(a.freed_data, (std::vector<char*>{a.created_data[1], a.created_data[2]}));
+    a.SetChunkSize(c.size);  // the same size keeps them
+    EXPECT_EQ(a.Existing(0), a.created_data[0]);
+    a.SetChunkSize(c.size + 1);
+    EXPECT_EQ(a.freed, (std::vector<int>{1, 2, 0, 3, 4}));
+    EXPECT_EQ(a.freed_data.back(), a.created_data[4]);
+    EXPECT_EQ(a.Existing(0), nullptr);
   }
 }
 
