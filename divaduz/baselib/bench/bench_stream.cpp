@@ -8,7 +8,8 @@
 // into room reserved by btk_write_run) against a loop of htonl and memcpy. Each pair first checks once that both sides
 // give the same lines or the same bytes.
 //
-// Reference rows beside them: the htonl loop over the memory store's areas;
+// Reference rows beside them: the htonl loop over the memory store's areas,
+// and into an array placed four bytes ahead of the values within a page;
 // lines found with memchr in 32 KB runs that
 // std::filebuf::sgetn copies from the page cache; ints stored one at a time
 // into a std::streambuf's put area, whose position lives in the buffer
@@ -447,6 +448,31 @@ void BM_Ints_htonl_memcpy(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kInts);
 }
 BENCHMARK(BM_Ints_htonl_memcpy)->Unit(benchmark::kMillisecond);
+
+// The plain loop into the same array four bytes past its start: within
+// each page the output then runs four bytes ahead of the values, as the
+// store's chunks did when their bytes followed a header word at the
+// allocator's alignment; each load waits on the store before it as if the
+// two overlapped.
+void BM_Ints_htonl_memcpy_four_bytes_ahead(benchmark::State& state) {
+  check_ints();
+  const int32_t* values = int_values().data();
+  std::vector<char> out(4 * static_cast<size_t>(kInts) + 4096);
+  const auto page_offset = [](const void* p) { return reinterpret_cast<uintptr_t>(p) & 4095; };
+  char* at = out.data() + ((page_offset(values) + 4 - page_offset(out.data())) & 4095);
+  std::string expected(4 * static_cast<size_t>(kInts), '\0');
+  htonl_memcpy(values, expected.data());
+  htonl_memcpy(values, at);
+  if (page_offset(at) != ((page_offset(values) + 4) & 4095) || std::string(at, expected.size()) != expected)
+    stop("ints (four bytes ahead)");
+  for (auto _ : state) {
+    htonl_memcpy(values, at);
+    benchmark::DoNotOptimize(at);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kInts);
+}
+BENCHMARK(BM_Ints_htonl_memcpy_four_bytes_ahead)->Unit(benchmark::kMillisecond);
 
 void BM_Ints_htonl_memcpy_memory_store_areas(benchmark::State& state) {
   const int32_t* values = int_values().data();

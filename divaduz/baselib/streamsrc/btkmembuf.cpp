@@ -8,6 +8,30 @@
 namespace {
 
 constexpr int kHeader = sizeof(uint32_t);
+// A chunk's bytes start on a cache line, a large chunk's on a page, the
+// header word right before them. Four bytes past the allocator's alignment,
+// a run copied in from an array on that alignment ran four bytes ahead of
+// its source within each page, and every store held the next value's load
+// back as if the two overlapped (a third slower); a cache line still left
+// the bytes up to 64 ahead of an array that starts a page, the place of
+// large arrays (5-7% slower). The 32 and 64 KB chunks stay in the same
+// size step of the allocator with a page's lead.
+constexpr uintptr_t kLineAlign = 64;
+constexpr uintptr_t kPageAlign = 4096;
+constexpr int kPageAlignFrom = 32 * 1024;
+
+uintptr_t data_align(int chunk_size) { return chunk_size >= kPageAlignFrom ? kPageAlign : kLineAlign; }
+
+// The bytes a chunk's block holds.
+size_t block_size(int chunk_size) { return kHeader + data_align(chunk_size) - 1 + static_cast<size_t>(chunk_size); }
+
+// The data of a chunk of that size allocated at block.
+char* data_of(char* block, int chunk_size) {
+  const uintptr_t align = data_align(chunk_size);
+  const uintptr_t at = (reinterpret_cast<uintptr_t>(block) + kHeader + align - 1) & ~(align - 1);
+  return block + (at - reinterpret_cast<uintptr_t>(block));
+}
+uint32_t* header_of(char* data) { return reinterpret_cast<uint32_t*>(data - kHeader); }
 // The most chunk pointers DropFront moves in one step.
 constexpr int kDropStep = 64;
 // Positions of the store are 32-bit.
@@ -27,7 +51,7 @@ void btkMemoryArray::ChunkFreed(int, char*, uint32_t*) {}
 
 char* btkMemoryArray::Existing(int index) const {
   if (index < 0 || index >= slots_ || chunks_[index] == nullptr) return nullptr;
-  return chunks_[index] + kHeader;
+  return data_of(chunks_[index], chunk_size_);
 }
 
 char* btkMemoryArray::Chunk(int index) {
@@ -43,20 +67,28 @@ char* btkMemoryArray::Chunk(int index) {
     slots_ = static_cast<int32_t>(want);
   }
   if (chunks_[index] == nullptr) {
-    auto* block = static_cast<char*>(btk_alloc(static_cast<size_t>(kHeader) + static_cast<size_t>(chunk_size_)));
+    auto* block = static_cast<char*>(btk_alloc(block_size(chunk_size_)));
     if (block == nullptr) return nullptr;
     chunks_[index] = block;
-    ChunkCreated(index, block + kHeader, reinterpret_cast<uint32_t*>(block));
+    char* data = data_of(block, chunk_size_);
+    ChunkCreated(index, data, header_of(data));
   }
-  return chunks_[index] + kHeader;
+  return data_of(chunks_[index], chunk_size_);
 }
 
 void btkMemoryArray::FreeChunk(int index) {
   char* block = chunks_[index];
   if (block == nullptr) return;
-  ChunkFreed(index, block + kHeader, reinterpret_cast<uint32_t*>(block));
+  char* data = data_of(block, chunk_size_);
+  ChunkFreed(index, data, header_of(data));
   btk_free(block);
   chunks_[index] = nullptr;
+}
+
+void btkMemoryArray::SetChunkSize(int chunk_size) {
+  // The chunks were laid out for the old size.
+  if (chunk_size != chunk_size_) FreeRange(0, slots_);
+  chunk_size_ = chunk_size;
 }
 
 void btkMemoryArray::FreeRange(int first, int count) {

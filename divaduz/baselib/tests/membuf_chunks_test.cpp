@@ -4,6 +4,7 @@
 // the chunk array's own operations.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,11 +15,18 @@ namespace {
 class CountingArray : public btkMemoryArray {
  public:
   std::vector<int> created, freed;
-  void ChunkCreated(int index, char*, uint32_t* header) override {
+  std::vector<char*> created_data, freed_data;
+  void ChunkCreated(int index, char* data, uint32_t* header) override {
     created.push_back(index);
+    created_data.push_back(data);
     EXPECT_EQ(*header, 0u);
+    EXPECT_EQ(reinterpret_cast<char*>(header), data - 4) << "the header word stands right before the bytes";
   }
-  void ChunkFreed(int index, char*, uint32_t*) override { freed.push_back(index); }
+  void ChunkFreed(int index, char* data, uint32_t* header) override {
+    freed.push_back(index);
+    freed_data.push_back(data);
+    EXPECT_EQ(reinterpret_cast<char*>(header), data - 4);
+  }
 };
 
 // The protected operations, reachable for the tests.
@@ -171,6 +179,48 @@ TEST(MemoryArray, GrowsReservesAndFrees) {
   EXPECT_EQ(a.freed, (std::vector<int>{3, 0}));
   EXPECT_EQ(a.Existing(0), nullptr);
   EXPECT_NE(a.Existing(2), nullptr);
+}
+
+// Every chunk's bytes start on a cache line (a large chunk's on a page)
+// whatever its size, are zero, and are all its own: writing each one to its
+// last byte stays inside its block (the address checker of the test build
+// sees any overrun), and the hooks and Existing name the same bytes as
+// Chunk. A new chunk size frees the chunks laid out for the old one.
+TEST(MemoryArray, ChunkBytesStartOnACacheLineOrAPageAndAreTheirOwn) {
+  struct Case {
+    int size;
+    uintptr_t align;
+  };
+  for (Case c : {Case{1, 64}, Case{3, 64}, Case{60, 64}, Case{100, 64}, Case{1024, 64}, Case{32767, 64},
+                 Case{32768, 4096}, Case{40000, 4096}, Case{65536, 4096}}) {
+    SCOPED_TRACE(c.size);
+    const auto bytes = static_cast<size_t>(c.size);
+    CountingArray a;
+    a.SetChunkSize(c.size);
+    for (int i = 0; i < 5; ++i) {
+      char* data = a.Chunk(i);
+      ASSERT_NE(data, nullptr);
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(data) % c.align, 0u) << i;
+      EXPECT_EQ(std::string(data, bytes), std::string(bytes, '\0')) << i;
+      std::memset(data, 'a' + i, bytes);
+      EXPECT_EQ(a.Existing(i), data);
+      char* p;
+      int64_t left;
+      ASSERT_TRUE(a.Locate(int64_t{i} * c.size + c.size - 1, &p, &left));
+      EXPECT_EQ(p, data + c.size - 1);
+      EXPECT_EQ(left, 1);
+    }
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(a.Existing(i)[c.size - 1], 'a' + i);
+    ASSERT_EQ(a.created_data.size(), 5u);
+    a.FreeRange(1, 2);
+    EXPECT_EQ(a.freed_data, (std::vector<char*>{a.created_data[1], a.created_data[2]}));
+    a.SetChunkSize(c.size);  // the same size keeps them
+    EXPECT_EQ(a.Existing(0), a.created_data[0]);
+    a.SetChunkSize(c.size + 1);
+    EXPECT_EQ(a.freed, (std::vector<int>{1, 2, 0, 3, 4}));
+    EXPECT_EQ(a.freed_data.back(), a.created_data[4]);
+    EXPECT_EQ(a.Existing(0), nullptr);
+  }
 }
 
 TEST(MemoryArray, DropFrontRotatesWholeChunks) {

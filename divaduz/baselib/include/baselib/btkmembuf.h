@@ -63,7 +63,8 @@ class btkRandomBuf : public std::streambuf {
 };
 
 /// Equal chunks of zeroed memory, each allocated on first use as a 32-bit
-/// header word (0) followed by the chunk's bytes.
+/// header word (0) followed by the chunk's bytes, which start on a 64-byte
+/// boundary, or on a 4096-byte one from a chunk size of 32 KB.
 class btkMemoryArray {
  public:
   explicit btkMemoryArray(int chunk_size = 0) : chunk_size_(chunk_size) {}
@@ -93,7 +94,8 @@ class btkMemoryArray {
   void DropFront(int64_t* position);
 
   int ChunkSize() const { return chunk_size_; }
-  void SetChunkSize(int chunk_size) { chunk_size_ = chunk_size; }
+  /// A new size frees the existing chunks first.
+  void SetChunkSize(int chunk_size);
   int Slots() const { return slots_; }
   /// The chunk's bytes when allocated, else null (nothing is allocated).
   char* Existing(int index) const;
@@ -102,7 +104,7 @@ class btkMemoryArray {
   void FreeChunk(int index);
 
   int32_t chunk_size_;
-  char** chunks_ = nullptr;  // each the chunk's header word
+  char** chunks_ = nullptr;  // each the block as allocated, the header word inside
   int32_t slots_ = 0;
 };
 
