@@ -899,6 +899,31 @@ int64_t process_write_calls(long pid) {
   return calls;
 }
 
+ProcessSwitches process_switches(long pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%ld/task", pid);
+  DIR* tasks = opendir(path);
+  if (tasks == nullptr) return {};
+  ProcessSwitches sum{0, 0};
+  bool read_one = false;
+  while (const dirent* entry = readdir(tasks)) {
+    if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+    const std::string status = std::string(path) + "/" + entry->d_name + "/status";
+    FILE* f = std::fopen(status.c_str(), "re");
+    if (f == nullptr) continue;  // a thread that ended meanwhile
+    char line[128];
+    long long count = 0;
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+      if (std::sscanf(line, "voluntary_ctxt_switches: %lld", &count) == 1) sum.waits += count;
+      else if (std::sscanf(line, "nonvoluntary_ctxt_switches: %lld", &count) == 1) sum.preempted += count;
+    }
+    std::fclose(f);
+    read_one = true;
+  }
+  closedir(tasks);
+  return read_one ? sum : ProcessSwitches{};
+}
+
 int wait_child(long pid) {
   int status = 0;
   while (waitpid(static_cast<pid_t>(pid), &status, 0) < 0) {

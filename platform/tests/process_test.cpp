@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "plat/crtfile.h"
 #include "plat/error.h"
 #include "plat/event.h"
 #include "plat/file.h"
@@ -487,6 +488,47 @@ TEST(ChildStart, ChildrenAndTheirWriteCallsAreSeen) {
   close(done[0]);
   EXPECT_EQ(plat::process_write_calls(pid), -1);
   EXPECT_TRUE(plat::process_arguments(pid).empty());
+}
+
+// The child waits on a pipe three times: each wait, seen asleep before we
+// write, is a switch of its own; a process that is gone counts none.
+TEST(ChildStart, AChildsWaitsAreCounted) {
+  int go[2], done[2];
+  ASSERT_EQ(pipe(go), 0);
+  ASSERT_EQ(pipe(done), 0);
+  const std::string in = std::to_string(go[0]), out = std::to_string(done[1]);
+  const std::string script = "for i in 1 2 3; do read line </proc/self/fd/" + in + "; echo $i >/proc/self/fd/" + out +
+                             "; done; read line </proc/self/fd/" + in;
+  const long pid = plat::start_child_inheriting({"/bin/sh", false, {"sh", "-c", script}, nullptr}, {go[0], done[1]});
+  close(go[0]);
+  close(done[1]);
+  ASSERT_GT(pid, 0);
+  // Asleep: the third field of the process's stat line.
+  const auto asleep = [pid] {
+    const std::string stat = plat::read_file(("/proc/" + std::to_string(pid) + "/stat").c_str()).value_or("");
+    const size_t end = stat.rfind(')');
+    return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'S';
+  };
+  ASSERT_TRUE(zvt::eventually(asleep));
+  const plat::ProcessSwitches before = plat::process_switches(pid);
+  ASSERT_GE(before.waits, 0);
+  ASSERT_GE(before.preempted, 0);
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_TRUE(zvt::eventually(asleep));
+    ASSERT_EQ(write(go[1], "\n", 1), 1);
+    char reply[2] = {};
+    ASSERT_EQ(read(done[0], reply, 2), 2);
+  }
+  ASSERT_TRUE(zvt::eventually(asleep));
+  const plat::ProcessSwitches after = plat::process_switches(pid);
+  EXPECT_GE(after.waits - before.waits, 3);
+  EXPECT_GE(after.preempted, before.preempted);
+  ASSERT_EQ(write(go[1], "\n", 1), 1);
+  EXPECT_EQ(plat::wait_child(pid), 0);
+  close(go[1]);
+  close(done[0]);
+  EXPECT_EQ(plat::process_switches(pid).waits, -1);
+  EXPECT_EQ(plat::process_switches(pid).preempted, -1);
 }
 
 TEST(ChildStart, AReleasedChildIsReapedWithoutAWait) {

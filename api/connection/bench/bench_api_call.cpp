@@ -12,6 +12,13 @@
 // two message modules) over a number of calls, less the lines the session
 // writes to its report, halved.
 //
+// Its floor (BM_RelayFloor) is the same four-process shape with no
+// protocol: a token passed over the call's fourteen writes by plain TCP
+// writes between this process and three bench_relay processes, started as
+// the session and the modules are (bench_relay.h). For both it prints the
+// waits a call costs across its four processes (each thread's switches
+// to wait for something: every one a wake-up).
+//
 // --busy=N starts N threads that spin until the end, on the processors
 // this program may run on: the call measured on a loaded machine.
 #include <benchmark/benchmark.h>
@@ -39,6 +46,7 @@
 // libtirpc's headers define TRUE and FALSE as macros: they come last.
 #include <rpc/rpc.h>
 
+#include "bench_relay.h"
 #include "bench_rpc_shape.h"
 
 namespace {
@@ -120,6 +128,16 @@ std::vector<long> call_processes() {
   return found.size() == 4 ? found : std::vector<long>{};
 }
 
+// The floor's processes: this one and the three relays.
+std::vector<long> relay_processes() {
+  std::vector<long> found{static_cast<long>(GetCurrentProcessId())};
+  for (long pid : plat::running_processes()) {
+    const std::vector<std::string> args = plat::process_arguments(pid);
+    if (args.size() == 3 && args[0] == BENCH_RELAY_PATH && args[2] == g_dir) found.push_back(pid);
+  }
+  return found.size() == 4 ? found : std::vector<long>{};
+}
+
 int64_t writes_of(const std::vector<long>& processes) {
   int64_t writes = 0;
   for (long pid : processes) {
@@ -130,6 +148,16 @@ int64_t writes_of(const std::vector<long>& processes) {
   return writes;
 }
 
+int64_t waits_of(const std::vector<long>& processes) {
+  int64_t waits = 0;
+  for (long pid : processes) {
+    const int64_t one = plat::process_switches(pid).waits;
+    if (one < 0) return -1;
+    waits += one;
+  }
+  return waits;
+}
+
 int64_t report_lines() {
   const std::string text = plat::read_file((g_dir + "/report").c_str()).value_or("");
   int64_t lines = 0;
@@ -137,20 +165,40 @@ int64_t report_lines() {
   return lines;
 }
 
-// The write calls a call costs across the processes it passes through;
-// -1 when they cannot be counted or a call fails.
-double writes_per_call() {
-  constexpr int kCalls = 50;
+constexpr int kCountedCalls = 50;
+
+struct PerCall {
+  double writes = -1;
+  double waits = -1;
+};
+
+// The write calls and waits a call costs across the processes it passes
+// through; -1 when they cannot be counted or a call fails.
+PerCall api_call_costs() {
   const std::vector<long> processes = call_processes();
-  if (processes.empty()) return -1;
+  if (processes.empty()) return {};
   const int64_t lines = report_lines();
-  const int64_t before = writes_of(processes);
-  for (int i = 0; i < kCalls; ++i)
-    if (one_call() != "model") return -1;
-  const int64_t after = writes_of(processes);
-  if (before < 0 || after < 0) return -1;
+  const int64_t before = writes_of(processes), waited = waits_of(processes);
+  for (int i = 0; i < kCountedCalls; ++i)
+    if (one_call() != "model") return {};
+  const int64_t after = writes_of(processes), waits = waits_of(processes);
+  if (before < 0 || after < 0 || waited < 0 || waits < 0) return {};
   // The session writes each report line with a call of its own.
-  return static_cast<double>(after - before - (report_lines() - lines)) / kCalls;
+  return {static_cast<double>(after - before - (report_lines() - lines)) / kCountedCalls,
+          static_cast<double>(waits - waited) / kCountedCalls};
+}
+
+relaybench::Node g_relay(relaybench::kCaller);
+
+// The waits a round of the floor costs across its processes; -1 likewise.
+double relay_waits_per_round() {
+  const std::vector<long> processes = relay_processes();
+  if (processes.empty()) return -1;
+  const int64_t before = waits_of(processes);
+  for (int i = 0; i < kCountedCalls; ++i)
+    if (!relaybench::relay_round(&g_relay)) return -1;
+  const int64_t after = waits_of(processes);
+  return before < 0 || after < 0 ? -1 : static_cast<double>(after - before) / kCountedCalls;
 }
 
 // Spinning threads: a machine busy with others' work.
@@ -225,8 +273,18 @@ void BM_BareRpcCall(benchmark::State& state) {
   }
 }
 
+void BM_RelayFloor(benchmark::State& state) {
+  for (auto _ : state) {
+    if (!relaybench::relay_round(&g_relay)) {
+      state.SkipWithError("the token does not come back over the fourteen hops");
+      return;
+    }
+  }
+}
+
 BENCHMARK(BM_ApiCall)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareRpcCall)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RelayFloor)->Unit(benchmark::kMicrosecond);
 
 CLIENT* connect_bare(const std::string& port_text) {
   const int port = std::atoi(port_text.c_str());
@@ -284,25 +342,40 @@ int run(int argc, char** argv) {
   delete mm;
   delete[] host;
   set_current_caller(g_server, 0);
-  if (one_call() != "model" || bare_call() != "model") {
-    std::fprintf(stderr, "bench_api_call: a side does not answer \"model\" before the run\n");
+  for (int role = relaybench::kCaller + 1; role < relaybench::kRoles; ++role) {
+    if (zel_start_background_process("%s %d %s", BENCH_RELAY_PATH, role, g_dir.c_str()) == 0) {
+      std::fprintf(stderr, "bench_api_call: the floor's relay %d does not start\n", role);
+      return 1;
+    }
+  }
+  if (!g_relay.join(g_dir)) {
+    std::fprintf(stderr, "bench_api_call: the floor's relays cannot be joined\n");
+    return 1;
+  }
+  if (one_call() != "model" || bare_call() != "model" || !relaybench::relay_round(&g_relay)) {
+    std::fprintf(stderr, "bench_api_call: a side does not answer before the run\n");
     return 1;
   }
   if (!start_busy(&argc, argv)) {
     std::fprintf(stderr, "bench_api_call: the spinning threads do not start\n");
     return 1;
   }
-  const double writes = writes_per_call();
-  if (writes < 0) {
-    std::fprintf(stderr, "bench_api_call: the writes of a call cannot be counted\n");
+  const PerCall costs = api_call_costs();
+  const double relay_waits = relay_waits_per_round();
+  if (costs.writes < 0 || costs.waits < 0 || relay_waits < 0) {
+    std::fprintf(stderr, "bench_api_call: the writes and waits of a call cannot be counted\n");
     return 1;
   }
-  std::printf("bench_api_call: %.1f round trips a call (%.1f writes across the four processes)\n", writes / 2,
-              writes);
+  std::printf("bench_api_call: %.1f round trips a call (%.1f writes across the four processes)\n", costs.writes / 2,
+              costs.writes);
+  std::printf("bench_api_call: %.1f waits a call across the four processes; the floor's %d hops %.1f\n", costs.waits,
+              relaybench::kHops, relay_waits);
   benchmark::Initialize(&argc, argv);
   connbench::ComparingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  return reporter.Compare("bench_api_call", "BM_ApiCall", "BM_BareRpcCall");
+  const int bare = reporter.Compare("bench_api_call", "BM_ApiCall", "BM_BareRpcCall");
+  const int floor = reporter.Compare("bench_api_call", "BM_ApiCall", "BM_RelayFloor");
+  return bare != 0 ? bare : floor;
 }
 
 }  // namespace

@@ -203,5 +203,14 @@ std::vector<std::string> process_arguments(long pid);
 /// among them) the process has made since it started; -1 when that cannot
 /// be told (no such process, or not ours to look at).
 int64_t process_write_calls(long pid);
+/// How often the threads of the process have given up the processor since
+/// they started, summed over its threads: `waits` to wait for something
+/// (each one a wake-up later), `preempted` while they could still run.
+/// Both -1 when that cannot be told (no such process, or not ours).
+struct ProcessSwitches {
+  int64_t waits = -1;
+  int64_t preempted = -1;
+};
+ProcessSwitches process_switches(long pid);
 
 }  // namespace plat
