@@ -91,6 +91,9 @@ int32_t* zel_xdr_inline(XDR* xdrs, uint32_t bytes) { return xdr_inline(xdrs, byt
 
 int xdr_opaque_handle(XDR* xdrs, uint32_t* handle) { return xdr_u_int(xdrs, handle); }
 int xdr_opaque_handle2(XDR* xdrs, uint32_t* handle) { return xdr_opaque_handle(xdrs, handle); }
+int zel_xdr_elem_handle(XDR* xdrs, void* value) {
+  return xdr_opaque_handle(xdrs, static_cast<uint32_t*>(value));
+}
 
 int xdr_wchar16_vector(XDR* xdrs, char16_t* unit) {
   if (freeing(xdrs)) return 1;
@@ -123,10 +126,7 @@ int xdr_ZelPoint3d(XDR* xdrs, double* point) {
 }
 
 int xdr_ZelMatrix(XDR* xdrs, double (*matrix)[4]) {
-  for (int row = 0; row < 4; ++row) {
-    if (!doubles(xdrs, matrix[row], 4)) return xdr_zeldev_fail();
-  }
-  return 1;
+  return doubles(xdrs, matrix[0], 16) ? 1 : xdr_zeldev_fail();
 }
 
 int xdr_ZelModelitem(XDR* xdrs, ZelModelitem* item) {

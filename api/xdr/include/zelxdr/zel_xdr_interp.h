@@ -117,8 +117,8 @@ int zel_xdr_record(XDR* xdrs, void* record, const zel_record_desc* desc);
 void zel_xdr_record_free(void* record, const zel_record_desc* desc);
 
 // Element routines of the array forms (record routine signature); the
-// primitives' are the marshalling core's (zel_xdr_int, zel_xdr_enum, ...).
-int zel_xdr_elem_handle(XDR* xdrs, void* value);
+// primitives' and the handle's are the marshalling core's (zel_xdr_int,
+// zel_xdr_enum, zel_xdr_elem_handle, ...).
 int zel_xdr_elem_item(XDR* xdrs, void* value);
 int zel_xdr_elem_compath(XDR* xdrs, void* value);
 int zel_xdr_elem_pnt3(XDR* xdrs, void* value);
