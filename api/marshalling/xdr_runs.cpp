@@ -28,8 +28,36 @@ run_form run_form_of(zel_xdr_proc element, int64_t size) {
   return element == zel_xdr_bool ? run_form::flag : run_form::none;
 }
 
+#if defined(__SSE2__)
+// Swaps the bytes of each 16-bit lane, then the lanes within each word
+// (lanes shuffle: words of four bytes, or of eight).
+template <int Lanes>
+__m128i run_swap(__m128i v) {
+  v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+  constexpr int order = Lanes == 2 ? _MM_SHUFFLE(2, 3, 0, 1) : _MM_SHUFFLE(0, 1, 2, 3);
+  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, order), order);
+}
+
+// Whole blocks of 32 bytes; returns the bytes done.
+template <int Lanes>
+int64_t run_swap_blocks(run_byte* to, const run_byte* from, int64_t bytes) {
+  int64_t i = 0;
+  for (; i + 32 <= bytes; i += 32) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), run_swap<Lanes>(a));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 16), run_swap<Lanes>(b));
+  }
+  return i;
+}
+#endif
+
 void run_put_words(run_byte* wire, const run_byte* values, int64_t n) {
-  for (int64_t i = 0; i < n; ++i) {
+  int64_t i = 0;
+#if defined(__SSE2__)
+  i = run_swap_blocks<2>(wire, values, 4 * n) / 4;
+#endif
+  for (; i < n; ++i) {
     uint32_t v;
     std::memcpy(&v, values + 4 * i, 4);
     v = __builtin_bswap32(v);
@@ -38,7 +66,11 @@ void run_put_words(run_byte* wire, const run_byte* values, int64_t n) {
 }
 
 void run_put_wides(run_byte* wire, const run_byte* values, int64_t n) {
-  for (int64_t i = 0; i < n; ++i) {
+  int64_t i = 0;
+#if defined(__SSE2__)
+  i = run_swap_blocks<4>(wire, values, 8 * n) / 8;
+#endif
+  for (; i < n; ++i) {
     uint64_t v;
     std::memcpy(&v, values + 8 * i, 8);
     v = __builtin_bswap64(v);
