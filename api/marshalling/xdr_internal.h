@@ -53,8 +53,9 @@ inline int wide_length(const char16_t* text, int capacity) {
 /// count elements of size bytes at base through element. Runs of the
 /// fixed-size primitives (zel_xdr_int, zel_xdr_u_int, zel_xdr_enum,
 /// zel_xdr_float, zel_xdr_elem_handle, zel_xdr_bool at 4 bytes,
-/// zel_xdr_double at 8) go through room the stream lends, the rest one
-/// element at a time; the bytes are the same.
+/// zel_xdr_double at 8, and the groups of doubles at their sizes) go through
+/// room the stream lends, the rest one element at a time; the bytes are
+/// the same.
 bool xdr_run(XDR* x, void* base, int64_t count, int64_t size, zel_xdr_proc element);
 
 /// n doubles in a row.

@@ -82,10 +82,7 @@ bool rows_allocate(void** storage, int64_t count, int size, zel_xdr_proc element
 }
 
 bool rows_elements(XDR* x, void* base, int64_t count, int size, zel_xdr_proc element) {
-  for (int64_t i = 0; i < count; ++i) {
-    if (!element(x, rows_at(base, i, size))) return false;
-  }
-  return true;
+  return xdr_run(x, base, count, size, element);
 }
 
 bool rows_terminator(const void* entry, int style) {
@@ -166,8 +163,6 @@ namespace older_rows {
 int rows_done(bool ok) { return ok ? 1 : xdr_zeldev_fail(); }
 
 
-int rows_point(XDR* x, void* value) { return xdr_ZelPoint3d(x, static_cast<double*>(value)); }
-
 constexpr int kFileTypeIdsFrom = 189638;
 constexpr int kFileTypeIds = 28;
 
@@ -240,7 +235,7 @@ int xdr_zelgr_put_multi_polylines_in(XDR* xdrs, zelgr_put_multi_polylines_in* in
   auto** points = reinterpret_cast<void**>(&in->points);
   if (freeing(xdrs)) {
     xdr_older_array(xdrs, counts, count, -1, sizeof(int32_t), zel_xdr_int, ZEL_RUN_CALLOC);
-    xdr_older_array(xdrs, points, &in->point_count, -1, sizeof(double[3]), rows_point,
+    xdr_older_array(xdrs, points, &in->point_count, -1, sizeof(double[3]), zel_xdr_elem_pnt3,
                     ZEL_RUN_CALLOC);
     return 1;
   }
@@ -259,7 +254,7 @@ int xdr_zelgr_put_multi_polylines_in(XDR* xdrs, zelgr_put_multi_polylines_in* in
   if (sum > ZEL_POLYLINES_MAX) return rows_done(false);
   if (encoding(xdrs)) in->point_count = static_cast<uint32_t>(sum);
   if (!xdr_older_array(xdrs, points, &in->point_count, ZEL_POLYLINES_MAX, sizeof(double[3]),
-                       rows_point, ZEL_RUN_CALLOC)) {
+                       zel_xdr_elem_pnt3, ZEL_RUN_CALLOC)) {
     return rows_done(false);
   }
   return rows_done(in->point_count == static_cast<uint32_t>(sum));

@@ -1,4 +1,5 @@
-// Runs of fixed-size values (ints, handles, enums, floats, bools, doubles)
+// Runs of fixed-size values (ints, handles, enums, floats, bools, doubles
+// and groups of doubles such as points)
 // through room the stream lends for many at once, the words byte-swapped on
 // the way; the element routine takes over where the stream lends none (a
 // pipe, or a record stream at the edge of its buffer or of a fragment). The
@@ -19,7 +20,18 @@ using run_byte = unsigned char;
 enum class run_form : uint8_t { none, word, flag, wide };
 
 run_form run_form_of(zel_xdr_proc element, int64_t size) {
-  if (element == zel_xdr_double) return size == 8 ? run_form::wide : run_form::none;
+  struct group {
+    zel_xdr_proc proc;
+    int64_t size;
+  };
+  static constexpr group kDoubles[] = {{zel_xdr_double, 8},
+                                       {zel_xdr_elem_uv, 16},
+                                       {zel_xdr_elem_pnt3, 24},
+                                       {zel_xdr_elem_doubles4, 32},
+                                       {zel_xdr_elem_matrix, 128}};
+  for (const group& g : kDoubles) {
+    if (element == g.proc) return size == g.size ? run_form::wide : run_form::none;
+  }
   if (size != 4) return run_form::none;
   if (element == zel_xdr_int || element == zel_xdr_u_int || element == zel_xdr_enum ||
       element == zel_xdr_float || element == zel_xdr_elem_handle) {
@@ -97,8 +109,9 @@ void run_get_flags(run_byte* values, const run_byte* wire, int64_t n) {
   }
 }
 
-// Moves n elements between values and the room; a swap is its own inverse.
-void run_move(bool encode, run_form form, run_byte* values, run_byte* wire, int64_t n) {
+// Moves bytes between values and the room; a swap is its own inverse.
+void run_move(bool encode, run_form form, run_byte* values, run_byte* wire, int64_t bytes) {
+  const int64_t n = form == run_form::wide ? bytes / 8 : bytes / 4;
   switch (form) {
     case run_form::word: encode ? run_put_words(wire, values, n) : run_put_words(values, wire, n); return;
     case run_form::wide: encode ? run_put_wides(wire, values, n) : run_put_wides(values, wire, n); return;
@@ -122,7 +135,7 @@ bool xdr_run(XDR* x, void* base, int64_t count, int64_t size, zel_xdr_proc eleme
     auto lent = [&](int64_t n) {
       auto* wire = reinterpret_cast<run_byte*>(xdr_inline(x, static_cast<u_int>(n * size)));
       if (wire == nullptr) return false;
-      run_move(encode, form, values + done * size, wire, n);
+      run_move(encode, form, values + done * size, wire, n * size);
       done += n;
       return true;
     };

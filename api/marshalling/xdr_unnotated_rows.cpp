@@ -82,7 +82,6 @@ int done(bool ok) { return ok ? 1 : xdr_zeldev_fail(); }
 int item_element(XDR* x, void* p) { return xdr_ZelModelitem(x, static_cast<ZelModelitem*>(p)); }
 int wstr_element(XDR* x, void* p) { return xdr_wchar_str_alloc(x, static_cast<char16_t**>(p)); }
 int line81_element(XDR* x, void* p) { return xdr_ZelPath_n(x, static_cast<char16_t*>(p), 81); }
-int point_element(XDR* x, void* p) { return xdr_ZelPoint3d(x, static_cast<double*>(p)); }
 int node_element(XDR* x, void* p) { return xdr_ZelDgmNode(x, static_cast<ZelDgmNode*>(p)); }
 int parameter_element(XDR* x, void* p) {
   return xdr_ZelParameter(x, static_cast<ZelParameter*>(p));
@@ -429,7 +428,7 @@ int xdr_ZelGraphicsMultiPolylinesDraw_in(XDR* xdrs, ZelGraphicsMultiPolylinesDra
   }
   if (!xdr_int(xdrs, &total)) return xdr_zeldev_fail();
   if (decoding(xdrs) && held(record->counts) != number) return xdr_zeldev_fail();
-  if (!xdr_dyn_array(xdrs, slot(&record->points), 24, point_element, total)) {
+  if (!xdr_dyn_array(xdrs, slot(&record->points), 24, zel_xdr_elem_pnt3, total)) {
     return xdr_zeldev_fail();
   }
   // the points received must be as many as the total says

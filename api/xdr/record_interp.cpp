@@ -322,13 +322,6 @@ int zel_xdr_elem_item(XDR* xdrs, void* value) {
 int zel_xdr_elem_compath(XDR* xdrs, void* value) {
   return xdr_ZelAsmcomppath(xdrs, static_cast<ZelAsmcomppath*>(value));
 }
-int zel_xdr_elem_pnt3(XDR* xdrs, void* value) {
-  return xdr_ZelPoint3d(xdrs, static_cast<double*>(value));
-}
-int zel_xdr_elem_uv(XDR* xdrs, void* value) {
-  auto* pair = static_cast<double*>(value);
-  return zel_xdr_double(xdrs, pair) && zel_xdr_double(xdrs, pair + 1) ? 1 : 0;
-}
 int zel_xdr_elem_name(XDR* xdrs, void* value) {
   return xdr_ZelName(xdrs, static_cast<char16_t*>(value));
 }
@@ -370,16 +363,6 @@ int zel_xdr_elem_string(XDR* xdrs, void* value) {
 }
 int zel_xdr_elem_wchar80(XDR* xdrs, void* value) {
   return xdr_wchar_buf(xdrs, static_cast<char16_t*>(value), 80);
-}
-int zel_xdr_elem_matrix(XDR* xdrs, void* value) {
-  return xdr_ZelMatrix(xdrs, static_cast<double(*)[4]>(value));
-}
-int zel_xdr_elem_doubles4(XDR* xdrs, void* value) {
-  auto* values = static_cast<double*>(value);
-  for (int i = 0; i < 4; ++i) {
-    if (!zel_xdr_double(xdrs, values + i)) return 0;
-  }
-  return 1;
 }
 int zel_xdr_elem_doubles6(XDR* xdrs, void* value) {
   auto* values = static_cast<double*>(value);

@@ -1,4 +1,5 @@
-// Runs of fixed-size values against libtirpc's own xdr_array and xdr_vector:
+// Runs of fixed-size values (and of groups of doubles) against libtirpc's
+// own xdr_array and xdr_vector:
 // the same bytes on a memory stream, on a record stream whose buffer and
 // fragment edges fall inside the run (and inside an element), on a stream
 // that lends no room, and on a memory stream that runs out part way; and
@@ -16,6 +17,13 @@ using namespace martest;
 
 namespace {
 
+// libtirpc's judges of the groups of doubles: xdr_vector of xdr_double.
+template <u_int N>
+bool_t tirpc_doubles(XDR* x, double* values) {
+  return xdr_vector(x, reinterpret_cast<char*>(values), N, sizeof(double),
+                    reinterpret_cast<xdrproc_t>(xdr_double));
+}
+
 struct Family {
   const char* name;
   zel_xdr_proc ours;
@@ -31,6 +39,10 @@ const Family kFamilies[] = {
     {"float", zel_xdr_float, reinterpret_cast<xdrproc_t>(xdr_float), 4},
     {"bool", zel_xdr_bool, reinterpret_cast<xdrproc_t>(xdr_bool), 4},
     {"double", zel_xdr_double, reinterpret_cast<xdrproc_t>(xdr_double), 8},
+    {"pair", zel_xdr_elem_uv, reinterpret_cast<xdrproc_t>(tirpc_doubles<2>), 16},
+    {"point", zel_xdr_elem_pnt3, reinterpret_cast<xdrproc_t>(tirpc_doubles<3>), 24},
+    {"four", zel_xdr_elem_doubles4, reinterpret_cast<xdrproc_t>(tirpc_doubles<4>), 32},
+    {"matrix", zel_xdr_elem_matrix, reinterpret_cast<xdrproc_t>(tirpc_doubles<16>), 128},
 };
 
 // count elements of raw bit patterns: every byte differs from its
