@@ -5,6 +5,7 @@
 // pipe, or a record stream at the edge of its buffer or of a fragment). The
 // bytes, and what a failure leaves behind, are the element routine's.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "xdr_internal.h"
@@ -20,24 +21,20 @@ using run_byte = unsigned char;
 enum class run_form : uint8_t { none, word, flag, wide };
 
 run_form run_form_of(zel_xdr_proc element, int64_t size) {
-  struct group {
-    zel_xdr_proc proc;
-    int64_t size;
-  };
-  static constexpr group kDoubles[] = {{zel_xdr_double, 8},
-                                       {zel_xdr_elem_uv, 16},
-                                       {zel_xdr_elem_pnt3, 24},
-                                       {zel_xdr_elem_doubles4, 32},
-                                       {zel_xdr_elem_matrix, 128}};
-  for (const group& g : kDoubles) {
-    if (element == g.proc) return size == g.size ? run_form::wide : run_form::none;
+  switch (size) {
+    case 4:
+      if (element == zel_xdr_int || element == zel_xdr_u_int || element == zel_xdr_enum ||
+          element == zel_xdr_float || element == zel_xdr_elem_handle) {
+        return run_form::word;
+      }
+      return element == zel_xdr_bool ? run_form::flag : run_form::none;
+    case 8: return element == zel_xdr_double ? run_form::wide : run_form::none;
+    case 16: return element == zel_xdr_elem_uv ? run_form::wide : run_form::none;
+    case 24: return element == zel_xdr_elem_pnt3 ? run_form::wide : run_form::none;
+    case 32: return element == zel_xdr_elem_doubles4 ? run_form::wide : run_form::none;
+    case 128: return element == zel_xdr_elem_matrix ? run_form::wide : run_form::none;
+    default: return run_form::none;
   }
-  if (size != 4) return run_form::none;
-  if (element == zel_xdr_int || element == zel_xdr_u_int || element == zel_xdr_enum ||
-      element == zel_xdr_float || element == zel_xdr_elem_handle) {
-    return run_form::word;
-  }
-  return element == zel_xdr_bool ? run_form::flag : run_form::none;
 }
 
 #if defined(__SSE2__)
@@ -122,44 +119,81 @@ void run_move(bool encode, run_form form, run_byte* values, run_byte* wire, int6
 
 // Asks stay well inside what a length can say and a buffer may hold.
 constexpr int64_t kRunMostBytes = 1 << 16;
+// Elements the element routine moves after a refusal before asking again.
+constexpr int64_t kRunStretch = 16;
+
+// The lending routine of the last stream seen to lend nothing at all (it
+// refused even no bytes, as the pipe's does): its runs go element by
+// element without asking. A stream that lends at all never lands here.
+using run_lender = int32_t* (*)(XDR*, u_int);
+std::atomic<run_lender> g_lends_none{nullptr};
+
+}  // namespace
+
+namespace {
+
+// Moves what it can of the run through lent room, the element routine
+// crossing the edges: the elements done, or -1 when the routine failed.
+__attribute__((noinline)) int64_t run_lent(XDR* x, run_byte* values, int64_t count, int64_t size,
+                                           run_form form, zel_xdr_proc element) {
+  const bool encode = encoding(x);
+  int64_t done = 0;
+  auto lent = [&](int64_t n) {
+    auto* wire = reinterpret_cast<run_byte*>(xdr_inline(x, static_cast<u_int>(n * size)));
+    if (wire == nullptr) return false;
+    run_move(encode, form, values + done * size, wire, n * size);
+    done += n;
+    return true;
+  };
+  bool refused_last = false;
+  bool probed = false;
+  while (done < count) {
+    const int64_t n = std::min(count - done, kRunMostBytes / size);
+    if (lent(n)) {
+      refused_last = false;
+      continue;
+    }
+    if (!probed) {
+      probed = true;
+      if (xdr_inline(x, 0) == nullptr) {
+        g_lends_none.store(x->x_ops->x_inline, std::memory_order_relaxed);
+        break;
+      }
+    }
+    // Refused. A long run probes for some room and fills it in halves; a
+    // short one (or one with no room) goes a stretch by the element
+    // routine, which crosses the edge (flushing or filling the buffer);
+    // refused again past a stretch, the rest goes that way too.
+    if (n > kRunStretch && lent(1)) {
+      for (int64_t half = n / 2; half >= 1 && done < count; half /= 2) {
+        lent(std::min(half, count - done));
+      }
+      refused_last = false;
+      continue;
+    }
+    if (refused_last) break;
+    for (const int64_t end = done + std::min(n, kRunStretch); done < end; ++done) {
+      if (!element(x, values + done * size)) return -1;
+    }
+    refused_last = true;
+  }
+  return done;
+}
 
 }  // namespace
 
 bool xdr_run(XDR* x, void* base, int64_t count, int64_t size, zel_xdr_proc element) {
   auto* values = static_cast<run_byte*>(base);
-  const run_form form = run_form_of(element, size);
   int64_t done = 0;
-  if (form != run_form::none && freeing(x)) return true;  // the primitives hold nothing
-  if (form != run_form::none && (encoding(x) || decoding(x))) {
-    const bool encode = encoding(x);
-    auto lent = [&](int64_t n) {
-      auto* wire = reinterpret_cast<run_byte*>(xdr_inline(x, static_cast<u_int>(n * size)));
-      if (wire == nullptr) return false;
-      run_move(encode, form, values + done * size, wire, n * size);
-      done += n;
-      return true;
-    };
-    bool refused_last = false;
-    while (done < count) {
-      const int64_t n = std::min(count - done, kRunMostBytes / size);
-      if (lent(n)) {
-        refused_last = false;
-        continue;
+  if (count > 1) {  // one element asks as much as it moves
+    const run_form form = run_form_of(element, size);
+    if (form != run_form::none) {
+      if (freeing(x)) return true;  // the primitives hold nothing
+      if ((encoding(x) || decoding(x)) &&
+          x->x_ops->x_inline != g_lends_none.load(std::memory_order_relaxed)) {
+        done = run_lent(x, values, count, size, form, element);
+        if (done < 0) return false;
       }
-      if (n > 1 && lent(1)) {
-        // Room for fewer than n: fill it in halves.
-        for (int64_t half = n / 2; half >= 1 && done < count; half /= 2) {
-          lent(std::min(half, count - done));
-        }
-        refused_last = false;
-        continue;
-      }
-      // No room for one: the element routine crosses the edge (flushing or
-      // filling the buffer); twice in a row means the stream lends none.
-      if (refused_last) break;
-      if (!element(x, values + done * size)) return false;
-      ++done;
-      refused_last = true;
     }
   }
   for (; done < count; ++done) {

@@ -385,6 +385,66 @@ void BM_RunSwapLoop(benchmark::State& state, T* values) {
   }
 }
 
+// Short runs on a stream that lends no room (as the connection's pipe
+// stream): what asking costs where the answer is always no. Three ints,
+// a hundred times a round, against libtirpc's xdr_vector and against the
+// element routine called in a loop.
+int32_t* lend_nothing(XDR*, u_int) { return nullptr; }
+
+struct UnlendingStream {
+  std::vector<char> buffer = std::vector<char>(1200);
+  XDR enc{};
+  XDR::xdr_ops ops{};
+  UnlendingStream() {
+    xdrmem_create(&enc, buffer.data(), static_cast<u_int>(buffer.size()), XDR_ENCODE);
+    ops = *enc.x_ops;
+    ops.x_inline = lend_nothing;
+    enc.x_ops = &ops;
+  }
+};
+
+int32_t triple[3] = {-1, 2, 0x12345678};
+
+// 0: ours, 1: libtirpc's xdr_vector, 2: the element routine in a loop
+// (the road before runs asked for room).
+void short_runs(XDR* x, int side) {
+  for (int i = 0; i < 100; ++i) {
+    if (side == 0) {
+      zel_xdr_run(x, triple, 3, 4, zel_xdr_int);
+    } else if (side == 2) {
+      for (int k = 0; k < 3; ++k) zel_xdr_int(x, &triple[k]);
+    } else {
+      xdr_vector(x, reinterpret_cast<char*>(triple), 3, 4, reinterpret_cast<xdrproc_t>(xdr_int));
+    }
+  }
+}
+
+void check_same_short_runs() {
+  UnlendingStream a;
+  UnlendingStream b;
+  UnlendingStream c;
+  short_runs(&a.enc, 0);
+  short_runs(&b.enc, 1);
+  short_runs(&c.enc, 2);
+  if (xdr_getpos(&a.enc) != 1200 || xdr_getpos(&b.enc) != 1200 || xdr_getpos(&c.enc) != 1200 ||
+      a.buffer != b.buffer || a.buffer != c.buffer) {
+    std::fprintf(stderr, "the short runs differ\n");
+    std::exit(1);
+  }
+}
+
+void BM_ShortRunsUnlent(benchmark::State& state, int side) {
+  UnlendingStream s;
+  for (auto _ : state) {
+    xdr_setpos(&s.enc, 0);
+    short_runs(&s.enc, side);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK_CAPTURE(BM_ShortRunsUnlent, ours, 0);
+BENCHMARK_CAPTURE(BM_ShortRunsUnlent, tirpc_vector, 1);
+BENCHMARK_CAPTURE(BM_ShortRunsUnlent, element_loop, 2);
+
 BENCHMARK_CAPTURE(BM_RunOurs, ints, run_ints);
 BENCHMARK_CAPTURE(BM_RunTirpcArray, ints, run_ints);
 BENCHMARK_CAPTURE(BM_RunSwapLoop, ints, run_ints);
@@ -401,6 +461,7 @@ int main(int argc, char** argv) {
   check_same_polylines();
   check_same_run(run_ints);
   check_same_run(run_doubles);
+  check_same_short_runs();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   return 0;
