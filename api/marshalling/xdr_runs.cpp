@@ -186,14 +186,13 @@ bool xdr_run(XDR* x, void* base, int64_t count, int64_t size, zel_xdr_proc eleme
   auto* values = static_cast<run_byte*>(base);
   int64_t done = 0;
   if (count > 1) {  // one element asks as much as it moves
-    const run_form form = run_form_of(element, size);
-    if (form != run_form::none) {
-      if (freeing(x)) return true;  // the primitives hold nothing
-      if ((encoding(x) || decoding(x)) &&
-          x->x_ops->x_inline != g_lends_none.load(std::memory_order_relaxed)) {
-        done = run_lent(x, values, count, size, form, element);
-        if (done < 0) return false;
-      }
+    if (freeing(x)) {
+      if (run_form_of(element, size) != run_form::none) return true;  // they hold nothing
+    } else if ((encoding(x) || decoding(x)) &&
+               x->x_ops->x_inline != g_lends_none.load(std::memory_order_relaxed)) {
+      const run_form form = run_form_of(element, size);
+      if (form != run_form::none) done = run_lent(x, values, count, size, form, element);
+      if (done < 0) return false;
     }
   }
   for (; done < count; ++done) {
