@@ -1,9 +1,9 @@
 // Runs of fixed-size values (ints, handles, enums, floats, bools, doubles
-// and groups of doubles such as points)
-// through room the stream lends for many at once, the words byte-swapped on
-// the way; the element routine takes over where the stream lends none (a
-// pipe, or a record stream at the edge of its buffer or of a fragment). The
-// bytes, and what a failure leaves behind, are the element routine's.
+// and groups of doubles such as points) through room the stream lends for
+// many at once, the words byte-swapped on the way; the element routine
+// takes over where the stream lends none (a pipe, or a record stream at the
+// edge of its buffer or of a fragment). The bytes, and what a failure
+// leaves behind, are the element routine's.
 #include <algorithm>
 #include <atomic>
 #include <cstring>

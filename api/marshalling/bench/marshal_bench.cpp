@@ -6,7 +6,9 @@
 // libtirpc's xdr_array and xdr_double; and counted arrays of 10,000 ints
 // and of 10,000 doubles through xdr_array_vrq_counted against libtirpc's
 // xdr_array with xdr_int or xdr_double, and against the floor: a byte-swap
-// loop (htonl) with memcpy into the same memory stream's buffer.
+// loop (htonl) with memcpy into the same memory stream's buffer; and runs of
+// three ints on a stream that lends no room against xdr_vector and the
+// element routine in a loop.
 #include <benchmark/benchmark.h>
 #include <rpc/types.h>
 #include <rpc/xdr.h>
