@@ -22,8 +22,6 @@ constexpr int kEmptyArrayAbove = 302009450;
 
 using byte = unsigned char;
 
-byte* at(void* base, int64_t index, int64_t size) { return static_cast<byte*>(base) + index * size; }
-
 // Element bytes of count elements, or -1 when they overflow or pass the limit.
 int64_t array_bytes(int64_t count, int64_t size) {
   if (count < 0 || size <= 0) return -1;
@@ -41,10 +39,7 @@ int header_count(void* array) {
 }
 
 bool run_elements(XDR* x, void* base, int64_t count, int64_t size, zel_xdr_proc element) {
-  for (int64_t i = 0; i < count; ++i) {
-    if (!element(x, at(base, i, size))) return false;
-  }
-  return true;
+  return xdr_run(x, base, count, size, element);
 }
 
 // The registered release, looked up once for the whole process; a failed

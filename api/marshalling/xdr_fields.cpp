@@ -91,6 +91,26 @@ int32_t* zel_xdr_inline(XDR* xdrs, uint32_t bytes) { return xdr_inline(xdrs, byt
 
 int xdr_opaque_handle(XDR* xdrs, uint32_t* handle) { return xdr_u_int(xdrs, handle); }
 int xdr_opaque_handle2(XDR* xdrs, uint32_t* handle) { return xdr_opaque_handle(xdrs, handle); }
+int zel_xdr_elem_handle(XDR* xdrs, void* value) {
+  return xdr_opaque_handle(xdrs, static_cast<uint32_t*>(value));
+}
+int zel_xdr_elem_pnt3(XDR* xdrs, void* value) {
+  return xdr_ZelPoint3d(xdrs, static_cast<double*>(value));
+}
+int zel_xdr_elem_uv(XDR* xdrs, void* value) {
+  auto* pair = static_cast<double*>(value);
+  return zel_xdr_double(xdrs, pair) && zel_xdr_double(xdrs, pair + 1) ? 1 : 0;
+}
+int zel_xdr_elem_doubles4(XDR* xdrs, void* value) {
+  auto* values = static_cast<double*>(value);
+  for (int i = 0; i < 4; ++i) {
+    if (!zel_xdr_double(xdrs, values + i)) return 0;
+  }
+  return 1;
+}
+int zel_xdr_elem_matrix(XDR* xdrs, void* value) {
+  return xdr_ZelMatrix(xdrs, static_cast<double(*)[4]>(value));
+}
 
 int xdr_wchar16_vector(XDR* xdrs, char16_t* unit) {
   if (freeing(xdrs)) return 1;
@@ -123,10 +143,7 @@ int xdr_ZelPoint3d(XDR* xdrs, double* point) {
 }
 
 int xdr_ZelMatrix(XDR* xdrs, double (*matrix)[4]) {
-  for (int row = 0; row < 4; ++row) {
-    if (!doubles(xdrs, matrix[row], 4)) return xdr_zeldev_fail();
-  }
-  return 1;
+  return doubles(xdrs, matrix[0], 16) ? 1 : xdr_zeldev_fail();
 }
 
 int xdr_ZelModelitem(XDR* xdrs, ZelModelitem* item) {

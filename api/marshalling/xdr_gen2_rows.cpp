@@ -31,7 +31,6 @@ constexpr int kLayerArrayTo = 302010070;
 
 int done(bool ok) { return ok ? 1 : xdr_zeldev_fail(); }
 
-int handle_element(XDR* x, void* p) { return xdr_opaque_handle(x, static_cast<uint32_t*>(p)); }
 int layer_item_element(XDR* x, void* p) { return xdr_ZelLayerItem(x, static_cast<ZelLayerItem*>(p)); }
 
 bool children_as_array(int release) {
@@ -65,7 +64,7 @@ int xdr_ZelDrawingViewChildrenGet_out(XDR* xdrs, void* data) {
   auto* record = static_cast<ZelDrawingViewChildrenGet_out*>(data);
   bool ok = xdr_enum(xdrs, reinterpret_cast<enum_t*>(&record->status)) != 0;
   if (ok && children_as_array(direct_release(xdrs))) {
-    ok = xdr_dyn_array(xdrs, reinterpret_cast<void**>(&record->children), sizeof(uint32_t), handle_element, -1) != 0;
+    ok = xdr_dyn_array(xdrs, reinterpret_cast<void**>(&record->children), sizeof(uint32_t), zel_xdr_elem_handle, -1) != 0;
   } else if (ok) {
     ok = xdr_pointer(xdrs, reinterpret_cast<char**>(&record->children), sizeof(uint32_t),
                      reinterpret_cast<xdrproc_t>(xdr_opaque_handle)) != 0;

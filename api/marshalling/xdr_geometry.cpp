@@ -24,7 +24,6 @@ thread_local int t_nesting = 0;
 int fail() { return xdr_zeldev_fail(); }
 int done(bool ok) { return ok ? 1 : xdr_zeldev_fail(); }
 
-int double_proc(XDR* x, void* v) { return xdr_double(x, static_cast<double*>(v)); }
 int point_proc(XDR* x, void* v) { return doubles(x, static_cast<double*>(v), 3) ? 1 : 0; }
 
 // One array of a spline-like arm.
@@ -226,7 +225,7 @@ int xdr_ZelCurveVectorsValues(XDR* xdrs, ZelCurveVectorsValues* curve) {
 }
 
 int xdr_ZelCurveParamPoints(XDR* xdrs, ZelCurveParamPoints* curve) {
-  const Spline arrays[3] = {{reinterpret_cast<void**>(&curve->params), 8, double_proc},
+  const Spline arrays[3] = {{reinterpret_cast<void**>(&curve->params), 8, zel_xdr_double},
                             {reinterpret_cast<void**>(&curve->points), 24, point_proc},
                             {reinterpret_cast<void**>(&curve->tangents), 24, point_proc}};
   if (!xdr_int(xdrs, &curve->type)) return fail();
@@ -246,8 +245,8 @@ int xdr_ZelCurveParamPoints(XDR* xdrs, ZelCurveParamPoints* curve) {
 }
 
 int xdr_ZelCurveNurbs(XDR* xdrs, ZelCurveNurbs* curve) {
-  const Spline arrays[3] = {{reinterpret_cast<void**>(&curve->knots), 8, double_proc},
-                            {reinterpret_cast<void**>(&curve->weights), 8, double_proc},
+  const Spline arrays[3] = {{reinterpret_cast<void**>(&curve->knots), 8, zel_xdr_double},
+                            {reinterpret_cast<void**>(&curve->weights), 8, zel_xdr_double},
                             {reinterpret_cast<void**>(&curve->points), 24, point_proc}};
   if (!xdr_int(xdrs, &curve->type) || !xdr_int(xdrs, &curve->degree)) return fail();
   if (freeing(xdrs)) {
@@ -441,7 +440,7 @@ int xdr_ZelPoint3dArray(XDR* xdrs, ZelPoint3dRun* points) { return xdr_ZelPointL
 int xdr_ZelSurfaceArrays6(XDR* xdrs, ZelSurfaceArrays6* a) {
   Counted arrays[6];
   for (int i = 0; i < 6; ++i) {
-    arrays[i] = i < 2 ? Counted{reinterpret_cast<void**>(&a->values[i]), &a->counts[i], 8, double_proc}
+    arrays[i] = i < 2 ? Counted{reinterpret_cast<void**>(&a->values[i]), &a->counts[i], 8, zel_xdr_double}
                       : Counted{reinterpret_cast<void**>(&a->points[i - 2]), &a->counts[i], 24, point_proc};
   }
   return done(counted_arrays(xdrs, arrays, 6));
@@ -458,7 +457,7 @@ int huge_count(void* har) { return har != nullptr ? har_count(&har) : 0; }
 
 bool huge_arrays(XDR* x, ZelSurfaceNurbs* n, const int* counts) {
   void** hars[2] = {reinterpret_cast<void**>(&n->weights), reinterpret_cast<void**>(&n->points)};
-  const zel_xdr_proc procs[2] = {double_proc, point_proc};
+  const zel_xdr_proc procs[2] = {zel_xdr_double, point_proc};
   const int sizes[2] = {8, 24};
   for (int i = 0; i < 2; ++i) {
     if (freeing(x)) {
@@ -476,9 +475,9 @@ bool huge_arrays(XDR* x, ZelSurfaceNurbs* n, const int* counts) {
 
 int xdr_ZelSurfaceNurbs(XDR* xdrs, ZelSurfaceNurbs* n) {
   if (!xdr_int(xdrs, &n->degree[0]) || !xdr_int(xdrs, &n->degree[1])) return fail();
-  const Spline arrays[4] = {{reinterpret_cast<void**>(&n->u_knots), 8, double_proc},
-                            {reinterpret_cast<void**>(&n->v_knots), 8, double_proc},
-                            {reinterpret_cast<void**>(&n->weights), 8, double_proc},
+  const Spline arrays[4] = {{reinterpret_cast<void**>(&n->u_knots), 8, zel_xdr_double},
+                            {reinterpret_cast<void**>(&n->v_knots), 8, zel_xdr_double},
+                            {reinterpret_cast<void**>(&n->weights), 8, zel_xdr_double},
                             {reinterpret_cast<void**>(&n->points), 24, point_proc}};
   if (freeing(xdrs)) {
     if (huge_points(n->count)) {
@@ -514,7 +513,7 @@ int xdr_ZelSurfaceNurbs(XDR* xdrs, ZelSurfaceNurbs* n) {
 int xdr_ZelSurfaceNurbsData(XDR* xdrs, ZelSurfaceNurbsData* d) {
   void* u = d->u_params;
   void* v = d->v_params;
-  bool ok = xdr_dyn_array(xdrs, &u, 8, double_proc, -1) && xdr_dyn_array(xdrs, &v, 8, double_proc, -1);
+  bool ok = xdr_dyn_array(xdrs, &u, 8, zel_xdr_double, -1) && xdr_dyn_array(xdrs, &v, 8, zel_xdr_double, -1);
   d->u_params = static_cast<double*>(u);
   d->v_params = static_cast<double*>(v);
   for (auto& list : d->points) ok = ok && xdr_ZelPointList(xdrs, &list);

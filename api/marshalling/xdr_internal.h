@@ -50,15 +50,20 @@ inline int wide_length(const char16_t* text, int capacity) {
   return n;
 }
 
-/// One byte as an XDR char (a 4-byte word), through libtirpc's xdr_char.
+/// count elements of size bytes at base through element. Runs of the
+/// fixed-size primitives (zel_xdr_int, zel_xdr_u_int, zel_xdr_enum,
+/// zel_xdr_float, zel_xdr_elem_handle, zel_xdr_bool at 4 bytes,
+/// zel_xdr_double at 8, and the groups of doubles at their sizes) go through
+/// room the stream lends, the rest one element at a time; the bytes are
+/// the same.
+bool xdr_run(XDR* x, void* base, int64_t count, int64_t size, zel_xdr_proc element);
+
 /// n doubles in a row.
 inline bool doubles(XDR* x, double* values, int n) {
-  for (int i = 0; i < n; ++i) {
-    if (!xdr_double(x, &values[i])) return false;
-  }
-  return true;
+  return xdr_run(x, values, n, sizeof(double), zel_xdr_double);
 }
 
+/// One byte as an XDR char (a 4-byte word), through libtirpc's xdr_char.
 inline bool xdr_one_char(XDR* x, char* c) { return xdr_char(x, c) != 0; }
 
 /// n bytes as n XDR chars; encodes from a copy of each byte, since

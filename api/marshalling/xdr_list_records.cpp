@@ -208,9 +208,6 @@ namespace {
 
 constexpr int kExtRefCountedBefore = 242002271;
 
-int lst_int(XDR* x, void* v) { return xdr_int(x, static_cast<int*>(v)); }
-int lst_handle(XDR* x, void* v) { return xdr_opaque_handle(x, static_cast<uint32_t*>(v)); }
-int lst_double(XDR* x, void* v) { return xdr_double(x, static_cast<double*>(v)); }
 int lst_point(XDR* x, void* v) { return xdr_ZelPoint(x, static_cast<double*>(v)); }
 int lst_int3(XDR* x, void* v) {
   auto* i = static_cast<int32_t*>(v);
@@ -291,14 +288,14 @@ int lst_curve_set(XDR* x, void* p) { return xdr_ZelImportCurveSet(x, static_cast
 int lst_name(XDR* x, void* p) { return xdr_ZelImportName(x, static_cast<ZelImportName*>(p)); }
 int lst_id_lists(XDR* x, void* p) { return xdr_ZelIdLists(x, static_cast<ZelIdLists*>(p)); }
 int lst_mesh(XDR* x, void* p) { return xdr_ZelImportMesh(x, static_cast<ZelImportMesh*>(p)); }
-int lst_int_list(XDR* x, void* p) { return plain_list(x, static_cast<int32_t**>(p), 4, lst_int) ? 1 : 0; }
+int lst_int_list(XDR* x, void* p) { return plain_list(x, static_cast<int32_t**>(p), 4, zel_xdr_int) ? 1 : 0; }
 
 int lst_peck_row(XDR* x, void* r) {
   auto& row = *static_cast<ZelPeckRow*>(r);
   bool ok = xdr_double(x, &row.depth) && xdr_double(x, &row.feed) && xdr_int(x, &row.count);
   if (freeing(x) || (ok && row.count > 0)) {
-    ok = given_list(x, &row.first, 8, lst_double, row.count, false) &&
-         given_list(x, &row.second, 8, lst_double, row.count, false);
+    ok = given_list(x, &row.first, 8, zel_xdr_double, row.count, false) &&
+         given_list(x, &row.second, 8, zel_xdr_double, row.count, false);
   }
   return ok ? 1 : 0;
 }
@@ -368,7 +365,7 @@ int xdr_ZelLinestyleData(XDR* xdrs, ZelLinestyleData* data) {
   for (auto& name : data->names) ok = ok && xdr_ZelName(xdrs, name);
   ok = ok && xdr_double(xdrs, &data->length) && xdr_int(xdrs, &data->count);
   if (ok && (freeing(xdrs) || data->count > 0)) {
-    ok = given_list(xdrs, &data->pattern, 8, lst_double, data->count, false);
+    ok = given_list(xdrs, &data->pattern, 8, zel_xdr_double, data->count, false);
   }
   for (auto& name : data->tail) ok = ok && xdr_ZelName(xdrs, name);
   return import_done(ok);
@@ -379,7 +376,7 @@ int xdr_ZelExtRefInfo(XDR* xdrs, ZelExtRefInfo* info) {
   if (ext_ref_counted(direct_release(xdrs))) {
     void* handles = info->handles;
     auto* count = reinterpret_cast<uint32_t*>(&info->count);
-    bool ok = xdr_array_vrq_counted(xdrs, &handles, count, 4, lst_handle) != 0 &&
+    bool ok = xdr_array_vrq_counted(xdrs, &handles, count, 4, zel_xdr_elem_handle) != 0 &&
               info->count >= 0;
     info->handles = static_cast<uint32_t*>(handles);
     return import_done(ok);
@@ -392,9 +389,9 @@ int xdr_ZelExtRefInfo(XDR* xdrs, ZelExtRefInfo* info) {
   } else if (encoding(xdrs)) {
     int given = info->count > 0 ? info->count : 0;
     ok = (given == 0 || (handles != nullptr && xar_count_checked(&handles) >= given)) &&
-         xdr_dyn_array(xdrs, &handles, 4, lst_handle, given);
+         xdr_dyn_array(xdrs, &handles, 4, zel_xdr_elem_handle, given);
   } else {
-    ok = xdr_dyn_array(xdrs, &handles, 4, lst_handle, -1) != 0;
+    ok = xdr_dyn_array(xdrs, &handles, 4, zel_xdr_elem_handle, -1) != 0;
   }
   info->handles = static_cast<uint32_t*>(handles);
   int32_t count = info->count;
@@ -437,7 +434,7 @@ int xdr_ZelTexturePlacementList(XDR* xdrs, ZelTexturePlacement** placements) {
 }
 
 int xdr_ZelXsecCompGeom(XDR* xdrs, ZelXsecCompGeom* g) {
-  return import_done(plain_list(xdrs, &g->ids, 4, lst_int) && xdr_int(xdrs, &g->value) &&
+  return import_done(plain_list(xdrs, &g->ids, 4, zel_xdr_int) && xdr_int(xdrs, &g->value) &&
                      xdr_opaque_handle(xdrs, &g->geometry));
 }
 
@@ -446,7 +443,7 @@ int xdr_ZelXsecCompGeomList(XDR* xdrs, ZelXsecCompGeom** list) {
 }
 
 int xdr_ZelSnapshotConstraint(XDR* xdrs, ZelSnapshotConstraint* c) {
-  return import_done(xdr_int(xdrs, &c->type) && plain_list(xdrs, &c->refs, 4, lst_handle) &&
+  return import_done(xdr_int(xdrs, &c->type) && plain_list(xdrs, &c->refs, 4, zel_xdr_elem_handle) &&
                      xdr_double(xdrs, &c->value) && lst_ints(xdrs, c->modes, 2));
 }
 
@@ -455,7 +452,7 @@ int xdr_ZelTextOutline(XDR* xdrs, double (**points)[3]) {
 }
 
 int xdr_ZelZoneSection(XDR* xdrs, ZelZoneSection* s) {
-  return import_done(lst_ints(xdrs, s->values, 2) && plain_list(xdrs, &s->ids, 4, lst_int));
+  return import_done(lst_ints(xdrs, s->values, 2) && plain_list(xdrs, &s->ids, 4, zel_xdr_int));
 }
 
 int xdr_ZelZoneSectionFlip(XDR* xdrs, ZelZoneSection* s) {
@@ -470,7 +467,7 @@ int xdr_ZelPipelineObject(XDR* xdrs, ZelPipelineObject* o) {
 }
 
 int xdr_ZelXsecExclude(XDR* xdrs, ZelXsecExclude* e) {
-  return import_done(xdr_opaque_handle(xdrs, &e->xsec) && plain_list(xdrs, &e->ids, 4, lst_int));
+  return import_done(xdr_opaque_handle(xdrs, &e->xsec) && plain_list(xdrs, &e->ids, 4, zel_xdr_int));
 }
 
 int xdr_ZelXhatchStyle(XDR* xdrs, ZelXhatchStyle* s) {
@@ -479,7 +476,7 @@ int xdr_ZelXhatchStyle(XDR* xdrs, ZelXhatchStyle* s) {
 }
 
 int xdr_ZelXhatchCompArray(XDR* xdrs, ZelXhatchCompArray* a) {
-  return import_done(xdr_int(xdrs, &a->index) && plain_list(xdrs, &a->ids, 4, lst_int) &&
+  return import_done(xdr_int(xdrs, &a->index) && plain_list(xdrs, &a->ids, 4, zel_xdr_int) &&
                      xdr_int(xdrs, &a->value) && xdr_opaque_handle(xdrs, &a->xsec));
 }
 
@@ -575,7 +572,7 @@ int xdr_ZelImportName(XDR* xdrs, ZelImportName* name) {
 }
 
 int xdr_ZelIdLists(XDR* xdrs, ZelIdLists* lists) {
-  return import_done(plain_list(xdrs, &lists->ids, 4, lst_int) &&
+  return import_done(plain_list(xdrs, &lists->ids, 4, zel_xdr_int) &&
                      owned_list(xdrs, &lists->lists, sizeof(int32_t*), lst_int_list));
 }
 

@@ -32,12 +32,7 @@ void older_report(const XDR* x, const char* format, int type) {
   if (!freeing(x) && get_run_mode() != 0) fmt_print(format, type);
 }
 
-bool older_doubles(XDR* x, double* v, int n) {
-  for (int i = 0; i < n; ++i) {
-    if (!xdr_double(x, &v[i])) return false;
-  }
-  return true;
-}
+bool older_doubles(XDR* x, double* v, int n) { return xdr_run(x, v, n, sizeof *v, zel_xdr_double); }
 
 // libtirpc's xdr_reference, which would hand a null object to the element
 // routine when encoding.
@@ -315,19 +310,9 @@ namespace {
 
 constexpr int kOverlayLastFrom = 139412;
 
-bool handles(XDR* x, uint32_t* h, int n) {
-  for (int i = 0; i < n; ++i) {
-    if (!xdr_opaque_handle(x, &h[i])) return false;
-  }
-  return true;
-}
+bool handles(XDR* x, uint32_t* h, int n) { return xdr_run(x, h, n, sizeof *h, zel_xdr_elem_handle); }
 
-bool older_ints(XDR* x, int32_t* v, int n) {
-  for (int i = 0; i < n; ++i) {
-    if (!xdr_int(x, &v[i])) return false;
-  }
-  return true;
-}
+bool older_ints(XDR* x, int32_t* v, int n) { return xdr_run(x, v, n, sizeof *v, zel_xdr_int); }
 
 // An XDR array counted again after the record's int count, which it must
 // repeat; decoding allocates count elements (memory manager), freeing runs
@@ -342,9 +327,7 @@ bool counted_block(XDR* x, void** array, int32_t count, int size, zel_xdr_proc e
     if (*array == nullptr) return false;
   }
   if (*array == nullptr) return freeing(x);
-  auto* bytes = static_cast<unsigned char*>(*array);
-  bool ok = true;
-  for (int32_t i = 0; ok && i < count; ++i) ok = element(x, bytes + static_cast<int64_t>(i) * size) != 0;
+  bool ok = xdr_run(x, *array, count, size, element);
   if (freeing(x)) freemem_clear(array);
   return ok;
 }
@@ -356,11 +339,7 @@ bool inline_entries(XDR* x, void* entries, int32_t count, int capacity, int size
   if (count > capacity) return false;
   uint32_t n = static_cast<uint32_t>(count);
   if (!xdr_u_int(x, &n) || n != static_cast<uint32_t>(count)) return false;
-  auto* bytes = static_cast<unsigned char*>(entries);
-  for (int32_t i = 0; i < count; ++i) {
-    if (!element(x, bytes + static_cast<int64_t>(i) * size)) return false;
-  }
-  return true;
+  return xdr_run(x, entries, count, size, element);
 }
 
 bool overlay_at(XDR* x, ZelOverlayAt* at) {
@@ -1053,8 +1032,6 @@ constexpr int kExportOptionAbove = 159520;
 
 bool wide80(XDR* x, char16_t* text) { return xdr_wchar_buf(x, text, 80) != 0; }
 
-int double_elem(XDR* x, void* d) { return xdr_double(x, static_cast<double*>(d)); }
-int int_elem(XDR* x, void* i) { return xdr_int(x, static_cast<int*>(i)); }
 int fem_item_proc(XDR* x, void* r) {
   auto& item = *static_cast<ZelFemConstraintItem*>(r);
   return xdr_int(x, &item.first) && xdr_int(x, &item.second) && counted_ints(x, &item.ids) &&
@@ -1106,7 +1083,7 @@ int xdr_ZelLineStyleDef(XDR* xdrs, ZelLineStyleDef* def) {
   for (auto& name : def->names) ok = ok && xdr_wchar_buf(xdrs, name, 32);
   void* pattern = def->pattern;
   ok = ok && xdr_double(xdrs, &def->length) && xdr_int(xdrs, &def->count) &&
-       counted_block(xdrs, &pattern, def->count, 8, double_elem);
+       counted_block(xdrs, &pattern, def->count, 8, zel_xdr_double);
   def->pattern = static_cast<double*>(pattern);
   for (auto& name : def->tail) ok = ok && xdr_wchar_buf(xdrs, name, 32);
   return older_done(ok);
@@ -1143,7 +1120,7 @@ int xdr_ZelUdfElement(XDR* xdrs, ZelUdfElement* e) {
   ok = xdr_int(xdrs, &e->flag) && xdr_int(xdrs, &e->count) &&
        (e->count <= kUdfIds || e->count <= 0);
   void* ids = e->ids;
-  ok = ok && counted_block(xdrs, &ids, e->count, 4, int_elem);
+  ok = ok && counted_block(xdrs, &ids, e->count, 4, zel_xdr_int);
   e->ids = static_cast<int32_t*>(ids);
   return older_done(ok && xdr_int(xdrs, &e->last));
 }
@@ -1194,7 +1171,7 @@ int xdr_ZelExportArgs(XDR* xdrs, ZelExportArgs* a) {
     uint32_t none = 0;
     auto* count = a->count != nullptr ? reinterpret_cast<uint32_t*>(a->count) : &none;
     void* ids = a->ids;
-    ok = xdr_array_vrq_counted(xdrs, &ids, count, 4, int_elem) != 0 && none == 0 &&
+    ok = xdr_array_vrq_counted(xdrs, &ids, count, 4, zel_xdr_int) != 0 && none == 0 &&
          *count <= INT32_MAX;
     a->ids = static_cast<int32_t*>(ids);
     return older_done(ok);
@@ -1214,7 +1191,7 @@ int xdr_ZelExportArgs(XDR* xdrs, ZelExportArgs* a) {
       if (ok && flag == 1) {
         uint32_t two = 2;
         void* range = a->range;
-        ok = xdr_array_vrq_counted(xdrs, &range, &two, 8, double_elem) != 0 && two == 2;
+        ok = xdr_array_vrq_counted(xdrs, &range, &two, 8, zel_xdr_double) != 0 && two == 2;
         a->range = static_cast<double*>(range);
       } else if (ok) {
         ok = xdr_opaque_handle(xdrs, &a->handle);
@@ -1310,7 +1287,7 @@ int xdr_ZelGtol(XDR* xdrs, ZelGtol* g) {
   int release = direct_release(xdrs);
   if (ok && release >= kGtolIdsFrom) {
     ok = xdr_int(xdrs, &g->flag) && xdr_int(xdrs, &g->count) &&
-         inline_entries(xdrs, g->ids, g->count, kGtolIds, 4, int_elem);
+         inline_entries(xdrs, g->ids, g->count, kGtolIds, 4, zel_xdr_int);
   }
   if ((ok || freeing(xdrs)) && release >= kGtolValuesFrom) {
     void* values = g->values;
@@ -1362,7 +1339,7 @@ int xdr_ZelGroupDef(XDR* xdrs, ZelGroupDef* g) {
   ok = ok && counted_list(xdrs, &g->path_count, &paths, sizeof(ZelGroupPaths), group_paths_proc);
   g->paths = static_cast<ZelGroupPaths*>(paths);
   void* enums = g->enums;
-  ok = ok && counted_list(xdrs, &g->enum_count, &enums, 4, int_elem);
+  ok = ok && counted_list(xdrs, &g->enum_count, &enums, 4, zel_xdr_int);
   g->enums = static_cast<int32_t*>(enums);
   ok = ok && xdr_int(xdrs, &g->point_count);
   if (ok && (g->point_count > 0 || (freeing(xdrs) && g->points != nullptr))) {

@@ -82,10 +82,7 @@ bool rows_allocate(void** storage, int64_t count, int size, zel_xdr_proc element
 }
 
 bool rows_elements(XDR* x, void* base, int64_t count, int size, zel_xdr_proc element) {
-  for (int64_t i = 0; i < count; ++i) {
-    if (!element(x, rows_at(base, i, size))) return false;
-  }
-  return true;
+  return xdr_run(x, base, count, size, element);
 }
 
 bool rows_terminator(const void* entry, int style) {
@@ -165,9 +162,6 @@ namespace older_rows {
 
 int rows_done(bool ok) { return ok ? 1 : xdr_zeldev_fail(); }
 
-int rows_int(XDR* x, void* value) { return xdr_int(x, static_cast<int*>(value)); }
-
-int rows_point(XDR* x, void* value) { return xdr_ZelPoint3d(x, static_cast<double*>(value)); }
 
 constexpr int kFileTypeIdsFrom = 189638;
 constexpr int kFileTypeIds = 28;
@@ -177,11 +171,11 @@ int rows_file_type(XDR* x, zel_file_type_args* a) {
   if (!ok && !freeing(x)) return rows_done(false);
   if (a->type != kFileTypeIds || direct_release(x) < kFileTypeIdsFrom) return 1;
   void* count = a->count;
-  ok = xdr_pointer_zeroed(x, &count, sizeof(int32_t), rows_int) != 0;
+  ok = xdr_pointer_zeroed(x, &count, sizeof(int32_t), zel_xdr_int) != 0;
   a->count = static_cast<int32_t*>(count);
   if (freeing(x)) {
     xdr_older_array(x, reinterpret_cast<void**>(&a->ids), &a->id_count, -1, sizeof(int32_t),
-                    rows_int, ZEL_RUN_BLOCK);
+                    zel_xdr_int, ZEL_RUN_BLOCK);
     return 1;
   }
   if (!ok) return rows_done(false);
@@ -191,10 +185,10 @@ int rows_file_type(XDR* x, zel_file_type_args* a) {
     if (over > a->id_count || (over > 0 && a->ids == nullptr)) return rows_done(false);
     uint32_t n = over;
     void* ids = a->ids;
-    return rows_done(xdr_older_array(x, &ids, &n, -1, sizeof(int32_t), rows_int, ZEL_RUN_BLOCK) != 0);
+    return rows_done(xdr_older_array(x, &ids, &n, -1, sizeof(int32_t), zel_xdr_int, ZEL_RUN_BLOCK) != 0);
   }
   ok = xdr_older_array(x, reinterpret_cast<void**>(&a->ids), &a->id_count, -1, sizeof(int32_t),
-                       rows_int, ZEL_RUN_BLOCK) != 0;
+                       zel_xdr_int, ZEL_RUN_BLOCK) != 0;
   return rows_done(ok && a->id_count == over);
 }
 
@@ -240,13 +234,13 @@ int xdr_zelgr_put_multi_polylines_in(XDR* xdrs, zelgr_put_multi_polylines_in* in
   auto** counts = reinterpret_cast<void**>(&in->counts);
   auto** points = reinterpret_cast<void**>(&in->points);
   if (freeing(xdrs)) {
-    xdr_older_array(xdrs, counts, count, -1, sizeof(int32_t), rows_int, ZEL_RUN_CALLOC);
-    xdr_older_array(xdrs, points, &in->point_count, -1, sizeof(double[3]), rows_point,
+    xdr_older_array(xdrs, counts, count, -1, sizeof(int32_t), zel_xdr_int, ZEL_RUN_CALLOC);
+    xdr_older_array(xdrs, points, &in->point_count, -1, sizeof(double[3]), zel_xdr_elem_pnt3,
                     ZEL_RUN_CALLOC);
     return 1;
   }
   if (!xdr_int(xdrs, &in->count) ||
-      !xdr_older_array(xdrs, counts, count, ZEL_POLYLINES_MAX, sizeof(int32_t), rows_int,
+      !xdr_older_array(xdrs, counts, count, ZEL_POLYLINES_MAX, sizeof(int32_t), zel_xdr_int,
                        ZEL_RUN_CALLOC)) {
     return rows_done(false);
   }
@@ -260,7 +254,7 @@ int xdr_zelgr_put_multi_polylines_in(XDR* xdrs, zelgr_put_multi_polylines_in* in
   if (sum > ZEL_POLYLINES_MAX) return rows_done(false);
   if (encoding(xdrs)) in->point_count = static_cast<uint32_t>(sum);
   if (!xdr_older_array(xdrs, points, &in->point_count, ZEL_POLYLINES_MAX, sizeof(double[3]),
-                       rows_point, ZEL_RUN_CALLOC)) {
+                       zel_xdr_elem_pnt3, ZEL_RUN_CALLOC)) {
     return rows_done(false);
   }
   return rows_done(in->point_count == static_cast<uint32_t>(sum));
@@ -270,11 +264,11 @@ int xdr_zeldb_xsec_component_out(XDR* xdrs, zeldb_xsec_component_out* out) {
   auto* count = reinterpret_cast<uint32_t*>(&out->count);
   auto** ids = reinterpret_cast<void**>(&out->ids);
   if (freeing(xdrs)) {
-    return xdr_older_array(xdrs, ids, count, -1, sizeof(int32_t), rows_int, ZEL_RUN_CALLOC);
+    return xdr_older_array(xdrs, ids, count, -1, sizeof(int32_t), zel_xdr_int, ZEL_RUN_CALLOC);
   }
   // ints and handles are the same four bytes on the wire
   return rows_done(xdr_int(xdrs, &out->count) &&
-              xdr_older_array(xdrs, ids, count, 1000, sizeof(int32_t), rows_int,
+              xdr_older_array(xdrs, ids, count, 1000, sizeof(int32_t), zel_xdr_int,
                               ZEL_RUN_CALLOC) &&
               xdr_opaque_handle(xdrs, &out->owner) && xdr_int(xdrs, &out->status));
 }
@@ -398,7 +392,7 @@ int xdr_zeldb_write_object_data_in(XDR* xdrs, zeldb_write_object_data_in* in) {
 
 int xdr_zeldb_read_object_data_out(XDR* xdrs, zeldb_read_object_data_out* out) {
   void* size = out->size;
-  bool ok = xdr_pointer_zeroed(xdrs, &size, sizeof(int32_t), rows_int) != 0;
+  bool ok = xdr_pointer_zeroed(xdrs, &size, sizeof(int32_t), zel_xdr_int) != 0;
   out->size = static_cast<int32_t*>(size);
   if (freeing(xdrs)) return 1;
   return rows_done(ok &&
@@ -411,7 +405,7 @@ int xdr_zelappdata_list_data_in_class_out(XDR* xdrs, zelappdata_list_data_in_cla
   const zel_xdr_proc name =
       direct_release(xdrs) > kAppdCmdStringAbove ? rows_cmd_string : rows_string;
   bool ok = xdr_int(xdrs, &out->count) || freeing(xdrs);
-  ok = ok && (xdr_dyn_array(xdrs, reinterpret_cast<void**>(&out->ids), sizeof(int32_t), rows_int,
+  ok = ok && (xdr_dyn_array(xdrs, reinterpret_cast<void**>(&out->ids), sizeof(int32_t), zel_xdr_int,
                             out->count) ||
               freeing(xdrs));
   ok = ok && xdr_tagged_array(xdrs, reinterpret_cast<void**>(&out->names), sizeof(char*), name,
@@ -516,7 +510,7 @@ bool rows_counted_lists(XDR* x, int32_t count, int32_t** counts, void*** lists, 
     return true;
   }
   void* held = *counts;
-  bool ok = xdr_dyn_array(x, &held, sizeof(int32_t), rows_int, count) != 0;
+  bool ok = xdr_dyn_array(x, &held, sizeof(int32_t), zel_xdr_int, count) != 0;
   *counts = static_cast<int32_t*>(held);
   int n = *counts != nullptr ? xar_count_checked(counts) : 0;
   if (n < 0) n = 0;
@@ -631,7 +625,7 @@ int xdr_zeldb_get_solid_volumes_out(XDR* xdrs, ZelCountedLists* out) {
   bool ok = xdr_int(xdrs, &out->count) || freeing(xdrs);
   if (ok && (freeing(xdrs) || out->count > 0)) {
     ok = rows_counted_lists(xdrs, out->count, &out->counts, reinterpret_cast<void***>(&out->lists),
-                            sizeof(int32_t), rows_int);
+                            sizeof(int32_t), zel_xdr_int);
   }
   return freeing(xdrs) ? 1 : rows_done(ok);
 }
@@ -681,8 +675,8 @@ int xdr_zeldb_surface_tessellation_out(XDR* xdrs, zeldb_surface_tessellation_out
   const int n = out->count > 0 ? out->count : 0;
   if (n > 0) {
     if (decoding(xdrs)) {
-      if (!rows_allocate(points, n, sizeof(double[3]), rows_int, ZEL_RUN_BLOCK) ||
-          !rows_allocate(normals, n, sizeof(double[3]), rows_int, ZEL_RUN_BLOCK)) {
+      if (!rows_allocate(points, n, sizeof(double[3]), zel_xdr_int, ZEL_RUN_BLOCK) ||
+          !rows_allocate(normals, n, sizeof(double[3]), zel_xdr_int, ZEL_RUN_BLOCK)) {
         return rows_done(false);
       }
     } else if (*points == nullptr || *normals == nullptr) {
@@ -702,7 +696,7 @@ int xdr_zeldb_surface_tessellation_out(XDR* xdrs, zeldb_surface_tessellation_out
     // the texture pairs over the vertex count, counted again
     uint32_t pairs = encoding(xdrs) ? static_cast<uint32_t>(n) : 0;
     if (!xdr_u_int(xdrs, &pairs) || pairs != static_cast<uint32_t>(n)) return rows_done(false);
-    if (decoding(xdrs) && n > 0 && !rows_allocate(uv, n, sizeof(float[2]), rows_int,
+    if (decoding(xdrs) && n > 0 && !rows_allocate(uv, n, sizeof(float[2]), zel_xdr_int,
                                                   ZEL_RUN_BLOCK)) {
       return rows_done(false);
     }

@@ -357,7 +357,6 @@ bool named_param(XDR* x, ZelNamedParamvalue* p) {
 
 int cstr_slot(XDR* x, void* slot) { return xdr_char_str_dyn(x, static_cast<char**>(slot)); }
 int wstr_slot(XDR* x, void* slot) { return xdr_wchar_str_alloc(x, static_cast<char16_t**>(slot)); }
-int handle_slot(XDR* x, void* h) { return xdr_opaque_handle(x, static_cast<uint32_t*>(h)); }
 
 }  // namespace
 
@@ -533,7 +532,7 @@ int xdr_ZelTKUIValue(XDR* xdrs, ZelTKUIValue* value) {
     case 9:
       return done(xdr_dyn_ref_array(xdrs, &v.array, sizeof(char16_t*), wstr_slot, -1));
     case 10:
-      return done(xdr_dyn_array(xdrs, &v.array, 4, handle_slot, -1));
+      return done(xdr_dyn_array(xdrs, &v.array, 4, zel_xdr_elem_handle, -1));
     default:
       return 1;  // nothing more travels
   }

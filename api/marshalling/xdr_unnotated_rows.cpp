@@ -79,12 +79,9 @@ constexpr int kPopupNameStringAbove = 272005410;
 
 int done(bool ok) { return ok ? 1 : xdr_zeldev_fail(); }
 
-int handle_element(XDR* x, void* p) { return xdr_opaque_handle(x, static_cast<uint32_t*>(p)); }
-int int_element(XDR* x, void* p) { return xdr_int(x, static_cast<int*>(p)); }
 int item_element(XDR* x, void* p) { return xdr_ZelModelitem(x, static_cast<ZelModelitem*>(p)); }
 int wstr_element(XDR* x, void* p) { return xdr_wchar_str_alloc(x, static_cast<char16_t**>(p)); }
 int line81_element(XDR* x, void* p) { return xdr_ZelPath_n(x, static_cast<char16_t*>(p), 81); }
-int point_element(XDR* x, void* p) { return xdr_ZelPoint3d(x, static_cast<double*>(p)); }
 int node_element(XDR* x, void* p) { return xdr_ZelDgmNode(x, static_cast<ZelDgmNode*>(p)); }
 int parameter_element(XDR* x, void* p) {
   return xdr_ZelParameter(x, static_cast<ZelParameter*>(p));
@@ -245,7 +242,7 @@ int group_names(XDR* x, Record* record) {
     char16_t none = 0;
     ok = xdr_wchar16_vector(x, record->name != nullptr ? record->name : &none) != 0;
   }
-  return done(ok && xdr_dyn_array(x, slot(&record->handles), 4, handle_element, -1) != 0);
+  return done(ok && xdr_dyn_array(x, slot(&record->handles), 4, zel_xdr_elem_handle, -1) != 0);
 }
 
 // ---- pointer-sized slots of the file records
@@ -274,7 +271,7 @@ bool slot_handle(XDR* x, void** word) {
 // a decode must bring that many.
 bool slot_ints(XDR* x, void** block, void* const* count) {
   const int32_t n = *count != nullptr ? *static_cast<const int32_t*>(*count) : 0;
-  return counted_again(x, block, n, 4, int_element);
+  return counted_again(x, block, n, 4, zel_xdr_int);
 }
 
 // Two doubles behind a presence int, counted (always 2).
@@ -305,7 +302,7 @@ int xdr_ZelElementChildrenGet_in(XDR* xdrs, ZelElementChildrenGet_in* record) {
     return xdr_zeldev_fail();
   }
   if (record->count > 0) {
-    return done(xdr_dyn_array(xdrs, slot(&record->children), 4, handle_element, record->count) !=
+    return done(xdr_dyn_array(xdrs, slot(&record->children), 4, zel_xdr_elem_handle, record->count) !=
                 0);
   }
   if (decoding(xdrs)) {
@@ -417,7 +414,7 @@ int xdr_ZelGraphicsMultiPolylinesDraw_in(XDR* xdrs, ZelGraphicsMultiPolylinesDra
   if (!xdr_int(xdrs, &record->number)) return xdr_zeldev_fail();
   const int number = record->number;
   if (number <= 0) return 1;
-  if (!xdr_dyn_array(xdrs, slot(&record->counts), 4, int_element, number)) {
+  if (!xdr_dyn_array(xdrs, slot(&record->counts), 4, zel_xdr_int, number)) {
     return xdr_zeldev_fail();
   }
   int total = 0;
@@ -431,7 +428,7 @@ int xdr_ZelGraphicsMultiPolylinesDraw_in(XDR* xdrs, ZelGraphicsMultiPolylinesDra
   }
   if (!xdr_int(xdrs, &total)) return xdr_zeldev_fail();
   if (decoding(xdrs) && held(record->counts) != number) return xdr_zeldev_fail();
-  if (!xdr_dyn_array(xdrs, slot(&record->points), 24, point_element, total)) {
+  if (!xdr_dyn_array(xdrs, slot(&record->points), 24, zel_xdr_elem_pnt3, total)) {
     return xdr_zeldev_fail();
   }
   // the points received must be as many as the total says
@@ -440,7 +437,7 @@ int xdr_ZelGraphicsMultiPolylinesDraw_in(XDR* xdrs, ZelGraphicsMultiPolylinesDra
 
 int xdr_ZelDrawingDimAttachsGet_out(XDR* xdrs, ZelDrawingDimAttachsGet_out* record) {
   const collected lists[] = {
-      {slot(&record->handles), 4, handle_element},
+      {slot(&record->handles), 4, zel_xdr_elem_handle},
       {slot(&record->refs), static_cast<int>(sizeof(ZelOrdinateRef)), ordinate_element}};
   return done(collect(xdrs, &record->status, lists, kArraysAgainAbove));
 }
@@ -487,12 +484,12 @@ int xdr_ZelDrawingTablesCollect_out(XDR* xdrs, ZelDrawingTablesCollect_out* reco
 }
 
 int xdr_ZelDrawingSolidsCollect_out(XDR* xdrs, ZelDrawingSolidsCollect_out* record) {
-  const collected lists[] = {{slot(&record->handles), 4, handle_element}};
+  const collected lists[] = {{slot(&record->handles), 4, zel_xdr_elem_handle}};
   return done(collect(xdrs, &record->status, lists, kArraysAgainAbove));
 }
 
 int xdr_ZelDrawingViewsCollect_out(XDR* xdrs, ZelDrawingViewsCollect_out* record) {
-  const collected lists[] = {{slot(&record->handles), 4, handle_element}};
+  const collected lists[] = {{slot(&record->handles), 4, zel_xdr_elem_handle}};
   return done(collect(xdrs, &record->status, lists, kTableArraysAgainAbove));
 }
 
@@ -612,7 +609,7 @@ int xdr_ZelObjModelsCheckOut_in(XDR* xdrs, ZelObjModelsCheckOut_in* record) {
   if (!xdr_enum(xdrs, &record->type) || !xdr_wchar_str_new_n(xdrs, record->name, 32) ||
       !xdr_int(xdrs, &record->count) ||
       !counted_again(xdrs, slot(&record->names), record->count, 80, text40_element) ||
-      !present_counted(xdrs, slot(&record->ids), record->count, 4, int_element)) {
+      !present_counted(xdrs, slot(&record->ids), record->count, 4, zel_xdr_int)) {
     return xdr_zeldev_fail();
   }
   return done(xdr_int(xdrs, &record->last) != 0);
@@ -716,7 +713,7 @@ int xdr_ZelSldsurfaceVolumesFind_out(XDR* xdrs, ZelSldsurfaceVolumesFind_out* re
   if (!xdr_int(xdrs, &record->count)) return xdr_zeldev_fail();
   const int count = record->count;
   if (count > 0) {
-    if (!freeing(xdrs) && !xdr_dyn_array(xdrs, slot(&record->sizes), 4, int_element, count)) {
+    if (!freeing(xdrs) && !xdr_dyn_array(xdrs, slot(&record->sizes), 4, zel_xdr_int, count)) {
       return xdr_zeldev_fail();
     }
     // every list has its size: the sizes and the lists are as many as the count
@@ -728,7 +725,7 @@ int xdr_ZelSldsurfaceVolumesFind_out(XDR* xdrs, ZelSldsurfaceVolumesFind_out* re
     const int lists = std::min(held(record->lists), held(record->sizes));
     if (!freeing(xdrs) && lists < count) return xdr_zeldev_fail();
     for (int i = 0; i < lists; ++i) {
-      if (!xdr_dyn_array(xdrs, slot(&record->lists[i]), 4, int_element, record->sizes[i])) {
+      if (!xdr_dyn_array(xdrs, slot(&record->lists[i]), 4, zel_xdr_int, record->sizes[i])) {
         return xdr_zeldev_fail();
       }
       // each list holds as many ints as its size says
@@ -817,7 +814,7 @@ namespace {
 
 template <typename Record>
 int handles_collected(XDR* x, Record* record) {
-  const collected lists[] = {{slot(&record->handles), 4, handle_element}};
+  const collected lists[] = {{slot(&record->handles), 4, zel_xdr_elem_handle}};
   return done(collect(x, &record->status, lists, kArraysAgainAbove));
 }
 
@@ -938,7 +935,7 @@ int xdr_ZelAsmcompPositionSet_in(XDR* xdrs, ZelAsmcompPositionSet_in* record) {
 
 int xdr_ZelAsmcompconstraintArrayFree_in(XDR* xdrs, ZelAsmcompconstraintArrayFree_in* record) {
   if (freeing(xdrs)) return 1;  // releasing the array is the function's work
-  return done(xdr_dyn_array(xdrs, slot(&record->constraints), 4, handle_element, -1) != 0);
+  return done(xdr_dyn_array(xdrs, slot(&record->constraints), 4, zel_xdr_elem_handle, -1) != 0);
 }
 
 int xdr_ZelPopupmenuIdGet_in(XDR* xdrs, ZelPopupmenuIdGet_in* record) {

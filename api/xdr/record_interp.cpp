@@ -20,26 +20,6 @@ T* interp_at(void* record, uint32_t offset) {
   return reinterpret_cast<T*>(static_cast<Byte*>(record) + offset);
 }
 
-// A run of doubles straight through the stream's buffer, high word first
-// as xdr_double sends them; false (nothing moved) where the stream lends
-// no room or there is nothing to move.
-bool interp_doubles_inline(XDR* x, double* values, int n) {
-  if (zel_xdr_direction(x) == ZEL_XDR_FREE || n <= 0 || n > 64) return false;
-  auto* wire = reinterpret_cast<Byte*>(zel_xdr_inline(x, static_cast<uint32_t>(n * 8)));
-  if (wire == nullptr) return false;
-  for (int i = 0; i < n; ++i, wire += 8) {
-    uint64_t bits = 0;
-    if (zel_xdr_direction(x) == ZEL_XDR_ENCODE) {
-      std::memcpy(&bits, &values[i], 8);
-      for (int b = 0; b < 8; ++b) wire[b] = static_cast<Byte>(bits >> (56 - 8 * b));
-    } else {
-      for (int b = 0; b < 8; ++b) bits = bits << 8 | wire[b];
-      std::memcpy(&values[i], &bits, 8);
-    }
-  }
-  return true;
-}
-
 bool interp_compare(int64_t a, uint8_t cmp, int64_t b) {
   switch (cmp) {
     case ZEL_CMP_GT: return a > b;
@@ -133,11 +113,7 @@ bool interp_field(XDR* x, const zel_field& f, void* record) {
     case ZEL_F_UCHAR: return zel_xdr_u_char(x, m) != 0;
     case ZEL_F_FLOAT: return zel_xdr_float(x, m) != 0;
     case ZEL_F_DOUBLE: return zel_xdr_double(x, m) != 0;
-    case ZEL_F_DOUBLES:
-      for (int i = 0; i < f.n; ++i) {
-        if (!zel_xdr_double(x, static_cast<double*>(m) + i)) return false;
-      }
-      return true;
+    case ZEL_F_DOUBLES: return zel_xdr_run(x, m, f.n, sizeof(double), zel_xdr_double) != 0;
     case ZEL_F_ITEM: return xdr_ZelModelitem(x, static_cast<ZelModelitem*>(m)) != 0;
     case ZEL_F_COMPATH: return xdr_ZelAsmcomppath(x, static_cast<ZelAsmcomppath*>(m)) != 0;
     case ZEL_F_WCHAR_BUF: return xdr_wchar_buf(x, static_cast<char16_t*>(m), f.n) != 0;
@@ -149,14 +125,7 @@ bool interp_field(XDR* x, const zel_field& f, void* record) {
       return xdr_char_str_transcode_n(x, static_cast<char*>(m), static_cast<uint32_t>(f.n)) != 0;
     case ZEL_F_TEXT: return xdr_char_buf(x, static_cast<char*>(m), f.n) != 0;
     case ZEL_F_NAMED: return f.proc(x, m) != 0;
-    case ZEL_F_VECTOR:
-      if (f.proc == zel_xdr_double && interp_doubles_inline(x, static_cast<double*>(m), f.n)) {
-        return true;
-      }
-      for (int i = 0; i < f.n; ++i) {
-        if (!f.proc(x, static_cast<Byte*>(m) + static_cast<size_t>(i) * f.size)) return false;
-      }
-      return true;
+    case ZEL_F_VECTOR: return zel_xdr_run(x, m, f.n, static_cast<int>(f.size), f.proc) != 0;
     case ZEL_F_ARRAY:
       return xdr_dyn_array(x, static_cast<void**>(m), static_cast<int>(f.size), f.proc,
                            interp_given(f, record)) != 0;
@@ -214,10 +183,7 @@ bool interp_field(XDR* x, const zel_field& f, void* record) {
     case ZEL_F_VECTOR_N: {
       const int32_t count = *interp_at<int32_t>(record, f.aux);
       if (count > f.n) return false;  // more than the record's table holds
-      for (int32_t i = 0; i < count; ++i) {
-        if (!f.proc(x, static_cast<Byte*>(m) + static_cast<size_t>(i) * f.size)) return false;
-      }
-      return true;
+      return zel_xdr_run(x, m, count, static_cast<int>(f.size), f.proc) != 0;
     }
     case ZEL_F_GROWABLE:
       return xdr_growable_array(x, static_cast<void**>(m), static_cast<int>(f.size), f.proc,
@@ -350,21 +316,11 @@ void zel_xdr_record_free(void* record, const zel_record_desc* desc) {
 
 // ---- element routines ---------------------------------------------------------
 
-int zel_xdr_elem_handle(XDR* xdrs, void* value) {
-  return xdr_opaque_handle(xdrs, static_cast<uint32_t*>(value));
-}
 int zel_xdr_elem_item(XDR* xdrs, void* value) {
   return xdr_ZelModelitem(xdrs, static_cast<ZelModelitem*>(value));
 }
 int zel_xdr_elem_compath(XDR* xdrs, void* value) {
   return xdr_ZelAsmcomppath(xdrs, static_cast<ZelAsmcomppath*>(value));
-}
-int zel_xdr_elem_pnt3(XDR* xdrs, void* value) {
-  return xdr_ZelPoint3d(xdrs, static_cast<double*>(value));
-}
-int zel_xdr_elem_uv(XDR* xdrs, void* value) {
-  auto* pair = static_cast<double*>(value);
-  return zel_xdr_double(xdrs, pair) && zel_xdr_double(xdrs, pair + 1) ? 1 : 0;
 }
 int zel_xdr_elem_name(XDR* xdrs, void* value) {
   return xdr_ZelName(xdrs, static_cast<char16_t*>(value));
@@ -407,16 +363,6 @@ int zel_xdr_elem_string(XDR* xdrs, void* value) {
 }
 int zel_xdr_elem_wchar80(XDR* xdrs, void* value) {
   return xdr_wchar_buf(xdrs, static_cast<char16_t*>(value), 80);
-}
-int zel_xdr_elem_matrix(XDR* xdrs, void* value) {
-  return xdr_ZelMatrix(xdrs, static_cast<double(*)[4]>(value));
-}
-int zel_xdr_elem_doubles4(XDR* xdrs, void* value) {
-  auto* values = static_cast<double*>(value);
-  for (int i = 0; i < 4; ++i) {
-    if (!zel_xdr_double(xdrs, values + i)) return 0;
-  }
-  return 1;
 }
 int zel_xdr_elem_doubles6(XDR* xdrs, void* value) {
   auto* values = static_cast<double*>(value);

@@ -3,7 +3,12 @@
 // bytes, the dispatch of a one-handle row against xdr_opaque_handle called
 // directly, and the arguments of function 222 (ten polylines, 1,000 points)
 // through api_args_dispatch against the same fields chained by hand with
-// libtirpc's xdr_array and xdr_double.
+// libtirpc's xdr_array and xdr_double; and counted arrays of 10,000 ints
+// and of 10,000 doubles through xdr_array_vrq_counted against libtirpc's
+// xdr_array with xdr_int or xdr_double, and against the floor: a byte-swap
+// loop (htonl) with memcpy into the same memory stream's buffer; and runs of
+// three ints on a stream that lends no room against xdr_vector and the
+// element routine in a loop.
 #include <benchmark/benchmark.h>
 #include <rpc/types.h>
 #include <rpc/xdr.h>
@@ -282,6 +287,173 @@ void BM_PolylinesTirpcChain(benchmark::State& state) {
 }
 BENCHMARK(BM_PolylinesTirpcChain);
 
+// ---- counted runs of 10,000 values ------------------------------------------
+
+constexpr u_int kRun = 10000;
+
+struct RunStream {
+  std::vector<char> buffer = std::vector<char>(8 + 8 * kRun);
+  XDR enc{};
+  RunStream() { xdrmem_create(&enc, buffer.data(), static_cast<u_int>(buffer.size()), XDR_ENCODE); }
+};
+
+int32_t run_ints[kRun];
+double run_doubles[kRun];
+
+template <typename T>
+bool ours_run(XDR* x, T* values) {
+  void* array = values;
+  uint32_t n = kRun;
+  return xdr_array_vrq_counted(x, &array, &n, sizeof(T),
+                               sizeof(T) == 8 ? zel_xdr_double : zel_xdr_int) == 1;
+}
+
+template <typename T>
+bool tirpc_run(XDR* x, T* values) {
+  char* p = reinterpret_cast<char*>(values);
+  u_int n = kRun;
+  return xdr_array(x, &p, &n, kRun, sizeof(T),
+                   sizeof(T) == 8 ? reinterpret_cast<xdrproc_t>(xdr_double)
+                                  : reinterpret_cast<xdrproc_t>(xdr_int)) != 0;
+}
+
+// The floor: the count and the values swapped straight into the buffer.
+template <typename T>
+void loop_run(char* buffer, const T* values) {
+  const uint32_t count = __builtin_bswap32(kRun);
+  std::memcpy(buffer, &count, 4);
+  char* out = buffer + 4;
+  for (u_int i = 0; i < kRun; ++i, out += sizeof(T)) {
+    if constexpr (sizeof(T) == 8) {
+      uint64_t bits;
+      std::memcpy(&bits, &values[i], 8);
+      bits = __builtin_bswap64(bits);
+      std::memcpy(out, &bits, 8);
+    } else {
+      uint32_t bits;
+      std::memcpy(&bits, &values[i], 4);
+      bits = __builtin_bswap32(bits);
+      std::memcpy(out, &bits, 4);
+    }
+  }
+}
+
+template <typename T>
+void check_same_run(T* values) {
+  for (u_int i = 0; i < kRun; ++i) values[i] = static_cast<T>(static_cast<int32_t>(i * 2654435761u));
+  RunStream a;
+  RunStream b;
+  RunStream c;
+  const size_t bytes = 4 + sizeof(T) * kRun;
+  loop_run(c.buffer.data(), values);
+  if (!ours_run(&a.enc, values) || !tirpc_run(&b.enc, values) || xdr_getpos(&a.enc) != bytes ||
+      xdr_getpos(&b.enc) != bytes || std::memcmp(a.buffer.data(), b.buffer.data(), bytes) != 0 ||
+      std::memcmp(a.buffer.data(), c.buffer.data(), bytes) != 0) {
+    std::fprintf(stderr, "the three sides do not send the same run\n");
+    std::exit(1);
+  }
+}
+
+template <typename T>
+void BM_RunOurs(benchmark::State& state, T* values) {
+  RunStream s;
+  for (auto _ : state) {
+    xdr_setpos(&s.enc, 0);
+    ours_run(&s.enc, values);
+    benchmark::DoNotOptimize(s.buffer.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+template <typename T>
+void BM_RunTirpcArray(benchmark::State& state, T* values) {
+  RunStream s;
+  for (auto _ : state) {
+    xdr_setpos(&s.enc, 0);
+    tirpc_run(&s.enc, values);
+    benchmark::DoNotOptimize(s.buffer.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+template <typename T>
+void BM_RunSwapLoop(benchmark::State& state, T* values) {
+  RunStream s;
+  for (auto _ : state) {
+    xdr_setpos(&s.enc, 0);
+    loop_run(s.buffer.data(), values);
+    benchmark::DoNotOptimize(s.buffer.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+// Short runs on a stream that lends no room (as the connection's pipe
+// stream): what asking costs where the answer is always no. Three ints,
+// a hundred times a round, against libtirpc's xdr_vector and against the
+// element routine called in a loop.
+int32_t* lend_nothing(XDR*, u_int) { return nullptr; }
+
+struct UnlendingStream {
+  std::vector<char> buffer = std::vector<char>(1200);
+  XDR enc{};
+  XDR::xdr_ops ops{};
+  UnlendingStream() {
+    xdrmem_create(&enc, buffer.data(), static_cast<u_int>(buffer.size()), XDR_ENCODE);
+    ops = *enc.x_ops;
+    ops.x_inline = lend_nothing;
+    enc.x_ops = &ops;
+  }
+};
+
+int32_t triple[3] = {-1, 2, 0x12345678};
+
+// 0: ours, 1: libtirpc's xdr_vector, 2: the element routine in a loop
+// (the road before runs asked for room).
+void short_runs(XDR* x, int side) {
+  for (int i = 0; i < 100; ++i) {
+    if (side == 0) {
+      zel_xdr_run(x, triple, 3, 4, zel_xdr_int);
+    } else if (side == 2) {
+      for (int k = 0; k < 3; ++k) zel_xdr_int(x, &triple[k]);
+    } else {
+      xdr_vector(x, reinterpret_cast<char*>(triple), 3, 4, reinterpret_cast<xdrproc_t>(xdr_int));
+    }
+  }
+}
+
+void check_same_short_runs() {
+  UnlendingStream a;
+  UnlendingStream b;
+  UnlendingStream c;
+  short_runs(&a.enc, 0);
+  short_runs(&b.enc, 1);
+  short_runs(&c.enc, 2);
+  if (xdr_getpos(&a.enc) != 1200 || xdr_getpos(&b.enc) != 1200 || xdr_getpos(&c.enc) != 1200 ||
+      a.buffer != b.buffer || a.buffer != c.buffer) {
+    std::fprintf(stderr, "the short runs differ\n");
+    std::exit(1);
+  }
+}
+
+void BM_ShortRunsUnlent(benchmark::State& state, int side) {
+  UnlendingStream s;
+  for (auto _ : state) {
+    xdr_setpos(&s.enc, 0);
+    short_runs(&s.enc, side);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK_CAPTURE(BM_ShortRunsUnlent, ours, 0);
+BENCHMARK_CAPTURE(BM_ShortRunsUnlent, tirpc_vector, 1);
+BENCHMARK_CAPTURE(BM_ShortRunsUnlent, element_loop, 2);
+
+BENCHMARK_CAPTURE(BM_RunOurs, ints, run_ints);
+BENCHMARK_CAPTURE(BM_RunTirpcArray, ints, run_ints);
+BENCHMARK_CAPTURE(BM_RunSwapLoop, ints, run_ints);
+BENCHMARK_CAPTURE(BM_RunOurs, doubles, run_doubles);
+BENCHMARK_CAPTURE(BM_RunTirpcArray, doubles, run_doubles);
+BENCHMARK_CAPTURE(BM_RunSwapLoop, doubles, run_doubles);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -289,6 +461,9 @@ int main(int argc, char** argv) {
   check_same_output();
   check_same_handle();
   check_same_polylines();
+  check_same_run(run_ints);
+  check_same_run(run_doubles);
+  check_same_short_runs();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   return 0;

@@ -196,6 +196,19 @@ int zel_xdr_short(XDR* xdrs, void* value);
 int zel_xdr_u_short(XDR* xdrs, void* value);
 int zel_xdr_char(XDR* xdrs, void* value);
 int zel_xdr_u_char(XDR* xdrs, void* value);
+/// An API handle as an element (xdr_opaque_handle).
+int zel_xdr_elem_handle(XDR* xdrs, void* value);
+/// Groups of doubles as elements: a point (xdr_ZelPoint3d), a pair, four,
+/// and a 4 x 4 matrix (xdr_ZelMatrix).
+int zel_xdr_elem_pnt3(XDR* xdrs, void* value);
+int zel_xdr_elem_uv(XDR* xdrs, void* value);
+int zel_xdr_elem_doubles4(XDR* xdrs, void* value);
+int zel_xdr_elem_matrix(XDR* xdrs, void* value);
+/// count elements of size bytes through element: runs of the primitives
+/// above that travel as words (char, short and their unsigned kin aside)
+/// and of the groups of doubles go through room the stream lends, with the
+/// same bytes.
+int zel_xdr_run(XDR* xdrs, void* elements, int count, int size, zel_xdr_proc element);
 /// count bytes as they are, padded to four on the wire.
 int zel_xdr_opaque(XDR* xdrs, void* bytes, uint32_t count);
 /// A counted byte block of at most max bytes; decoding into a null *bytes

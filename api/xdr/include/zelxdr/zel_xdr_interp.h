@@ -117,12 +117,10 @@ int zel_xdr_record(XDR* xdrs, void* record, const zel_record_desc* desc);
 void zel_xdr_record_free(void* record, const zel_record_desc* desc);
 
 // Element routines of the array forms (record routine signature); the
-// primitives' are the marshalling core's (zel_xdr_int, zel_xdr_enum, ...).
-int zel_xdr_elem_handle(XDR* xdrs, void* value);
+// primitives', the handle's and the doubles' groups are the marshalling
+// core's (zel_xdr_int, zel_xdr_elem_handle, zel_xdr_elem_pnt3, ...).
 int zel_xdr_elem_item(XDR* xdrs, void* value);
 int zel_xdr_elem_compath(XDR* xdrs, void* value);
-int zel_xdr_elem_pnt3(XDR* xdrs, void* value);
-int zel_xdr_elem_uv(XDR* xdrs, void* value);
 int zel_xdr_elem_name(XDR* xdrs, void* value);
 int zel_xdr_elem_path(XDR* xdrs, void* value);
 int zel_xdr_elem_path81(XDR* xdrs, void* value);  // a path buffer of 81
@@ -138,6 +136,4 @@ int zel_xdr_elem_wstr(XDR* xdrs, void* value);
 int zel_xdr_elem_cstr(XDR* xdrs, void* value);
 int zel_xdr_elem_string(XDR* xdrs, void* value);   // xdr_char_str_any
 int zel_xdr_elem_wchar80(XDR* xdrs, void* value);  // xdr_wchar_buf of 80
-int zel_xdr_elem_matrix(XDR* xdrs, void* value);   // 4 x 4 doubles
-int zel_xdr_elem_doubles4(XDR* xdrs, void* value);
 int zel_xdr_elem_doubles6(XDR* xdrs, void* value);
