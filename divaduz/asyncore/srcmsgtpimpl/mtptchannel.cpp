@@ -420,19 +420,16 @@ int btkMsgTChannelImpl::SendEnvelope(btkMsgEnvelope* envelope) {
   return status != 0 ? status : WriteEnvelope(envelope);
 }
 
-int btkMsgTChannelImpl::WriteEnvelope(btkMsgEnvelope* envelope, btkEvProxyHandler* proxy, btkMtpQueuedData* queued) {
+int btkMsgTChannelImpl::WriteEnvelope(btkMsgEnvelope* envelope, btkEvProxyHandler* proxy) {
   // The queued messages written with this one are let go together once
   // their record is out: their envelopes, peers and data were referenced by
   // the sending thread, and releasing them in one go moves those counts to
   // this thread once per record rather than once per message. Nothing a
-  // release runs writes again, so the lists are this thread's own.
+  // release runs writes again, so the list is this thread's own.
   thread_local std::vector<btkEvMessage*> written;
-  thread_local std::vector<btkMsgEnvelope*> written_queued;
   auto let_go = [] {
     for (btkEvMessage* m : written) btkEvMessageRelease(m);
     written.clear();
-    for (btkMsgEnvelope* e : written_queued) e->Release();
-    written_queued.clear();
   };
   std::unique_lock<std::mutex> one(write_lock_);
   // Nothing is written while the link is down; it is not written later either.
@@ -463,49 +460,27 @@ int btkMsgTChannelImpl::WriteEnvelope(btkMsgEnvelope* envelope, btkEvProxyHandle
     records_.fetch_add(1, std::memory_order_relaxed);
     return connection_->Send(&record_, bytes, false, nullptr, nullptr);
   };
-  // Goes on in a new record once this one is full.
-  auto room = [&] {
-    if (size() < kTchRecordFull) return 0;
-    const int status = send();
-    let_go();  // a sender that keeps up holds no more than a record's worth
-    if (status != 0) return status;
-    return start() ? 0 : BTK_MTP_E_NO_MEMORY;
-  };
-  // A V-channel's queue, taken whole: what a failed record leaves unwritten is let go.
-  auto write_queued = [&](btkMtpQueuedData* q) {
-    thread_local std::vector<btkMsgEnvelope*> batch;
-    q->taken = true;
-    batch.clear();
-    q->channel->TakeOutgoing(&batch);
-    int status = 0;
-    size_t i = 0;
-    while (i < batch.size() && status == 0) {
-      if (i > 0 && (status = room()) != 0) break;
-      written_queued.push_back(batch[i]);
-      status = WriteInto(batch[i++]);
-    }
-    for (; i < batch.size(); ++i) batch[i]->Release();
-    batch.clear();
-    return status;
-  };
   if (!start()) return BTK_MTP_E_NO_MEMORY;
-  int status = envelope != nullptr ? WriteInto(envelope) : queued != nullptr ? write_queued(queued) : 0;
+  int status = WriteInto(envelope);
   // Data queued right behind goes into the same record, up to a bounded
   // size; any other message ends the run, so nothing is merged with it or
   // overtakes it.
   while (proxy != nullptr && status == 0) {
     void *arg = nullptr, *kind = nullptr, *user = nullptr;
     uint64_t code = 0;
-    if (!btkEvPeekMessage(proxy, &arg, &kind, &user, &code) ||
-        (code != BTK_MTP_EV_DATA && code != BTK_MTP_EV_DATA_QUEUED) ||
+    if (!btkEvPeekMessage(proxy, &arg, &kind, &user, &code) || code != BTK_MTP_EV_DATA ||
         arg != static_cast<btkCommObjectImpl*>(this) || user == nullptr)
       break;
-    if ((status = room()) != 0) break;
+    if (size() >= kTchRecordFull) {
+      status = send();
+      let_go();  // a sender that keeps up holds no more than a record's worth
+      if (status != 0) break;
+      if (!start()) return BTK_MTP_E_NO_MEMORY;
+    }
     btkEvMessage* taken = nullptr;
     btkEvTakeMessage(proxy, &taken);
     written.push_back(taken);  // holds the envelope until its record is out
-    status = code == BTK_MTP_EV_DATA ? WriteInto(static_cast<btkMsgEnvelope*>(user))
-                                     : write_queued(static_cast<btkMtpQueuedData*>(user));
+    status = WriteInto(static_cast<btkMsgEnvelope*>(user));
   }
   const int sent = send();
   one.unlock();
@@ -731,16 +706,6 @@ bool btkMsgTChannelImpl::DispatchOwn(uint32_t code, void* arg) {
       if (arg != nullptr && State() > BTK_COMM_EXPIRED) {
         btkEvProxyHandler* own = btk_mtp_proxy_of(proxy_lock_, proxy_);
         WriteEnvelope(static_cast<btkMsgEnvelope*>(arg), own);
-        if (own != nullptr) own->Release();
-      }
-      Unlock();
-      return true;
-    case BTK_MTP_EV_DATA_QUEUED:
-      // A V-channel's queued sends; dropped with the message when not taken.
-      Lock();
-      if (arg != nullptr && State() > BTK_COMM_EXPIRED) {
-        btkEvProxyHandler* own = btk_mtp_proxy_of(proxy_lock_, proxy_);
-        WriteEnvelope(nullptr, own, static_cast<btkMtpQueuedData*>(arg));
         if (own != nullptr) own->Release();
       }
       Unlock();

@@ -21,7 +21,6 @@
 
 class btkMtpLinkSink;
 struct btkMtpEnvelopeRun;
-struct btkMtpQueuedData;
 
 /// The object's own proxy (one reference for the caller), or null.
 btkEvProxyHandler* btk_mtp_proxy_of(std::mutex& lock, btkEvProxyHandler* const& proxy);
@@ -115,10 +114,8 @@ class btkMsgTChannelImpl : public btkMtpChannel<btkMsgTChannelImpl>, public btkM
   /// Writes an envelope as one record of the connection, its message over
   /// a side-band stream when above the jumbo size. Given the proxy being
   /// dispatched, the data messages queued right behind it on that proxy
-  /// are taken and written into the same record. Given a V-channel's
-  /// queue instead of an envelope, its envelopes are written.
-  int WriteEnvelope(btkMsgEnvelope* envelope, btkEvProxyHandler* proxy = nullptr,
-                    btkMtpQueuedData* queued = nullptr);
+  /// are taken and written into the same record.
+  int WriteEnvelope(btkMsgEnvelope* envelope, btkEvProxyHandler* proxy = nullptr);
   /// One envelope into the record being put together.
   int WriteInto(btkMsgEnvelope* envelope);
   /// A received envelope (one reference passes), under the lock. Data for

@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <new>
 #include <vector>
 
 #include "srcmsgtpimpl/mtptchannel.h"
@@ -16,18 +15,6 @@ constexpr uint32_t kVchInputs = 4251;
 
 void vch_release_posted(void* user, void* arg) {
   if (user != nullptr) static_cast<btkEvHandler*>(user)->Release();
-  if (arg != nullptr) static_cast<btkCommObjectImpl*>(arg)->Release();
-}
-
-// The queue's message lets go of the channel, and of what it queued when
-// the carrier never took it (a carrier stopped or closed drops data).
-void vch_release_queued(void* user, void* arg) {
-  auto* queued = static_cast<btkMtpQueuedData*>(user);
-  if (queued != nullptr) {
-    if (!queued->taken) queued->channel->DropOutgoing();
-    queued->channel->Release();
-    delete queued;
-  }
   if (arg != nullptr) static_cast<btkCommObjectImpl*>(arg)->Release();
 }
 
@@ -73,7 +60,6 @@ btkMsgVChannel::~btkMsgVChannel() {
     own_->Release();
   }
   for (btkMsgEnvelope* e : inbound_) e->Release();
-  for (btkMsgEnvelope* e : outgoing_) e->Release();
   if (remote_ != nullptr) remote_->Release();
   if (local_ != nullptr) local_->Release();
 }
@@ -97,66 +83,7 @@ int btkMsgVChannel::SendEnvelope(btkMsgEnvelope* envelope) {
   }
   Unlock();
   if (status != 0) return status;
-  return PostOutgoing(envelope);
-}
-
-int btkMsgVChannel::PostOutgoing(btkMsgEnvelope* envelope) {
-  {
-    // Behind a queue the carrier has yet to take: nothing more to tell it.
-    std::lock_guard<std::mutex> hold(outgoing_lock_);
-    if (outgoing_posted_) {
-      envelope->AddRef();
-      outgoing_.push_back(envelope);
-      return 0;
-    }
-  }
-  btkCommObjectImpl* target = carrier_ != nullptr ? carrier_->Target() : nullptr;
-  if (dynamic_cast<btkMsgTChannelImpl*>(target) == nullptr) {
-    if (target != nullptr) target->Release();
-    return btkEvProxyPost(carrier_, BTK_MTP_EV_DATA, envelope) ? 0 : BTK_MTP_E_NO_MEMORY;
-  }
-  {
-    std::lock_guard<std::mutex> hold(outgoing_lock_);
-    envelope->AddRef();
-    outgoing_.push_back(envelope);
-    if (outgoing_posted_) {
-      // Another sender posted meanwhile.
-      target->Release();
-      return 0;
-    }
-    outgoing_posted_ = true;
-  }
-  auto* queued = new (std::nothrow) btkMtpQueuedData{this, false};
-  AddRef();
-  if (queued != nullptr &&
-      btkEvPost(carrier_, nullptr, BTK_MTP_EV_DATA_QUEUED, 0, queued, vch_release_queued, BTK_EV_MSG_ALWAYS_DESTROY,
-                target))
-    return 0;
-  if (queued != nullptr) {
-    vch_release_queued(queued, target);
-  } else {
-    DropOutgoing();
-    Release();
-    target->Release();
-  }
-  return BTK_MTP_E_NO_MEMORY;
-}
-
-void btkMsgVChannel::TakeOutgoing(std::vector<btkMsgEnvelope*>* into) {
-  std::lock_guard<std::mutex> hold(outgoing_lock_);
-  into->insert(into->end(), outgoing_.begin(), outgoing_.end());
-  outgoing_.clear();
-  outgoing_posted_ = false;
-}
-
-void btkMsgVChannel::DropOutgoing() {
-  std::vector<btkMsgEnvelope*> dropped;
-  {
-    std::lock_guard<std::mutex> hold(outgoing_lock_);
-    dropped.swap(outgoing_);
-    outgoing_posted_ = false;
-  }
-  for (btkMsgEnvelope* e : dropped) e->Release();
+  return btkEvProxyPost(carrier_, BTK_MTP_EV_DATA, envelope) ? 0 : BTK_MTP_E_NO_MEMORY;
 }
 
 bool btkMsgVChannel::CreateEventHandler(btkEvBaseHandler** out) {

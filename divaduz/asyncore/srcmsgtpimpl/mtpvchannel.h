@@ -15,16 +15,6 @@
 /// reference until the message goes); false when it cannot be posted.
 bool btkEvProxyPostHandler(btkEvProxyHandler* proxy, uint32_t code, btkEvHandler* handler);
 
-class btkMsgVChannel;
-/// Data a V-channel queued for its T-channel: one message stands for
-/// everything queued until the carrier takes it. Its object is a
-/// btkMtpQueuedData.
-constexpr uint32_t BTK_MTP_EV_DATA_QUEUED = 4252;
-struct btkMtpQueuedData {
-  btkMsgVChannel* channel;  // referenced until the message goes
-  bool taken;               // the carrier took the queue; else it is dropped with the message
-};
-
 /// One end of a virtual connection. It owns no connection: its sends go as
 /// messages to the proxy of whatever carries the connection, and what
 /// arrives for it comes as messages on its own proxy.
@@ -67,12 +57,6 @@ class btkMsgVChannel : public btkMtpChannel<btkMsgVChannel> {
   int SetRecoveryPolicy(void* policy) { return (void)policy, BTK_MTP_E_UNSUPPORTED; }
 
   /// Hands out the own proxy (one reference) when out is given.
-  /// Moves what was queued for the carrier to *into, in order (each with
-  /// its reference); the next send posts a new BTK_MTP_EV_DATA_QUEUED.
-  void TakeOutgoing(std::vector<btkMsgEnvelope*>* into);
-  /// Lets go of what was queued: the carrier will not write it.
-  void DropOutgoing();
-
   bool CreateEventHandler(btkEvBaseHandler** out) override;
   btkEvBaseHandler* GetEventHandler() override;
   /// Late messages of the carrier no longer reach the channel.
@@ -86,8 +70,6 @@ class btkMsgVChannel : public btkMtpChannel<btkMsgVChannel> {
   void Deactivate() override;
 
  private:
-  /// Queues a send for a T-channel carrier, or posts it to any other.
-  int PostOutgoing(btkMsgEnvelope* envelope);
   /// Input signalled for n envelopes just queued, as n InputReady calls would.
   void InputsReady(size_t n);
   /// Tells the user of a suspension, resumption or rebinding.
@@ -100,9 +82,4 @@ class btkMsgVChannel : public btkMtpChannel<btkMsgVChannel> {
   btkEvProxyHandler* own_;
   bool recoverable_;
   bool suspended_ = false;
-  // Sends to a T-channel gather here, so that a run of them costs the
-  // carrier one message and one wake-up; a leaf lock.
-  std::mutex outgoing_lock_;
-  std::vector<btkMsgEnvelope*> outgoing_;
-  bool outgoing_posted_ = false;  // a BTK_MTP_EV_DATA_QUEUED is on its way
 };

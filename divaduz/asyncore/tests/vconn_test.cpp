@@ -843,10 +843,10 @@ TEST_F(MtVConnProtocol, ManySendersKeepTheirOrderOverOneLink) {
   svc->Release();
 }
 
-// A virtual connection's end queues its sends for the carrier: two
-// threads sending over one end at once get every message across (some
-// over side-band streams), each thread's in the order it sent them, and
-// every envelope is let go once written.
+// Two threads sending over one end of a virtual connection at once get
+// every message across the carrier (some over side-band streams), each
+// thread's in the order it sent them, and every envelope is let go once
+// written.
 TEST_F(MtVConnProtocol, SendsOfOneEndFromTwoThreadsArriveInOrderAndAreLetGo) {
   constexpr int kThreads = 2;
   constexpr uint32_t kEach = 2000;
