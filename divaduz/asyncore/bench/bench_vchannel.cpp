@@ -8,7 +8,9 @@
 // gather in a buffer that goes out in one send, and the receiver reads
 // what has arrived in one call and splits it. At the end: the time per
 // message, ours over each competitor's (median of the repetitions, with
-// the lowest and highest ratio of one repetition each).
+// the lowest and highest ratio of one repetition each). A floor row,
+// BM_HandOffs150, sends the raw route's blocks across as many threads
+// as a message of the transport crosses, through plain queues.
 // Pinned to fewer cores than the machine has (taskset), give the job pool
 // as many workers (R_NUM_PROCESSOR_CORES=n): idle workers yield in turn
 // before they block, and a pool sized for the whole machine takes turns
@@ -26,6 +28,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "asyncore/btksocktp.h"
@@ -229,6 +232,8 @@ class RawReader {
     }
     return whole->data();
   }
+  // Whether bytes of an earlier read wait in the buffer (the next call may not block).
+  bool Buffered() const { return end_ > at_; }
 
  private:
   SOCKET s_;
@@ -284,6 +289,98 @@ void receive_raw(int port) {
     bench_send_all(s, reinterpret_cast<const char*>(&count), sizeof count);
   }
   winsock::closesocket(s);
+}
+
+// A plain queue between threads: the taker gets everything queued in one
+// go, and a put wakes it only when the queue was empty.
+class PlainQueue {
+ public:
+  void Put(std::string item) {
+    bool was_empty;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      was_empty = items_.empty();
+      items_.push_back(std::move(item));
+    }
+    if (was_empty) ready_.notify_one();
+  }
+  void PutAll(std::vector<std::string>* items) {
+    bool was_empty;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      was_empty = items_.empty();
+      for (std::string& item : *items) items_.push_back(std::move(item));
+    }
+    items->clear();
+    if (was_empty) ready_.notify_one();
+  }
+  // Waits for one item at least; *out gets all there are.
+  void TakeAll(std::vector<std::string>* out) {
+    out->clear();
+    std::unique_lock<std::mutex> hold(lock_);
+    ready_.wait(hold, [&] { return !items_.empty(); });
+    out->swap(items_);
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable ready_;
+  std::vector<std::string> items_;
+};
+
+// The floor of the transport's thread hand-offs: the raw route's blocks,
+// each in a string of its own, cross as many threads as a message of the
+// transport does (the sender's thread, a writer; a socket reader, a
+// dispatcher, the receiver's thread), through plain queues.
+void receive_handoffs(int port) {
+  SOCKET s = connect_loopback(port);
+  static PlainQueue read_queue, user_queue;
+  std::thread dispatcher([] {
+    std::vector<std::string> taken;
+    for (;;) {
+      read_queue.TakeAll(&taken);
+      user_queue.PutAll(&taken);
+    }
+  });
+  dispatcher.detach();
+  std::thread user([s] {
+    std::vector<std::string> taken;
+    std::vector<size_t> checked;
+    bool intact = true;
+    int64_t count = 0;
+    for (;;) {
+      user_queue.TakeAll(&taken);
+      for (const std::string& block : taken) {
+        if (block[0] == kEnd) {
+          if (!intact) count = -1;
+          bench_send_all(s, reinterpret_cast<const char*>(&count), sizeof count);
+          count = 0;
+          continue;
+        }
+        if (first_differs(&checked, block.data(), block.size())) intact = false;
+        ++count;
+      }
+    }
+  });
+  user.detach();
+  RawReader in(s);
+  std::string whole;
+  std::vector<std::string> read;
+  for (;;) {
+    int64_t size = 0;
+    const char* head = in.Next(sizeof size, &whole);
+    if (head == nullptr) break;
+    std::memcpy(&size, head, sizeof size);
+    if (size <= 0) break;
+    for (bool end = false; !end;) {
+      const char* block = in.Next(static_cast<size_t>(size), &whole);
+      if (block == nullptr) return;
+      end = block[0] == kEnd;
+      read.emplace_back(block, static_cast<size_t>(size));
+      // What one read brought goes on together.
+      if (end || !in.Buffered()) read_queue.PutAll(&read);
+    }
+  }
 }
 
 #ifdef ZV_HAVE_ZMQ
@@ -370,6 +467,8 @@ int receive_vc(const char* address) {
 btkMsgVChannel* g_v = nullptr;
 InputWaiter g_v_waiter;
 SOCKET g_raw = INVALID_SOCKET;
+SOCKET g_handoff = INVALID_SOCKET;
+PlainQueue g_to_writer;
 #ifdef ZV_HAVE_ZMQ
 void* g_zmq_push = nullptr;
 void* g_zmq_pull = nullptr;
@@ -450,6 +549,35 @@ void raw(benchmark::State& state, size_t size) {
   finish(state, size);
 }
 
+// The hand-off floor's sender: each block copied into a string of its own
+// and queued for a writer thread, which sends all it takes in one go.
+void handoffs(benchmark::State& state, size_t size) {
+  const std::string payload = pattern(size);
+  const int64_t header = static_cast<int64_t>(size);
+  for (auto _ : state) {
+    g_to_writer.Put(std::string(reinterpret_cast<const char*>(&header), sizeof header));
+    for (int64_t i = 0; i < batch_of(size); ++i) g_to_writer.Put(payload);
+    g_to_writer.Put(std::string(size, kEnd));
+    int64_t count = -1;
+    if (!bench_recv_all(g_handoff, reinterpret_cast<char*>(&count), sizeof count) || count != batch_of(size)) {
+      state.SkipWithError("the receiver's count differs");
+      return;
+    }
+  }
+  finish(state, size);
+}
+
+void handoff_writer() {
+  RawWriter out(g_handoff);
+  std::vector<std::string> taken;
+  for (;;) {
+    g_to_writer.TakeAll(&taken);
+    bool sent = true;
+    for (const std::string& block : taken) sent = out.Put(block.data(), block.size()) && sent;
+    if (!out.Flush() || !sent) return;
+  }
+}
+
 #ifdef ZV_HAVE_ZMQ
 // Large messages go from the payload's own bytes (ZeroMQ's zero-copy
 // send), as the transport shares its buffer and the raw route sends its
@@ -492,11 +620,13 @@ void BM_ZeroMQ1M(benchmark::State& state) { zmq(state, 1 << 20); }
 
 void BM_VChannel150(benchmark::State& state) { vchannel(state, 150); }
 void BM_RawTcp150(benchmark::State& state) { raw(state, 150); }
+void BM_HandOffs150(benchmark::State& state) { handoffs(state, 150); }
 void BM_VChannel1M(benchmark::State& state) { vchannel(state, 1 << 20); }
 void BM_RawTcp1M(benchmark::State& state) { raw(state, 1 << 20); }
 
 BENCHMARK(BM_VChannel150)->UseRealTime();
 BENCHMARK(BM_RawTcp150)->UseRealTime();
+BENCHMARK(BM_HandOffs150)->UseRealTime();
 #ifdef ZV_HAVE_ZMQ
 BENCHMARK(BM_ZeroMQ150)->UseRealTime();
 #endif
@@ -520,6 +650,9 @@ bool sender_setup(std::vector<std::string>* env) {
   int port = 0;
   SOCKET l = listen_loopback(&port);
   env->push_back("ZV_BENCH_RAW=" + std::to_string(port));
+  int handoff_port = 0;
+  SOCKET handoff_listener = listen_loopback(&handoff_port);
+  env->push_back("ZV_BENCH_HANDOFF=" + std::to_string(handoff_port));
 #ifdef ZV_HAVE_ZMQ
   void* context = zmq_ctx_new();
   g_zmq_push = zmq_socket(context, ZMQ_PUSH);
@@ -548,6 +681,9 @@ bool sender_setup(std::vector<std::string>* env) {
   if (!CreateProcessA(self, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) return false;
   g_raw = winsock::accept(l, nullptr, nullptr);
   winsock::closesocket(l);
+  g_handoff = winsock::accept(handoff_listener, nullptr, nullptr);
+  winsock::closesocket(handoff_listener);
+  std::thread(handoff_writer).detach();
   if (!wait_until([&] { return accepting.pending.load() >= 1; })) return false;
   btkLinkImpl* made = nullptr;
   if (a->AcceptChannel(&made) != 0) return false;
@@ -593,6 +729,8 @@ class ComparingReporter : public benchmark::ConsoleReporter {
 #ifdef ZV_HAVE_ZMQ
     rivals.push_back("BM_ZeroMQ" + size);
 #endif
+    // The floor of the hand-offs, where the program has one for the size.
+    if (per_message.count("BM_HandOffs" + size) != 0) rivals.push_back("BM_HandOffs" + size);
     const auto ours = per_message.find("BM_VChannel" + size);
     bool ok = ours != per_message.end();
     for (const std::string& rival : rivals) {
@@ -629,6 +767,8 @@ int main(int argc, char** argv) {
   if (btkThrPoolStart() != 0) return 1;
   if (argc > 1 && std::strcmp(argv[1], "--receiver") == 0) {
     std::thread raw_side([] { receive_raw(std::atoi(from_env("ZV_BENCH_RAW").c_str())); });
+    std::thread handoff_side([] { receive_handoffs(std::atoi(from_env("ZV_BENCH_HANDOFF").c_str())); });
+    handoff_side.detach();
 #ifdef ZV_HAVE_ZMQ
     std::thread zmq_side(
         [] { receive_zmq(from_env("ZV_BENCH_ZMQ_PULL").c_str(), from_env("ZV_BENCH_ZMQ_PUSH").c_str()); });

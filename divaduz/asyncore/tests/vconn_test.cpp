@@ -464,10 +464,20 @@ class VcRecorder : public btkCommObjectImpl {
   bool IsLink() const override { return false; }
   void Expired() override {}
   void Failed(void*) override {}
-  bool DispatchOwn(uint32_t code, void*) override {
+  bool DispatchOwn(uint32_t code, void* arg) override {
     std::lock_guard<std::mutex> hold(lock_);
     codes_.push_back(code);
+    if (code == BTK_MTP_EV_DATA && arg != nullptr) data_.push_back(vc_bytes(static_cast<btkMsgEnvelope*>(arg)));
     return true;
+  }
+  // The data received, once there are at least n messages (fewer when the hang guard ran out).
+  std::vector<std::string> Data(size_t n) {
+    zvt::eventually([&] {
+      std::lock_guard<std::mutex> hold(lock_);
+      return data_.size() >= n;
+    });
+    std::lock_guard<std::mutex> hold(lock_);
+    return data_;
   }
   bool Saw(uint32_t code) {
     return zvt::eventually([&] { return Seen(code); });
@@ -482,6 +492,7 @@ class VcRecorder : public btkCommObjectImpl {
  private:
   std::mutex lock_;
   std::vector<uint32_t> codes_;
+  std::vector<std::string> data_;
 };
 
 // A proxy on its own thread whose messages a recorder keeps.
@@ -827,6 +838,64 @@ TEST_F(MtVConnProtocol, ManySendersKeepTheirOrderOverOneLink) {
     senders[k]->Release();
   }
   proxy->Release();
+  a->Cancel();
+  vc_drop(a);
+  svc->Release();
+}
+
+// Two threads sending over one end of a virtual connection at once get
+// every message across the carrier (some over side-band streams), each
+// thread's in the order it sent them, and every envelope is let go once
+// written.
+TEST_F(MtVConnProtocol, SendsOfOneEndFromTwoThreadsArriveInOrderAndAreLetGo) {
+  constexpr int kThreads = 2;
+  constexpr uint32_t kEach = 2000;
+  btkMsgPeer* svc = vc_peer("vcp-back", "srvinst");
+  VcAcceptEvents served;
+  btkChannelAcceptorImpl* a = Serve(svc, &served);
+  VcRequester requester;
+  btkMsgPeer* asker = OpenVirtual("vcp-asker", svc, requester);
+  ASSERT_NE(asker, nullptr);
+  btkLinkImpl* made = nullptr;
+  ASSERT_TRUE(zvt::eventually([&] { return a->AcceptChannel(&made) == 0; }));
+  auto* end = static_cast<btkMsgVChannel*>(made);
+  std::vector<btkMsgEnvelope*> sent[kThreads];  // each with a reference of the test's
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (uint32_t i = 0; i < kEach; ++i) {
+        btkMsgEnvelope* e = envelope_of(vc_payload(static_cast<uint32_t>(t) * kEach + i));
+        EXPECT_EQ(end->SendEnvelope(e), 0);
+        sent[t].push_back(e);
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  const std::vector<std::string> got = requester.recorder->Data(kThreads * kEach);
+  ASSERT_EQ(got.size(), static_cast<size_t>(kThreads * kEach));
+  uint32_t next[kThreads] = {};
+  for (const std::string& bytes : got) {
+    ASSERT_GE(bytes.size(), 4u);
+    const uint32_t n = (static_cast<uint32_t>(static_cast<uint8_t>(bytes[0])) << 24) |
+                       (static_cast<uint32_t>(static_cast<uint8_t>(bytes[1])) << 16) |
+                       (static_cast<uint32_t>(static_cast<uint8_t>(bytes[2])) << 8) | static_cast<uint8_t>(bytes[3]);
+    const uint32_t t = n / kEach;
+    ASSERT_LT(t, static_cast<uint32_t>(kThreads)) << n;
+    ASSERT_EQ(n % kEach, next[t]) << "thread " << t;
+    ASSERT_TRUE(bytes == vc_payload(n)) << "message " << n << ": " << bytes.size() << " bytes";
+    ++next[t];
+  }
+  // Written and delivered, each envelope is held by the test alone.
+  for (int t = 0; t < kThreads; ++t)
+    for (btkMsgEnvelope* e : sent[t]) {
+      EXPECT_TRUE(zvt::eventually([&] {
+        e->AddRef();
+        return e->Release() == 1;
+      }));
+      e->Release();
+    }
+  EXPECT_EQ(end->Close(), 0);
+  vc_drop(end);
+  asker->Release();
   a->Cancel();
   vc_drop(a);
   svc->Release();
