@@ -354,41 +354,26 @@ void check_same_run(T* values) {
   }
 }
 
+// 0: ours, 1: libtirpc's xdr_array, 2: the swap loop (the floor).
 template <typename T>
-void BM_RunOurs(benchmark::State& state, T* values) {
+void BM_Run(benchmark::State& state, T* values, int side) {
   RunStream s;
   for (auto _ : state) {
     xdr_setpos(&s.enc, 0);
-    ours_run(&s.enc, values);
+    if (side == 0) {
+      ours_run(&s.enc, values);
+    } else if (side == 1) {
+      tirpc_run(&s.enc, values);
+    } else {
+      loop_run(s.buffer.data(), values);
+    }
     benchmark::DoNotOptimize(s.buffer.data());
     benchmark::ClobberMemory();
   }
 }
 
-template <typename T>
-void BM_RunTirpcArray(benchmark::State& state, T* values) {
-  RunStream s;
-  for (auto _ : state) {
-    xdr_setpos(&s.enc, 0);
-    tirpc_run(&s.enc, values);
-    benchmark::DoNotOptimize(s.buffer.data());
-    benchmark::ClobberMemory();
-  }
-}
-
-template <typename T>
-void BM_RunSwapLoop(benchmark::State& state, T* values) {
-  RunStream s;
-  for (auto _ : state) {
-    xdr_setpos(&s.enc, 0);
-    loop_run(s.buffer.data(), values);
-    benchmark::DoNotOptimize(s.buffer.data());
-    benchmark::ClobberMemory();
-  }
-}
-
-// Short runs on a stream that lends no room (as the connection's pipe
-// stream): what asking costs where the answer is always no. Three ints,
+// Short runs on a stream that lends no room: what asking costs where the
+// answer is always no. Three ints,
 // a hundred times a round, against libtirpc's xdr_vector and against the
 // element routine called in a loop.
 int32_t* lend_nothing(XDR*, u_int) { return nullptr; }
@@ -447,12 +432,12 @@ BENCHMARK_CAPTURE(BM_ShortRunsUnlent, ours, 0);
 BENCHMARK_CAPTURE(BM_ShortRunsUnlent, tirpc_vector, 1);
 BENCHMARK_CAPTURE(BM_ShortRunsUnlent, element_loop, 2);
 
-BENCHMARK_CAPTURE(BM_RunOurs, ints, run_ints);
-BENCHMARK_CAPTURE(BM_RunTirpcArray, ints, run_ints);
-BENCHMARK_CAPTURE(BM_RunSwapLoop, ints, run_ints);
-BENCHMARK_CAPTURE(BM_RunOurs, doubles, run_doubles);
-BENCHMARK_CAPTURE(BM_RunTirpcArray, doubles, run_doubles);
-BENCHMARK_CAPTURE(BM_RunSwapLoop, doubles, run_doubles);
+BENCHMARK_CAPTURE(BM_Run, ints_ours, run_ints, 0);
+BENCHMARK_CAPTURE(BM_Run, ints_tirpc_array, run_ints, 1);
+BENCHMARK_CAPTURE(BM_Run, ints_swap_loop, run_ints, 2);
+BENCHMARK_CAPTURE(BM_Run, doubles_ours, run_doubles, 0);
+BENCHMARK_CAPTURE(BM_Run, doubles_tirpc_array, run_doubles, 1);
+BENCHMARK_CAPTURE(BM_Run, doubles_swap_loop, run_doubles, 2);
 
 }  // namespace
 
