@@ -267,18 +267,22 @@ class RawWriter {
 // Raw TCP: each batch starts with its block size (8 bytes); a block whose
 // first byte is kEnd ends it and is answered with the count of blocks (-1
 // when the first block of that size differed).
+// The block size that starts the next batch, or 0 at the end.
+int64_t next_batch(RawReader* in, std::string* whole) {
+  int64_t size = 0;
+  const char* head = in->Next(sizeof size, whole);
+  if (head == nullptr) return 0;
+  std::memcpy(&size, head, sizeof size);
+  return size > 0 ? size : 0;
+}
+
 void receive_raw(int port) {
   SOCKET s = connect_loopback(port);
   RawReader in(s);
   std::string whole;
   std::vector<size_t> checked;
   bool intact = true;
-  for (;;) {
-    int64_t size = 0;
-    const char* head = in.Next(sizeof size, &whole);
-    if (head == nullptr) break;
-    std::memcpy(&size, head, sizeof size);
-    if (size <= 0) break;
+  for (int64_t size; (size = next_batch(&in, &whole)) != 0;) {
     int64_t count = 0;
     const char* block;
     while ((block = in.Next(static_cast<size_t>(size), &whole)) != nullptr && block[0] != kEnd) {
@@ -366,12 +370,7 @@ void receive_handoffs(int port) {
   RawReader in(s);
   std::string whole;
   std::vector<std::string> read;
-  for (;;) {
-    int64_t size = 0;
-    const char* head = in.Next(sizeof size, &whole);
-    if (head == nullptr) break;
-    std::memcpy(&size, head, sizeof size);
-    if (size <= 0) break;
+  for (int64_t size; (size = next_batch(&in, &whole)) != 0;) {
     for (bool end = false; !end;) {
       const char* block = in.Next(static_cast<size_t>(size), &whole);
       if (block == nullptr) return;
