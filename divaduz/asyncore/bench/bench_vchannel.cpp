@@ -8,9 +8,13 @@
 // gather in a buffer that goes out in one send, and the receiver reads
 // what has arrived in one call and splits it. At the end: the time per
 // message, ours over each competitor's (median of the repetitions, with
-// the lowest and highest ratio of one repetition each). A floor row,
-// BM_HandOffs150, sends the raw route's blocks across as many threads
-// as a message of the transport crosses, through plain queues.
+// the lowest and highest ratio of one repetition each). Floor rows,
+// BM_HandOffs150 and BM_HandOffs1M, send the raw route's blocks across as
+// many threads as a message of the transport crosses, through plain
+// queues (each block copied into a string of its own by the sender, where
+// the transport sends a 1 MiB message from the caller's buffer; a large
+// block is read straight into its string, as the transport reads it into
+// the message).
 // Pinned to fewer cores than the machine has (taskset), give the job pool
 // as many workers (R_NUM_PROCESSOR_CORES=n): idle workers yield in turn
 // before they block, and a pool sized for the whole machine takes turns
@@ -318,6 +322,14 @@ class PlainQueue {
     items->clear();
     if (was_empty) ready_.notify_one();
   }
+  // An item if there is one, without waiting.
+  bool TakeOne(std::string* out) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (items_.empty()) return false;
+    *out = std::move(items_.back());
+    items_.pop_back();
+    return true;
+  }
   // Waits for one item at least; *out gets all there are.
   void TakeAll(std::vector<std::string>* out) {
     out->clear();
@@ -332,13 +344,35 @@ class PlainQueue {
   std::vector<std::string> items_;
 };
 
+// Large blocks' strings go back to their filler once used: fresh memory of
+// a megabyte costs page faults that the transport's kept memory does not.
+constexpr size_t kRecycledBlock = 4096;
+
+// A string holding the block, recycled from spares for a large one.
+std::string block_copy(PlainQueue* spares, const char* bytes, size_t size) {
+  std::string block;
+  if (size > kRecycledBlock) spares->TakeOne(&block);
+  block.assign(bytes, size);
+  return block;
+}
+
+// Gives a taker's large strings back to their filler.
+void recycle_blocks(PlainQueue* spares, std::vector<std::string>* taken) {
+  std::vector<std::string> large;
+  for (std::string& block : *taken) {
+    if (block.size() > kRecycledBlock) large.push_back(std::move(block));
+  }
+  taken->clear();
+  if (!large.empty()) spares->PutAll(&large);
+}
+
 // The floor of the transport's thread hand-offs: the raw route's blocks,
 // each in a string of its own, cross as many threads as a message of the
 // transport does (the sender's thread, a writer; a socket reader, a
 // dispatcher, the receiver's thread), through plain queues.
 void receive_handoffs(int port) {
   SOCKET s = connect_loopback(port);
-  static PlainQueue read_queue, user_queue;
+  static PlainQueue read_queue, user_queue, spares;
   std::thread dispatcher([] {
     std::vector<std::string> taken;
     for (;;) {
@@ -364,6 +398,7 @@ void receive_handoffs(int port) {
         if (first_differs(&checked, block.data(), block.size())) intact = false;
         ++count;
       }
+      recycle_blocks(&spares, &taken);
     }
   });
   user.detach();
@@ -375,7 +410,15 @@ void receive_handoffs(int port) {
       const char* block = in.Next(static_cast<size_t>(size), &whole);
       if (block == nullptr) return;
       end = block[0] == kEnd;
-      read.emplace_back(block, static_cast<size_t>(size));
+      if (block == whole.data() && static_cast<size_t>(size) > kRecycledBlock) {
+        // Read straight into its own string, as the transport reads a
+        // large message into the message: it goes on without a copy.
+        read.push_back(std::move(whole));
+        whole.clear();
+        spares.TakeOne(&whole);
+      } else {
+        read.push_back(block_copy(&spares, block, static_cast<size_t>(size)));
+      }
       // What one read brought goes on together.
       if (end || !in.Buffered()) read_queue.PutAll(&read);
     }
@@ -468,6 +511,7 @@ InputWaiter g_v_waiter;
 SOCKET g_raw = INVALID_SOCKET;
 SOCKET g_handoff = INVALID_SOCKET;
 PlainQueue g_to_writer;
+PlainQueue g_writer_spares;  // the writer's sent large blocks
 #ifdef ZV_HAVE_ZMQ
 void* g_zmq_push = nullptr;
 void* g_zmq_pull = nullptr;
@@ -552,11 +596,12 @@ void raw(benchmark::State& state, size_t size) {
 // and queued for a writer thread, which sends all it takes in one go.
 void handoffs(benchmark::State& state, size_t size) {
   const std::string payload = pattern(size);
+  const std::string end(size, kEnd);
   const int64_t header = static_cast<int64_t>(size);
   for (auto _ : state) {
     g_to_writer.Put(std::string(reinterpret_cast<const char*>(&header), sizeof header));
-    for (int64_t i = 0; i < batch_of(size); ++i) g_to_writer.Put(payload);
-    g_to_writer.Put(std::string(size, kEnd));
+    for (int64_t i = 0; i < batch_of(size); ++i) g_to_writer.Put(block_copy(&g_writer_spares, payload.data(), size));
+    g_to_writer.Put(block_copy(&g_writer_spares, end.data(), size));
     int64_t count = -1;
     if (!bench_recv_all(g_handoff, reinterpret_cast<char*>(&count), sizeof count) || count != batch_of(size)) {
       state.SkipWithError("the receiver's count differs");
@@ -574,6 +619,7 @@ void handoff_writer() {
     bool sent = true;
     for (const std::string& block : taken) sent = out.Put(block.data(), block.size()) && sent;
     if (!out.Flush() || !sent) return;
+    recycle_blocks(&g_writer_spares, &taken);
   }
 }
 
@@ -622,6 +668,7 @@ void BM_RawTcp150(benchmark::State& state) { raw(state, 150); }
 void BM_HandOffs150(benchmark::State& state) { handoffs(state, 150); }
 void BM_VChannel1M(benchmark::State& state) { vchannel(state, 1 << 20); }
 void BM_RawTcp1M(benchmark::State& state) { raw(state, 1 << 20); }
+void BM_HandOffs1M(benchmark::State& state) { handoffs(state, 1 << 20); }
 
 BENCHMARK(BM_VChannel150)->UseRealTime();
 BENCHMARK(BM_RawTcp150)->UseRealTime();
@@ -631,6 +678,7 @@ BENCHMARK(BM_ZeroMQ150)->UseRealTime();
 #endif
 BENCHMARK(BM_VChannel1M)->UseRealTime();
 BENCHMARK(BM_RawTcp1M)->UseRealTime();
+BENCHMARK(BM_HandOffs1M)->UseRealTime();
 #ifdef ZV_HAVE_ZMQ
 BENCHMARK(BM_ZeroMQ1M)->UseRealTime();
 #endif
