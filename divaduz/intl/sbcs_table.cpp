@@ -171,10 +171,11 @@ inline __m128i gather8(const char16_t* to_u, uint64_t b) {
 #endif
 
 #if defined(__x86_64__)
-// Text of a script outside Latin-1 needs the table for most bytes: where the
-// processor can look up 32 units in registers holding the whole table
-// (AVX-512BW), 32 bytes go at a time. Returns the bytes done; *none is set
-// when a byte decodes to nothing.
+// Where the processor can look up 32 units in registers holding the whole
+// table (AVX-512BW), 32 bytes go at a time whatever the page: text of a
+// script outside Latin-1 needs the table for most bytes, and Western text
+// has quotes and currency signs (0x80 to 0x9F) in most blocks of 16.
+// Returns the bytes done; *none is set when a byte decodes to nothing.
 const bool kWordLookups = plat::cpu_supports(plat::CpuFeature::avx512bw);
 
 __attribute__((target("avx512f,avx512bw"))) size_t lookup32(const char16_t* to_u, const uint8_t* s, size_t n,
@@ -210,7 +211,7 @@ bool sbcs_to_utf16(const SbcsTable& t, const uint8_t* s, size_t n, char16_t* d, 
   size_t i = 0;
   bool bad = false;
 #if defined(__x86_64__)
-  if (!t.latin1_top && kWordLookups) i = lookup32(t.to_u, s, n, d, &bad);
+  if (kWordLookups) i = lookup32(t.to_u, s, n, d, &bad);
 #endif
 #ifdef __SSE2__
   if (t.ascii) {
