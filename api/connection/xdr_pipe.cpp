@@ -132,26 +132,7 @@ bool_t pipe_putlong(XDR* xdrs, const long* value) {
 // A pipe has no position, and the channel that owns the stream releases it.
 u_int pipe_getpos(XDR*) { return 0; }
 bool_t pipe_setpos(XDR*, u_int) { return FALSE; }
-// Room for a run of words, lent whole or not at all: on the way out the
-// free end past the held bytes, on the way in bytes already held. What does
-// not fit goes by the routines above, which cross the buffer's edge.
-int32_t* pipe_inline(XDR* xdrs, u_int length) {
-  pipe_buffer* p = record_of(xdrs);
-  if (!usable(p) || length % 4 != 0 || length > static_cast<u_int>(kSize)) return nullptr;
-  const int n = static_cast<int>(length);
-  if (xdrs->x_op == XDR_ENCODE) {
-    const int end = p->position + p->count;
-    if (end % 4 != 0 || n > kSize - end) return nullptr;
-    p->count += n;
-    return reinterpret_cast<int32_t*>(p->buffer + end);
-  }
-  if (xdrs->x_op != XDR_DECODE || p->position % 4 != 0 || n > p->count) return nullptr;
-  char* held = p->buffer + p->position;
-  p->count -= n;
-  p->position += n;
-  if (p->position > kSize - 1) p->position = 0;  // read to the end: empty
-  return reinterpret_cast<int32_t*>(held);
-}
+int32_t* pipe_inline(XDR*, u_int) { return nullptr; }
 void pipe_destroy(XDR*) {}
 bool_t pipe_control(XDR*, int, void*) { return FALSE; }
 

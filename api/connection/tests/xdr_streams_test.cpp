@@ -13,7 +13,6 @@
 #include "socket_peer.h"
 #include "testkit/eventually.h"
 #include "zelconn/zel_xdr_streams.h"
-#include "zelmarshal/zel_xdr.h"
 
 // libtirpc's headers define TRUE and FALSE as macros: they come last.
 #include <rpc/xdr.h>
@@ -240,86 +239,6 @@ TEST_F(PipeStream, RoutinesAgreeWithTheMemoryStream) {
     ASSERT_TRUE(code_sample(&in_, &in)) << round;
     EXPECT_TRUE(same(in, out)) << round;
   }
-  EXPECT_EQ(pipe_has_input(&in_), 0);
-}
-
-// Runs of words lent from the buffer: the same bytes as libtirpc's vector
-// on its memory stream, whether the run fits the buffer or crosses its edge
-// (320 bytes hold 80 ints or 40 doubles), and the same values back.
-TEST_F(PipeStream, RunsAgreeWithTheMemoryStream) {
-  struct Case {
-    int count;
-    bool doubles;
-  };
-  const Case cases[] = {{3, false}, {79, false}, {81, false}, {500, false}, {2, true}, {39, true}, {41, true}, {300, true}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.count << (c.doubles ? " doubles" : " ints"));
-    std::vector<int> ints(static_cast<size_t>(c.count));
-    std::vector<double> doubles(static_cast<size_t>(c.count));
-    for (int i = 0; i < c.count; ++i) {
-      ints[static_cast<size_t>(i)] = i * 0x01020305 - 77;
-      doubles[static_cast<size_t>(i)] = i * -1.25e7 + 0.5;
-    }
-    void* values = c.doubles ? static_cast<void*>(doubles.data()) : static_cast<void*>(ints.data());
-    const int size = c.doubles ? sizeof(double) : sizeof(int);
-    const zel_xdr_proc element = c.doubles ? zel_xdr_double : zel_xdr_int;
-    const xdrproc_t theirs = c.doubles ? reinterpret_cast<xdrproc_t>(xdr_double) : reinterpret_cast<xdrproc_t>(xdr_int);
-
-    // One word first, so that the run starts inside the buffer.
-    long lead = 9;
-    ASSERT_TRUE(xdr_long(&out_, &lead));
-    ASSERT_EQ(zel_xdr_run(&out_, values, c.count, size, element), 1);
-    ASSERT_EQ(force_write_buffer(&out_), 1);
-    std::string expected(static_cast<size_t>(4 + c.count * size), '\0');
-    XDR memory;
-    xdrmem_create(&memory, expected.data(), static_cast<u_int>(expected.size()), XDR_ENCODE);
-    ASSERT_TRUE(xdr_long(&memory, &lead));
-    ASSERT_TRUE(xdr_vector(&memory, static_cast<char*>(values), static_cast<u_int>(c.count), static_cast<u_int>(size), theirs));
-    ASSERT_EQ(waiting(), expected.size());
-    std::string wire(expected.size(), '\0');
-    DWORD n = 0;
-    ASSERT_TRUE(PeekNamedPipe(read_, wire.data(), static_cast<DWORD>(wire.size()), &n, nullptr, nullptr));
-    EXPECT_EQ(wire, expected);
-
-    long lead_in = 0;
-    ASSERT_TRUE(xdr_long(&in_, &lead_in));
-    EXPECT_EQ(lead_in, 9);
-    std::vector<int> ints_in(ints.size(), 0);
-    std::vector<double> doubles_in(doubles.size(), 0);
-    void* into = c.doubles ? static_cast<void*>(doubles_in.data()) : static_cast<void*>(ints_in.data());
-    ASSERT_EQ(zel_xdr_run(&in_, into, c.count, size, element), 1);
-    EXPECT_EQ(ints_in, c.doubles ? std::vector<int>(ints.size(), 0) : ints);
-    EXPECT_EQ(doubles_in, c.doubles ? doubles : std::vector<double>(doubles.size(), 0));
-    EXPECT_EQ(pipe_has_input(&in_), 0);
-    EXPECT_EQ(waiting(), 0u);
-  }
-}
-
-// Room is lent whole or not at all: never past the buffer's free end on the
-// way out, never past the held bytes on the way in, and only in words.
-TEST_F(PipeStream, LendsOnlyWhatItHolds) {
-  long v = 5;
-  ASSERT_TRUE(xdr_long(&out_, &v));
-  EXPECT_EQ(XDR_INLINE(&out_, 320), nullptr);
-  EXPECT_EQ(XDR_INLINE(&out_, 6), nullptr);
-  int32_t* room = XDR_INLINE(&out_, 316);
-  ASSERT_NE(room, nullptr);
-  for (int i = 0; i < 79; ++i) room[i] = static_cast<int32_t>(htonl(static_cast<uint32_t>(i)));
-  EXPECT_EQ(waiting(), 0u) << "lent room is held like written bytes";
-  EXPECT_EQ(XDR_INLINE(&out_, 4), nullptr) << "the buffer is full";
-  ASSERT_EQ(force_write_buffer(&out_), 1);
-  EXPECT_EQ(waiting(), 320u);
-
-  EXPECT_EQ(XDR_INLINE(&in_, 4), nullptr) << "nothing is held before a read";
-  ASSERT_TRUE(xdr_long(&in_, &v));
-  EXPECT_EQ(v, 5);
-  EXPECT_EQ(XDR_INLINE(&in_, 320), nullptr);
-  int32_t* held = XDR_INLINE(&in_, 312);
-  ASSERT_NE(held, nullptr);
-  EXPECT_EQ(ntohl(static_cast<uint32_t>(held[77])), 77u);
-  EXPECT_EQ(XDR_INLINE(&in_, 8), nullptr) << "one word is left";
-  ASSERT_TRUE(xdr_long(&in_, &v));
-  EXPECT_EQ(v, 78);
   EXPECT_EQ(pipe_has_input(&in_), 0);
 }
 
