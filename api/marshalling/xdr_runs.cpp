@@ -1,9 +1,9 @@
 // Runs of fixed-size values (ints, handles, enums, floats, bools, doubles
 // and groups of doubles such as points) through room the stream lends for
 // many at once, the words byte-swapped on the way; the element routine
-// takes over where the stream lends none (a record stream at the edge of
-// its buffer or of a fragment). The bytes, and what a failure leaves
-// behind, are the element routine's.
+// takes over where the stream lends none (the pipe stream, or a record
+// stream at the edge of its buffer or of a fragment). The bytes, and what
+// a failure leaves behind, are the element routine's.
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -123,7 +123,8 @@ constexpr int64_t kRunMostBytes = 1 << 16;
 constexpr int64_t kRunStretch = 16;
 
 // The lending routine of the last stream seen to lend nothing at all (it
-// refused even no bytes): its runs go element by element without asking.
+// refused even no bytes, as the pipe's does): its runs go element by
+// element without asking.
 // A stream that lends at all never lands here.
 using run_lender = int32_t* (*)(XDR*, u_int);
 std::atomic<run_lender> g_lends_none{nullptr};

@@ -372,8 +372,8 @@ void BM_Run(benchmark::State& state, T* values, int side) {
   }
 }
 
-// Short runs on a stream that lends no room: what asking costs where the
-// answer is always no. Three ints,
+// Short runs on a stream that lends no room (as the connection's pipe
+// stream): what asking costs where the answer is always no. Three ints,
 // a hundred times a round, against libtirpc's xdr_vector and against the
 // element routine called in a loop.
 int32_t* lend_nothing(XDR*, u_int) { return nullptr; }
