@@ -61,29 +61,23 @@ int64_t run_swap_blocks(run_byte* to, const run_byte* from, int64_t bytes) {
 }
 #endif
 
-void run_put_words(run_byte* wire, const run_byte* values, int64_t n) {
+// Elements of one word (4 bytes) or of words of eight, swapped.
+template <typename Word>
+void run_put_swapped(run_byte* wire, const run_byte* values, int64_t n) {
+  constexpr int64_t kBytes = sizeof(Word);
   int64_t i = 0;
 #if defined(__SSE2__)
-  i = run_swap_blocks<2>(wire, values, 4 * n) / 4;
+  i = run_swap_blocks<kBytes / 2>(wire, values, kBytes * n) / kBytes;
 #endif
   for (; i < n; ++i) {
-    uint32_t v;
-    std::memcpy(&v, values + 4 * i, 4);
-    v = __builtin_bswap32(v);
-    std::memcpy(wire + 4 * i, &v, 4);
-  }
-}
-
-void run_put_wides(run_byte* wire, const run_byte* values, int64_t n) {
-  int64_t i = 0;
-#if defined(__SSE2__)
-  i = run_swap_blocks<4>(wire, values, 8 * n) / 8;
-#endif
-  for (; i < n; ++i) {
-    uint64_t v;
-    std::memcpy(&v, values + 8 * i, 8);
-    v = __builtin_bswap64(v);
-    std::memcpy(wire + 8 * i, &v, 8);
+    Word v;
+    std::memcpy(&v, values + kBytes * i, kBytes);
+    if constexpr (kBytes == 4) {
+      v = __builtin_bswap32(v);
+    } else {
+      v = __builtin_bswap64(v);
+    }
+    std::memcpy(wire + kBytes * i, &v, kBytes);
   }
 }
 
@@ -110,8 +104,12 @@ void run_get_flags(run_byte* values, const run_byte* wire, int64_t n) {
 void run_move(bool encode, run_form form, run_byte* values, run_byte* wire, int64_t bytes) {
   const int64_t n = form == run_form::wide ? bytes / 8 : bytes / 4;
   switch (form) {
-    case run_form::word: encode ? run_put_words(wire, values, n) : run_put_words(values, wire, n); return;
-    case run_form::wide: encode ? run_put_wides(wire, values, n) : run_put_wides(values, wire, n); return;
+    case run_form::word:
+      encode ? run_put_swapped<uint32_t>(wire, values, n) : run_put_swapped<uint32_t>(values, wire, n);
+      return;
+    case run_form::wide:
+      encode ? run_put_swapped<uint64_t>(wire, values, n) : run_put_swapped<uint64_t>(values, wire, n);
+      return;
     case run_form::flag: encode ? run_put_flags(wire, values, n) : run_get_flags(values, wire, n); return;
     case run_form::none: return;
   }
@@ -124,14 +122,9 @@ constexpr int64_t kRunStretch = 16;
 
 // The lending routine of the last stream seen to lend nothing at all (it
 // refused even no bytes, as the pipe's does): its runs go element by
-// element without asking.
-// A stream that lends at all never lands here.
+// element without asking. A stream that lends at all never lands here.
 using run_lender = int32_t* (*)(XDR*, u_int);
 std::atomic<run_lender> g_lends_none{nullptr};
-
-}  // namespace
-
-namespace {
 
 // Moves what it can of the run through lent room, the element routine
 // crossing the edges: the elements done, or -1 when the routine failed.

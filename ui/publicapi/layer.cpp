@@ -169,7 +169,8 @@ void public_install() {
   };
   global.ghost_record_attr = [](int id, intptr_t value) { _ui_ghost_record(UI_GHOST_GLOBAL_MODIFY, id, value); };
   global.ghost_record_trail = [](const char16_t* line) { _ui_ghost_record(UI_GHOST_TRAIL, line); };
-  // The kernel's steps: 13 to 15 with the action, 17 and 18 without.
+  // The kernel's steps: Begin, End and Perform with the action, the
+  // instantiation's two without.
   global.ghost_record_step = [](int kind, DBHandle component, int action) {
     _ui_ghost_record(kind, component, action);
   };

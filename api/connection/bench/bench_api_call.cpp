@@ -138,24 +138,22 @@ std::vector<long> relay_processes() {
   return found.size() == 4 ? found : std::vector<long>{};
 }
 
-int64_t writes_of(const std::vector<long>& processes) {
-  int64_t writes = 0;
+// The sum of a count over the processes; -1 when one cannot be told.
+template <typename Count>
+int64_t sum_of(const std::vector<long>& processes, Count count) {
+  int64_t sum = 0;
   for (long pid : processes) {
-    const int64_t one = plat::process_write_calls(pid);
+    const int64_t one = count(pid);
     if (one < 0) return -1;
-    writes += one;
+    sum += one;
   }
-  return writes;
+  return sum;
 }
 
+int64_t writes_of(const std::vector<long>& processes) { return sum_of(processes, plat::process_write_calls); }
+
 int64_t waits_of(const std::vector<long>& processes) {
-  int64_t waits = 0;
-  for (long pid : processes) {
-    const int64_t one = plat::process_switches(pid).waits;
-    if (one < 0) return -1;
-    waits += one;
-  }
-  return waits;
+  return sum_of(processes, [](long pid) { return plat::process_switches(pid).waits; });
 }
 
 int64_t report_lines() {

@@ -268,9 +268,6 @@ class RawWriter {
   std::vector<char> buffer_;
 };
 
-// Raw TCP: each batch starts with its block size (8 bytes); a block whose
-// first byte is kEnd ends it and is answered with the count of blocks (-1
-// when the first block of that size differed).
 // The block size that starts the next batch, or 0 at the end.
 int64_t next_batch(RawReader* in, std::string* whole) {
   int64_t size = 0;
@@ -280,6 +277,9 @@ int64_t next_batch(RawReader* in, std::string* whole) {
   return size > 0 ? size : 0;
 }
 
+// Raw TCP: each batch starts with its block size (8 bytes); a block whose
+// first byte is kEnd ends it and is answered with the count of blocks (-1
+// when the first block of that size differed).
 void receive_raw(int port) {
   SOCKET s = connect_loopback(port);
   RawReader in(s);
