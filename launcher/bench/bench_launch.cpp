@@ -17,7 +17,7 @@
 // by design: building it is the launcher's work), and that the launcher's
 // "-h" prints its usage and ends with 0 as /bin/true ends with 0 (true has
 // no output to compare: it is the floor of any process start), and that the
-// two floors of the launcher's start end with 0 and print nothing.
+// floors of the launcher's start end with 0 and print nothing.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -150,8 +150,9 @@ BENCHMARK(BM_LauncherStartOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->M
 // The same start judged by the processor time and page faults its process
 // used (the children's usage, taken once each is reaped), against /bin/true
 // started alternately in the same loop: the ratio is ours over true's. The
-// floors beside it: the launcher's image with a main that ends at once, and
-// the shared libraries it loads linked to an empty program.
+// floors beside it: the launcher's image with a main that ends at once, the
+// same image making the launcher's static start before it ends, and the
+// shared libraries it loads linked to an empty program.
 void start_cpu(benchmark::State& state, const std::string& program, const std::vector<std::string>& args) {
   Installation& inst = installation();
   plat::ChildrenUsage ours, theirs;
@@ -182,6 +183,9 @@ BENCHMARK(BM_LauncherStartCpu)->Unit(benchmark::kMillisecond)->UseRealTime()->Mi
 
 void BM_ImageFloorCpu(benchmark::State& state) { start_cpu(state, QSV_IMAGE_FLOOR_EXE, {}); }
 BENCHMARK(BM_ImageFloorCpu)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_StaticStartFloorCpu(benchmark::State& state) { start_cpu(state, QSV_STATIC_FLOOR_EXE, {}); }
+BENCHMARK(BM_StaticStartFloorCpu)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 void BM_LibrariesFloorCpu(benchmark::State& state) { start_cpu(state, QSV_LIBRARIES_FLOOR_EXE, {}); }
 BENCHMARK(BM_LibrariesFloorCpu)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
@@ -232,7 +236,7 @@ bool outputs_agree() {
 
   // The floors print nothing and end with 0, as /bin/true does.
   bool floors_ok = true;
-  for (const char* floor : {QSV_IMAGE_FLOOR_EXE, QSV_LIBRARIES_FLOOR_EXE}) {
+  for (const char* floor : {QSV_IMAGE_FLOOR_EXE, QSV_STATIC_FLOOR_EXE, QSV_LIBRARIES_FLOOR_EXE}) {
     const fs::path said = inst.root / "floor.out";
     HANDLE to = CreateFileA(said.string().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     const int code = to == INVALID_HANDLE_VALUE ? -1 : run(floor, {}, inst.env, to);
