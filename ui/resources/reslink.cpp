@@ -6,6 +6,7 @@
 #include "uikernel/uimsg.h"
 #include "uiresources/reslink.h"
 #include "uiresources/respath.h"
+#include "resnames_internal.h"
 
 namespace {
 
@@ -59,11 +60,11 @@ bool rl_is_excluded_name(int type) {
 }
 
 // Names of a tree's container and components, a duplicate reported once each.
-void rl_check_names(const ui_res_node* n, std::unordered_set<std::string>& seen, bool* bad) {
+void rl_check_names(const ui_res_node* n, res_name_table<char>& seen, bool* bad) {
   for (; n != nullptr; n = n->next) {
     if (n->kind != UI_RES_COMPONENT) continue;
     // A PHolder may stand beside the component it will be replaced by.
-    if (!rl_is_excluded_name(n->subtype) && n->class_name != "PHolder" && !seen.insert(n->text).second) {
+    if (!rl_is_excluded_name(n->subtype) && n->class_name != "PHolder" && !seen.emplace(n->text, 0).second) {
       _ui_msg_error(UI_MSG_USER, "Duplicate component name '%s'", n->text.c_str());
       *bad = true;
     }
@@ -318,7 +319,7 @@ int _ui_parse_resource(const char* file, const std::string& text, ui_res_context
     ok = read_all(body);
   }
   if (ok) {
-    std::unordered_set<std::string> seen;
+    res_name_table<char> seen;
     bool bad = false;
     for (size_t i = first; i < ctx->objects.size(); ++i) rl_check_names(ctx->objects[i].tree, seen, &bad);
     ok = !bad;

@@ -16,6 +16,7 @@
 #include "uikernel/uimsg.h"
 #include "uikernel/validate.h"
 #include "uiresources/valtext.h"
+#include "resnames_internal.h"
 
 struct ui_res_cluster_row {
   std::vector<std::unique_ptr<ui_res_node>> nodes;
@@ -620,31 +621,41 @@ class Parser {
   ui_res_node* grid(int node_row, ui_res_node* args, int count);
   ui_res_node* new_component(const char* name, int type, const char* klass, int node_row);
 
-  // The container's components named `name` in list order (none: empty).
-  // A dialog has hundreds of components and each entry names one, so they
-  // are found by name rather than by walking the list.
-  const std::vector<ui_res_node*>& children_named(const ui_res_node* container, const std::string& name);
+  // The container's first two components named `name` in list order
+  // (null where there are fewer). A dialog has thousands of components and
+  // each entry names one, so they are found by name rather than by walking
+  // the list.
+  struct Named {
+    ui_res_node* first = nullptr;
+    ui_res_node* twin = nullptr;  // a second of the name: a place holder's twin
+  };
+  Named children_named(const ui_res_node* container, const std::string& name);
   void forget_children() { children_.clear(); }
 
   Lexer& lx_;
   ui_res_context* ctx_;
   struct ChildIndex {
     const ui_res_node* first = nullptr;  // the list the index was made from
-    std::unordered_map<std::string_view, std::vector<ui_res_node*>> by_name;
+    res_name_table<Named> by_name;
   };
   std::unordered_map<const ui_res_node*, ChildIndex> children_;
 };
 
-const std::vector<ui_res_node*>& Parser::children_named(const ui_res_node* container, const std::string& name) {
-  static const std::vector<ui_res_node*> kNone;
+Parser::Named Parser::children_named(const ui_res_node* container, const std::string& name) {
   ChildIndex& index = children_[container];
   if (index.first != container->children || (index.by_name.empty() && container->children != nullptr)) {
     index.by_name.clear();
     index.first = container->children;
-    for (ui_res_node* n = container->children; n != nullptr; n = n->next) index.by_name[n->text].push_back(n);
+    size_t count = 0;
+    for (const ui_res_node* n = container->children; n != nullptr; n = n->next) ++count;
+    index.by_name.reserve(count);
+    for (ui_res_node* n = container->children; n != nullptr; n = n->next) {
+      const auto [named, fresh] = index.by_name.emplace(n->text, Named{n, nullptr});
+      if (!fresh && named->twin == nullptr) named->twin = n;
+    }
   }
-  const auto found = index.by_name.find(name);
-  return found != index.by_name.end() ? found->second : kNone;
+  const Named* found = index.by_name.find(name);
+  return found != nullptr ? *found : Named{};
 }
 
 ui_res_node* Parser::new_component(const char* name, int type, const char* klass, int node_row) {
@@ -794,8 +805,7 @@ Parser::Entry Parser::lookup_entry(const std::string& name, ui_res_node** target
   if (comp.empty()) {
     found = container_node;
   } else {
-    const std::vector<ui_res_node*>& named = children_named(container_node, comp);
-    if (!named.empty()) found = named.front();
+    found = children_named(container_node, comp).first;
   }
   if (found == nullptr) {
     _ui_msg_error(kUser, "%s Line %d: No such component (%s).", file(), line(), comp.c_str());
@@ -805,10 +815,7 @@ Parser::Entry Parser::lookup_entry(const std::string& name, ui_res_node** target
   if (desc == nullptr) {
     // The next component of the same name (a place holder's twin).
     ui_res_node* twin = nullptr;
-    if (!comp.empty()) {
-      const std::vector<ui_res_node*>& named = children_named(container_node, comp);
-      if (named.size() > 1) twin = named[1];
-    }
+    if (!comp.empty()) twin = children_named(container_node, comp).twin;
     if (twin == nullptr) {
       _ui_msg_error(kUser, "%s Line %d: No such attribute '%s' for component (%s).", file(), line(), attr.c_str(),
                     comp.c_str());
@@ -1075,11 +1082,12 @@ ui_res_node* Parser::components(int node_row, ui_res_node* args, int) {
   // its own kind, is reported, whichever comes first.
   std::vector<ui_res_node*> given;
   for (ui_res_node* a = args; a != nullptr; a = a->next) given.push_back(a);
-  std::unordered_map<std::string_view, int> later;  // bit 1: a place holder follows, bit 2: another kind
+  res_name_table<int> later;  // bit 1: a place holder follows, bit 2: another kind
+  later.reserve(given.size());
   size_t repeated = given.size();
   for (size_t i = given.size(); i-- > 0;) {
     const int kind = given[i]->class_name == "PHolder" ? 1 : 2;
-    int& seen = later[given[i]->text];
+    int& seen = *later.emplace(given[i]->text, 0).first;
     if ((seen & kind) != 0) repeated = i;
     seen |= kind;
   }
@@ -1290,9 +1298,7 @@ ui_res_node* Parser::grid(int node_row, ui_res_node* args, int count) {
       return nullptr;
     }
     if (is_word(item)) {
-      bool known = false;
-      known = !children_named(holder, item->text).empty();
-      if (!known) {
+      if (children_named(holder, item->text).first == nullptr) {
         _ui_msg_error(kUser, "%s Line %d: No such component (%s).", file(), line(), item->text.c_str());
         return nullptr;
       }
