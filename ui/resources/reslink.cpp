@@ -1,5 +1,6 @@
 // Linking the trees of a resource file into one.
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -282,7 +283,7 @@ int _ui_make_parser_tree(ui_res_node* tree, ui_res_context* ctx) {
   return l.link(tree) ? 0 : -1;
 }
 
-int _ui_parse_resource(const char* file, const std::string& text, ui_res_context* ctx, int path) {
+int _ui_parse_resource(const char* file, std::string_view text, ui_res_context* ctx, int path) {
   ctx->includes.clear();
   if (file != nullptr) ctx->file = file;
   const size_t first = ctx->objects.size();
@@ -292,8 +293,8 @@ int _ui_parse_resource(const char* file, const std::string& text, ui_res_context
     return -1;
   }
   g_parse_row = row;
-  auto read_all = [&](const std::string& body) {
-    const char* cursor = body.c_str();
+  auto read_all = [&](std::string_view body) {
+    const char* cursor = body.data();
     int remaining = static_cast<int>(body.size());
     for (;;) {
       int failed = 0;
@@ -331,7 +332,7 @@ int _ui_parse_resource(const char* file, const std::string& text, ui_res_context
   return 0;
 }
 
-int _ui_parse_dialog(const char* file, const char* name, const std::string& text, ui_res_context* ctx,
+int _ui_parse_dialog(const char* file, const char* name, std::string_view text, ui_res_context* ctx,
                      ui_res_node** out, int need_dialog, int path) {
   if (out != nullptr) *out = nullptr;
   const size_t first = ctx->objects.size();
@@ -388,7 +389,7 @@ int _ui_parse_dialog(const char* file, const char* name, const std::string& text
   return 0;
 }
 
-int _ui_parse_for_check(const char* file, const std::string& text, ui_res_context* ctx, ui_res_node** out,
+int _ui_parse_for_check(const char* file, std::string_view text, ui_res_context* ctx, ui_res_node** out,
                         int path) {
   if (out != nullptr) *out = nullptr;
   const size_t first = ctx->objects.size();

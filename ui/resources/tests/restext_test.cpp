@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "testkit/tempdir.h"
@@ -501,6 +502,19 @@ TEST_F(ResText, LengthEndsTheText) {
   EXPECT_EQ(remaining, 0);
   EXPECT_EQ(_ui_parse_object(&cursor, &remaining, -1, &ctx_, 1, &failed), nullptr);
   EXPECT_EQ(failed, 0);
+}
+
+// A text handed over as a view is read to the view's end, not to a NUL.
+TEST_F(ResText, ADialogIsReadToTheEndOfItsView) {
+  const std::string buffer = "(Dialog d (Components (PushButton ok)) (Resources))(Dialog e";
+  const std::string_view dialog_only = std::string_view(buffer).substr(0, 51);
+  ui_res_node* tree = nullptr;
+  std::string messages = uir_stderr_of([&] { EXPECT_EQ(_ui_parse_dialog("t.res", "d", dialog_only, &ctx_, &tree), 0); });
+  ASSERT_NE(tree, nullptr) << messages;
+  EXPECT_EQ(outline(tree), "-2:Dialog:d[1:PushButton:ok]");
+  fresh();
+  messages = uir_stderr_of([&] { EXPECT_EQ(_ui_parse_dialog("t.res", "d", buffer, &ctx_, &tree), -1); });
+  EXPECT_NE(messages.find("Unexpected end of file found"), std::string::npos) << messages;
 }
 
 // Nested grids up to 64 levels; the 65th overflows the strip stack.
