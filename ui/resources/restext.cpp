@@ -501,6 +501,20 @@ int _ui_res_release_cluster_block(ui_res_context* ctx, ui_res_node* node) {
   return -1;
 }
 
+void _ui_res_free_spare_nodes() {
+  std::vector<std::unique_ptr<ui_res_parse_memory::slot[]>> spare;
+  {
+    const std::lock_guard<std::mutex> hold(ui_res_parse_memory::spare_lock());
+    spare.swap(ui_res_parse_memory::spare_blocks());
+  }
+  for (auto& b : spare) ui_res_parse_memory::unpoison(b.get(), sizeof(ui_res_parse_memory::slot) * ui_res_parse_memory::kBlockNodes);
+}
+
+size_t _ui_res_spare_node_blocks() {
+  const std::lock_guard<std::mutex> hold(ui_res_parse_memory::spare_lock());
+  return ui_res_parse_memory::spare_blocks().size();
+}
+
 int _ui_res_clusters_in_use(const ui_res_context* ctx) {
   int n = 0;
   for (const ui_res_cluster_row* r : ctx->clusters) n += r != nullptr;

@@ -241,3 +241,7 @@ ui_res_node* _ui_res_cluster_node(ui_res_context* ctx, int row);
 int _ui_res_release_cluster_block(ui_res_context* ctx, ui_res_node* node);
 /// Number of rows in use.
 int _ui_res_clusters_in_use(const ui_res_context* ctx);
+/// The node blocks of the largest parse so far wait, free, for the next
+/// parse; these let them go (the toolkit's close) and count them.
+void _ui_res_free_spare_nodes();
+size_t _ui_res_spare_node_blocks();
