@@ -63,6 +63,7 @@ void _ui_mgr_reset() {
   _ui_free_resource_libraries();
   _ui_compiled_withdraw();
   _ui_res_set_class_source({});
+  _ui_res_free_spare_nodes();
   mgr_db_roots() = mgr_roots{};
   _ui_mgr_withdraw_instances();
 }

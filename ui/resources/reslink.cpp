@@ -1,11 +1,13 @@
 // Linking the trees of a resource file into one.
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
 #include "uikernel/uimsg.h"
 #include "uiresources/reslink.h"
 #include "uiresources/respath.h"
+#include "resnames_internal.h"
 
 namespace {
 
@@ -59,11 +61,11 @@ bool rl_is_excluded_name(int type) {
 }
 
 // Names of a tree's container and components, a duplicate reported once each.
-void rl_check_names(const ui_res_node* n, std::unordered_set<std::string>& seen, bool* bad) {
+void rl_check_names(const ui_res_node* n, res_name_table<char>& seen, bool* bad) {
   for (; n != nullptr; n = n->next) {
     if (n->kind != UI_RES_COMPONENT) continue;
     // A PHolder may stand beside the component it will be replaced by.
-    if (!rl_is_excluded_name(n->subtype) && n->class_name != "PHolder" && !seen.insert(n->text).second) {
+    if (!rl_is_excluded_name(n->subtype) && n->class_name != "PHolder" && !seen.emplace(n->text, 0).second) {
       _ui_msg_error(UI_MSG_USER, "Duplicate component name '%s'", n->text.c_str());
       *bad = true;
     }
@@ -281,7 +283,7 @@ int _ui_make_parser_tree(ui_res_node* tree, ui_res_context* ctx) {
   return l.link(tree) ? 0 : -1;
 }
 
-int _ui_parse_resource(const char* file, const std::string& text, ui_res_context* ctx, int path) {
+int _ui_parse_resource(const char* file, std::string_view text, ui_res_context* ctx, int path) {
   ctx->includes.clear();
   if (file != nullptr) ctx->file = file;
   const size_t first = ctx->objects.size();
@@ -291,8 +293,8 @@ int _ui_parse_resource(const char* file, const std::string& text, ui_res_context
     return -1;
   }
   g_parse_row = row;
-  auto read_all = [&](const std::string& body) {
-    const char* cursor = body.c_str();
+  auto read_all = [&](std::string_view body) {
+    const char* cursor = body.data();
     int remaining = static_cast<int>(body.size());
     for (;;) {
       int failed = 0;
@@ -318,7 +320,7 @@ int _ui_parse_resource(const char* file, const std::string& text, ui_res_context
     ok = read_all(body);
   }
   if (ok) {
-    std::unordered_set<std::string> seen;
+    res_name_table<char> seen;
     bool bad = false;
     for (size_t i = first; i < ctx->objects.size(); ++i) rl_check_names(ctx->objects[i].tree, seen, &bad);
     ok = !bad;
@@ -330,7 +332,7 @@ int _ui_parse_resource(const char* file, const std::string& text, ui_res_context
   return 0;
 }
 
-int _ui_parse_dialog(const char* file, const char* name, const std::string& text, ui_res_context* ctx,
+int _ui_parse_dialog(const char* file, const char* name, std::string_view text, ui_res_context* ctx,
                      ui_res_node** out, int need_dialog, int path) {
   if (out != nullptr) *out = nullptr;
   const size_t first = ctx->objects.size();
@@ -387,7 +389,7 @@ int _ui_parse_dialog(const char* file, const char* name, const std::string& text
   return 0;
 }
 
-int _ui_parse_for_check(const char* file, const std::string& text, ui_res_context* ctx, ui_res_node** out,
+int _ui_parse_for_check(const char* file, std::string_view text, ui_res_context* ctx, ui_res_node** out,
                         int path) {
   if (out != nullptr) *out = nullptr;
   const size_t first = ctx->objects.size();

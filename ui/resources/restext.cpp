@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -16,10 +18,130 @@
 #include "uikernel/uimsg.h"
 #include "uikernel/validate.h"
 #include "uiresources/valtext.h"
+#include "resnames_internal.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
+// A row's nodes, chained through their cluster_next in the order made.
 struct ui_res_cluster_row {
-  std::vector<std::unique_ptr<ui_res_node>> nodes;
+  ui_res_node* head = nullptr;
+  ui_res_node* tail = nullptr;
 };
+
+// The memory of one parse: the cluster rows, and the nodes carved from
+// blocks of many and freed together when the parse ends. A dialog of
+// thousands of components makes tens of thousands of nodes; one heap
+// block each scattered them among everything else the build allocates.
+struct ui_res_parse_memory {
+  static constexpr size_t kBlockNodes = 128;
+  struct alignas(ui_res_node) slot {
+    unsigned char bytes[sizeof(ui_res_node)];
+  };
+
+  ui_res_cluster_row rows[256];
+  std::vector<std::unique_ptr<slot[]>> blocks;
+  size_t used = kBlockNodes;         // slots handed out of the last block
+  std::vector<ui_res_node*> unused;  // slots of destroyed nodes
+  bool released = false;             // a node outlives the parse
+
+  ui_res_node* make() {
+    void* at = nullptr;
+    if (!unused.empty()) {
+      at = unused.back();
+      unused.pop_back();
+    } else {
+      if (used == kBlockNodes) {
+        if (spare.empty()) {
+          spare.emplace_back(new slot[kBlockNodes]);
+          poison(spare.back().get(), sizeof(slot) * kBlockNodes);
+        }
+        blocks.push_back(std::move(spare.back()));
+        spare.pop_back();
+        used = 0;
+      }
+      at = &blocks.back()[used++];
+    }
+    unpoison(at, sizeof(slot));
+    return new (at) ui_res_node;
+  }
+
+  // reuse: the slots serve this parse again (not when it ends).
+  void free_row(ui_res_cluster_row* r, bool reuse = true) {
+    for (ui_res_node* n = r->head; n != nullptr;) {
+      ui_res_node* next = n->cluster_next;
+      n->~ui_res_node();
+      poison(n, sizeof(slot));
+      if (reuse) unused.push_back(n);
+      n = next;
+    }
+    *r = {};
+  }
+
+  ui_res_parse_memory() {
+    const std::lock_guard<std::mutex> hold(spare_lock());
+    spare.swap(spare_blocks());
+  }
+
+  ~ui_res_parse_memory() {
+    for (ui_res_cluster_row& r : rows) free_row(&r, false);
+    if (released) {
+      // A released node lives on: its blocks stay, reachable.
+      static auto* const kept = new std::vector<std::unique_ptr<slot[]>>;
+      for (auto& b : blocks) {
+        unpoison(b.get(), sizeof(slot) * kBlockNodes);
+        kept->push_back(std::move(b));
+      }
+      blocks.clear();
+    }
+    // The blocks wait for the next parse. Handed back to the C library
+    // they would go back to the system from the top of its heap, and the
+    // next dialog would fault every page of them in again.
+    for (auto& b : blocks) {
+      poison(b.get(), sizeof(slot) * kBlockNodes);
+      spare.push_back(std::move(b));
+    }
+    {
+      const std::lock_guard<std::mutex> hold(spare_lock());
+      std::vector<std::unique_ptr<slot[]>>& keep = spare_blocks();
+      if (keep.size() < spare.size()) keep.swap(spare);
+    }
+    for (auto& b : spare) unpoison(b.get(), sizeof(slot) * kBlockNodes);
+  }
+
+  static std::mutex& spare_lock() {
+    static auto* const lock = new std::mutex;
+    return *lock;
+  }
+  // The blocks of the largest parse so far, free; reachable to the end.
+  static std::vector<std::unique_ptr<slot[]>>& spare_blocks() {
+    static auto* const blocks = new std::vector<std::unique_ptr<slot[]>>;
+    return *blocks;
+  }
+  std::vector<std::unique_ptr<slot[]>> spare;  // taken from spare_blocks()
+
+  // Under AddressSanitizer a slot is unreadable while no node lives in it,
+  // as a freed heap block would be.
+  static void poison(void* at, size_t size) {
+#if defined(__SANITIZE_ADDRESS__)
+    __asan_poison_memory_region(at, size);
+#else
+    (void)at;
+    (void)size;
+#endif
+  }
+  static void unpoison(void* at, size_t size) {
+#if defined(__SANITIZE_ADDRESS__)
+    __asan_unpoison_memory_region(at, size);
+#else
+    (void)at;
+    (void)size;
+#endif
+  }
+};
+
+void ui_res_parse_memory_free::operator()(ui_res_parse_memory* memory) const { delete memory; }
 
 ui_res_node::~ui_res_node() {
   if (grid != nullptr) _ui_grid_free(&grid);
@@ -41,6 +163,7 @@ bool same_ignoring_case(const char* a, const char* b) {
 constexpr int kUser = UI_MSG_USER;
 constexpr int kInternal = UI_MSG_INTERNAL;
 constexpr int kClusterRows = 256;
+static_assert(sizeof(ui_res_parse_memory::rows) / sizeof(ui_res_cluster_row) == kClusterRows);
 constexpr int kMaxName = 255;
 constexpr int kComponentsDepth = 8;
 constexpr int kGridDepth = 64;
@@ -286,11 +409,22 @@ const ui_res_attr_desc* _ui_res_find_desc(const ui_res_row* row, const char* nam
 
 // ---- Clusters -----------------------------------------------------------------
 
+namespace {
+
+ui_res_parse_memory& parse_memory(ui_res_context* ctx) {
+  if (ctx->memory == nullptr) ctx->memory.reset(new ui_res_parse_memory);
+  return *ctx->memory;
+}
+
+}  // namespace
+
 int _ui_res_create_cluster(ui_res_context* ctx) {
   if (ctx->clusters.size() != kClusterRows) ctx->clusters.assign(kClusterRows, nullptr);
   for (int i = 0; i < kClusterRows; ++i) {
     if (ctx->clusters[static_cast<size_t>(i)] == nullptr) {
-      ctx->clusters[static_cast<size_t>(i)] = new ui_res_cluster_row;
+      ui_res_cluster_row* r = &parse_memory(ctx).rows[i];
+      *r = {};
+      ctx->clusters[static_cast<size_t>(i)] = r;
       return i;
     }
   }
@@ -313,18 +447,24 @@ int _ui_res_cluster_merge(ui_res_context* ctx, int from, int to) {
   ui_res_cluster_row* a = cluster_at(ctx, from, "ClusterMerge");
   ui_res_cluster_row* b = a != nullptr && from != to ? cluster_at(ctx, to, "ClusterMerge") : nullptr;
   if (b == nullptr) return -1;
-  for (auto& node : a->nodes) {
-    node->cluster = to;
-    b->nodes.push_back(std::move(node));
+  for (ui_res_node* n = a->head; n != nullptr; n = n->cluster_next) n->cluster = to;
+  if (a->head != nullptr) {
+    if (b->tail != nullptr) {
+      b->tail->cluster_next = a->head;
+    } else {
+      b->head = a->head;
+    }
+    b->tail = a->tail;
   }
-  delete a;
+  *a = {};
   ctx->clusters[static_cast<size_t>(from)] = nullptr;
   return 0;
 }
 
 int _ui_res_delete_cluster(ui_res_context* ctx, int row) {
-  if (cluster_at(ctx, row, "DeleteCluster") == nullptr) return -1;
-  delete ctx->clusters[static_cast<size_t>(row)];
+  ui_res_cluster_row* r = cluster_at(ctx, row, "DeleteCluster");
+  if (r == nullptr) return -1;
+  ctx->memory->free_row(r);
   ctx->clusters[static_cast<size_t>(row)] = nullptr;
   if (ctx->top_cluster == row) ctx->top_cluster = -1;
   return 0;
@@ -333,25 +473,46 @@ int _ui_res_delete_cluster(ui_res_context* ctx, int row) {
 ui_res_node* _ui_res_cluster_node(ui_res_context* ctx, int row) {
   ui_res_cluster_row* r = cluster_at(ctx, row, "ClusterAlloc");
   if (r == nullptr) return nullptr;
-  r->nodes.push_back(std::make_unique<ui_res_node>());
-  r->nodes.back()->cluster = row;
-  return r->nodes.back().get();
+  ui_res_node* n = ctx->memory->make();
+  n->cluster = row;
+  if (r->tail != nullptr) {
+    r->tail->cluster_next = n;
+  } else {
+    r->head = n;
+  }
+  r->tail = n;
+  return n;
 }
 
 int _ui_res_release_cluster_block(ui_res_context* ctx, ui_res_node* node) {
   ui_res_cluster_row* r = cluster_at(ctx, node != nullptr ? node->cluster : -1, "ReleaseClusterBlock");
   if (r == nullptr) return -1;
-  for (auto& owned : r->nodes) {
-    if (owned.get() == node) {
-      (void)owned.release();
-      owned = std::move(r->nodes.back());
-      r->nodes.pop_back();
-      node->cluster = -1;
-      return 0;
-    }
+  ui_res_node* before = nullptr;
+  for (ui_res_node* n = r->head; n != nullptr; before = n, n = n->cluster_next) {
+    if (n != node) continue;
+    (before != nullptr ? before->cluster_next : r->head) = n->cluster_next;
+    if (r->tail == n) r->tail = before;
+    node->cluster_next = nullptr;
+    node->cluster = -1;
+    ctx->memory->released = true;
+    return 0;
   }
   _ui_msg_error(kInternal, "%s: Internal memory cluster error.", "ReleaseClusterBlock");
   return -1;
+}
+
+void _ui_res_free_spare_nodes() {
+  std::vector<std::unique_ptr<ui_res_parse_memory::slot[]>> spare;
+  {
+    const std::lock_guard<std::mutex> hold(ui_res_parse_memory::spare_lock());
+    spare.swap(ui_res_parse_memory::spare_blocks());
+  }
+  for (auto& b : spare) ui_res_parse_memory::unpoison(b.get(), sizeof(ui_res_parse_memory::slot) * ui_res_parse_memory::kBlockNodes);
+}
+
+size_t _ui_res_spare_node_blocks() {
+  const std::lock_guard<std::mutex> hold(ui_res_parse_memory::spare_lock());
+  return ui_res_parse_memory::spare_blocks().size();
 }
 
 int _ui_res_clusters_in_use(const ui_res_context* ctx) {
@@ -409,10 +570,7 @@ int _ui_res_init_context(ui_res_context* ctx) {
 }
 
 void _ui_res_reset_context(ui_res_context* ctx) {
-  for (ui_res_cluster_row*& r : ctx->clusters) {
-    delete r;
-    r = nullptr;
-  }
+  ctx->memory.reset();
   ctx->clusters.assign(kClusterRows, nullptr);
   ctx->top_cluster = -1;
   ctx->components.clear();
@@ -620,31 +778,41 @@ class Parser {
   ui_res_node* grid(int node_row, ui_res_node* args, int count);
   ui_res_node* new_component(const char* name, int type, const char* klass, int node_row);
 
-  // The container's components named `name` in list order (none: empty).
-  // A dialog has hundreds of components and each entry names one, so they
-  // are found by name rather than by walking the list.
-  const std::vector<ui_res_node*>& children_named(const ui_res_node* container, const std::string& name);
+  // The container's first two components named `name` in list order
+  // (null where there are fewer). A dialog has thousands of components and
+  // each entry names one, so they are found by name rather than by walking
+  // the list.
+  struct Named {
+    ui_res_node* first = nullptr;
+    ui_res_node* twin = nullptr;  // a second of the name: a place holder's twin
+  };
+  Named children_named(const ui_res_node* container, const std::string& name);
   void forget_children() { children_.clear(); }
 
   Lexer& lx_;
   ui_res_context* ctx_;
   struct ChildIndex {
     const ui_res_node* first = nullptr;  // the list the index was made from
-    std::unordered_map<std::string_view, std::vector<ui_res_node*>> by_name;
+    res_name_table<Named> by_name;
   };
   std::unordered_map<const ui_res_node*, ChildIndex> children_;
 };
 
-const std::vector<ui_res_node*>& Parser::children_named(const ui_res_node* container, const std::string& name) {
-  static const std::vector<ui_res_node*> kNone;
+Parser::Named Parser::children_named(const ui_res_node* container, const std::string& name) {
   ChildIndex& index = children_[container];
   if (index.first != container->children || (index.by_name.empty() && container->children != nullptr)) {
     index.by_name.clear();
     index.first = container->children;
-    for (ui_res_node* n = container->children; n != nullptr; n = n->next) index.by_name[n->text].push_back(n);
+    size_t count = 0;
+    for (const ui_res_node* n = container->children; n != nullptr; n = n->next) ++count;
+    index.by_name.reserve(count);
+    for (ui_res_node* n = container->children; n != nullptr; n = n->next) {
+      const auto [named, fresh] = index.by_name.emplace(n->text, Named{n, nullptr});
+      if (!fresh && named->twin == nullptr) named->twin = n;
+    }
   }
-  const auto found = index.by_name.find(name);
-  return found != index.by_name.end() ? found->second : kNone;
+  const Named* found = index.by_name.find(name);
+  return found != nullptr ? *found : Named{};
 }
 
 ui_res_node* Parser::new_component(const char* name, int type, const char* klass, int node_row) {
@@ -794,8 +962,7 @@ Parser::Entry Parser::lookup_entry(const std::string& name, ui_res_node** target
   if (comp.empty()) {
     found = container_node;
   } else {
-    const std::vector<ui_res_node*>& named = children_named(container_node, comp);
-    if (!named.empty()) found = named.front();
+    found = children_named(container_node, comp).first;
   }
   if (found == nullptr) {
     _ui_msg_error(kUser, "%s Line %d: No such component (%s).", file(), line(), comp.c_str());
@@ -805,10 +972,7 @@ Parser::Entry Parser::lookup_entry(const std::string& name, ui_res_node** target
   if (desc == nullptr) {
     // The next component of the same name (a place holder's twin).
     ui_res_node* twin = nullptr;
-    if (!comp.empty()) {
-      const std::vector<ui_res_node*>& named = children_named(container_node, comp);
-      if (named.size() > 1) twin = named[1];
-    }
+    if (!comp.empty()) twin = children_named(container_node, comp).twin;
     if (twin == nullptr) {
       _ui_msg_error(kUser, "%s Line %d: No such attribute '%s' for component (%s).", file(), line(), attr.c_str(),
                     comp.c_str());
@@ -1075,11 +1239,12 @@ ui_res_node* Parser::components(int node_row, ui_res_node* args, int) {
   // its own kind, is reported, whichever comes first.
   std::vector<ui_res_node*> given;
   for (ui_res_node* a = args; a != nullptr; a = a->next) given.push_back(a);
-  std::unordered_map<std::string_view, int> later;  // bit 1: a place holder follows, bit 2: another kind
+  res_name_table<int> later;  // bit 1: a place holder follows, bit 2: another kind
+  later.reserve(given.size());
   size_t repeated = given.size();
   for (size_t i = given.size(); i-- > 0;) {
     const int kind = given[i]->class_name == "PHolder" ? 1 : 2;
-    int& seen = later[given[i]->text];
+    int& seen = *later.emplace(given[i]->text, 0).first;
     if ((seen & kind) != 0) repeated = i;
     seen |= kind;
   }
@@ -1290,9 +1455,7 @@ ui_res_node* Parser::grid(int node_row, ui_res_node* args, int count) {
       return nullptr;
     }
     if (is_word(item)) {
-      bool known = false;
-      known = !children_named(holder, item->text).empty();
-      if (!known) {
+      if (children_named(holder, item->text).first == nullptr) {
         _ui_msg_error(kUser, "%s Line %d: No such component (%s).", file(), line(), item->text.c_str());
         return nullptr;
       }

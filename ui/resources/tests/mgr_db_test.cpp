@@ -18,6 +18,7 @@
 #include "uiresources/grid.h"
 #include "uiresources/instances.h"
 #include "uiresources/mgr_db.h"
+#include "uiresources/restext.h"
 
 namespace {
 
@@ -58,6 +59,24 @@ TEST_F(MgrDbTest, RootsAreMadeUnderTheTopKeyAndHandedToTheKernel) {
   _ui_mgr_reset();
   EXPECT_EQ(_ui_krn_instance_db_root(), DB_HANDLE_ERROR);
   EXPECT_EQ(_ui_mgr_is_root(rows[0].root), 0);
+}
+
+// A finished parse's node blocks wait for the next parse, which takes
+// them, until the toolkit closes.
+TEST_F(MgrDbTest, TheCloseLetsTheParseNodeBlocksGo) {
+  ASSERT_EQ(_ui_mgr_init(ui_), 0);
+  _ui_res_free_spare_nodes();  // what earlier parses of this process left
+  for (int parse = 0; parse < 2; ++parse) {
+    ui_res_context ctx;
+    const int row = _ui_res_create_cluster(&ctx);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(_ui_res_spare_node_blocks(), 0u) << parse;
+    for (int i = 0; i < 300; ++i) ASSERT_NE(_ui_res_cluster_node(&ctx, row), nullptr);
+    _ui_res_reset_context(&ctx);
+    EXPECT_EQ(_ui_res_spare_node_blocks(), 3u) << parse;
+  }
+  _ui_mgr_reset();
+  EXPECT_EQ(_ui_res_spare_node_blocks(), 0u);
 }
 
 TEST_F(MgrDbTest, AMissingTopKeyFailsWithTheFirstRoot) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "testkit/tempdir.h"
@@ -503,6 +504,19 @@ TEST_F(ResText, LengthEndsTheText) {
   EXPECT_EQ(failed, 0);
 }
 
+// A text handed over as a view is read to the view's end, not to a NUL.
+TEST_F(ResText, ADialogIsReadToTheEndOfItsView) {
+  const std::string buffer = "(Dialog d (Components (PushButton ok)) (Resources))(Dialog e";
+  const std::string_view dialog_only = std::string_view(buffer).substr(0, 51);
+  ui_res_node* tree = nullptr;
+  std::string messages = uir_stderr_of([&] { EXPECT_EQ(_ui_parse_dialog("t.res", "d", dialog_only, &ctx_, &tree), 0); });
+  ASSERT_NE(tree, nullptr) << messages;
+  EXPECT_EQ(outline(tree), "-2:Dialog:d[1:PushButton:ok]");
+  fresh();
+  messages = uir_stderr_of([&] { EXPECT_EQ(_ui_parse_dialog("t.res", "d", buffer, &ctx_, &tree), -1); });
+  EXPECT_NE(messages.find("Unexpected end of file found"), std::string::npos) << messages;
+}
+
 // Nested grids up to 64 levels; the 65th overflows the strip stack.
 TEST_F(ResText, GridNestingLimit) {
   auto nested = [](int levels) {
@@ -542,6 +556,55 @@ TEST_F(ResText, ClusterRowLimit) {
   EXPECT_TRUE(r.failed);
   EXPECT_NE(r.messages.find("_ui_parse_object: Internal memory cluster error."), std::string::npos);
 }
+
+// A row's nodes move with it when it merges, go when it is deleted, and a
+// released node stays readable after the parse memory is gone.
+TEST_F(ResText, ClusterRowsOwnTheirNodes) {
+  const int a = _ui_res_create_cluster(&ctx_);
+  const int b = _ui_res_create_cluster(&ctx_);
+  ASSERT_GE(a, 0);
+  ASSERT_GE(b, 0);
+  std::vector<ui_res_node*> made;
+  for (int i = 0; i < 300; ++i) {
+    ui_res_node* n = _ui_res_cluster_node(&ctx_, i % 2 == 0 ? a : b);
+    ASSERT_NE(n, nullptr);
+    n->text = "node number " + std::to_string(i) + " with a name past the short-string room";
+    made.push_back(n);
+  }
+  EXPECT_EQ(_ui_res_clusters_in_use(&ctx_), 2);
+  ASSERT_EQ(_ui_res_cluster_merge(&ctx_, a, b), 0);
+  EXPECT_EQ(_ui_res_clusters_in_use(&ctx_), 1);
+  for (const ui_res_node* n : made) EXPECT_EQ(n->cluster, b);
+  ui_res_node* kept = made[7];
+  ASSERT_EQ(_ui_res_release_cluster_block(&ctx_, kept), 0);
+  EXPECT_EQ(kept->cluster, -1);
+  const std::string twice = uir_stderr_of([&] { EXPECT_EQ(_ui_res_release_cluster_block(&ctx_, kept), -1); });
+  EXPECT_NE(twice.find("ReleaseClusterBlock: Internal memory cluster error."), std::string::npos) << twice;
+  // Slots of a deleted row serve the next nodes.
+  ASSERT_EQ(_ui_res_delete_cluster(&ctx_, b), 0);
+  EXPECT_EQ(_ui_res_clusters_in_use(&ctx_), 0);
+  const int c = _ui_res_create_cluster(&ctx_);
+  ASSERT_GE(c, 0);
+  for (int i = 0; i < 300; ++i) ASSERT_NE(_ui_res_cluster_node(&ctx_, c), nullptr);
+  fresh();
+  // The library reads it again (under AddressSanitizer a freed block would be caught).
+  uir_stderr_of([&] { EXPECT_EQ(_ui_res_release_cluster_block(&ctx_, kept), -1); });
+  EXPECT_EQ(kept->text, "node number 7 with a name past the short-string room");
+  kept->~ui_res_node();
+}
+
+#if defined(ZV_ASAN_RUNTIME)
+// A node of a deleted row is unreadable, as a freed heap block would be:
+// the library's own read of it is caught.
+TEST_F(ResText, NodesOfADeletedRowAreUnreadable) {
+  const int row = _ui_res_create_cluster(&ctx_);
+  ASSERT_GE(row, 0);
+  ui_res_node* n = _ui_res_cluster_node(&ctx_, row);
+  ASSERT_NE(n, nullptr);
+  ASSERT_EQ(_ui_res_delete_cluster(&ctx_, row), 0);
+  EXPECT_DEATH(_ui_res_release_cluster_block(&ctx_, n), "use-after-poison");
+}
+#endif
 
 TEST_F(ResText, UnnamedGridsAreNumberedUpTo1023) {
   std::string text;

@@ -117,6 +117,7 @@ struct ui_res_node {
   ui_res_node* list = nullptr;      // Tab, MenuBar, CascadeButton, FlyOutButton names
   ui_res_node* next = nullptr;
   int cluster = -1;
+  ui_res_node* cluster_next = nullptr;  // the next node of its cluster row
   // An expression that reads a resource entry: the component and setting.
   ui_res_node* target = nullptr;
   int target_attr = -1;
@@ -140,6 +141,10 @@ struct ui_res_object {
 };
 
 struct ui_res_cluster_row;
+struct ui_res_parse_memory;
+struct ui_res_parse_memory_free {
+  void operator()(ui_res_parse_memory* memory) const;
+};
 
 /// Include names in the order first met, each once. A name is looked up
 /// by its hash, so that a file of many includes is read in time linear in
@@ -183,6 +188,7 @@ struct ui_res_context {
   std::string file;         // printed first by "... Line %d:" messages
   std::string top_keyword;  // of the object being read
   std::vector<ui_res_cluster_row*> clusters;  // 256 rows, null when free
+  std::unique_ptr<ui_res_parse_memory, ui_res_parse_memory_free> memory;  // rows and nodes
   int top_cluster = -1;                        // shared by the top-level objects
   std::vector<ui_res_node*> components;        // open components lists, at most 8
   struct strip_pair {
@@ -235,3 +241,7 @@ ui_res_node* _ui_res_cluster_node(ui_res_context* ctx, int row);
 int _ui_res_release_cluster_block(ui_res_context* ctx, ui_res_node* node);
 /// Number of rows in use.
 int _ui_res_clusters_in_use(const ui_res_context* ctx);
+/// The node blocks of the largest parse so far wait, free, for the next
+/// parse; these let them go (the toolkit's close) and count them.
+void _ui_res_free_spare_nodes();
+size_t _ui_res_spare_node_blocks();
