@@ -447,6 +447,49 @@ int btkMessage::ReadFrom(btkIStream* in, int size) {
   return 0;
 }
 
+btkMessageFill::~btkMessageFill() {
+  if (buffer_ != nullptr) buffer_->Release();
+}
+
+uint8_t* btkMessageFill::Room(int64_t placed, int64_t* room) {
+  *room = 0;
+  if (out_of_memory_ || placed < 0 || placed >= size_) return nullptr;
+  if (placed < held_) {
+    *room = held_ - placed;
+    return base_ + placed;
+  }
+  if (buffer_ == nullptr) {
+    buffer_ = new btkMsgBuffer();
+    if (buffer_ == nullptr) {
+      out_of_memory_ = true;
+      return nullptr;
+    }
+    if (size_ > kMessageFirstRoom) buffer_->TakeKept(static_cast<size_t>(size_));
+  }
+  int64_t next = std::max(kMessageFirstRoom, held_ * 2);
+  next = std::max<int64_t>(next, std::min<int64_t>(static_cast<int64_t>(buffer_->Capacity()), INT32_MAX));
+  next = std::min<int64_t>(next, size_);
+  uint8_t* fresh = buffer_->Extend(static_cast<int>(next - held_));
+  if (fresh == nullptr) {
+    out_of_memory_ = true;
+    return nullptr;
+  }
+  base_ = fresh - held_;
+  held_ = next;
+  *room = held_ - placed;
+  return base_ + placed;
+}
+
+int btkMessageFill::Finish(btkMessage* message, int64_t placed) {
+  if (out_of_memory_) return BTK_MTP_E_NO_MEMORY;
+  if (placed != size_) return BTK_MTP_E_COUNT;
+  if (size_ == 0) {
+    message->Clear();
+    return 0;
+  }
+  return message->SetData(buffer_, size_);
+}
+
 int btkMessage::SetBytes(const uint8_t* bytes, int size) {
   if (size < 0 || (bytes == nullptr && size > 0)) return BTK_MTP_E_NULL;
   Clear();

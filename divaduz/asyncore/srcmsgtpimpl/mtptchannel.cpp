@@ -595,6 +595,14 @@ int btkMsgTChannelImpl::DoShutdown() {
   return status == 225 ? 0 : status;
 }
 
+// A message's memory as the room of a side-band body read in place.
+class TchSidebandRoom final : public btkSidebandSink {
+ public:
+  explicit TchSidebandRoom(int size) : fill(size) {}
+  char* Room(int64_t placed, int64_t* room) override { return reinterpret_cast<char*>(fill.Room(placed, room)); }
+  btkMessageFill fill;
+};
+
 bool btkMsgTChannelImpl::FetchSideBand(btkSockConnection* from, btkMsgEnvelope* envelope) {
   std::string to = btk_mtp_instance_of(envelope->Destination() != nullptr ? envelope->Destination()->Url().Text() : "");
   if (to != "server" && to != own_instance_) return true;  // another process's: stays a request
@@ -605,9 +613,23 @@ bool btkMsgTChannelImpl::FetchSideBand(btkSockConnection* from, btkMsgEnvelope* 
     std::lock_guard<std::mutex> names(names_lock_);
     source = far_instance_;
   }
-  btkIStream* in = nullptr;
   const int size = envelope->GetMessageSize();
   btkString request = envelope->SideBandRequest();
+  if (size > 0) {
+    // An idle tunnel's body is read here, straight into the message: its
+    // job would only hand it over.
+    TchSidebandRoom room(size);
+    int64_t placed = 0;
+    const int read = from->ReadSideBand(source.c_str(), request.Text(), &room, &placed);
+    if (read != 166) {
+      auto* m = new btkMessage();
+      const bool ok = m != nullptr && read == 0 && room.fill.Finish(m, placed) == 0;
+      if (ok) envelope->SetMessage(m);
+      if (m != nullptr) m->Release();
+      return ok;
+    }
+  }
+  btkIStream* in = nullptr;
   if (from->OpenInputStream(&in, source.c_str(), request.Text()) != 0) return false;
   auto* m = new btkMessage();
   bool ok = m != nullptr && m->ReadFrom(in, size) == 0;

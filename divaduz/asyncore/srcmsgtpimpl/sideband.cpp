@@ -65,6 +65,9 @@ struct Worker {
   std::condition_variable ready;
   std::deque<Job*> jobs;
   bool stopping = false;
+  bool running = false;  // a job is under way
+  // A reader reads a transfer on its own thread: jobs wait till it is done.
+  bool claimed = false;
 
   void Release() {
     if (refs.fetch_sub(1) == 1) delete this;
@@ -498,6 +501,58 @@ bool sb_copy_body(btkSocketStream* s, btkMemPipeBuf& pipe, int64_t n) {
   return true;
 }
 
+// Reads a transfer's body of that length (-1: chunks, ended by a chunk of
+// 0) through fill(n), which takes n bytes from the tunnel; false when the
+// tunnel failed.
+template <class Fill>
+bool sb_body(btkSocketStream* s, int32_t length, Fill fill) {
+  if (length != -1) return length <= 0 || fill(length);
+  for (;;) {
+    int32_t chunk = 0;
+    if (!sb_read_int(s, chunk) || chunk < 0) return false;
+    if (chunk == 0) return true;
+    if (!fill(chunk)) return false;
+  }
+}
+
+// A reader's own room for its transfer: bytes beyond what its sink wants
+// are read and dropped, so that the tunnel stays in step.
+struct Flat {
+  btkSidebandSink* sink;
+  char* at = nullptr;
+  int64_t room = 0;
+  int64_t placed = 0;
+  bool full = false;
+};
+
+bool sb_copy_flat(btkSocketStream* s, Flat& flat, int64_t n) {
+  std::unique_ptr<char[]> scratch;
+  while (n > 0) {
+    if (flat.room == 0 && !flat.full) {
+      flat.at = flat.sink->Room(flat.placed, &flat.room);
+      flat.full = flat.at == nullptr || flat.room <= 0;
+      if (flat.full) flat.room = 0;
+    }
+    char* at = flat.at;
+    int64_t room = flat.room;
+    if (flat.full) {
+      if (!scratch) scratch.reset(new char[kBodyPart]);
+      at = scratch.get();
+      room = kBodyPart;
+    }
+    const int want = static_cast<int>(std::min<int64_t>({room, n, INT32_MAX}));
+    const int got = s->Read(at, want);
+    if (got <= 0) return false;
+    if (!flat.full) {
+      flat.at += got;
+      flat.room -= got;
+      flat.placed += got;
+    }
+    n -= got;
+  }
+  return true;
+}
+
 bool sb_connect(Tunnel* t) {
   auto* s = new btkSocketStream;
   if (!s->Connect(btkNetAddress(t->port, "127.0.0.1"), btkTimeVal{10, 0})) {
@@ -517,28 +572,19 @@ bool sb_connect(Tunnel* t) {
   return true;
 }
 
-// Reads transfers until the job's own one is in; a transfer for a use not
-// asked for yet goes into a record kept for its request.
-bool sb_receive(Tunnel* t, SidebandInput* own, int32_t own_use) {
-  {
-    std::lock_guard<std::mutex> lock(t->lock);
-    if (t->ahead.erase(own_use) != 0) {
-      // An earlier job has read this transfer already.
-      auto it = t->inputs.find(own_use);
-      if (it != t->inputs.end()) {
-        t->inputs.erase(it);
-        sb_record_drop(own);  // the map's
-      }
-      sb_record_drop(own);  // the job's
-      return true;
-    }
-  }
-  if (t->stream.load() == nullptr && t->port != -1 && !sb_connect(t)) return false;
+// Reads transfers until the one of own_use is in: into own's pipe, or with
+// own null into flat (the tunnel connected and claimed by the caller). A
+// transfer for a use not asked for yet goes into a record kept for its
+// request.
+bool sb_read_transfers(Tunnel* t, SidebandInput* own, int32_t own_use, Flat* flat) {
   btkSocketStream* s = t->stream.load();
   if (s == nullptr || s->Failed()) return false;
   for (;;) {
     int32_t use = 0, length = 0;
     if (!sb_read_int(s, use) || !sb_read_int(s, length)) return false;
+    if (own == nullptr && use == own_use) {
+      return sb_body(s, length, [&](int64_t n) { return sb_copy_flat(s, *flat, n); });
+    }
     SidebandInput* r;
     {
       std::lock_guard<std::mutex> lock(t->lock);
@@ -558,23 +604,7 @@ bool sb_receive(Tunnel* t, SidebandInput* own, int32_t own_use) {
     // Another transfer's reader may be waiting for this job's own transfer,
     // which lies behind this one on the tunnel: this body goes in whole.
     if (r != own) r->pipe_.SetUnlimited();
-    bool ok = true;
-    if (length == -1) {
-      for (;;) {
-        int32_t chunk = 0;
-        if (!sb_read_int(s, chunk) || chunk < 0) {
-          ok = false;
-          break;
-        }
-        if (chunk == 0) break;
-        if (!sb_copy_body(s, r->pipe_, chunk)) {
-          ok = false;
-          break;
-        }
-      }
-    } else if (length > 0) {
-      ok = sb_copy_body(s, r->pipe_, length);
-    }
+    const bool ok = sb_body(s, length, [&](int64_t n) { return sb_copy_body(s, r->pipe_, n); });
     r->pipe_.End();
     sb_record_drop(r);  // the fill's
     if (!ok) return false;
@@ -583,6 +613,25 @@ bool sb_receive(Tunnel* t, SidebandInput* own, int32_t own_use) {
       return true;
     }
   }
+}
+
+// A receive job: the transfer of the job's use into its record.
+bool sb_receive(Tunnel* t, SidebandInput* own, int32_t own_use) {
+  {
+    std::lock_guard<std::mutex> lock(t->lock);
+    if (t->ahead.erase(own_use) != 0) {
+      // An earlier job has read this transfer already.
+      auto it = t->inputs.find(own_use);
+      if (it != t->inputs.end()) {
+        t->inputs.erase(it);
+        sb_record_drop(own);  // the map's
+      }
+      sb_record_drop(own);  // the job's
+      return true;
+    }
+  }
+  if (t->stream.load() == nullptr && t->port != -1 && !sb_connect(t)) return false;
+  return sb_read_transfers(t, own, own_use, nullptr);
 }
 
 void sb_job(Job* job) {
@@ -607,18 +656,34 @@ void sb_job(Job* job) {
 
 DWORD sb_worker_main(LPVOID arg) {
   auto* w = static_cast<Worker*>(arg);
+  std::unique_lock<std::mutex> hold(w->lock);
   for (;;) {
-    std::unique_lock<std::mutex> hold(w->lock);
-    w->ready.wait(hold, [w] { return w->stopping || !w->jobs.empty(); });
+    w->ready.wait(hold, [w] { return (!w->jobs.empty() && !w->claimed) || (w->stopping && w->jobs.empty()); });
     if (w->jobs.empty()) break;
     Job* job = w->jobs.front();
     w->jobs.pop_front();
+    w->running = true;
     hold.unlock();
     sb_job(job);
     sb_job_destroy(job, nullptr);
+    hold.lock();
+    w->running = false;
   }
+  hold.unlock();
   w->Release();
   return 0;
+}
+
+// The caller's claim ends: jobs queued meanwhile go on.
+void sb_unclaim(Tunnel* t) {
+  Worker* w = t->worker;
+  bool queued;
+  {
+    std::lock_guard<std::mutex> hold(w->lock);
+    w->claimed = false;
+    queued = !w->jobs.empty();
+  }
+  if (queued) w->ready.notify_one();
 }
 
 Tunnel* sb_tunnel_new(btkSidebandState* st, const std::string& name) {
@@ -860,6 +925,57 @@ btkIStream* btk_sideband_open_input(btkSockConnection* c, btkSidebandState*& st,
     return nullptr;
   }
   return r;
+}
+
+btkSidebandTurn* btk_sideband_claim(btkSidebandState* st, const char* name, const char* request) {
+  int port = 0, id = 0, use = 0;
+  if (st == nullptr || !btk_sideband_parse(request, &port, &id, &use)) return nullptr;
+  Tunnel* t = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(st->in_lock);
+    auto by_id = st->inputs.find(name != nullptr ? name : "");
+    if (by_id == st->inputs.end()) return nullptr;
+    auto found = by_id->second.find(id);
+    if (found == by_id->second.end()) return nullptr;
+    t = found->second;
+    // Held like a job's: the tunnel and the connection stay while it reads.
+    t->AddRef();
+    t->connection->AddRef();
+  }
+  Worker* w = t->worker;
+  bool claimed = false;
+  {
+    std::lock_guard<std::mutex> hold(w->lock);
+    if (!w->stopping && !w->running && !w->claimed && w->jobs.empty()) claimed = w->claimed = true;
+  }
+  if (claimed) {
+    // Its connect and a transfer read ahead of its request stay the job's.
+    btkSocketStream* s = t->stream.load();
+    std::lock_guard<std::mutex> lock(t->lock);
+    if (s == nullptr || s->Failed() || t->ahead.count(use) != 0 || t->inputs.count(use) != 0) {
+      sb_unclaim(t);
+      claimed = false;
+    }
+  }
+  if (!claimed) {
+    t->connection->Release();
+    t->Release();
+    return nullptr;
+  }
+  return new btkSidebandTurn{t, use};
+}
+
+bool btk_sideband_read_claimed(btkSidebandTurn* turn, btkSidebandSink* sink, int64_t* placed) {
+  auto* t = static_cast<Tunnel*>(turn->tunnel);
+  Flat flat{sink};
+  const bool ok = sb_read_transfers(t, nullptr, turn->use, &flat);
+  *placed = flat.placed;
+  sb_unclaim(t);
+  btkSockConnection* c = t->connection;
+  t->Release();
+  c->Release();
+  delete turn;
+  return ok;
 }
 
 bool btk_sideband_close_input(btkIStream* stream) {

@@ -67,6 +67,20 @@ btkSockOSubStream* btk_sideband_open_output(btkSockConnection* c, btkSidebandSta
 /// the caller); null for a request that does not parse.
 btkIStream* btk_sideband_open_input(btkSockConnection* c, btkSidebandState*& st, const char* name,
                                     const char* request);
+/// A tunnel's transfer its reader reads on its own thread.
+struct btkSidebandTurn {
+  void* tunnel;
+  int32_t use;
+};
+/// The turn to read the transfer the request names on the calling thread:
+/// its tunnel is connected and has no job queued or running, so the
+/// transfers before it are known to be on the wire and no other reader is
+/// inside. Null otherwise (nothing was done: open the input instead).
+btkSidebandTurn* btk_sideband_claim(btkSidebandState* st, const char* name, const char* request);
+/// Reads the claimed transfer straight into the sink's room and ends the
+/// turn; *placed the bytes placed. Transfers of other uses that come first
+/// go to their own inputs. False when the tunnel failed.
+bool btk_sideband_read_claimed(btkSidebandTurn* turn, btkSidebandSink* sink, int64_t* placed);
 /// Drops the caller's reference of a side-band input; false for another stream.
 bool btk_sideband_close_input(btkIStream* stream);
 /// Sending tunnels of that name waiting for their next transfer.

@@ -751,6 +751,16 @@ int btkSockConnection::OpenIStream(btkIStream** out, const char* name, const cha
   return status;
 }
 
+int btkSockConnection::ReadSideBand(const char* name, const char* request, btkSidebandSink* sink, int64_t* placed) {
+  *placed = 0;
+  Lock();
+  btkSidebandTurn* turn = btk_sideband_claim(sideband_, name, request);
+  Unlock();
+  if (turn == nullptr) return 166;
+  // Outside the lock: the body may take as long as its sender.
+  return btk_sideband_read_claimed(turn, sink, placed) ? 0 : 225;
+}
+
 int btkSockConnection::IdleTunnels(const char* name) {
   Lock();
   int n = btk_sideband_idle(sideband_, name);

@@ -29,6 +29,17 @@ class btkSockConnection;
 class btkSockConnectionPoint;
 struct btkSidebandState;
 
+/// Where a side-band transfer read in place goes.
+class btkSidebandSink {
+ public:
+  /// Room for the next bytes after the placed ones (*room > 0), or null
+  /// when no more is wanted: the rest is read and dropped.
+  virtual char* Room(int64_t placed, int64_t* room) = 0;
+
+ protected:
+  ~btkSidebandSink() = default;
+};
+
 /// One message being written; its last Release sends it.
 class btkSockOSubStream : public btkConnectionImpl::OStream {
  public:
@@ -82,6 +93,12 @@ class btkSockConnection : public btkConnectionImpl {
   /// With a request: the side-band transfer it names, 43 when it cannot be had.
   int OpenIStream(btkIStream** out, const char* name, const char* request);
   void CloseIStream(btkIStream* stream);
+  /// The side-band transfer the request names, read on the calling thread
+  /// straight into the sink's room when its tunnel is idle: no job hands
+  /// it over. 0 with *placed the bytes placed, 225 when the tunnel failed;
+  /// 166 when the tunnel is busy or not connected yet, nothing read
+  /// (OpenIStream then).
+  int ReadSideBand(const char* name, const char* request, btkSidebandSink* sink, int64_t* placed);
 
   /// Drops a use, then fails as every link does.
   void Fail(void* arg) override;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -426,49 +427,69 @@ int32_t ch_get_int(SOCKET s) {
 // the bytes come, never on the announcement; the peer's going ends the
 // channel.
 TEST_F(MtTChannel, ASideBandMessageAnnouncedAtTwoGigabytesTakesMemoryOnlyAsItComes) {
-  btkMsgTChannelImpl *client = nullptr, *server = nullptr;
-  btkMsgPeer* me = nullptr;
-  ASSERT_NO_FATAL_FAILURE(Open("", &client, &server, &me));
-  SOCKET listener = winsock::socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_NE(listener, INVALID_SOCKET);
-  SOCKADDR_IN at{};
-  at.sin_family = AF_INET;
-  at.sin_addr.S_un.S_addr = winsock::htonl(0x7F000001);
-  int length = sizeof at;
-  ASSERT_EQ(winsock::bind(listener, reinterpret_cast<SOCKADDR*>(&at), sizeof at), 0);
-  ASSERT_EQ(winsock::listen(listener, 1), 0);
-  ASSERT_EQ(winsock::getsockname(listener, reinterpret_cast<SOCKADDR*>(&at), &length), 0);
-  const int32_t id = 515151;
-  const std::string request = std::to_string(winsock::ntohs(at.sin_port)) + "|" + std::to_string(id) + "|0";
-
-  zvt::LargestAllocation largest;
-  btkMsgEnvelope* e = ch_envelope(client, "");
-  ASSERT_NE(e, nullptr);
-  e->SetSideBand(request.c_str(), INT32_MAX);
-  ASSERT_EQ(client->SendEnvelope(e), 0);
-  e->Release();
-  // The receiver's tunnel calling is the event; the time-out only guards a hang.
-  winsock::fd_set calling{};
-  calling.fd_count = 1;
-  calling.fd_array[0] = listener;
-  TIMEVAL guard{120, 0};
-  ASSERT_EQ(winsock::select(0, &calling, nullptr, nullptr, &guard), 1) << "the receiver never called";
-  SOCKET tunnel = winsock::accept(listener, nullptr, nullptr);
-  ASSERT_NE(tunnel, INVALID_SOCKET);
-  EXPECT_EQ(ch_get_int(tunnel), id);
-  ch_put_ints(tunnel, {id, 0, INT32_MAX});
-  const std::string some = ch_pattern(5000, 3);
-  winsock::send(tunnel, some.data(), static_cast<int>(some.size()), 0);
-  winsock::closesocket(tunnel);
-  winsock::closesocket(listener);
-  ASSERT_TRUE(zvt::eventually([&] { return server->State() < BTK_COMM_SUCCEEDED; })) << server->StateName();
-  // The first room of a message and the pipe's blocks; nothing near 2 GiB.
-  EXPECT_LT(largest.bytes(), size_t{1} << 20);
-  btkMsgEnvelope* none = nullptr;
-  EXPECT_NE(server->ReceiveEnvelope(&none), 0) << "the message never came whole";
-  client->Release();
-  server->Release();
-  me->Release();
+  // On the tunnel's first transfer (read by its job, which connects it),
+  // and after a whole one (the idle tunnel read by the link's reader).
+  for (const bool after_a_whole_one : {false, true}) {
+    SCOPED_TRACE(after_a_whole_one ? "on an idle tunnel" : "on the first transfer");
+    btkMsgTChannelImpl *client = nullptr, *server = nullptr;
+    btkMsgPeer* me = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Open("", &client, &server, &me));
+    SOCKET listener = winsock::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_NE(listener, INVALID_SOCKET);
+    SOCKADDR_IN at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.S_un.S_addr = winsock::htonl(0x7F000001);
+    int length = sizeof at;
+    ASSERT_EQ(winsock::bind(listener, reinterpret_cast<SOCKADDR*>(&at), sizeof at), 0);
+    ASSERT_EQ(winsock::listen(listener, 1), 0);
+    ASSERT_EQ(winsock::getsockname(listener, reinterpret_cast<SOCKADDR*>(&at), &length), 0);
+    const int32_t id = 515151;
+    const std::string base = std::to_string(winsock::ntohs(at.sin_port)) + "|" + std::to_string(id) + "|";
+    auto announce = [&](int use, int size) {
+      btkMsgEnvelope* e = ch_envelope(client, "");
+      ASSERT_NE(e, nullptr);
+      e->SetSideBand((base + std::to_string(use)).c_str(), size);
+      ASSERT_EQ(client->SendEnvelope(e), 0);
+      e->Release();
+    };
+    const std::string some = ch_pattern(5000, 3);
+    // Watched from the announcement of 2 GiB on.
+    std::optional<zvt::LargestAllocation> largest;
+    if (!after_a_whole_one) largest.emplace();
+    ASSERT_NO_FATAL_FAILURE(announce(0, after_a_whole_one ? static_cast<int>(some.size()) : INT32_MAX));
+    // The receiver's tunnel calling is the event; the time-out only guards a hang.
+    winsock::fd_set calling{};
+    calling.fd_count = 1;
+    calling.fd_array[0] = listener;
+    TIMEVAL guard{120, 0};
+    ASSERT_EQ(winsock::select(0, &calling, nullptr, nullptr, &guard), 1) << "the receiver never called";
+    SOCKET tunnel = winsock::accept(listener, nullptr, nullptr);
+    ASSERT_NE(tunnel, INVALID_SOCKET);
+    EXPECT_EQ(ch_get_int(tunnel), id);
+    ch_put_ints(tunnel, {id});
+    if (after_a_whole_one) {
+      ch_put_ints(tunnel, {0, static_cast<int32_t>(some.size())});
+      winsock::send(tunnel, some.data(), static_cast<int>(some.size()), 0);
+      btkMsgEnvelope* whole = ch_receive(server);
+      ASSERT_NE(whole, nullptr);
+      EXPECT_TRUE(ch_bytes(whole) == some);
+      whole->Release();
+      largest.emplace();
+      ASSERT_NO_FATAL_FAILURE(announce(1, INT32_MAX));
+    }
+    ch_put_ints(tunnel, {after_a_whole_one ? 1 : 0, INT32_MAX});
+    winsock::send(tunnel, some.data(), static_cast<int>(some.size()), 0);
+    winsock::closesocket(tunnel);
+    winsock::closesocket(listener);
+    ASSERT_TRUE(zvt::eventually([&] { return server->State() < BTK_COMM_SUCCEEDED; })) << server->StateName();
+    // The first room of a message and the pipe's blocks; nothing near 2 GiB.
+    EXPECT_LT(largest->bytes(), size_t{1} << 20);
+    btkMsgEnvelope* none = nullptr;
+    EXPECT_NE(server->ReceiveEnvelope(&none), 0) << "the message never came whole";
+    client->Release();
+    server->Release();
+    me->Release();
+  }
 }
 
 TEST_F(MtTChannel, AVNackAbortsTheConnector) {

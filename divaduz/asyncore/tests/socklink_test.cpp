@@ -946,6 +946,125 @@ TEST_F(SockConnections, SidebandWireFromAPlainSocketPeer) {
   Finish(server);
 }
 
+// Room for a transfer read in place: count bytes of a string.
+struct StringRoom final : btkSidebandSink {
+  std::string bytes;
+  explicit StringRoom(size_t count) : bytes(count, '\0') {}
+  char* Room(int64_t placed, int64_t* room) override {
+    if (placed >= static_cast<int64_t>(bytes.size())) return nullptr;
+    *room = static_cast<int64_t>(bytes.size()) - placed;
+    return bytes.data() + placed;
+  }
+};
+
+// A transfer read in place by its reader, up to count bytes; the status of
+// ReadSideBand. A tunnel busy for a moment (a job ending) answers 166 with
+// nothing read, so the read is tried again.
+int read_in_place(btkSockConnection* c, const std::string& request, size_t count, std::string* got) {
+  StringRoom room(count);
+  int64_t placed = 0;
+  int status = 166;
+  zvt::eventually([&] { return (status = c->ReadSideBand("bulk", request.c_str(), &room, &placed)) != 166; });
+  *got = room.bytes.substr(0, static_cast<size_t>(placed));
+  return status;
+}
+
+TEST_F(SockConnections, AnIdleTunnelsBodyIsReadByItsReaderABusyOneKeepsItsOrder) {
+  btkSockConnection *client = nullptr, *server = nullptr;
+  ASSERT_NO_FATAL_FAILURE(Connect(&client, &server));
+  WireSender sender;
+  const int32_t id = 5150;
+  const std::string base = std::to_string(sender.port) + "|" + std::to_string(id) + "|";
+  int64_t placed = -1;
+  StringRoom none(8);
+  EXPECT_EQ(server->ReadSideBand("bulk", (base + "0").c_str(), &none, &placed), 166)
+      << "a tunnel not connected yet is left to its job";
+  EXPECT_EQ(placed, 0);
+  // The first transfer connects the tunnel through its job.
+  std::string first;
+  std::thread reader([&] { first = read_sideband(server, base + "0"); });
+  SOCKET peer = winsock::accept(sender.listener, nullptr, nullptr);
+  ASSERT_NE(peer, INVALID_SOCKET);
+  EXPECT_EQ(get_int(peer), id);
+  put_ints(peer, {id, 0, 3});
+  winsock::send(peer, "one", 3, 0);
+  reader.join();
+  EXPECT_EQ(first, "one");
+
+  // Bodies read on the reader's thread: the tunnel stays in step after each.
+  const std::string big = pattern(300000, 9);
+  struct Case {
+    const char* what;
+    std::vector<std::string> wire;  // ints as decimal text, bodies as "=bytes"
+    size_t count;
+    std::string expected;
+  } cases[] = {
+      {"a body of the length asked", {"1", "300000", "=" + big}, big.size(), big},
+      {"chunks", {"2", "-1", "3", "=abc", "4", "=defg", "0"}, 7, "abcdefg"},
+      {"a longer body: the rest dropped", {"3", "10", "=0123456789"}, 4, "0123"},
+      {"a shorter body: short", {"4", "3", "=xyz"}, 5, "xyz"},
+      {"an empty body", {"5", "0"}, 2, ""},
+  };
+  int32_t use = 1;
+  for (const Case& c : cases) {
+    std::thread wire([&] {
+      for (const std::string& w : c.wire) {
+        if (w[0] == '=') winsock::send(peer, w.data() + 1, static_cast<int>(w.size() - 1), 0);
+        else put_ints(peer, {std::stoi(w)});
+      }
+    });
+    std::string got;
+    EXPECT_EQ(read_in_place(server, base + std::to_string(use++), c.count, &got), 0) << c.what;
+    wire.join();
+    EXPECT_TRUE(got == c.expected) << c.what << ": " << got.size() << " bytes";
+  }
+
+  // A later transfer ahead of the one asked for goes to its own input.
+  put_ints(peer, {7, 5});
+  winsock::send(peer, "later", 5, 0);
+  put_ints(peer, {6, 7});
+  winsock::send(peer, "earlier", 7, 0);
+  std::string got;
+  EXPECT_EQ(read_in_place(server, base + "6", 7, &got), 0);
+  EXPECT_EQ(got, "earlier");
+  EXPECT_EQ(read_sideband(server, base + "7"), "later");
+
+  // A job waiting for its transfer keeps the tunnel: the next one is not
+  // read in place, and both arrive in their own inputs in the wire's order.
+  btkIStream* waiting = nullptr;
+  ASSERT_EQ(server->OpenIStream(&waiting, "bulk", (base + "8").c_str()), 0);
+  placed = -1;
+  EXPECT_EQ(server->ReadSideBand("bulk", (base + "9").c_str(), &none, &placed), 166);
+  EXPECT_EQ(placed, 0);
+  put_ints(peer, {9, 4});
+  winsock::send(peer, "nine", 4, 0);
+  put_ints(peer, {8, 5});
+  winsock::send(peer, "eight", 5, 0);
+  char eight[16] = {};
+  int n = 0;
+  for (int k; n < static_cast<int>(sizeof eight) && (k = waiting->Read(eight + n, sizeof eight - n)) > 0;) n += k;
+  server->CloseIStream(waiting);
+  EXPECT_EQ(std::string(eight, static_cast<size_t>(n)), "eight");
+  // Read ahead by that job: its own input holds it, the reader never reads it in place.
+  placed = -1;
+  EXPECT_EQ(server->ReadSideBand("bulk", (base + "9").c_str(), &none, &placed), 166);
+  EXPECT_EQ(read_sideband(server, base + "9"), "nine");
+  // Idle again: read in place.
+  put_ints(peer, {10, 3});
+  winsock::send(peer, "ten", 3, 0);
+  EXPECT_EQ(read_in_place(server, base + "10", 3, &got), 0);
+  EXPECT_EQ(got, "ten");
+
+  // A peer gone mid-body fails the read.
+  put_ints(peer, {11, 100});
+  winsock::send(peer, "part", 4, 0);
+  winsock::closesocket(peer);
+  EXPECT_EQ(read_in_place(server, base + "11", 100, &got), 225);
+  EXPECT_EQ(got, "part");
+  Finish(client);
+  Finish(server);
+}
+
 TEST_F(SockConnections, AStrayClientOfTheSidebandPortIsDropped) {
   btkSockConnection *client = nullptr, *server = nullptr;
   ASSERT_NO_FATAL_FAILURE(Connect(&client, &server));

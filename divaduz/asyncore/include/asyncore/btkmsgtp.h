@@ -121,6 +121,29 @@ class btkMessage : public virtual btkRefCountable {
   btkMsgBuffer* data_ = nullptr;
 };
 
+/// A message's memory filled in place as its bytes come, grown as ReadFrom
+/// grows it: a size announced and never sent takes no memory.
+class btkMessageFill {
+ public:
+  explicit btkMessageFill(int size) : size_(size) {}
+  ~btkMessageFill();
+  btkMessageFill(const btkMessageFill&) = delete;
+  btkMessageFill& operator=(const btkMessageFill&) = delete;
+  /// Room after the first placed bytes (*room > 0); null once size bytes
+  /// are placed, or when memory is out.
+  uint8_t* Room(int64_t placed, int64_t* room);
+  /// The placed bytes become the message's: 0; 227 when fewer than size
+  /// came, 112 when memory ran out (the message is left as it was).
+  int Finish(btkMessage* message, int64_t placed);
+
+ private:
+  int size_;
+  btkMsgBuffer* buffer_ = nullptr;
+  int64_t held_ = 0;  // bytes extended so far
+  uint8_t* base_ = nullptr;
+  bool out_of_memory_ = false;
+};
+
 /// One endpoint of the transport.
 class btkMsgPeer : public virtual btkRefCountable {
  public:
