@@ -38,6 +38,7 @@
 #include "asyncore/btksocktp.h"
 #include "asyncore/btkthr.h"
 #include "bench_rawsock.h"
+#include "plat/handle.h"
 #include "plat/winsock.h"
 #include "plat/env.h"
 #include "plat/module.h"
@@ -54,6 +55,7 @@ namespace {
 
 void* const kOwn = reinterpret_cast<void*>(intptr_t{2});  // the job pool
 constexpr char kEnd = 'E';  // a one-byte message ends a run
+constexpr char kQuit = 'Q';  // a one-byte message ends the receiving process
 
 template <class F>
 bool wait_until(F done, int ms = 30000) {
@@ -493,6 +495,7 @@ int receive_vc(const char* address) {
     char first = 0;
     const int64_t size = receive_size(v, &waiter, &first, &intact);
     if (size < 0) break;  // the sender is gone
+    if (size == 1 && first == kQuit) break;
     if (size == 1 && first == kEnd) {
       // A message that arrived changed answers no count the sender expects.
       send_bytes(v, intact ? std::to_string(count) : std::string("corrupted"));
@@ -508,6 +511,7 @@ int receive_vc(const char* address) {
 
 btkMsgVChannel* g_v = nullptr;
 InputWaiter g_v_waiter;
+HANDLE g_receiver = nullptr;  // the receiving process
 SOCKET g_raw = INVALID_SOCKET;
 SOCKET g_handoff = INVALID_SOCKET;
 PlainQueue g_to_writer;
@@ -726,6 +730,7 @@ bool sender_setup(std::vector<std::string>* env) {
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
   if (!CreateProcessA(self, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) return false;
+  g_receiver = info.hProcess;
   g_raw = winsock::accept(l, nullptr, nullptr);
   winsock::closesocket(l);
   g_handoff = winsock::accept(handoff_listener, nullptr, nullptr);
@@ -840,6 +845,10 @@ int main(int argc, char** argv) {
   // Ending the raw route ends the receiver's raw side; the rest ends with the process.
   const int64_t none = 0;
   bench_send_all(g_raw, reinterpret_cast<const char*>(&none), sizeof none);
+  // The receiver is told to end and waited for, so that it neither wakes on
+  // these cores nor holds the output open while the next program runs.
+  if (!send_bytes(g_v, std::string(1, kQuit)) || WaitForSingleObject(g_receiver, 30000) != WAIT_OBJECT_0)
+    std::fprintf(stderr, "bench_vchannel: the receiving process did not end\n");
   std::fflush(stdout);  // _Exit flushes nothing
   std::_Exit(small && large && reporter.failed.empty() ? 0 : 1);
 }
