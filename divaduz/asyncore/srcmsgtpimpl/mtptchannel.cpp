@@ -430,7 +430,18 @@ int btkMsgTChannelImpl::WriteEnvelope(btkMsgEnvelope* envelope, btkEvProxyHandle
   thread_local std::vector<btkEvMessage*> written;
   auto let_go = [] {
     btk_mtp_refs::Run together;
-    for (btkEvMessage* m : written) btkEvMessageRelease(m);
+    const size_t n = written.size();
+    for (size_t i = 0; i < n; ++i) {
+      if (i + 1 < n && written[i + 1]->user != nullptr) {
+        // The next envelope's count and its message's, which its release
+        // writes, are asked for while this one goes: both were read here,
+        // written on the sender's thread.
+        auto* e = static_cast<btkMsgEnvelope*>(written[i + 1]->user);
+        __builtin_prefetch(static_cast<btkRefCountable*>(e), 1);
+        if (e->Message() != nullptr) __builtin_prefetch(static_cast<btkRefCountable*>(e->Message()), 1);
+      }
+      btkEvMessageRelease(written[i]);
+    }
     written.clear();
   };
   std::unique_lock<std::mutex> one(write_lock_);
