@@ -286,9 +286,12 @@ void btkEvHandler::Handle(btkEvMessage* m) {
 void btkEvHandler::Dispatch() {
   for (;;) {
     // A message peeked at, or not taken, comes first.
+    // The slot is written only when it held one: posters read the line it
+    // shares with the queue's address, and each write would take it from them.
     btkEvMessage* m = event_.held_back;
-    event_.held_back = nullptr;
-    if (m == nullptr) {
+    if (m != nullptr) {
+      event_.held_back = nullptr;
+    } else {
       btkQueueNode* node = nullptr;
       if (!event_.queue->Pop(&node)) return;
       m = reinterpret_cast<btkEvMessage*>(node);
@@ -325,8 +328,9 @@ btkEvMessage* next_in_frame(btkEvHandler* handler) {
   if (f == nullptr || f->handler != handler) return nullptr;
   EvEventT* e = handler->Event();
   btkEvMessage* m = e->held_back;
-  e->held_back = nullptr;
-  if (m == nullptr) {
+  if (m != nullptr) {
+    e->held_back = nullptr;  // see btkEvHandler::Dispatch
+  } else {
     btkQueueNode* node = nullptr;
     if (!e->queue->Pop(&node)) return nullptr;
     m = reinterpret_cast<btkEvMessage*>(node);
@@ -347,6 +351,17 @@ bool btkEvTakeMessage(btkEvHandler* handler, btkEvMessage** kept) {
   if (m == nullptr) return false;
   if (kept != nullptr) *kept = m;
   else btkEvMessageRelease(m);
+  return true;
+}
+
+bool btkEvTakeMessageIf(btkEvHandler* handler, uint64_t code, void* arg, btkEvMessage** kept) {
+  btkEvMessage* m = next_in_frame(handler);
+  if (m == nullptr) return false;
+  if (m->code != code || m->arg != arg) {
+    handler->Event()->held_back = m;
+    return false;
+  }
+  *kept = m;
   return true;
 }
 

@@ -38,6 +38,9 @@ bool btkMPSCQueueImpl::Pop(btkQueueNode** element) {
     if (next != nullptr) {
       tail_ = next;
       *element = tail;
+      // The next one is asked for while this one is handled, to be written:
+      // its release writes its count.
+      __builtin_prefetch(next, 1);
       return true;
     }
     // A writer has taken the head but not linked its predecessor yet.

@@ -2,13 +2,14 @@
 #include <new>
 
 #include "srcmsgtpimpl/mtpchannelbase.h"
+#include "srcmsgtpimpl/mtprefs.h"
 #include "asyncore/btkthr.h"
 
 namespace {
 
 void chbase_release_message(void* user, void* arg) {
   if (user != nullptr) static_cast<btkMsgEnvelope*>(user)->Release();
-  if (arg != nullptr) static_cast<btkCommObjectImpl*>(arg)->Release();
+  btk_mtp_refs::Release(static_cast<btkCommObjectImpl*>(arg));
 }
 
 void chbase_timeout_fired(btkEvBaseHandler*, int, void* user) {

@@ -8,6 +8,7 @@
 #include "asyncore/btkmsgtp.h"
 #include "srcmsgtpimpl/mtpkept.h"
 #include "srcmsgtpimpl/mtprecord.h"
+#include "srcmsgtpimpl/mtprefs.h"
 
 namespace {
 
@@ -33,8 +34,8 @@ btkMsgEnvelope::btkMsgEnvelope(uint8_t type, bool recoverable)
 
 btkMsgEnvelope::~btkMsgEnvelope() {
   Clear();
-  if (source_ != nullptr) source_->Release();
-  if (destination_ != nullptr) destination_->Release();
+  btk_mtp_refs::Release(source_);
+  btk_mtp_refs::Release(destination_);
 }
 
 bool btkMsgEnvelope::Keep(btkMsgPeer** slot, btkMsgPeer* peer, bool copy) {

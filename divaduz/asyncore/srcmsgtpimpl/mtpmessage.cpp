@@ -12,6 +12,7 @@
 #include "srcmsgtpimpl/mtpidentity.h"
 #include "srcmsgtpimpl/mtpkept.h"
 #include "srcmsgtpimpl/mtprecord.h"
+#include "srcmsgtpimpl/mtprefs.h"
 
 namespace {
 
@@ -386,7 +387,7 @@ btkMessage::btkMessage(btkIStream* in, int size) { ReadFrom(in, size); }
 btkMessage::~btkMessage() { Clear(); }
 
 void btkMessage::Clear() {
-  if (data_ != nullptr) data_->Release();
+  btk_mtp_refs::Release(data_);
   data_ = nullptr;
   size_ = 0;
 }

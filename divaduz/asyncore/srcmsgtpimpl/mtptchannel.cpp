@@ -11,6 +11,7 @@
 #include "baselib/btkserializer.h"
 #include "baselib/btkstream.h"
 #include "srcmsgtpimpl/mtplink.h"
+#include "srcmsgtpimpl/mtprefs.h"
 #include "srcmsgtpimpl/mtpvchannel.h"
 #include "srcmsgtpimpl/mtpvcinst.h"
 #include "srcmsgtpimpl/mtpvconn.h"
@@ -428,7 +429,19 @@ int btkMsgTChannelImpl::WriteEnvelope(btkMsgEnvelope* envelope, btkEvProxyHandle
   // release runs writes again, so the list is this thread's own.
   thread_local std::vector<btkEvMessage*> written;
   auto let_go = [] {
-    for (btkEvMessage* m : written) btkEvMessageRelease(m);
+    btk_mtp_refs::Run together;
+    const size_t n = written.size();
+    for (size_t i = 0; i < n; ++i) {
+      if (i + 1 < n && written[i + 1]->user != nullptr) {
+        // The next envelope's count and its message's, which its release
+        // writes, are asked for while this one goes: both were read here,
+        // written on the sender's thread.
+        auto* e = static_cast<btkMsgEnvelope*>(written[i + 1]->user);
+        __builtin_prefetch(static_cast<btkRefCountable*>(e), 1);
+        if (e->Message() != nullptr) __builtin_prefetch(static_cast<btkRefCountable*>(e->Message()), 1);
+      }
+      btkEvMessageRelease(written[i]);
+    }
     written.clear();
   };
   std::unique_lock<std::mutex> one(write_lock_);
@@ -465,22 +478,21 @@ int btkMsgTChannelImpl::WriteEnvelope(btkMsgEnvelope* envelope, btkEvProxyHandle
   // Data queued right behind goes into the same record, up to a bounded
   // size; any other message ends the run, so nothing is merged with it or
   // overtakes it.
-  while (proxy != nullptr && status == 0) {
-    void *arg = nullptr, *kind = nullptr, *user = nullptr;
-    uint64_t code = 0;
-    if (!btkEvPeekMessage(proxy, &arg, &kind, &user, &code) || code != BTK_MTP_EV_DATA ||
-        arg != static_cast<btkCommObjectImpl*>(this) || user == nullptr)
-      break;
+  btkEvMessage* taken = nullptr;
+  while (proxy != nullptr && status == 0 &&
+         btkEvTakeMessageIf(proxy, BTK_MTP_EV_DATA, static_cast<btkCommObjectImpl*>(this), &taken)) {
     if (size() >= kTchRecordFull) {
       status = send();
       let_go();  // a sender that keeps up holds no more than a record's worth
-      if (status != 0) break;
-      if (!start()) return BTK_MTP_E_NO_MEMORY;
+      if (status != 0 || !start()) {
+        // Not written: it waits for the next dispatch, as it came.
+        proxy->Event()->held_back = taken;
+        if (status != 0) break;
+        return BTK_MTP_E_NO_MEMORY;
+      }
     }
-    btkEvMessage* taken = nullptr;
-    btkEvTakeMessage(proxy, &taken);
     written.push_back(taken);  // holds the envelope until its record is out
-    status = WriteInto(static_cast<btkMsgEnvelope*>(user));
+    if (taken->user != nullptr) status = WriteInto(static_cast<btkMsgEnvelope*>(taken->user));
   }
   const int sent = send();
   one.unlock();

@@ -28,6 +28,7 @@
 #include "srcmsgtpimpl/mtpchannelbase.h"
 #include "srcmsgtpimpl/mtpidentity.h"
 #include "srcmsgtpimpl/mtprecord.h"
+#include "srcmsgtpimpl/mtprefs.h"
 #include "testkit/child.h"
 #include "testkit/env.h"
 #include "testkit/eventually.h"
@@ -451,6 +452,50 @@ TEST_F(MtEnvelope, ChannelReaderSharesOnlyAPeerOfTheSameBytes) {
   EXPECT_EQ(got[3]->Source()->ConnectionPointCount(), 1);
   for (btkMsgEnvelope* e : got) e->Release();
   for (btkMsgPeer* p : {a, b, c}) p->Release();
+}
+
+// Releases held in a run, nested or not, are all done when the outermost
+// ends; a run holding more objects than it has room for does some early,
+// and releases that a last release brings about are done too.
+struct MtRefProbe : btkRefCountable {
+  MtRefProbe(int* gone, btkRefCountable* next) : gone_(gone), next_(next) {}
+  ~MtRefProbe() override {
+    ++*gone_;
+    btk_mtp_refs::Release(next_);
+  }
+  int* gone_;
+  btkRefCountable* next_;
+};
+
+TEST(MtRefs, CountsAreRightWhenTheOutermostRunEnds) {
+  for (int objects : {1, 3, 8, 9, 20}) {
+    int gone = 0;
+    std::vector<MtRefProbe*> kept, dropped;
+    for (int i = 0; i < objects; ++i) {
+      kept.push_back(new MtRefProbe(&gone, nullptr));
+      // Its last release lets go of one more object.
+      dropped.push_back(new MtRefProbe(&gone, new MtRefProbe(&gone, nullptr)));
+    }
+    for (MtRefProbe* p : kept) {
+      p->AddRef();
+      p->AddRef();
+    }
+    {
+      btk_mtp_refs::Run outer;
+      btk_mtp_refs::Release(kept.front());
+      {
+        btk_mtp_refs::Run inner;
+        for (MtRefProbe* p : kept) btk_mtp_refs::Release(p);
+        for (MtRefProbe* p : dropped) btk_mtp_refs::Release(p);
+      }
+    }
+    EXPECT_EQ(gone, 2 * objects) << objects << " objects";
+    for (MtRefProbe* p : kept) {
+      const LONG left = p == kept.front() ? 1 : 2;
+      EXPECT_EQ(p->RefCount(), left) << objects << " objects";
+      for (LONG n = 0; n < left; ++n) p->Release();
+    }
+  }
 }
 
 // A message's bytes start in its buffer and move out as it grows.

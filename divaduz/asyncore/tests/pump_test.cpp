@@ -491,6 +491,64 @@ TEST(Pumps, TakeAndPeekServeTheFilterBeingDispatched) {
   h->Release();
 }
 
+// A take with a code and source: the next message goes when both match, and
+// any other stays for the dispatch, in its place.
+struct TakeIfLog {
+  int source_a = 0, source_b = 0;
+  std::vector<std::string> seen;
+  std::vector<bool> answers;
+  std::vector<uint64_t> taken;
+  int released = 0;
+};
+void take_if_released(void* user, void*) { ++static_cast<TakeIfLog*>(user)->released; }
+
+void take_if_filter(btkEvHandler* h, int, uint32_t code, uint32_t, void*, void*, void* entry_user) {
+  auto* log = static_cast<TakeIfLog*>(entry_user);
+  log->seen.push_back("filter " + std::to_string(code));
+  if (code != 10) return;
+  const struct {
+    uint64_t code;
+    void* source;
+  } asks[] = {
+      {11, &log->source_a},  // the next one: taken
+      {11, &log->source_a},  // the next is 12: kept back
+      {12, &log->source_b},  // 12 from another source: still kept back
+      {12, &log->source_a},  // the one kept back, now asked for: taken
+      {13, &log->source_a},  // 13 is outside the filter's range: kept back
+  };
+  for (const auto& ask : asks) {
+    btkEvMessage* kept = nullptr;
+    log->answers.push_back(btkEvTakeMessageIf(h, ask.code, ask.source, &kept));
+    if (kept == nullptr) continue;
+    log->taken.push_back(kept->code);
+    btkEvMessageRelease(kept);
+  }
+}
+
+TEST(Pumps, TakeIfTakesOnlyTheAskedMessageAndKeepsTheOrder) {
+  PumpHolder p;
+  TakeIfLog log;
+  btkEvHandler* h = nullptr;
+  ASSERT_TRUE(btkEvHandlerCreate(&h, nullptr, nullptr, nullptr, btkEvModeOption(0), true));
+  ASSERT_TRUE(btkEvBindPump(h, p.pump));
+  ASSERT_EQ(btkEvFilterAdd(h, 10, 12, nullptr, take_if_filter, &log, nullptr), 0);
+  ASSERT_EQ(btkEvFilterAdd(h, 13, 13, nullptr, take_if_filter, &log, nullptr), 0);
+  for (uint32_t code : {10u, 11u, 12u, 13u})
+    ASSERT_TRUE(btkEvPost(h, nullptr, code, 0, &log, take_if_released, 0, &log.source_a));
+  btkEvMessage* none = nullptr;
+  EXPECT_FALSE(btkEvTakeMessageIf(h, 10, &log.source_a, &none)) << "outside a dispatch";
+  EXPECT_EQ(p.pump->Loop(0), -2);
+  const std::vector<bool> answers = {true, false, false, true, false};
+  EXPECT_EQ(log.answers, answers);
+  const std::vector<uint64_t> taken = {11, 12};
+  EXPECT_EQ(log.taken, taken);
+  const std::vector<std::string> seen = {"filter 10", "filter 13"};
+  EXPECT_EQ(log.seen, seen) << "the message kept back comes next, once";
+  EXPECT_EQ(log.released, 4);
+  EXPECT_EQ(btkEvUseCount(h), 1);
+  h->Release();
+}
+
 struct PassiveSeen {
   int count = 0;
   DWORD thread = 0;

@@ -901,6 +901,53 @@ TEST_F(MtVConnProtocol, SendsOfOneEndFromTwoThreadsArriveInOrderAndAreLetGo) {
   svc->Release();
 }
 
+// Envelopes the sender lets go of at once are let go by the carrier's
+// writer, which drops what they share (one data buffer, the two peers, the
+// carrier each message named) together per record: once everything is
+// across, nothing of it is held any more.
+TEST_F(MtVConnProtocol, WrittenEnvelopesLetGoOfWhatTheyShare) {
+  constexpr uint32_t kCount = 3000;
+  btkMsgPeer* svc = vc_peer("vcp-shared", "srvinst");
+  VcAcceptEvents served;
+  btkChannelAcceptorImpl* a = Serve(svc, &served);
+  VcRequester requester;
+  btkMsgPeer* asker = OpenVirtual("vcp-sharer", svc, requester);
+  ASSERT_NE(asker, nullptr);
+  btkLinkImpl* made = nullptr;
+  ASSERT_TRUE(zvt::eventually([&] { return a->AcceptChannel(&made) == 0; }));
+  auto* end = static_cast<btkMsgVChannel*>(made);
+  const std::string payload = vc_payload(7);
+  auto* data = new btkMsgBuffer();
+  ASSERT_TRUE(data->Append(payload.data(), static_cast<int>(payload.size())));
+  btkMsgPeer* peers[] = {end->GetLocalPeer(), end->GetRemotePeer()};
+  btkCommObjectImpl* carrier = server_;  // the link the connection was accepted over
+  const auto count_of = [](btkRefCountable* o) { return o->RefCount(); };
+  const LONG before[] = {count_of(peers[0]), count_of(peers[1]), count_of(carrier)};
+  for (uint32_t i = 0; i < kCount; ++i) {
+    auto* e = new btkMsgEnvelope();
+    auto* m = new btkMessage();
+    ASSERT_EQ(m->SetData(data, -1), 0);
+    e->SetMessage(m);
+    m->Release();
+    ASSERT_EQ(end->SendEnvelope(e), 0);
+    e->Release();
+  }
+  const std::vector<std::string> got = requester.recorder->Data(kCount);
+  ASSERT_EQ(got.size(), static_cast<size_t>(kCount));
+  for (const std::string& bytes : got) ASSERT_TRUE(bytes == payload);
+  EXPECT_TRUE(zvt::eventually([&] { return data->RefCount() == 1; })) << data->RefCount();
+  EXPECT_TRUE(zvt::eventually([&] {
+    return count_of(peers[0]) == before[0] && count_of(peers[1]) == before[1] && count_of(carrier) == before[2];
+  })) << count_of(peers[0]) << " " << count_of(peers[1]) << " " << count_of(carrier);
+  data->Release();
+  EXPECT_EQ(end->Close(), 0);
+  vc_drop(end);
+  asker->Release();
+  a->Cancel();
+  vc_drop(a);
+  svc->Release();
+}
+
 namespace {
 
 // Counts what a T-channel is told has arrived.

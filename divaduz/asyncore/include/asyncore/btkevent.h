@@ -246,6 +246,10 @@ bool btkEvPost(btkEvHandler* handler, btkEvMessage* message, uint32_t code_low, 
 /// the message holds.
 bool btkEvTakeMessage(btkEvHandler* handler, btkEvMessage** kept = nullptr);
 bool btkEvPeekMessage(btkEvHandler* handler, void** arg, void** kind, void** user, uint64_t* code = nullptr);
+/// A peek and a take in one: the next message goes to kept (the caller
+/// releases it) when it fits as above and has this code and source; any
+/// other is kept back as a peek leaves it, and the answer is false.
+bool btkEvTakeMessageIf(btkEvHandler* handler, uint64_t code, void* arg, btkEvMessage** kept);
 
 /// Runs a due event's dispatch on the calling thread (the pool and the
 /// event's own threads call it).

@@ -198,6 +198,10 @@ class btkMsgPeer : public virtual btkRefCountable {
   uint8_t id_[16] = {};
   int32_t name_offset_ = -1;
   bool id_computed_ = false;
+  // Keeps the count (in the virtual base, placed after this) off the line
+  // of the fields above: envelopes on several threads share a peer, and
+  // each count change would take the line from a thread writing its record.
+  char count_apart_[64] = {};
 };
 
 /// Control types of class-1 envelopes.
