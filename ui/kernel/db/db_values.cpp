@@ -158,6 +158,8 @@ void db_refresh_stale(DBHandle key, int number) {
   }
 }
 
+bool db_stale_any() { return !g_stale.empty(); }
+
 void db_forget_stale(DBHandle key) {
   std::erase_if(g_stale, [key](const db_stale& s) { return s.key == key; });
 }
