@@ -1,6 +1,7 @@
 // Blits: pattern, copy, stretch, masked copy, DIB rows and alpha blending.
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include <emmintrin.h>
@@ -45,6 +46,27 @@ struct Blit {
   long long mx = 0, my = 0;
 };
 
+// The destination rectangle within the context's clip when that clip is a
+// single rectangle (or nothing): most blits go to a plain memory picture or a
+// window reached whole, and need no region made and combined.
+bool single_clip(const Dc& d, const Surface& ds, const RECT& dst, RECT& out) {
+  if ((!d.memory && d.vis.rects.size() > 1) || (d.st.has_clip && d.st.clip.rects.size() > 1)) return false;
+  RECT r{std::max(dst.left, -d.offset.x), std::max(dst.top, -d.offset.y), std::min(dst.right, ds.width - d.offset.x),
+         std::min(dst.bottom, ds.height - d.offset.y)};
+  const auto within = [&r](const rgn::Region& g) {
+    if (g.rects.empty()) {
+      r = RECT{};
+      return;
+    }
+    const RECT& q = g.rects[0];
+    r = RECT{std::max(r.left, q.left), std::max(r.top, q.top), std::min(r.right, q.right), std::min(r.bottom, q.bottom)};
+  };
+  if (!d.memory) within(d.vis);
+  if (d.st.has_clip) within(d.st.clip);
+  out = r;
+  return true;
+}
+
 // Does the blit onto the context; false when the source area leaves the source.
 bool run(Dc& d, const Blit& b) {
   const Surface ds = surface_of(d);
@@ -57,8 +79,17 @@ bool run(Dc& d, const Blit& b) {
     return false;
   Fill pat;
   if (need_pat && !fill_of_brush(d, d.st.brush, pat)) return true;  // a null brush paints nothing
-  const rgn::Region area = rgn::combine(rgn::from_rect(b.dst), effective_clip(d), rgn::Op::And);
-  if (area.empty()) return true;
+  RECT one{};
+  rgn::Region clipped;
+  std::span<const RECT> area;
+  if (single_clip(d, ds, b.dst, one)) {
+    if (one.left >= one.right || one.top >= one.bottom) return true;
+    area = std::span<const RECT>(&one, 1);
+  } else {
+    clipped = rgn::combine(rgn::from_rect(b.dst), effective_clip(d), rgn::Op::And);
+    if (clipped.empty()) return true;
+    area = clipped.rects;
+  }
   const long long w = b.dst.right - b.dst.left, h = b.dst.bottom - b.dst.top;
   const bool dst_mono = mono_target(d);
   // A source on the same picture is read from a copy.
@@ -75,7 +106,7 @@ bool run(Dc& d, const Blit& b) {
   const bool stretched = w != b.sw || h != b.sh || b.mirror_x || b.mirror_y;
   const bool plain_copy = need_src && fore == 0xCC && b.mask == nullptr && !stretched && !b.src->mono && !dst_mono;
   if (need_src && plain_copy) {
-    for (const RECT& r : area.rects)
+    for (const RECT& r : area)
       for (LONG y = r.top; y < r.bottom; ++y)
         std::memcpy(ds.row(y + d.offset.y) + r.left + d.offset.x,
                     ss.row(static_cast<int>(b.sy + y - b.dst.top)) + b.sx + (r.left - b.dst.left),
@@ -95,7 +126,7 @@ bool run(Dc& d, const Blit& b) {
       rest += part;
       if (rest >= den) ++ix, rest -= den;
     }
-    for (const RECT& r : area.rects) {
+    for (const RECT& r : area) {
       const uint32_t* done = nullptr;  // the last row made, and from which source row
       long long done_iy = -1;
       for (LONG y = r.top; y < r.bottom; ++y) {
@@ -117,7 +148,7 @@ bool run(Dc& d, const Blit& b) {
     return true;
   }
   const uint32_t text = to_pixel(d.st.text), bk = to_pixel(d.st.bk);
-  for (const RECT& r : area.rects)
+  for (const RECT& r : area)
     for (LONG y = r.top; y < r.bottom; ++y) {
       uint32_t* drow = ds.row(y + d.offset.y) + d.offset.x;
       const long long oy = y - b.dst.top;

@@ -584,6 +584,53 @@ TEST(GdiRaster, StretchedCopiesSampleAsEveryOtherOperation) {
   }
 }
 
+// Copies reach exactly the pixels inside the destination, the picture and
+// the clip, whatever the clip's shape: none, one rectangle, empty, two
+// rectangles, reaching past the picture, and with the window origin moved.
+TEST(GdiRaster, CopiesLandOnlyInsideTheClip) {
+  Canvas s(6, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x) s.at(x, y) = 0xFF000000u | static_cast<uint32_t>(y * 16 + x + 1);
+  enum Clip { kNoClip, kOneRect, kEmptyClip, kTwoRects, kPastPicture };
+  const struct {
+    Clip clip;
+    int origin;  // window origin, both axes
+    int w, h;    // destination size at (2, 1); 6 x 4 is a plain copy
+  } cases[] = {{kNoClip, 0, 6, 4}, {kOneRect, 0, 6, 4}, {kEmptyClip, 0, 6, 4}, {kTwoRects, 0, 6, 4}, {kPastPicture, 0, 6, 4},
+               {kOneRect, 0, 11, 9}, {kTwoRects, 0, 11, 9}, {kPastPicture, 0, 13, 7}, {kOneRect, 2, 6, 4}, {kTwoRects, -1, 11, 9}};
+  for (const auto& c : cases) {
+    Canvas d(12, 10, 0);
+    HRGN clip = nullptr;
+    switch (c.clip) {
+      case kNoClip: break;
+      case kOneRect: clip = CreateRectRgn(3, 2, 9, 6); break;
+      case kEmptyClip: clip = CreateRectRgn(0, 0, 0, 0); break;
+      case kTwoRects: {
+        clip = CreateRectRgn(0, 0, 4, 3);
+        HRGN other = CreateRectRgn(6, 4, 12, 10);
+        CombineRgn(clip, clip, other, RGN_OR);
+        DeleteObject(other);
+        break;
+      }
+      case kPastPicture: clip = CreateRectRgn(5, 3, 40, 40); break;
+    }
+    if (clip != nullptr) SelectClipRgn(d.dc, clip);
+    SetWindowOrgEx(d.dc, c.origin, c.origin, nullptr);
+    ASSERT_TRUE(StretchBlt(d.dc, 2, 1, c.w, c.h, s.dc, 0, 0, 6, 4, SRCCOPY));
+    const std::string what = std::to_string(c.clip) + " origin " + std::to_string(c.origin) + " " +
+                             std::to_string(c.w) + "x" + std::to_string(c.h);
+    for (int y = 0; y < d.h; ++y)
+      for (int x = 0; x < d.w; ++x) {
+        // Device pixel (x, y) is logical (x + origin, y + origin); the clip is in device pixels.
+        const int lx = x + c.origin, ly = y + c.origin;
+        const bool in_dst = lx >= 2 && lx < 2 + c.w && ly >= 1 && ly < 1 + c.h;
+        const bool in_clip = clip == nullptr || PtInRegion(clip, x, y) != FALSE;
+        EXPECT_EQ(d.at(x, y) != 0, in_dst && in_clip) << what << " at " << x << "," << y;
+      }
+    if (clip != nullptr) DeleteObject(clip);
+  }
+}
+
 // ---- Alpha
 
 TEST(GdiAlpha, SectionsStartZeroedAndDrawingKeepsAlpha) {

@@ -27,7 +27,7 @@
 namespace comp {
 
 bool has(DBHandle c, int id) { return c != DB_HANDLE_ERROR && db_value_by_name(c, id) != DB_HANDLE_ERROR; }
-int get(DBHandle c, int id, int fallback) { return has(c, id) ? _ui_attr_retrieve_int(c, id) : fallback; }
+int get(DBHandle c, int id, int fallback) { return _ui_attr_retrieve_int_or(c, id, fallback); }
 int put(DBHandle c, int id, intptr_t value) {
   if (!has(c, id)) return -1;
   return _ui_attr_modify_int(c, id, reinterpret_cast<const void*>(value));

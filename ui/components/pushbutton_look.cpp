@@ -30,6 +30,36 @@ namespace {
 
 int part(const char* name) { return _ui_style_part_by_name(name); }
 
+// The parts drawing asks about on every draw, by id: the ids are fixed for a
+// style layer, so they are asked for once and again only when another layer
+// answers.
+enum named_part {
+  kPushButton, kDefaultButton, kToolButton, kSplitButton, kSplitDefaultButton, kSplitToolButton, kMenuButton,
+  kTitle, kMaxTitle, kInactiveTitle, kInactiveMaxTitle,
+  kTitleBar, kMaxTitleBar, kInactiveTitleBar, kInactiveMaxTitleBar,
+  kMinButtonLeft, kMaxButtonLeft, kRestoreButtonLeft, kCloseButtonLeft, kHelpButtonLeft,
+  kInactiveMinButtonLeft, kInactiveMaxButtonLeft, kInactiveRestoreButtonLeft, kInactiveCloseButtonLeft,
+  kInactiveHelpButtonLeft, kNamedParts
+};
+constexpr const char* kPartNames[kNamedParts] = {
+    "PushButton", "DefaultButton", "ToolButton", "SplitButton", "SplitDefaultButton", "SplitToolButton", "MenuButton",
+    "Title", "MaxTitle", "InactiveTitle", "InactiveMaxTitle",
+    "TitleBar", "MaxTitleBar", "InactiveTitleBar", "InactiveMaxTitleBar",
+    "MinButtonLeft", "MaxButtonLeft", "RestoreButtonLeft", "CloseButtonLeft", "HelpButtonLeft",
+    "InactiveMinButtonLeft", "InactiveMaxButtonLeft", "InactiveRestoreButtonLeft", "InactiveCloseButtonLeft",
+    "InactiveHelpButtonLeft"};
+
+int part(named_part which) {
+  static int ids[kNamedParts];
+  static decltype(ui_styles_upcalls::_ui_style_part_by_name) asked = nullptr;
+  const auto now = ui_styles_upcalls_current()._ui_style_part_by_name;
+  if (now != asked) {
+    for (int i = 0; i < kNamedParts; ++i) ids[i] = _ui_style_part_by_name(kPartNames[i]);
+    asked = now;
+  }
+  return ids[which];
+}
+
 // The title-bar parts by SystemFunction code: active, maximised.
 struct title_row {
   int code;
@@ -54,18 +84,18 @@ int title_part(int code) {
   return -1;
 }
 
-bool is_one_of(int p, std::initializer_list<const char*> names) {
-  for (const char* n : names) {
+bool is_one_of(int p, std::initializer_list<named_part> names) {
+  for (const named_part n : names) {
     if (p == part(n)) return true;
   }
   return false;
 }
 
-bool title_bar_part(int p) { return is_one_of(p, {"TitleBar", "MaxTitleBar", "InactiveTitleBar", "InactiveMaxTitleBar"}); }
+bool title_bar_part(int p) { return is_one_of(p, {kTitleBar, kMaxTitleBar, kInactiveTitleBar, kInactiveMaxTitleBar}); }
 bool left_part(int p) {
-  return is_one_of(p, {"MinButtonLeft", "MaxButtonLeft", "RestoreButtonLeft", "CloseButtonLeft", "HelpButtonLeft",
-                       "InactiveMinButtonLeft", "InactiveMaxButtonLeft", "InactiveRestoreButtonLeft",
-                       "InactiveCloseButtonLeft", "InactiveHelpButtonLeft"});
+  return is_one_of(p, {kMinButtonLeft, kMaxButtonLeft, kRestoreButtonLeft, kCloseButtonLeft, kHelpButtonLeft,
+                       kInactiveMinButtonLeft, kInactiveMaxButtonLeft, kInactiveRestoreButtonLeft,
+                       kInactiveCloseButtonLeft, kInactiveHelpButtonLeft});
 }
 
 using comp::flyout_of;
@@ -93,17 +123,15 @@ int pushbtn_style_part(DBHandle c) {
   if (const int code = get(c, UI_system_function_Attr); code != 0) {
     if (const int p = title_part(code); p != -1) return p;
   }
-  const char* name = "PushButton";
-  if (pushbtn_in_menu(c)) return part("MenuButton");
+  named_part name = kPushButton;
+  if (pushbtn_in_menu(c)) return part(kMenuButton);
   if (pushbtn_is_default(c)) {
-    name = "DefaultButton";
+    name = kDefaultButton;
   } else if (const int style = get(c, UI_button_style_Attr); style == 3 || style == 4) {
-    name = "ToolButton";
+    name = kToolButton;
   }
   if (flyout_of(c) != DB_HANDLE_ERROR) {
-    name = std::strcmp(name, "PushButton") == 0      ? "SplitButton"
-           : std::strcmp(name, "DefaultButton") == 0 ? "SplitDefaultButton"
-                                                     : "SplitToolButton";
+    name = name == kPushButton ? kSplitButton : name == kDefaultButton ? kSplitDefaultButton : kSplitToolButton;
   }
   return part(name);
 }
@@ -141,13 +169,13 @@ int pushbtn_describe(DBHandle c, const pushbtn_look& look, ui_caption_t* cap) {
   } else {
     p = pushbtn_style_part(c);
     const int sid = get(c, UI_style_id_Attr);
-    if (p == part("MaxTitle") && _ui_style_defines_part(sid, p, kNormal) == 0) p = part("Title");
-    if (p == part("InactiveMaxTitle") && _ui_style_defines_part(sid, p, kNormal) == 0) p = part("InactiveTitle");
+    if (p == part(kMaxTitle) && _ui_style_defines_part(sid, p, kNormal) == 0) p = part(kTitle);
+    if (p == part(kInactiveMaxTitle) && _ui_style_defines_part(sid, p, kNormal) == 0) p = part(kInactiveTitle);
     if (!title_bar_part(p)) flags |= 1;
     int margins_of = p;
     if (style == 3) {
-      if (p == part("PushButton") || p == part("DefaultButton")) margins_of = part("ToolButton");
-      if (p == part("SplitButton") || p == part("SplitDefaultButton")) margins_of = part("SplitToolButton");
+      if (p == part(kPushButton) || p == part(kDefaultButton)) margins_of = part(kToolButton);
+      if (p == part(kSplitButton) || p == part(kSplitDefaultButton)) margins_of = part(kSplitToolButton);
     }
     _ui_style_get_margins(sid, margins_of, cap->margins);
     if (style == 2) {
@@ -181,13 +209,13 @@ int pushbtn_describe(DBHandle c, const pushbtn_look& look, ui_caption_t* cap) {
     } else if (look.hover != 0 && ((focus & 2) != 0 || !focus_follows_pointer(c))) {
       state = kHot;
     } else if (look.highlight != 0) {
-      state = p == part("ToolButton")                                                            ? kHot
-              : is_one_of(p, {"SplitButton", "SplitDefaultButton", "SplitToolButton"}) || left_part(p) ? kHover
+      state = p == part(kToolButton)                                                            ? kHot
+              : is_one_of(p, {kSplitButton, kSplitDefaultButton, kSplitToolButton}) || left_part(p) ? kHover
                                                                                                       : kPressed;
     } else if ((focus & 2) != 0) {
       state = _ui_comp_draw_state(c, get(c, UI_style_id_Attr), p);
     }
-    if (p == part("ToolButton") || p == part("SplitToolButton")) focus &= ~2;
+    if (p == part(kToolButton) || p == part(kSplitToolButton)) focus &= ~2;
   }
   cap->state = state;
   if (get(c, UI_truncate_label_Attr, 1) == 0) flags |= 0x20;
@@ -228,7 +256,7 @@ void draw_look(DBHandle c, const pushbtn_look& look, ui_gc_t* gc, const int* rec
     const int origin[2] = {rect[0], rect[1]};
     _ui_krn_parent_draw_background(c, rect, nullptr, origin, gc);
   }
-  const bool title = is_one_of(cap.part, {"Title", "MaxTitle", "InactiveTitle", "InactiveMaxTitle"});
+  const bool title = is_one_of(cap.part, {kTitle, kMaxTitle, kInactiveTitle, kInactiveMaxTitle});
   int code = cap.alignment_code;
   while (code > 999) code /= 10;
   if (title && (flags & 8) == 0 && code == 551) {
@@ -261,8 +289,8 @@ void remember(DBHandle c, const pushbtn_look& look) {
 // state it drew (plus 128 for SplitButton).
 void tell_flyout(DBHandle c, const pushbtn_look& look) {
   const int p = pushbtn_style_part(c);
-  const bool split = p == part("SplitButton");
-  if (!split && p != part("SplitToolButton")) return;
+  const bool split = p == part(kSplitButton);
+  if (!split && p != part(kSplitToolButton)) return;
   const DBHandle flyout = flyout_of(c);
   const DBHandle bar = parent_of(c);
   const char* shown = comp::text(bar, UI_item_visible_Attr);

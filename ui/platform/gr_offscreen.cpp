@@ -152,6 +152,9 @@ HRGN grx_buffer_clip(HWND window, HWND top, const gdi_section& buffer, bool keep
 
 constexpr int kTransitions = 256;
 ui_transition_t g_transitions[kTransitions];
+// Records in use: every buffered close looks for a transition of its area,
+// and with none running the table need not be searched.
+int g_in_use = 0;
 int g_current = -1;
 int g_hint = 0;
 
@@ -163,6 +166,7 @@ int grx_fade_frame(int alpha, void* record) {
 bool grx_is_picture(const ui_gc_t* gc) { return gc != nullptr && gc->saved_dc == gc; }
 
 void grx_free_record(ui_transition_t* r) {
+  if (r->in_use != 0) --g_in_use;
   _ui_animation_stop(static_cast<ui_animation_t*>(r->tween));
   r->tween = nullptr;
   if ((r->frame.flags & UI_GC_OWNS_BITMAP) != 0) _ui_gr_destroy_offscreen(&r->frame);
@@ -348,7 +352,7 @@ int grx_set_window_alpha(HWND window, int alpha) {
 // ---- Transitions ------------------------------------------------------------------------
 
 ui_transition_t* grx_find_transition(HWND window, const ui_rect_t& area) {
-  if (window == nullptr) return nullptr;
+  if (window == nullptr || g_in_use == 0) return nullptr;
   for (ui_transition_t& r : g_transitions) {
     if (r.in_use != 0 && grx_window_of(&r) == window && grx_same_area(r.area, area)) return &r;
   }
@@ -405,6 +409,7 @@ int _ui_gr_begin_animation(ui_gc_t* window_gc, const ui_rect_t* area, const ui_r
   ui_transition_t& r = g_transitions[index];
   r = ui_transition_t{};
   r.in_use = 1;
+  ++g_in_use;
   r.area = a;
   r.duration = ms;
   r.area_region = _ui_gr_create_rect_region(&a);

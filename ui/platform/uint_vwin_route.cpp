@@ -2,6 +2,8 @@
 // the child a host's message is for, and the host's filter that paints,
 // erases and routes input, focus, capture and crossing to the children.
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "plat/gdi.h"
 #include "plat/nonclient.h"
@@ -165,6 +167,28 @@ int crossing_from_outside(HWND host, ui_vwin_list_t* list, UINT message, WPARAM 
   return 1;
 }
 
+// Rectangles, overlapping or not, as one region.
+HRGN region_of(const std::vector<RECT>& rects) {
+  std::vector<unsigned char> data(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));
+  RGNDATAHEADER header{};
+  header.dwSize = sizeof header;
+  header.iType = RDH_RECTANGLES;
+  header.nCount = static_cast<DWORD>(rects.size());
+  header.nRgnSize = static_cast<DWORD>(rects.size() * sizeof(RECT));
+  std::memcpy(data.data(), &header, sizeof header);
+  if (!rects.empty()) std::memcpy(data.data() + sizeof header, rects.data(), rects.size() * sizeof(RECT));
+  HRGN made = ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), reinterpret_cast<const RGNDATA*>(data.data()));
+  if (made != nullptr) return made;
+  made = CreateRectRgn(0, 0, 0, 0);
+  HRGN one = CreateRectRgn(0, 0, 0, 0);
+  for (const RECT& r : rects) {
+    SetRectRgn(one, r.left, r.top, r.right, r.bottom);
+    CombineRgn(made, made, one, RGN_OR);
+  }
+  DeleteObject(one);
+  return made;
+}
+
 void paint(HWND host, ui_vwin_list_t* list, LRESULT* result) {
   PAINTSTRUCT ps{};
   HRGN update = CreateRectRgn(0, 0, 0, 0);
@@ -175,10 +199,15 @@ void paint(HWND host, ui_vwin_list_t* list, LRESULT* result) {
     LPtoDP(dc, &p, 1);
     return p;
   }();
-  HRGN covered = CreateRectRgn(0, 0, 0, 0);
   HRGN clip = CreateRectRgn(0, 0, 0, 0);
+  // What the children painted leaves the host's update region: the update
+  // less each painted child's rectangle (a clean child's clip being its
+  // rectangle within the update). Gathered and made one region at the end:
+  // a union per child grows quadratically with the children.
+  std::vector<RECT> painted;
   // A copy: a child's procedure may change the list.
   const std::vector<ui_vwin_t*> children = list->children;
+  painted.reserve(children.size());
   for (ui_vwin_t* child : children) {
     if (_uint_vwin_record(uvw_handle(child)) == nullptr || child->shown == 0) continue;
     const bool touching = RectInRegion(update, &child->rect) != FALSE;
@@ -189,11 +218,12 @@ void paint(HWND host, ui_vwin_list_t* list, LRESULT* result) {
     } else {
       CombineRgn(clip, clip, update, RGN_AND);
     }
-    CombineRgn(covered, covered, clip, RGN_OR);
+    painted.push_back(child->rect);
     OffsetRgn(clip, origin.x, origin.y);
     SelectClipRgn(dc, clip);
     child->proc(uvw_handle(child), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
   }
+  HRGN covered = region_of(painted);
   if (CombineRgn(update, update, covered, RGN_DIFF) != NULLREGION) {
     OffsetRgn(update, origin.x, origin.y);
     SelectClipRgn(dc, update);

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -151,13 +152,56 @@ const char* _ui_style_part_name(int part) {
   return part_names_by_id()[part];
 }
 
+namespace {
+
+// FNV-1a over the name folded to lower case (ASCII, as strcasecmp in the C locale).
+uint32_t folded_hash(const char* name) {
+  uint32_t h = 2166136261u;
+  for (const char* p = name; *p != '\0'; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    h = (h ^ (c >= 'A' && c <= 'Z' ? c + 32u : c)) * 16777619u;
+  }
+  return h;
+}
+
+// Drawing code asks for parts by name on every draw: the names in an
+// open-addressed table, each slot a row of part_rows() plus one (0 empty).
+// Of names equal but for case the first in sorted order answers, as a
+// binary search over the rows finds it.
+struct part_index {
+  std::vector<uint16_t> slots;
+  uint32_t mask = 0;
+  part_index() {
+    const auto& rows = part_rows();
+    size_t size = 16;
+    while (size < rows.size() * 2) size *= 2;
+    slots.assign(size, 0);
+    mask = static_cast<uint32_t>(size - 1);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      uint32_t at = folded_hash(rows[i].name.c_str()) & mask;
+      bool taken = false;
+      for (; slots[at] != 0; at = (at + 1) & mask) {
+        if (strcasecmp(rows[slots[at] - 1].name.c_str(), rows[i].name.c_str()) == 0) {
+          taken = true;
+          break;
+        }
+      }
+      if (!taken) slots[at] = static_cast<uint16_t>(i + 1);
+    }
+  }
+};
+
+}  // namespace
+
 int uis_part_by_name(const char* name) {
   if (name == nullptr) return -1;
+  static const part_index index;
   const auto& rows = part_rows();
-  const auto it = std::lower_bound(rows.begin(), rows.end(), name, [](const name_row& row, const char* key) {
-    return strcasecmp(row.name.c_str(), key) < 0;
-  });
-  return it != rows.end() && strcasecmp(it->name.c_str(), name) == 0 ? it->id : -1;
+  for (uint32_t at = folded_hash(name) & index.mask; index.slots[at] != 0; at = (at + 1) & index.mask) {
+    const name_row& row = rows[index.slots[at] - 1];
+    if (strcasecmp(row.name.c_str(), name) == 0) return row.id;
+  }
+  return -1;
 }
 
 const char* _ui_style_state_name(int part, int state) {

@@ -676,6 +676,33 @@ TEST_P(PushButtonTest, TheFocusedStateInAndOutOfPopups) {
   ui_styles_upcalls_install(before);
 }
 
+// The look follows the style layer that answers: parts named by another
+// layer's ids once it is installed, the first layer's again once it goes.
+int shifted_part(const char* name) {
+  const std::string n = name != nullptr ? name : "";
+  return n == "PushButton" ? 40 : n == "DefaultButton" ? 41 : n == "ToolButton" ? 42 : -1;
+}
+
+TEST_P(PushButtonTest, TheLookTakesThePartsOfTheStyleLayerInstalled) {
+  const DBHandle b = add(layout_, "b", "PushButton", {kLabelText, reinterpret_cast<intptr_t>(u"Go")});
+  ASSERT_NE(b, DB_HANDLE_ERROR);
+  const auto part_of = [b] {
+    ui_caption_t cap{};
+    pushbtn_describe(b, {0, 1, 0, 0, 0}, &cap);
+    return cap.part;
+  };
+  const int first = part_of();
+  EXPECT_EQ(first, part_id("PushButton"));
+  ui_styles_upcalls rows{};
+  rows._ui_style_part_by_name = shifted_part;
+  const ui_styles_upcalls before = ui_styles_upcalls_install(rows);
+  EXPECT_EQ(part_of(), 40);
+  ASSERT_EQ(_ui_attr_modify_int(dlg_, kDefaultButton, "/"), 0);
+  EXPECT_EQ(part_of(), 41);
+  ui_styles_upcalls_install(before);
+  EXPECT_EQ(part_of(), part_id("DefaultButton"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, PushButtonTest, ::testing::Values(Mode{0, true}, Mode{2, true}, Mode{2, false}),
                          [](const ::testing::TestParamInfo<Mode>& param) {
                            return "Display" + std::to_string(param.param.display) +

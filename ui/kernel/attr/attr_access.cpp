@@ -95,6 +95,14 @@ int _ui_attr_retrieve_int(DBHandle component, int id) {
   return attr_retrieve_int_general(component, id);
 }
 
+int _ui_attr_retrieve_int_or(DBHandle component, int id, int fallback) {
+  // The value found in the keyclass block answers both questions at once.
+  int value = 0;
+  if (id != UI_ATTR_LIST_END && db_keyclass_read_int(component, id, &value)) return value;
+  if (component == DB_HANDLE_ERROR || db_value_by_name(component, id) == DB_HANDLE_ERROR) return fallback;
+  return attr_retrieve_int_general(component, id);
+}
+
 void* _ui_attr_retrieve_ptr(DBHandle component, int id) {
   void* word = nullptr;
   if (id == UI_ATTR_LIST_END || !attr_retrieve_step("_ui_attr_retrieve_ptr", component, id, &word, nullptr)) {

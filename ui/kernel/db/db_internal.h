@@ -144,6 +144,8 @@ bool db_resolve_value(const char* op, DBHandle value, db_slot* out);
 bool db_resolve_number(DBKey* key, int number, db_slot* out, DBHandle* handle);
 /// Drops the marks of a key that goes (db_mark_stale).
 void db_forget_stale(DBHandle key);
+/// Whether any value waits to be computed (db_mark_stale).
+bool db_stale_any();
 
 const db_keyclass* db_keyclass_at(int index);
 /// Empties (db_initialize) or frees (db_terminate) the keyclass table.
@@ -151,8 +153,9 @@ void db_keyclass_reset();
 /// The slot of number in a keyclass key's own block (no walk); false when unlisted.
 bool db_keyclass_slot(DBKey* key, int number, db_slot* out);
 /// The integer value (Int32, Int8, Int16 or Int1) of number held in the own
-/// block of a keyclass key; false for anything else (the caller takes the
-/// general road). The attribute readers' short cut.
+/// block of a keyclass key, brought up to date first when marked stale;
+/// false for anything else (the caller takes the general road). The
+/// attribute readers' short cut.
 bool db_keyclass_read_int(DBHandle key, int number, int* out);
 
 /// Where the copy of the value of a get lands and how put takes it back.

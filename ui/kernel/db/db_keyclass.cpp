@@ -86,6 +86,7 @@ bool db_keyclass_slot(DBKey* key, int number, db_slot* out) {
 
 bool db_keyclass_read_int(DBHandle key, int number, int* out) {
   if (static_cast<unsigned>(number) > DB_MAX_VALUE_NUMBER) return false;
+  if (db_stale_any()) db_refresh_stale(key, number);
   const DBKey* k = db_key_record_inline(key);
   // Plain and direct keys have storage values above every keyclass index; a
   // key is given a keyclass only once its record exists (db_new_key).

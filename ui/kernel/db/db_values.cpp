@@ -158,6 +158,8 @@ void db_refresh_stale(DBHandle key, int number) {
   }
 }
 
+bool db_stale_any() { return !g_stale.empty(); }
+
 void db_forget_stale(DBHandle key) {
   std::erase_if(g_stale, [key](const db_stale& s) { return s.key == key; });
 }
@@ -447,22 +449,37 @@ int db_value_on_parent(DBHandle key, int number) {
 
 // ---- Reading -----------------------------------------------------------------------
 
+namespace {
+
+void retrieve_into(const db_slot& s, void* out) {
+  if (db_type_is_array(s.type)) {
+    void* array = array_of(s);
+    std::memcpy(out, &array, sizeof array);
+  } else if (db_type_is_text(s.type)) {
+    static const char16_t kEmpty[1] = {0};
+    const void* text = array_of(s);
+    if (text == nullptr) text = kEmpty;  // "" for both text widths
+    std::memcpy(out, &text, sizeof text);
+  } else {
+    db_type(s.type)->get(s.at, out, 0, 0, s.mask);
+  }
+}
+
+}  // namespace
+
+bool db_read_value(DBHandle key, int number, void* out) {
+  if (db_key_is_valid(key) == 0) return false;
+  DBKey* k = db_key_record(key);
+  db_slot s;
+  if (k == nullptr || !db_resolve_number(k, number, &s, nullptr) || s.type < 0) return false;
+  if (out != nullptr) retrieve_into(s, out);
+  return true;
+}
+
 void* db_retrieve_value(DBHandle value, void* out) {
   db_slot s;
   if (!db_resolve_value("db_retrieve_value", value, &s)) return nullptr;
-  if (out != nullptr) {
-    if (db_type_is_array(s.type)) {
-      void* array = array_of(s);
-      std::memcpy(out, &array, sizeof array);
-    } else if (db_type_is_text(s.type)) {
-      static const char16_t kEmpty[1] = {0};
-      const void* text = array_of(s);
-      if (text == nullptr) text = kEmpty;  // "" for both text widths
-      std::memcpy(out, &text, sizeof text);
-    } else {
-      db_type(s.type)->get(s.at, out, 0, 0, s.mask);
-    }
-  }
+  if (out != nullptr) retrieve_into(s, out);
   return s.at;
 }
 

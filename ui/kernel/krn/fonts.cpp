@@ -56,9 +56,8 @@ double fontdb_read_double(DBHandle key, int number) {
   return out;
 }
 void* fontdb_read_word(DBHandle key, int number) {
-  const DBHandle v = fontdb_value(key, number);
   void* out = nullptr;
-  if (v != DB_HANDLE_ERROR) db_retrieve_value(v, &out);
+  db_read_value(key, number, &out);
   return out;
 }
 int fontdb_write(DBHandle key, int number, const void* data) {

@@ -27,15 +27,13 @@ DBHandle image_value(DBHandle image, int number) {
   return db_key_is_valid(image) != 0 ? db_value_by_name(image, number) : DB_HANDLE_ERROR;
 }
 int image_read_int(DBHandle image, int number) {
-  const DBHandle v = image_value(image, number);
   int out = 0;
-  if (v != DB_HANDLE_ERROR) db_retrieve_value(v, &out);
+  db_read_value(image, number, &out);
   return out;
 }
 void* image_read_word(DBHandle image, int number) {
-  const DBHandle v = image_value(image, number);
   void* out = nullptr;
-  if (v != DB_HANDLE_ERROR) db_retrieve_value(v, &out);
+  db_read_value(image, number, &out);
   return out;
 }
 void image_write(DBHandle image, int number, const void* data) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "uik_test_support.h"
+#include "uikernel/attr.h"
 #include "uikernel/db_compiled.h"
 
 namespace {
@@ -236,6 +237,51 @@ TEST_F(DbKeyclass, SharedValuesLiveOnTheParent) {
   db_del_key(bare);
   EXPECT_EQ(uik_stderr_of([] { EXPECT_EQ(db_dup_keyclass(7), -1); }),
             "%UIMSG-UI-INTERNAL-ERROR, DB: db_dup_keyclass - invalid keyclass 7\n");
+}
+
+// The readers' short cut through a keyclass block answers as the general
+// road does: a value marked stale is computed before it is read, and a
+// number the key lacks gives the fallback.
+int g_computed = 0;
+void add_seven(DBHandle key) {
+  ++g_computed;
+  int now = 0;
+  db_inquire_value_by_name(key, 146, &now, 0);
+  db_modify_value_by_name(key, 146, uik_int(now + 7), 0);
+}
+
+TEST_F(DbKeyclass, IntegersReadFromTheBlockAreUpToDate) {
+  const DBHandle t = make_template(
+      "t", {{146, DB_TYPE_INT32}, {70, DB_TYPE_INT16}, {10, DB_TYPE_INT8}, {3, DB_TYPE_INT1}, {2, DB_TYPE_WCHAR}});
+  int kc = -1;
+  ASSERT_EQ(db_add_keyclass(t, &kc), 1);
+  const DBHandle k = db_add_subkey(DB_ROOT_KEY, "instance", kc);
+  ASSERT_NE(k, DB_HANDLE_ERROR);
+  const struct {
+    int number;
+    int value;
+  } values[] = {{146, 5}, {70, -300}, {10, -4}, {3, 1}};
+  for (const auto& v : values) ASSERT_EQ(db_modify_value_by_name(k, v.number, uik_int(v.value), 0), 1) << v.number;
+  for (const auto& v : values) {
+    EXPECT_EQ(_ui_attr_retrieve_int(k, v.number), v.value) << v.number;
+    EXPECT_EQ(_ui_attr_retrieve_int_or(k, v.number, 99), v.value) << v.number;
+  }
+  const struct {
+    DBHandle key;
+    int number;
+  } absent[] = {{k, 11}, {k, 0}, {DB_HANDLE_ERROR, 146}};
+  for (const auto& a : absent) {
+    const std::string err = uik_stderr_of([&] { EXPECT_EQ(_ui_attr_retrieve_int_or(a.key, a.number, 99), 99); });
+    EXPECT_EQ(err, "") << a.number;
+  }
+  g_computed = 0;
+  db_mark_stale(k, 146, add_seven);
+  EXPECT_EQ(_ui_attr_retrieve_int(k, 146), 12);
+  EXPECT_EQ(_ui_attr_retrieve_int(k, 146), 12);
+  db_mark_stale(k, 146, add_seven);
+  EXPECT_EQ(_ui_attr_retrieve_int_or(k, 146, 99), 19);
+  EXPECT_EQ(g_computed, 2);
+  db_del_key(k);
 }
 
 }  // namespace

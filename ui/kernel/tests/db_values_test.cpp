@@ -66,6 +66,45 @@ TEST_F(DbValues, EveryScalarTypeReadsBackWhatWasStored) {
   }
 }
 
+// A read by key and number gives what finding the value and reading it
+// give, for every kind of value on plain and direct keys; a missing key or
+// value gives false without a word and leaves out alone.
+TEST_F(DbValues, AReadByNumberMatchesFindingAndReading) {
+  const double pi = 3.25;
+  const uint64_t word = 0x1122334455667788u;
+  const int ints[] = {4, 5};
+  const struct {
+    int type;
+    const void* data;
+    int size;
+  } rows[] = {
+      {DB_TYPE_INT32, uik_int(-123456), 0}, {DB_TYPE_INT8, uik_int(-5), 0}, {DB_TYPE_INT16, uik_int(-300), 0},
+      {DB_TYPE_INT1, uik_int(1), 0},        {DB_TYPE_FLOAT, &pi, 0},        {DB_TYPE_VOID, &word, 0},
+      {DB_TYPE_ASCII, "abc", 0},            {DB_TYPE_ASCII, nullptr, 0},    {DB_TYPE_WCHAR, u"w", 0},
+      {DB_TYPE_INT_ARRAY, ints, 2},         {DB_TYPE_INT_ARRAY, nullptr, 0},
+  };
+  for (const DBHandle key : {plain_, direct_}) {
+    int number = 0;
+    for (const auto& row : rows) {
+      ASSERT_NE(db_add_value(key, number, row.type, row.data, row.size), DB_HANDLE_ERROR) << row.type;
+      char read[8] = {}, found[8] = {};
+      EXPECT_TRUE(db_read_value(key, number, read)) << row.type;
+      ASSERT_NE(db_retrieve_value(db_value_by_name(key, number), found), nullptr);
+      EXPECT_EQ(std::string(read, 8), std::string(found, 8)) << "type " << row.type << " on key " << key;
+      ++number;
+    }
+    const DBHandle gone = db_add_subkey(DB_ROOT_KEY, "gone", DB_STORAGE_PLAIN);
+    ASSERT_EQ(db_del_key(gone), 1);
+    for (const auto& [k, n] : {std::pair{key, number}, std::pair{key, 700}, std::pair{gone, 0},
+                               std::pair{DB_HANDLE_ERROR, 0}}) {
+      char out[8] = {'k', 'e', 'p', 't'};
+      const std::string err = uik_stderr_of([&] { EXPECT_FALSE(db_read_value(k, n, out)) << n; });
+      EXPECT_EQ(err, "");
+      EXPECT_EQ(std::string(out, 4), "kept");
+    }
+  }
+}
+
 TEST_F(DbValues, NumbersAboveTheLastAreRefused) {
   std::string err = uik_stderr_of([&] { EXPECT_EQ(db_add_value(plain_, 769, DB_TYPE_INT32, nullptr, 0), DB_HANDLE_ERROR); });
   EXPECT_EQ(err,

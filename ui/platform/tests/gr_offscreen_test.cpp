@@ -158,6 +158,37 @@ TEST_F(GrFadeTest, ABufferedContextClosesIntoThePendingNewPicture) {
   _ui_gr_close_gc(&win);
 }
 
+// With one fade stopped and another still waiting, a buffered context of
+// the waiting window still closes into its new picture; once that fade is
+// gone too, buffers reach the window again.
+TEST_F(GrFadeTest, AFadeStillWaitingTakesTheBufferAfterAnotherStops) {
+  HWND stopped = faded_window(), waiting = faded_window();
+  ui_gc_t a{}, b{};
+  ASSERT_EQ(_ui_gr_open_window_gc(stopped, 0, &a), 0);
+  ASSERT_EQ(_ui_gr_open_window_gc(waiting, 0, &b), 0);
+  fill(&b, kBlue);
+  ui_gc_t* old_a = nullptr;
+  ui_gc_t* new_a = nullptr;
+  ui_gc_t* old_b = nullptr;
+  ui_gc_t* new_b = nullptr;
+  ASSERT_EQ(_ui_gr_begin_animation(&a, nullptr, nullptr, 100, &old_a, &new_a), 0);
+  ASSERT_EQ(_ui_gr_begin_animation(&b, nullptr, nullptr, 100, &old_b, &new_b), 0);
+  EXPECT_EQ(_ui_gr_stop_animations(stopped, 0), 0);
+  const auto buffered_fill = [](HWND w, int color) {
+    ui_gc_t buffered{};
+    ASSERT_EQ(_ui_gr_open_buffered_gc(w, nullptr, &buffered), 0);
+    fill(&buffered, color);
+    ASSERT_EQ(_ui_gr_close_gc(&buffered), 0);
+  };
+  buffered_fill(waiting, kGreen);
+  EXPECT_EQ(count_color(pixels(waiting), 0xFF0000FFu), 1200);  // the window is left alone
+  EXPECT_EQ(_ui_gr_stop_animations(waiting, 0), 0);
+  buffered_fill(waiting, kRed);
+  EXPECT_EQ(count_color(pixels(waiting), 0xFFFF0000u), 1200);
+  _ui_gr_close_gc(&a);
+  _ui_gr_close_gc(&b);
+}
+
 // A buffered context on a device context clipped to (10, 5)-(30, 20) in
 // device coordinates, its logical origin at device (3, 2): the buffer's
 // clip becomes that region in logical coordinates, (7, 3)-(27, 18); with

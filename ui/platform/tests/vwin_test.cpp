@@ -3,6 +3,7 @@
 // virtual and, where the behaviour is the same, real.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 namespace vwt {
 
 constexpr COLORREF kHostColour = RGB(0, 0, 200);
+COLORREF g_host_colour = kHostColour;  // what the host paints itself with
 
 struct Seen {
   HWND window;
@@ -81,7 +83,7 @@ LRESULT host_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_PRINTCLIENT: {
       RECT r{};
       GetClientRect(w, &r);
-      fill(reinterpret_cast<HDC>(wparam), r, kHostColour);
+      fill(reinterpret_cast<HDC>(wparam), r, g_host_colour);
       return 0;
     }
     case WM_PAINT: {
@@ -89,7 +91,7 @@ LRESULT host_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       HDC dc = BeginPaint(w, &ps);
       RECT r{};
       GetClientRect(w, &r);
-      fill(dc, r, kHostColour);
+      fill(dc, r, g_host_colour);
       EndPaint(w, &ps);
       return 0;
     }
@@ -141,6 +143,7 @@ class VwinTest : public ::testing::TestWithParam<bool> {
     _uint_vwin_forget_switch();
     g_seen.clear();
     g_hit_answer = HTCLIENT;
+    g_host_colour = kHostColour;
     plat::inject_mouse_move(0, 0);
     host_ = CreateWindowExW(0, u"VwHost", u"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 100, 100, 200, 200, nullptr,
                             nullptr, _uint_get_instance(), nullptr);
@@ -464,6 +467,52 @@ TEST_P(VwinOnTest, PaintingGivesTheChildrenTheirAreasAndTheHostTheRest) {
   EXPECT_EQ(seen_by(children_[0], WM_PRINTCLIENT).size(), 1u);
   EXPECT_TRUE(seen_by(children_[1], WM_PRINTCLIENT).empty());
   EXPECT_TRUE(seen_by(host_, WM_PRINTCLIENT).empty());
+}
+
+// An update cutting across clean children: each child repaints its part of
+// it and the host the rest of it, never over a child; what lies outside the
+// update keeps the old picture.
+TEST_P(VwinOnTest, AnUpdateAcrossChildrenRepaintsEachPartOnce) {
+  constexpr COLORREF kOld = RGB(200, 0, 0), kNew = RGB(0, 200, 0), kHostNew = RGB(90, 90, 90);
+  std::vector<RECT> rects;
+  for (int j = 0; j < 5; ++j)
+    for (int i = 0; i < 4; ++i) {
+      const RECT r{10 + 45 * i, 10 + 35 * j, 10 + 45 * i + 40, 10 + 35 * j + 30};
+      child(u"VwChild", r.left, r.top, r.right - r.left, r.bottom - r.top, kOld);
+      rects.push_back(r);
+    }
+  const struct {
+    const char* what;
+    std::vector<RECT> update;
+  } cases[] = {{"the whole host", {{0, 0, 200, 200}}},
+               {"across four children", {{30, 20, 80, 60}}},
+               {"between children", {{50, 0, 55, 200}}},
+               {"two pieces", {{0, 0, 15, 15}, {120, 100, 200, 160}}}};
+  for (const auto& c : cases) {
+    g_host_colour = kHostColour;
+    for (HWND ch : children_) _uint_vwin_set_window_long(ch, GWLP_USERDATA, static_cast<LONG_PTR>(kOld));
+    InvalidateRect(host_, nullptr, FALSE);
+    UpdateWindow(host_);
+    g_host_colour = kHostNew;
+    for (HWND ch : children_) _uint_vwin_set_window_long(ch, GWLP_USERDATA, static_cast<LONG_PTR>(kNew));
+    for (const RECT& u : c.update) InvalidateRect(host_, &u, FALSE);
+    UpdateWindow(host_);
+    plat::Pixels p;
+    ASSERT_TRUE(plat::window_pixels(host_, false, p));
+    int wrong = 0;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 200; ++x) {
+        const auto inside = [x, y](const RECT& r) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; };
+        const bool updated = std::any_of(c.update.begin(), c.update.end(), inside);
+        const bool on_child = std::any_of(rects.begin(), rects.end(), inside);
+        const COLORREF want = on_child ? (updated ? kNew : kOld) : (updated ? kHostNew : kHostColour);
+        const uint32_t rgb = (GetRValue(want) << 16) | (GetGValue(want) << 8) | GetBValue(want);
+        if ((p.argb[static_cast<size_t>(y * p.width + x)] & 0xFFFFFF) != rgb && ++wrong <= 3)
+          ADD_FAILURE() << c.what << ": pixel " << x << "," << y << " is " << std::hex
+                        << (p.argb[static_cast<size_t>(y * p.width + x)] & 0xFFFFFF) << ", not " << rgb << std::dec;
+      }
+    EXPECT_EQ(wrong, 0) << c.what;
+  }
 }
 
 // A virtual child draws on its host's device context: a context opened on

@@ -22,7 +22,9 @@ TEST(StyleNames, PartsStatesAndProperties) {
                {"tableft", 108},                       {"TabBody", 100},
                {"TabTopBody", 100},                    {"Table", 78},
                {"SmallQuestionImage", 237},            {"PushButton", 0},
-               {"Tabs", -1},                           {"", -1}};
+               {"Tabs", -1},                           {"", -1},
+               {"PUSHBUTTON", 0},                      {"Push", -1},
+               {"PushButtonX", -1},                    {"pushbutton ", -1}};
   for (const Case& c : parts) EXPECT_EQ(_ui_style_part_by_name(c.name), c.id) << c.name;
   struct Id {
     int id;

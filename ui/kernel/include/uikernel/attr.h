@@ -70,6 +70,9 @@ int _ui_attr_retrieve(DBHandle component, int id, void* out);
 /// The value as an int, 0 on failure. A pointer-valued attribute yields
 /// only the low 32 bits of its word here: use _ui_attr_retrieve_ptr.
 int _ui_attr_retrieve_int(DBHandle component, int id);
+/// The value as an int when the component has the attribute, else
+/// fallback (no message).
+int _ui_attr_retrieve_int_or(DBHandle component, int id, int fallback);
 /// The value as a pointer (text, Void word, array), null on failure.
 void* _ui_attr_retrieve_ptr(DBHandle component, int id);
 /// The Float value, 0.0 on failure.

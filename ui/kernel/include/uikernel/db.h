@@ -155,6 +155,10 @@ int db_find_value(DBHandle key, int number);
 /// value (an int for integer types, the double, the text pointer or "" for
 /// none, the 8 Void bytes, the array pointer).
 void* db_retrieve_value(DBHandle value, void* out);
+/// The value number of key read into out as db_retrieve_value reads it, in
+/// one look-up and silently: false, out untouched, when the key or the value
+/// is missing.
+bool db_read_value(DBHandle key, int number, void* out);
 int db_retrieve_value_and_info(DBHandle key, int number, void* out, int* code, int* size, int* count);
 /// Copies the value (or one array element) into out, or a scratch buffer
 /// when out is null; the buffer used, or null.
