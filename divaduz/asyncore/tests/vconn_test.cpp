@@ -566,6 +566,34 @@ class MtVConnProtocol : public testing::Test {
     return nullptr;
   }
 
+  // One virtual connection to a served peer of its own, accepted: the
+  // accepted end, the asker's peer and what answers it.
+  struct ServedEnd {
+    btkMsgPeer* svc = nullptr;
+    VcAcceptEvents served;
+    btkChannelAcceptorImpl* acceptor = nullptr;
+    VcRequester requester;
+    btkMsgPeer* asker = nullptr;
+    btkMsgVChannel* end = nullptr;
+  };
+  void OpenServedEnd(const char* served_name, const char* asker_name, ServedEnd* s) {
+    s->svc = vc_peer(served_name, "srvinst");
+    s->acceptor = Serve(s->svc, &s->served);
+    s->asker = OpenVirtual(asker_name, s->svc, s->requester);
+    ASSERT_NE(s->asker, nullptr);
+    btkLinkImpl* made = nullptr;
+    ASSERT_TRUE(zvt::eventually([&] { return s->acceptor->AcceptChannel(&made) == 0; }));
+    s->end = static_cast<btkMsgVChannel*>(made);
+  }
+  void CloseServedEnd(ServedEnd* s) {
+    EXPECT_EQ(s->end->Close(), 0);
+    vc_drop(s->end);
+    s->asker->Release();
+    s->acceptor->Cancel();
+    vc_drop(s->acceptor);
+    s->svc->Release();
+  }
+
   btkMsgTransport* t_ = nullptr;
   btkMsgPeer* server_peer_ = nullptr;
   std::string server_address_;
@@ -850,15 +878,9 @@ TEST_F(MtVConnProtocol, ManySendersKeepTheirOrderOverOneLink) {
 TEST_F(MtVConnProtocol, SendsOfOneEndFromTwoThreadsArriveInOrderAndAreLetGo) {
   constexpr int kThreads = 2;
   constexpr uint32_t kEach = 2000;
-  btkMsgPeer* svc = vc_peer("vcp-back", "srvinst");
-  VcAcceptEvents served;
-  btkChannelAcceptorImpl* a = Serve(svc, &served);
-  VcRequester requester;
-  btkMsgPeer* asker = OpenVirtual("vcp-asker", svc, requester);
-  ASSERT_NE(asker, nullptr);
-  btkLinkImpl* made = nullptr;
-  ASSERT_TRUE(zvt::eventually([&] { return a->AcceptChannel(&made) == 0; }));
-  auto* end = static_cast<btkMsgVChannel*>(made);
+  ServedEnd s;
+  ASSERT_NO_FATAL_FAILURE(OpenServedEnd("vcp-back", "vcp-asker", &s));
+  btkMsgVChannel* end = s.end;
   std::vector<btkMsgEnvelope*> sent[kThreads];  // each with a reference of the test's
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t)
@@ -870,7 +892,7 @@ TEST_F(MtVConnProtocol, SendsOfOneEndFromTwoThreadsArriveInOrderAndAreLetGo) {
       }
     });
   for (std::thread& t : threads) t.join();
-  const std::vector<std::string> got = requester.recorder->Data(kThreads * kEach);
+  const std::vector<std::string> got = s.requester.recorder->Data(kThreads * kEach);
   ASSERT_EQ(got.size(), static_cast<size_t>(kThreads * kEach));
   uint32_t next[kThreads] = {};
   for (const std::string& bytes : got) {
@@ -893,12 +915,7 @@ TEST_F(MtVConnProtocol, SendsOfOneEndFromTwoThreadsArriveInOrderAndAreLetGo) {
       }));
       e->Release();
     }
-  EXPECT_EQ(end->Close(), 0);
-  vc_drop(end);
-  asker->Release();
-  a->Cancel();
-  vc_drop(a);
-  svc->Release();
+  CloseServedEnd(&s);
 }
 
 // Envelopes the sender lets go of at once are let go by the carrier's
@@ -907,15 +924,9 @@ TEST_F(MtVConnProtocol, SendsOfOneEndFromTwoThreadsArriveInOrderAndAreLetGo) {
 // across, nothing of it is held any more.
 TEST_F(MtVConnProtocol, WrittenEnvelopesLetGoOfWhatTheyShare) {
   constexpr uint32_t kCount = 3000;
-  btkMsgPeer* svc = vc_peer("vcp-shared", "srvinst");
-  VcAcceptEvents served;
-  btkChannelAcceptorImpl* a = Serve(svc, &served);
-  VcRequester requester;
-  btkMsgPeer* asker = OpenVirtual("vcp-sharer", svc, requester);
-  ASSERT_NE(asker, nullptr);
-  btkLinkImpl* made = nullptr;
-  ASSERT_TRUE(zvt::eventually([&] { return a->AcceptChannel(&made) == 0; }));
-  auto* end = static_cast<btkMsgVChannel*>(made);
+  ServedEnd s;
+  ASSERT_NO_FATAL_FAILURE(OpenServedEnd("vcp-shared", "vcp-sharer", &s));
+  btkMsgVChannel* end = s.end;
   const std::string payload = vc_payload(7);
   auto* data = new btkMsgBuffer();
   ASSERT_TRUE(data->Append(payload.data(), static_cast<int>(payload.size())));
@@ -932,7 +943,7 @@ TEST_F(MtVConnProtocol, WrittenEnvelopesLetGoOfWhatTheyShare) {
     ASSERT_EQ(end->SendEnvelope(e), 0);
     e->Release();
   }
-  const std::vector<std::string> got = requester.recorder->Data(kCount);
+  const std::vector<std::string> got = s.requester.recorder->Data(kCount);
   ASSERT_EQ(got.size(), static_cast<size_t>(kCount));
   for (const std::string& bytes : got) ASSERT_TRUE(bytes == payload);
   EXPECT_TRUE(zvt::eventually([&] { return data->RefCount() == 1; })) << data->RefCount();
@@ -940,12 +951,7 @@ TEST_F(MtVConnProtocol, WrittenEnvelopesLetGoOfWhatTheyShare) {
     return count_of(peers[0]) == before[0] && count_of(peers[1]) == before[1] && count_of(carrier) == before[2];
   })) << count_of(peers[0]) << " " << count_of(peers[1]) << " " << count_of(carrier);
   data->Release();
-  EXPECT_EQ(end->Close(), 0);
-  vc_drop(end);
-  asker->Release();
-  a->Cancel();
-  vc_drop(a);
-  svc->Release();
+  CloseServedEnd(&s);
 }
 
 namespace {
