@@ -447,7 +447,10 @@ void open_menus(Finder* f, bool open) {
     }
     f->opened.emplace_back(acted, target);
   }
-  flush_desktop(nullptr);
+  // The outline comes back only when it was taken away: drawn again over
+  // itself it would vanish while the desktop still counts it as shown, and
+  // the next erase would leave it on the screen.
+  if (flushed) flush_desktop(nullptr);
 }
 
 int menus_due(void* data, void*) {
@@ -781,6 +784,8 @@ void show_found(void* state, const char* window, DBHandle c, const std::string& 
 }
 
 }  // namespace
+
+ui_timer_t* finder_menu_timer() { return g_running != nullptr ? g_running->timer : nullptr; }
 
 DBHandle find_component_for(const char* caller) {
   return find_component(caller, DB_HANDLE_ERROR, nullptr, false, nullptr, nullptr);
