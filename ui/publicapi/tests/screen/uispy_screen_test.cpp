@@ -5,8 +5,8 @@
 // toolkit's timer, and a style part's page with its colour labels, judged
 // from the server's pixels. Beside it, the Shadow the finder's drag lays
 // over its tool, in a plain dialog; then the finder's tool dragged by the
-// server's pointer over a list (resting there until its menu timer has
-// run), the finder and the inspector.
+// server's pointer over a list (moving on it and resting there until its
+// menu timer has run), the finder and the inspector.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -417,9 +417,10 @@ void drag_on_the_server() {
     g_fd.over_finder = finder_field("component");
     g_fd.over_finder_shot = around(list, "uispy_finder_over_finder.png");
   }
-  // Resting on the list: the finder's menu timer runs out (a list has no
-  // menu to open) and the outline stays as it was.
-  if (pointer_over(on_list, "dragdlg")) {
+  // Moving on inside the list, then resting there until the finder's menu
+  // timer runs out (a list has no menu to open): the outline stays as it
+  // was, whatever the list paints meanwhile.
+  if (pointer_over(on_list, "dragdlg") && moved_to({on_list.x + 1, on_list.y})) {
     g_fd.rest_timed = spy::finder_menu_timer() != nullptr;
     g_fd.rest_ended = zvt::run_until([] { return spy::finder_menu_timer() == nullptr; });
     g_fd.rested = around(list, "uispy_finder_rested.png");
@@ -479,7 +480,7 @@ TEST(SpyOnScreen, TheFinderToolDraggedOverAComponentOutlinesAndPicksIt) {
   EXPECT_EQ(g_fd.over_finder_shot.rgb, g_fd.before.rgb) << "no outline while over the finder";
   EXPECT_TRUE(g_fd.rest_timed);
   EXPECT_TRUE(g_fd.rest_ended);
-  EXPECT_EQ(g_fd.rested.rgb, g_fd.outlined.rgb) << "the outline stays while the pointer rests";
+  EXPECT_EQ(g_fd.rested.rgb, g_fd.outlined.rgb) << "the outline stays while the pointer moves on the list and rests";
   EXPECT_EQ(g_fd.over_spy_shot.rgb, g_fd.before.rgb) << "no outline while over the inspector";
   EXPECT_EQ(g_fd.dropped.rgb, g_fd.before.rgb) << "the drop clears the outline";
   // The inspector shows the component dropped on.
