@@ -238,12 +238,24 @@ void show_origins(const char* area, const std::u16string& text) {
   ui_modify(d, area, UI_redraw_Attr, 1, 0);
 }
 
+// The desktop's shown outline drawn again over itself: taken away while it
+// stays counted, or put back. With flushed, only the first call of a run.
+void flush_desktop(bool* flushed) {
+  if (flushed != nullptr && *flushed) return;
+  if (flushed != nullptr) *flushed = true;
+  ui_do_operation(kDesktop, kDesktop, UI_fill_rects_Op, nullptr, -1);
+}
+
 // Resolves the named component (never one of the finder or of the
 // inspector) and the item at the position, shows them in the dialog when
 // there is one, and with outline marks the component (or the text) on the
 // screen. With a copy of the record from before, an unchanged pick does
 // nothing more.
 void update(const Finder* before, Finder* f, bool outline) {
+  // Asking a component about a point may make it paint itself again, over
+  // the outline: the outline goes first and comes back once those paints
+  // are done, so that it never ends up inverted into the fresh pixels.
+  if (outline) flush_desktop(nullptr);
   DBHandle c = DB_HANDLE_ERROR;
   if (!f->device.empty() && f->device != f->finder && f->device != f->inspector && !f->component.empty())
     c = _ui_mgr_find_component(f->device.c_str(), f->component.c_str());
@@ -256,8 +268,10 @@ void update(const Finder* before, Finder* f, bool outline) {
     if (f->text_mode) shown = text_at_point(c, f->x, f->y);
   }
   if (before != nullptr && before->picked == c && before->item == item &&
-      (!f->text_mode || std::equal(shown.rect, shown.rect + 4, f->outline)))
+      (!f->text_mode || std::equal(shown.rect, shown.rect + 4, f->outline))) {
+    if (outline) flush_desktop(nullptr);
     return;
+  }
   std::copy(shown.rect, shown.rect + 4, f->outline);
   std::string handle, caption, cls, rect;
   bool blank = false;
@@ -327,6 +341,7 @@ void update(const Finder* before, Finder* f, bool outline) {
     }
   }
   if (outline) {
+    flush_desktop(nullptr);
     const int* o = f->outline;
     ui_do_operation(kDesktop, kDesktop, UI_draw_rubber_band_Op, ui_arg_rect{o[0], o[1], o[2], o[3]}, 2);
   }
@@ -364,12 +379,6 @@ void draw_tool(const char* tool, bool with_cursor) {
 }
 
 const char* mode_tool(const Finder& f) { return f.text_mode ? "text_tool" : "tool"; }
-
-void flush_desktop(bool* flushed) {
-  if (flushed != nullptr && *flushed) return;
-  if (flushed != nullptr) *flushed = true;
-  ui_do_operation(kDesktop, kDesktop, UI_fill_rects_Op, nullptr, -1);
-}
 
 // A menu bar's open entry, by the public call as a click sets it.
 void select_entries(DBHandle bar, const char* entry) {
@@ -447,7 +456,10 @@ void open_menus(Finder* f, bool open) {
     }
     f->opened.emplace_back(acted, target);
   }
-  flush_desktop(nullptr);
+  // The outline comes back only when it was taken away: drawn again over
+  // itself it would vanish while the desktop still counts it as shown, and
+  // the next erase would leave it on the screen.
+  if (flushed) flush_desktop(nullptr);
 }
 
 int menus_due(void* data, void*) {
@@ -781,6 +793,8 @@ void show_found(void* state, const char* window, DBHandle c, const std::string& 
 }
 
 }  // namespace
+
+ui_timer_t* finder_menu_timer() { return g_running != nullptr ? g_running->timer : nullptr; }
 
 DBHandle find_component_for(const char* caller) {
   return find_component(caller, DB_HANDLE_ERROR, nullptr, false, nullptr, nullptr);

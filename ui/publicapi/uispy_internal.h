@@ -84,6 +84,9 @@ int on_find(const char* window, const char* component, int action, void* state, 
 int on_find_text(const char* window, const char* component, int action, void* state, void* hidden);
 int on_hot_key(const char* device, const char* component, int action, void* state, void* window);
 int on_focus_report(const char* window, const char* component, int action, void* state, void* data2);
+/// The open finder's timer that opens the menu of the component the drag
+/// rests on, or null (tests read it).
+ui_timer_t* finder_menu_timer();
 
 /// A state file's words are at most this long; a longer one names nothing.
 constexpr size_t kMaxStateWord = 255;

@@ -5,7 +5,8 @@
 // toolkit's timer, and a style part's page with its colour labels, judged
 // from the server's pixels. Beside it, the Shadow the finder's drag lays
 // over its tool, in a plain dialog; then the finder's tool dragged by the
-// server's pointer over a list, the finder and the inspector.
+// server's pointer over a list (moving on it and resting there until its
+// menu timer has run), the finder and the inspector.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -343,9 +344,9 @@ TEST(SpyOnScreen, AShadowOverADrawingAreaShowsTheDrawing) {
 constexpr const char* kFinder = "UI Spy Find Component";
 
 struct FinderDrag {
-  bool shadow_during = false, shadow_after = true;
+  bool shadow_during = false, shadow_after = true, rest_timed = false, rest_ended = false;
   std::string over_finder = "?", over_spy = "?", over_list = "?";
-  zvt::ScreenShot before, outlined, over_finder_shot, over_spy_shot, dropped;
+  zvt::ScreenShot before, outlined, rested, over_finder_shot, over_spy_shot, dropped;
 };
 FinderDrag g_fd;
 
@@ -416,7 +417,14 @@ void drag_on_the_server() {
     g_fd.over_finder = finder_field("component");
     g_fd.over_finder_shot = around(list, "uispy_finder_over_finder.png");
   }
-  pointer_over(on_list, "dragdlg");
+  // Moving on inside the list, then resting there until the finder's menu
+  // timer runs out (a list has no menu to open): the outline stays as it
+  // was, whatever the list paints meanwhile.
+  if (pointer_over(on_list, "dragdlg") && moved_to({on_list.x + 1, on_list.y})) {
+    g_fd.rest_timed = spy::finder_menu_timer() != nullptr;
+    g_fd.rest_ended = zvt::run_until([] { return spy::finder_menu_timer() == nullptr; });
+    g_fd.rested = around(list, "uispy_finder_rested.png");
+  }
   if (pointer_over({spy.right - 20, spy.bottom - 20}, "")) {
     g_fd.over_spy = finder_field("component");
     g_fd.over_spy_shot = around(list, "uispy_finder_over_spy.png");
@@ -470,6 +478,9 @@ TEST(SpyOnScreen, TheFinderToolDraggedOverAComponentOutlinesAndPicksIt) {
   }
   EXPECT_GT(framed, 8);
   EXPECT_EQ(g_fd.over_finder_shot.rgb, g_fd.before.rgb) << "no outline while over the finder";
+  EXPECT_TRUE(g_fd.rest_timed);
+  EXPECT_TRUE(g_fd.rest_ended);
+  EXPECT_EQ(g_fd.rested.rgb, g_fd.outlined.rgb) << "the outline stays while the pointer moves on the list and rests";
   EXPECT_EQ(g_fd.over_spy_shot.rgb, g_fd.before.rgb) << "no outline while over the inspector";
   EXPECT_EQ(g_fd.dropped.rgb, g_fd.before.rgb) << "the drop clears the outline";
   // The inspector shows the component dropped on.
