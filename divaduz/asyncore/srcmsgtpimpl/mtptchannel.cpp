@@ -481,6 +481,10 @@ int btkMsgTChannelImpl::WriteEnvelope(btkMsgEnvelope* envelope, btkEvProxyHandle
   btkEvMessage* taken = nullptr;
   while (proxy != nullptr && status == 0 &&
          btkEvTakeMessageIf(proxy, BTK_MTP_EV_DATA, static_cast<btkCommObjectImpl*>(this), &taken)) {
+    if (taken->user == nullptr) {
+      proxy->Event()->held_back = taken;  // no envelope: the dispatch has it, as it came
+      break;
+    }
     if (size() >= kTchRecordFull) {
       status = send();
       let_go();  // a sender that keeps up holds no more than a record's worth
@@ -492,7 +496,7 @@ int btkMsgTChannelImpl::WriteEnvelope(btkMsgEnvelope* envelope, btkEvProxyHandle
       }
     }
     written.push_back(taken);  // holds the envelope until its record is out
-    if (taken->user != nullptr) status = WriteInto(static_cast<btkMsgEnvelope*>(taken->user));
+    status = WriteInto(static_cast<btkMsgEnvelope*>(taken->user));
   }
   const int sent = send();
   one.unlock();

@@ -50,9 +50,8 @@ int fontdb_read_int(DBHandle key, int number, int fallback) {
   return out;
 }
 double fontdb_read_double(DBHandle key, int number) {
-  const DBHandle v = fontdb_value(key, number);
   double out = 0.0;
-  if (v != DB_HANDLE_ERROR) db_retrieve_value(v, &out);
+  db_read_value(key, number, &out);
   return out;
 }
 void* fontdb_read_word(DBHandle key, int number) {
