@@ -28,7 +28,8 @@ class btkRefCountable {
   static void* operator new(size_t size) noexcept;
   static void operator delete(void* block);
 
-  LONG RefCount() const { return count_; }
+  // Other threads may change the count meanwhile: read as they write it.
+  LONG RefCount() const { return __atomic_load_n(&count_, __ATOMIC_SEQ_CST); }
 
  private:
   LONG volatile count_ = 1;
