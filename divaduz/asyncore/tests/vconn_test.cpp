@@ -933,6 +933,9 @@ TEST_F(MtVConnProtocol, WrittenEnvelopesLetGoOfWhatTheyShare) {
   btkMsgPeer* peers[] = {end->GetLocalPeer(), end->GetRemotePeer()};
   btkCommObjectImpl* carrier = server_;  // the link the connection was accepted over
   const auto count_of = [](btkRefCountable* o) { return o->RefCount(); };
+  // The opening's own messages may still hold a reference here, so the
+  // counts must come back to at most these; a reference kept by each
+  // envelope would leave them thousands above.
   const LONG before[] = {count_of(peers[0]), count_of(peers[1]), count_of(carrier)};
   for (uint32_t i = 0; i < kCount; ++i) {
     auto* e = new btkMsgEnvelope();
@@ -948,8 +951,9 @@ TEST_F(MtVConnProtocol, WrittenEnvelopesLetGoOfWhatTheyShare) {
   for (const std::string& bytes : got) ASSERT_TRUE(bytes == payload);
   EXPECT_TRUE(zvt::eventually([&] { return data->RefCount() == 1; })) << data->RefCount();
   EXPECT_TRUE(zvt::eventually([&] {
-    return count_of(peers[0]) == before[0] && count_of(peers[1]) == before[1] && count_of(carrier) == before[2];
-  })) << count_of(peers[0]) << " " << count_of(peers[1]) << " " << count_of(carrier);
+    return count_of(peers[0]) <= before[0] && count_of(peers[1]) <= before[1] && count_of(carrier) <= before[2];
+  })) << count_of(peers[0]) << " " << count_of(peers[1]) << " " << count_of(carrier) << " were " << before[0] << " "
+      << before[1] << " " << before[2];
   data->Release();
   CloseServedEnd(&s);
 }
