@@ -30,6 +30,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -121,7 +122,9 @@ struct InputWaiter : btkMsgVChannel::EventSink {
   }
   // The next envelope, or null after about ms milliseconds without one.
   btkMsgEnvelope* Next(btkMsgVChannel* ch, int ms) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    // The clock is read only once a wait begins: an envelope already
+    // queued costs the receiver no clock read, as ZeroMQ's receive does not.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
     for (;;) {
       btkMsgEnvelope* e = nullptr;
       if (ch->ReceiveEnvelope(&e) == 0) {
@@ -129,7 +132,9 @@ struct InputWaiter : btkMsgVChannel::EventSink {
         ++taken;
         return e;
       }
-      if (std::chrono::steady_clock::now() > deadline) return nullptr;
+      const auto now = std::chrono::steady_clock::now();
+      if (!deadline) deadline = now + std::chrono::milliseconds(ms);
+      else if (now > *deadline) return nullptr;
       std::unique_lock<std::mutex> hold(lock);
       waiting = true;
       // A short bound: the count alone never misses a notice, the bound
