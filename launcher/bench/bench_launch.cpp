@@ -151,8 +151,9 @@ BENCHMARK(BM_LauncherStartOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->M
 // used (the children's usage, taken once each is reaped), against /bin/true
 // started alternately in the same loop: the ratio is ours over true's. The
 // floors beside it: the launcher's image with a main that ends at once, the
-// same image making the launcher's static start before it ends, and the
-// shared libraries it loads linked to an empty program.
+// same image making the launcher's static start before it ends, that start
+// in a program linking only what it reaches, and the shared libraries it
+// loads linked to an empty program.
 void start_cpu(benchmark::State& state, const std::string& program, const std::vector<std::string>& args) {
   Installation& inst = installation();
   plat::ChildrenUsage ours, theirs;
@@ -186,6 +187,9 @@ BENCHMARK(BM_ImageFloorCpu)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTi
 
 void BM_StaticStartFloorCpu(benchmark::State& state) { start_cpu(state, QSV_STATIC_FLOOR_EXE, {}); }
 BENCHMARK(BM_StaticStartFloorCpu)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_StartAloneFloorCpu(benchmark::State& state) { start_cpu(state, QSV_START_FLOOR_EXE, {}); }
+BENCHMARK(BM_StartAloneFloorCpu)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 void BM_LibrariesFloorCpu(benchmark::State& state) { start_cpu(state, QSV_LIBRARIES_FLOOR_EXE, {}); }
 BENCHMARK(BM_LibrariesFloorCpu)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
@@ -236,7 +240,7 @@ bool outputs_agree() {
 
   // The floors print nothing and end with 0, as /bin/true does.
   bool floors_ok = true;
-  for (const char* floor : {QSV_IMAGE_FLOOR_EXE, QSV_STATIC_FLOOR_EXE, QSV_LIBRARIES_FLOOR_EXE}) {
+  for (const char* floor : {QSV_IMAGE_FLOOR_EXE, QSV_STATIC_FLOOR_EXE, QSV_START_FLOOR_EXE, QSV_LIBRARIES_FLOOR_EXE}) {
     const fs::path said = inst.root / "floor.out";
     HANDLE to = CreateFileA(said.string().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     const int code = to == INVALID_HANDLE_VALUE ? -1 : run(floor, {}, inst.env, to);
