@@ -264,6 +264,48 @@ TEST_F(WmInput, FocusAndCaptureChangesAreTold) {
   EXPECT_EQ(GetCapture(), nullptr);
 }
 
+// Input the capture took goes where it would go when the thread takes it:
+// a click made while the thread had still to take the release that ended
+// a drag reaches the window it was made over.
+TEST_F(WmInput, CapturedInputFollowsACaptureThatMovedOnBeforeItWasTaken) {
+  const char16_t* cls = recording_class(u"ZvInCaptured");
+  HWND holder = windows_.make(cls, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  HWND under = windows_.make(cls, WS_POPUP | WS_VISIBLE, 200, 0, 100, 100);
+  HWND next = windows_.make(cls, WS_POPUP | WS_VISIBLE, 0, 200, 100, 100);
+  struct Case {
+    const char* what;
+    HWND capture_then;  // the capture when the thread takes the click
+    HWND expected;
+    POINT at;  // the expected window's client point
+  };
+  const Case cases[] = {
+      {"kept", holder, holder, {250, 50}},
+      {"released", nullptr, under, {50, 50}},
+      {"moved", next, next, {250, -150}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pump();
+    SetCapture(holder);
+    plat::inject_mouse_move(250, 50);
+    plat::inject_button(VK_LBUTTON, true);
+    plat::inject_button(VK_LBUTTON, false);
+    if (c.capture_then == nullptr) {
+      ReleaseCapture();
+    } else {
+      SetCapture(c.capture_then);
+    }
+    const auto got = take_input();
+    ASSERT_EQ(got.size(), 3u);
+    for (const MSG& m : got) {
+      EXPECT_EQ(m.hwnd, c.expected) << m.message;
+      EXPECT_EQ(GET_X_LPARAM(m.lParam), c.at.x) << m.message;
+      EXPECT_EQ(GET_Y_LPARAM(m.lParam), c.at.y) << m.message;
+    }
+    ReleaseCapture();
+  }
+}
+
 TEST_F(WmInput, ActivationMovesBetweenTopLevelWindows) {
   const char16_t* cls = recording_class(u"ZvInActive");
   HWND one = windows_.make(cls, WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);

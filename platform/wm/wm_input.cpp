@@ -177,10 +177,13 @@ void queue_input(Manager& m, HWND target, UINT message, WPARAM wparam, LPARAM lp
   if (w == nullptr) return;
   Queue& q = *w->queue;
   MSG msg{target, message, wparam, lparam, static_cast<DWORD>(now_ms()), m.cursor};
+  const bool pointer = message >= WM_MOUSEFIRST && message <= WM_MOUSELAST && message != WM_MOUSEWHEEL &&
+                       message != WM_MOUSEHWHEEL;
+  const bool captured = pointer && m.capture != nullptr && target == m.capture;
   if (message == WM_MOUSEMOVE && !q.input.empty() && q.input.back().msg.message == WM_MOUSEMOVE)
-    q.input.back() = InputMsg{msg, next_serial()};
+    q.input.back() = InputMsg{msg, next_serial(), false, 0, captured};
   else
-    q.input.push_back(InputMsg{msg, next_serial(), second, focused_message});
+    q.input.push_back(InputMsg{msg, next_serial(), second, focused_message, captured});
   q.wake(message == WM_MOUSEMOVE                                        ? QS_MOUSEMOVE
          : message >= WM_MOUSEFIRST && message <= WM_MOUSELAST ? QS_MOUSEBUTTON
                                                                          : QS_KEY);

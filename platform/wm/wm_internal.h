@@ -56,6 +56,9 @@ struct InputMsg {
   // as a system key; a focus the thread has when it takes the key gets it
   // as this message instead (0: the key had a focus window).
   UINT focused_message = 0;
+  // Pointer input the capture took: where it goes is asked again when the
+  // thread takes it, should the capture have moved on meanwhile.
+  bool captured = false;
 };
 
 struct Queue {

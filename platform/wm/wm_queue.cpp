@@ -225,6 +225,19 @@ int take(LPMSG out, HWND window, UINT filter_min, UINT filter_max, UINT remove, 
       return 1;
     }
 
+    // Pointer input the capture took goes, once the capture has moved on,
+    // where it would go now: to the new capture, or to the window under the
+    // point where it happened. A click that came while the thread had not
+    // yet taken the release ending a drag belongs to what it was made over.
+    for (InputMsg& i : q.input) {
+      if (!i.captured || i.msg.hwnd == m.capture) continue;
+      i.captured = m.capture != nullptr;
+      Window* to = find(m, m.capture != nullptr ? m.capture : window_at(m, i.msg.pt, true));
+      if (to == nullptr || to->queue.get() != &q) continue;
+      const POINT o = origin(m, to);
+      i.msg.hwnd = to->self;
+      i.msg.lParam = MAKELPARAM(i.msg.pt.x - o.x, i.msg.pt.y - o.y);
+    }
     // Pointer input queued for a child that has been disabled since goes to
     // its nearest enabled ancestor, as a new press over it would.
     if (m.capture == nullptr) {
