@@ -4,6 +4,7 @@
 // written whole or not at all.
 #include "utf8_core.h"
 
+#include <atomic>
 #include <cstdint>
 
 #ifdef __SSE2__
@@ -276,19 +277,275 @@ constexpr size_t kW2nBlockOut = 64;
 
 #undef UTF8_BLOCK_TARGET
 
+// Without VBMI2 the blocks go half as wide on AVX2, each character's bytes
+// gathered by byte shuffles picked from a table by eight bits of the start
+// mask at a time.
+const bool kUtf8Blocks256 = plat::cpu_supports(plat::CpuFeature::avx2) &&
+                            plat::cpu_supports(plat::CpuFeature::popcnt);
+
+// The widest road the processor has, unless a test chose another.
+std::atomic<int> g_block_width{kUtf8Blocks ? 512 : kUtf8Blocks256 ? 256 : 0};
+
+constexpr size_t kN2wBlock256In = 34;
+constexpr size_t kN2wBlock256Out = 32;
+constexpr size_t kW2nBlock256In = 17;
+constexpr size_t kW2nBlock256Out = 56;
+
+// For each eight-bit mask, the shuffle that packs the picked 16-bit words
+// (words) or bytes (bytes) of eight to the front; the rest become zero.
+struct PickTables {
+  alignas(16) uint8_t words[256][16];
+  alignas(16) uint8_t bytes[256][16];
+};
+constexpr PickTables make_pick_tables() {
+  PickTables t{};
+  for (int m = 0; m < 256; ++m) {
+    int w = 0, b = 0;
+    for (int j = 0; j < 8; ++j) {
+      if ((m >> j & 1) == 0) continue;
+      t.words[m][w++] = static_cast<uint8_t>(2 * j);
+      t.words[m][w++] = static_cast<uint8_t>(2 * j + 1);
+      t.bytes[m][b++] = static_cast<uint8_t>(j);
+    }
+    while (w < 16) t.words[m][w++] = 0x80;
+    while (b < 16) t.bytes[m][b++] = 0x80;
+  }
+  return t;
+}
+constexpr PickTables kPick = make_pick_tables();
+
+#define UTF8_BLOCK256_TARGET gnu::target("avx2,popcnt")
+#define UTF8_LOAD16(p) _mm_loadu_si128(reinterpret_cast<const __m128i*>(p))
+#define UTF8_PICK(table, m) _mm_load_si128(reinterpret_cast<const __m128i*>(kPick.table[m]))
+
+// The units of the sixteen places from p (two bytes readable past them)
+// whose bits are set in starts, written from d (sixteen units writable), as
+// utf8_units32 makes them; their count.
+[[UTF8_BLOCK256_TARGET, gnu::always_inline]] inline size_t utf8_units16(const uint8_t* p, uint32_t starts,
+                                                                        char16_t* d) {
+  const __m256i b0 = _mm256_cvtepu8_epi16(UTF8_LOAD16(p));
+  const __m256i t1 = _mm256_and_si256(_mm256_cvtepu8_epi16(UTF8_LOAD16(p + 1)), _mm256_set1_epi16(0x3F));
+  const __m256i t2 = _mm256_and_si256(_mm256_cvtepu8_epi16(UTF8_LOAD16(p + 2)), _mm256_set1_epi16(0x3F));
+  const __m256i from80 = _mm256_cmpgt_epi16(b0, _mm256_set1_epi16(0x7F));
+  const __m256i fromC0 = _mm256_cmpgt_epi16(b0, _mm256_set1_epi16(0xBF));
+  const __m256i fromE0 = _mm256_cmpgt_epi16(b0, _mm256_set1_epi16(0xDF));
+  const __m256i fromF0 = _mm256_cmpgt_epi16(b0, _mm256_set1_epi16(0xEF));
+  const __m256i low6 = _mm256_slli_epi16(_mm256_and_si256(b0, _mm256_set1_epi16(0x0F)), 6);
+  __m256i r = b0;
+  r = _mm256_blendv_epi8(
+      r, _mm256_or_si256(_mm256_or_si256(low6, t1), _mm256_set1_epi16(static_cast<short>(0xDC00))),
+      _mm256_andnot_si256(fromC0, from80));
+  r = _mm256_blendv_epi8(r, _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(b0, _mm256_set1_epi16(0x1F)), 6), t1),
+                         _mm256_andnot_si256(fromE0, fromC0));
+  r = _mm256_blendv_epi8(
+      r, _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(b0, 12), _mm256_slli_epi16(t1, 6)), t2),
+      _mm256_andnot_si256(fromF0, fromE0));
+  const __m256i high = _mm256_or_si256(
+      _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(b0, _mm256_set1_epi16(7)), 8), _mm256_slli_epi16(t1, 2)),
+      _mm256_srli_epi16(t2, 4));
+  r = _mm256_blendv_epi8(r, _mm256_add_epi16(high, _mm256_set1_epi16(static_cast<short>(0xD7C0))), fromF0);
+  const uint32_t m0 = starts & 0xFF, m1 = (starts >> 8) & 0xFF;
+  const __m256i pick = _mm256_inserti128_si256(_mm256_castsi128_si256(UTF8_PICK(words, m0)), UTF8_PICK(words, m1), 1);
+  const __m256i packed = _mm256_shuffle_epi8(r, pick);
+  const size_t n0 = static_cast<size_t>(__builtin_popcount(m0));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(packed));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n0), _mm256_extracti128_si256(packed, 1));
+  return n0 + static_cast<size_t>(__builtin_popcount(m1));
+}
+
+// utf8_n2w_block over 32 bytes (kN2wBlock256In readable, kN2wBlock256Out
+// units writable): 29 to 32 bytes consumed, or 0 when declined.
+[[UTF8_BLOCK256_TARGET, gnu::always_inline]] inline size_t utf8_n2w_block256(const uint8_t* s, char16_t* d,
+                                                                             size_t* units) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+#define UTF8_MASK(x) static_cast<uint32_t>(_mm256_movemask_epi8(x))
+#define UTF8_FROM(b) UTF8_MASK(_mm256_cmpeq_epi8(_mm256_max_epu8(v, _mm256_set1_epi8(static_cast<char>(b))), v))
+#define UTF8_IS(b) UTF8_MASK(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(b))))
+  if (UTF8_IS(1) != 0) return 0;
+  if (UTF8_MASK(v) == 0) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 16), _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v, 1)));
+    *units = 32;
+    return 32;
+  }
+  const uint32_t cont = UTF8_MASK(_mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(0xC0)), v));
+  const uint32_t leads = ~cont;
+  constexpr uint32_t kStartsIn = (uint32_t{1} << 29) - 1;
+  const uint32_t lead = leads & kStartsIn;
+  const uint32_t later = leads & ~kStartsIn;
+  const unsigned end = later != 0 ? static_cast<unsigned>(__builtin_ctz(later)) : 32;
+  const uint32_t inside = end == 32 ? ~uint32_t{0} : (uint32_t{1} << end) - 1;
+  const uint32_t two = UTF8_FROM(0xC0) & lead, three = UTF8_FROM(0xE0) & lead, four = UTF8_FROM(0xF0) & lead;
+  const uint32_t need = (two << 1) | (three << 2) | (four << 3);
+  if ((need & ~inside) != 0 || (cont & inside) != need) return 0;
+  const uint32_t below_a0 = ~UTF8_FROM(0xA0) >> 1;
+  const uint32_t below_90 = ~UTF8_FROM(0x90) >> 1;
+  const uint32_t bad = (UTF8_FROM(0xC0) & ~UTF8_FROM(0xC2)) | UTF8_FROM(0xF5) | (UTF8_IS(0xE0) & below_a0) |
+                       (UTF8_IS(0xED) & ~below_a0) | (UTF8_IS(0xF0) & below_90) | (UTF8_IS(0xF4) & ~below_90);
+#undef UTF8_MASK
+#undef UTF8_FROM
+#undef UTF8_IS
+  if ((bad & lead) != 0) return 0;
+  const uint32_t starts = lead | (four << 2);
+  const size_t k = utf8_units16(s, starts & 0xFFFF, d);
+  *units = k + utf8_units16(s + 16, starts >> 16, d + k);
+  return end;
+}
+
+// The bytes of the eight units at s (the unit after them readable), a low
+// surrogate's left to its high one, and the last unit's dropped when
+// drop_last; written from d (32 bytes writable), their count. Without
+// surrogates among them (pairs false) the pairs' arithmetic is left out.
+template <bool pairs>
+[[UTF8_BLOCK256_TARGET, gnu::always_inline]] inline size_t utf8_bytes8(const char16_t* s, bool drop_last,
+                                                                       uint8_t* d) {
+  const __m256i u = _mm256_cvtepu16_epi32(UTF8_LOAD16(s));
+  const __m256i kind = _mm256_and_si256(u, _mm256_set1_epi32(0xFC00));
+  const __m256i hi = _mm256_cmpeq_epi32(kind, _mm256_set1_epi32(0xD800));
+  const __m256i lo = _mm256_cmpeq_epi32(kind, _mm256_set1_epi32(0xDC00));
+  const __m256i from80 = _mm256_cmpgt_epi32(u, _mm256_set1_epi32(0x7F));
+  const __m256i from800 = _mm256_cmpgt_epi32(u, _mm256_set1_epi32(0x7FF));
+  const __m256i two = _mm256_andnot_si256(from800, from80);
+  const __m256i three = pairs ? _mm256_andnot_si256(_mm256_or_si256(hi, lo), from800) : from800;
+  const __m256i c80 = _mm256_set1_epi32(0x80), low6 = _mm256_set1_epi32(0x3F);
+#define UTF8_TRAIL(x, shift) _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(x, shift), low6), c80)
+  __m256i val = u;
+  __m256i keep = _mm256_set1_epi32(0xFF);
+  val = _mm256_blendv_epi8(
+      val,
+      _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi32(u, 6), _mm256_set1_epi32(0xC0)),
+                      _mm256_slli_epi32(UTF8_TRAIL(u, 0), 8)),
+      two);
+  keep = _mm256_blendv_epi8(keep, _mm256_set1_epi32(0xFFFF), two);
+  val = _mm256_blendv_epi8(
+      val,
+      _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi32(u, 12), _mm256_set1_epi32(0xE0)),
+                      _mm256_or_si256(_mm256_slli_epi32(UTF8_TRAIL(u, 6), 8), _mm256_slli_epi32(UTF8_TRAIL(u, 0), 16))),
+      three);
+  keep = _mm256_blendv_epi8(keep, _mm256_set1_epi32(0xFFFFFF), three);
+  if constexpr (pairs) {
+    const __m256i next = _mm256_cvtepu16_epi32(UTF8_LOAD16(s + 1));
+    const __m256i cp =
+        _mm256_sub_epi32(_mm256_add_epi32(_mm256_slli_epi32(u, 10), next), _mm256_set1_epi32(0x35FDC00));
+    val = _mm256_blendv_epi8(
+        val,
+        _mm256_or_si256(
+            _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi32(cp, 18), _mm256_set1_epi32(0xF0)),
+                            _mm256_slli_epi32(UTF8_TRAIL(cp, 12), 8)),
+            _mm256_or_si256(_mm256_slli_epi32(UTF8_TRAIL(cp, 6), 16), _mm256_slli_epi32(UTF8_TRAIL(cp, 0), 24))),
+        hi);
+    keep = _mm256_blendv_epi8(keep, _mm256_set1_epi32(-1), hi);
+    keep = _mm256_andnot_si256(lo, keep);
+  }
+#undef UTF8_TRAIL
+  uint32_t wanted = static_cast<uint32_t>(_mm256_movemask_epi8(keep));
+  if (drop_last) wanted &= 0x0FFFFFFFu;
+  const __m128i low = _mm256_castsi256_si128(val), upper = _mm256_extracti128_si256(val, 1);
+  const __m128i eight = _mm_set1_epi8(8);
+  const uint32_t p0 = wanted & 0xFF, p1 = (wanted >> 8) & 0xFF, p2 = (wanted >> 16) & 0xFF, p3 = wanted >> 24;
+  size_t o = 0;
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_shuffle_epi8(low, UTF8_PICK(bytes, p0)));
+  o += static_cast<size_t>(__builtin_popcount(p0));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(d + o), _mm_shuffle_epi8(low, _mm_add_epi8(UTF8_PICK(bytes, p1), eight)));
+  o += static_cast<size_t>(__builtin_popcount(p1));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(d + o), _mm_shuffle_epi8(upper, UTF8_PICK(bytes, p2)));
+  o += static_cast<size_t>(__builtin_popcount(p2));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(d + o),
+                   _mm_shuffle_epi8(upper, _mm_add_epi8(UTF8_PICK(bytes, p3), eight)));
+  return o + static_cast<size_t>(__builtin_popcount(p3));
+}
+
+// utf8_w2n_block over sixteen units (kW2nBlock256In readable,
+// kW2nBlock256Out bytes writable): 15 or 16 units consumed, or 0 when
+// declined.
+[[UTF8_BLOCK256_TARGET, gnu::always_inline]] inline size_t utf8_w2n_block256(const char16_t* s, uint8_t* d,
+                                                                             size_t* bytes) {
+  const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+#define UTF8_MASK(x) static_cast<uint32_t>(_mm256_movemask_epi8(x))
+  if (UTF8_MASK(_mm256_cmpeq_epi16(w, _mm256_set1_epi16(1))) != 0) return 0;
+  if (UTF8_MASK(_mm256_cmpeq_epi16(_mm256_and_si256(w, _mm256_set1_epi16(static_cast<short>(0xFF80))),
+                                   _mm256_setzero_si256())) == ~uint32_t{0}) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                     _mm_packus_epi16(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1)));
+    *bytes = 16;
+    return 16;
+  }
+  // Two mask bits a unit: a high surrogate's pair must be the next unit's.
+  const __m256i kind = _mm256_and_si256(w, _mm256_set1_epi16(static_cast<short>(0xFC00)));
+  const uint32_t hi = UTF8_MASK(_mm256_cmpeq_epi16(kind, _mm256_set1_epi16(static_cast<short>(0xD800))));
+  const uint32_t lo = UTF8_MASK(_mm256_cmpeq_epi16(kind, _mm256_set1_epi16(static_cast<short>(0xDC00))));
+#undef UTF8_MASK
+  if ((hi << 2) != lo) return 0;
+  // A high surrogate in the last unit waits for the next block.
+  if (hi == 0) {
+    const size_t first = utf8_bytes8<false>(s, false, d);
+    *bytes = first + utf8_bytes8<false>(s + 8, false, d + first);
+    return 16;
+  }
+  const bool last_high = (hi >> 30) != 0;
+  const size_t first = utf8_bytes8<true>(s, false, d);
+  *bytes = first + utf8_bytes8<true>(s + 8, last_high, d + first);
+  return last_high ? 15 : 16;
+}
+
+#undef UTF8_LOAD16
+#undef UTF8_PICK
+
+[[UTF8_BLOCK256_TARGET]] bool utf8_n2w_blocks256(const uint8_t* s, size_t n, char16_t* dst, size_t space, size_t* i,
+                                                 size_t* o) {
+  size_t in = *i, out = *o, units = 0, took = 1;
+  while (n - in >= kN2wBlock256In && space - out >= kN2wBlock256Out &&
+         (took = utf8_n2w_block256(s + in, dst + out, &units)) != 0) {
+    in += took;
+    out += units;
+  }
+  *i = in;
+  *o = out;
+  return took != 0;
+}
+
+[[UTF8_BLOCK256_TARGET]] bool utf8_w2n_blocks256(const char16_t* s, size_t n, uint8_t* dst, size_t space, size_t* i,
+                                                 size_t* o) {
+  size_t in = *i, out = *o, bytes = 0, took = 1;
+  while (n - in >= kW2nBlock256In && space - out >= kW2nBlock256Out &&
+         (took = utf8_w2n_block256(s + in, dst + out, &bytes)) != 0) {
+    in += took;
+    out += bytes;
+  }
+  *i = in;
+  *o = out;
+  return took != 0;
+}
+
+#undef UTF8_BLOCK256_TARGET
+
 }  // namespace
 #pragma GCC diagnostic pop
+
+int utf8_block_width() { return g_block_width.load(std::memory_order_relaxed); }
+
+bool utf8_set_block_width(int width) {
+  const bool have = width == 0 || (width == 512 && kUtf8Blocks) || (width == 256 && kUtf8Blocks256);
+  if (have) g_block_width.store(width, std::memory_order_relaxed);
+  return have;
+}
+#else
+int utf8_block_width() { return 0; }
+bool utf8_set_block_width(int width) { return width == 0; }
 #endif
 
 Walk n2w_write(char16_t* dst, size_t space, const uint8_t* s, size_t n, bool c1_single, Fit fit) {
   size_t i = 0, o = 0;
 #ifdef __x86_64__
-  size_t blocks_from = kUtf8Blocks ? 0 : SIZE_MAX;  // a declined block is left to the characters
+  const int width = g_block_width.load(std::memory_order_relaxed);
+  size_t blocks_from = width != 0 ? 0 : SIZE_MAX;  // a declined block is left to the characters
 #endif
   while (i < n) {
 #ifdef __x86_64__
     if (i >= blocks_from && n - i >= kN2wBlockIn && space - o >= kN2wBlockOut) {
-      if (!utf8_n2w_blocks(s, n, dst, space, &i, &o)) blocks_from = i + 64;
+      const bool whole = width == 512 ? utf8_n2w_blocks(s, n, dst, space, &i, &o)
+                                      : utf8_n2w_blocks256(s, n, dst, space, &i, &o);
+      if (!whole) blocks_from = i + 64;
       continue;
     }
 #endif
@@ -396,12 +653,15 @@ Walk n2w_count(const uint8_t* s, size_t n, bool c1_single) {
 Walk w2n_write(uint8_t* dst, size_t space, const char16_t* s, size_t n, bool c1_single, Fit fit) {
   size_t i = 0, o = 0;
 #ifdef __x86_64__
-  size_t blocks_from = kUtf8Blocks ? 0 : SIZE_MAX;  // a declined block is left to the characters
+  const int width = g_block_width.load(std::memory_order_relaxed);
+  size_t blocks_from = width != 0 ? 0 : SIZE_MAX;  // a declined block is left to the characters
 #endif
   while (i < n) {
 #ifdef __x86_64__
     if (i >= blocks_from && n - i >= kW2nBlockIn && space - o >= kW2nBlockOut) {
-      if (!utf8_w2n_blocks(s, n, dst, space, &i, &o)) blocks_from = i + 32;
+      const bool whole = width == 512 ? utf8_w2n_blocks(s, n, dst, space, &i, &o)
+                                      : utf8_w2n_blocks256(s, n, dst, space, &i, &o);
+      if (!whole) blocks_from = i + 32;
       continue;
     }
 #endif

@@ -20,6 +20,12 @@ constexpr int kNoMem = -12;
 
 int to_status(int internal);
 
+/// The block road the UTF-8 walks take: 512 (AVX-512 with VBMI2), 256
+/// (AVX2) or 0 (character by character). The widest the processor has
+/// unless set; setting one it lacks does nothing and answers false.
+int utf8_block_width();
+bool utf8_set_block_width(int width);
+
 /// Text seen as the bytes it is made of.
 inline const uint8_t* bytes(const char* s) { return reinterpret_cast<const uint8_t*>(s); }
 inline uint8_t* bytes(char* s) { return reinterpret_cast<uint8_t*>(s); }

@@ -11,6 +11,7 @@
 #include "intl/utf8.h"
 #include "intl_rt.h"
 #include "oracle.h"
+#include "utf8_core.h"
 
 namespace {
 
@@ -581,22 +582,9 @@ u16string long_wide(std::mt19937& rng, bool damage) {
   return s;
 }
 
-TEST(Utf8Convert, LongTextAgreesWithPython) {
-  std::mt19937 rng(4711);
-  std::vector<string> natives, lines;
-  std::vector<u16string> wides;
-  for (int i = 0; i < 400; ++i) natives.push_back(long_native(rng, i % 3 == 0));
-  for (int i = 0; i < 400; ++i) wides.push_back(long_wide(rng, i % 3 == 0));
-  for (const auto& c : natives) lines.push_back(intl_test::hex(c.data(), c.size()));
-  const auto decoded = intl_test::run_python(kDecodeScript, lines);
-  ASSERT_EQ(decoded.size(), natives.size()) << "python3 did not answer";
-  lines.clear();
-  for (const auto& c : wides) {
-    const string le = to_le(c);
-    lines.push_back(intl_test::hex(le.data(), le.size()));
-  }
-  const auto encoded = intl_test::run_python(kEncodeScript, lines);
-  ASSERT_EQ(encoded.size(), wides.size()) << "python3 did not answer";
+// The long texts against what python3 made of them.
+void check_long_texts(const std::vector<string>& natives, const std::vector<string>& decoded,
+                      const std::vector<u16string>& wides, const std::vector<string>& encoded, std::mt19937& rng) {
   int invalid = 0;
   for (size_t i = 0; i < natives.size(); ++i) {
     const string& c = natives[i];
@@ -647,6 +635,34 @@ TEST(Utf8Convert, LongTextAgreesWithPython) {
     }
   }
   EXPECT_GT(invalid, 200);
+}
+
+TEST(Utf8Convert, LongTextAgreesWithPython) {
+  std::mt19937 rng(4711);
+  std::vector<string> natives, lines;
+  std::vector<u16string> wides;
+  for (int i = 0; i < 400; ++i) natives.push_back(long_native(rng, i % 3 == 0));
+  for (int i = 0; i < 400; ++i) wides.push_back(long_wide(rng, i % 3 == 0));
+  for (const auto& c : natives) lines.push_back(intl_test::hex(c.data(), c.size()));
+  const auto decoded = intl_test::run_python(kDecodeScript, lines);
+  ASSERT_EQ(decoded.size(), natives.size()) << "python3 did not answer";
+  lines.clear();
+  for (const auto& c : wides) {
+    const string le = to_le(c);
+    lines.push_back(intl_test::hex(le.data(), le.size()));
+  }
+  const auto encoded = intl_test::run_python(kEncodeScript, lines);
+  ASSERT_EQ(encoded.size(), wides.size()) << "python3 did not answer";
+  // Every block road the processor has, and the characters alone.
+  struct Restore {
+    int width = intl::utf8_block_width();
+    ~Restore() { intl::utf8_set_block_width(width); }
+  } restore;
+  for (int width : {512, 256, 0}) {
+    if (!intl::utf8_set_block_width(width)) continue;
+    SCOPED_TRACE("blocks " + std::to_string(width));
+    check_long_texts(natives, decoded, wides, encoded, rng);
+  }
 }
 
 }  // namespace
