@@ -4,6 +4,7 @@
 // written whole or not at all.
 #include "utf8_core.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 
@@ -64,8 +65,34 @@ size_t wide_escape(const char16_t* s, size_t n, bool c1_single, size_t* bytes) {
   return 0;
 }
 
+#ifdef __x86_64__
+namespace {
+
+const bool kAvx2 = plat::cpu_supports(plat::CpuFeature::avx2);
+
+// Thirty-two units a step while the bound leaves room: where the steps
+// stop (at the step holding the terminator, or short of the bound), the
+// eight at a time go on.
+[[gnu::target("avx2")]] size_t wide_length32(const char16_t* s, size_t max) {
+  const __m256i zero = _mm256_setzero_si256();
+  size_t i = 0;
+  while (max - i >= 32) {
+    const __m256i a = _mm256_cmpeq_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)), zero);
+    const __m256i b = _mm256_cmpeq_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 16)), zero);
+    if (!_mm256_testz_si256(_mm256_or_si256(a, b), _mm256_or_si256(a, b))) break;
+    i += 32;
+  }
+  return i;
+}
+
+}  // namespace
+#endif
+
 size_t wide_length(const char16_t* s, size_t max) {
   size_t i = 0;
+#ifdef __x86_64__
+  if (kAvx2 && max != SIZE_MAX) i = wide_length32(s, max);
+#endif
 #ifdef __SSE2__
   // Eight at a time only within a bound the caller vouches for; without one
   // nothing past the terminator may be read.
@@ -293,12 +320,26 @@ constexpr size_t kW2nBlock256Out = 56;
 
 // For each eight-bit mask, the shuffle that packs the picked 16-bit words
 // (words) or bytes (bytes) of eight to the front; the rest become zero.
+// For four characters of one to three bytes, each in a word of four (two
+// bits a character: its byte count less one), the shuffle that packs their
+// bytes (chars) and how many there are (char_bytes).
 struct PickTables {
   alignas(16) uint8_t words[256][16];
   alignas(16) uint8_t bytes[256][16];
+  alignas(16) uint8_t chars[256][16];
+  uint8_t char_bytes[256];
 };
 constexpr PickTables make_pick_tables() {
   PickTables t{};
+  for (int m = 0; m < 256; ++m) {
+    int b = 0;
+    for (int j = 0; j < 4; ++j) {
+      const int n = std::min((m >> (2 * j) & 3) + 1, 3);
+      for (int k = 0; k < n; ++k) t.chars[m][b++] = static_cast<uint8_t>(4 * j + k);
+    }
+    t.char_bytes[m] = static_cast<uint8_t>(b);
+    while (b < 16) t.chars[m][b++] = 0x80;
+  }
   for (int m = 0; m < 256; ++m) {
     int w = 0, b = 0;
     for (int j = 0; j < 8; ++j) {
@@ -394,9 +435,7 @@ constexpr PickTables kPick = make_pick_tables();
 
 // The bytes of the eight units at s (the unit after them readable), a low
 // surrogate's left to its high one, and the last unit's dropped when
-// drop_last; written from d (32 bytes writable), their count. Without
-// surrogates among them (pairs false) the pairs' arithmetic is left out.
-template <bool pairs>
+// drop_last; written from d (32 bytes writable), their count.
 [[UTF8_BLOCK256_TARGET, gnu::always_inline]] inline size_t utf8_bytes8(const char16_t* s, bool drop_last,
                                                                        uint8_t* d) {
   const __m256i u = _mm256_cvtepu16_epi32(UTF8_LOAD16(s));
@@ -406,7 +445,7 @@ template <bool pairs>
   const __m256i from80 = _mm256_cmpgt_epi32(u, _mm256_set1_epi32(0x7F));
   const __m256i from800 = _mm256_cmpgt_epi32(u, _mm256_set1_epi32(0x7FF));
   const __m256i two = _mm256_andnot_si256(from800, from80);
-  const __m256i three = pairs ? _mm256_andnot_si256(_mm256_or_si256(hi, lo), from800) : from800;
+  const __m256i three = _mm256_andnot_si256(_mm256_or_si256(hi, lo), from800);
   const __m256i c80 = _mm256_set1_epi32(0x80), low6 = _mm256_set1_epi32(0x3F);
 #define UTF8_TRAIL(x, shift) _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(x, shift), low6), c80)
   __m256i val = u;
@@ -423,20 +462,18 @@ template <bool pairs>
                       _mm256_or_si256(_mm256_slli_epi32(UTF8_TRAIL(u, 6), 8), _mm256_slli_epi32(UTF8_TRAIL(u, 0), 16))),
       three);
   keep = _mm256_blendv_epi8(keep, _mm256_set1_epi32(0xFFFFFF), three);
-  if constexpr (pairs) {
-    const __m256i next = _mm256_cvtepu16_epi32(UTF8_LOAD16(s + 1));
-    const __m256i cp =
-        _mm256_sub_epi32(_mm256_add_epi32(_mm256_slli_epi32(u, 10), next), _mm256_set1_epi32(0x35FDC00));
-    val = _mm256_blendv_epi8(
-        val,
-        _mm256_or_si256(
-            _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi32(cp, 18), _mm256_set1_epi32(0xF0)),
-                            _mm256_slli_epi32(UTF8_TRAIL(cp, 12), 8)),
-            _mm256_or_si256(_mm256_slli_epi32(UTF8_TRAIL(cp, 6), 16), _mm256_slli_epi32(UTF8_TRAIL(cp, 0), 24))),
-        hi);
-    keep = _mm256_blendv_epi8(keep, _mm256_set1_epi32(-1), hi);
-    keep = _mm256_andnot_si256(lo, keep);
-  }
+  const __m256i next = _mm256_cvtepu16_epi32(UTF8_LOAD16(s + 1));
+  const __m256i cp =
+      _mm256_sub_epi32(_mm256_add_epi32(_mm256_slli_epi32(u, 10), next), _mm256_set1_epi32(0x35FDC00));
+  val = _mm256_blendv_epi8(
+      val,
+      _mm256_or_si256(
+          _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi32(cp, 18), _mm256_set1_epi32(0xF0)),
+                          _mm256_slli_epi32(UTF8_TRAIL(cp, 12), 8)),
+          _mm256_or_si256(_mm256_slli_epi32(UTF8_TRAIL(cp, 6), 16), _mm256_slli_epi32(UTF8_TRAIL(cp, 0), 24))),
+      hi);
+  keep = _mm256_blendv_epi8(keep, _mm256_set1_epi32(-1), hi);
+  keep = _mm256_andnot_si256(lo, keep);
 #undef UTF8_TRAIL
   uint32_t wanted = static_cast<uint32_t>(_mm256_movemask_epi8(keep));
   if (drop_last) wanted &= 0x0FFFFFFFu;
@@ -453,6 +490,42 @@ template <bool pairs>
   _mm_storel_epi64(reinterpret_cast<__m128i*>(d + o),
                    _mm_shuffle_epi8(upper, _mm_add_epi8(UTF8_PICK(bytes, p3), eight)));
   return o + static_cast<size_t>(__builtin_popcount(p3));
+}
+
+// The bytes of sixteen units w, none of them a surrogate, written from d
+// (52 bytes writable); their count. Each unit's bytes are made in a word
+// of their own, four words to a shuffle.
+[[UTF8_BLOCK256_TARGET, gnu::always_inline]] inline size_t utf8_bytes16(__m256i w, uint8_t* d) {
+#define UTF8_FROM16(c) _mm256_cmpeq_epi16(_mm256_max_epu16(w, _mm256_set1_epi16(c)), w)
+  const __m256i two = UTF8_FROM16(0x80), three = UTF8_FROM16(0x800);
+#undef UTF8_FROM16
+  const __m256i low6 = _mm256_set1_epi16(0x3F), c80 = _mm256_set1_epi16(0x80);
+  const __m256i last = _mm256_or_si256(_mm256_and_si256(w, low6), c80);
+  const __m256i middle = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(w, 6), low6), c80);
+  __m256i lead = _mm256_blendv_epi8(w, _mm256_or_si256(_mm256_srli_epi16(w, 6), _mm256_set1_epi16(0xC0)), two);
+  lead = _mm256_blendv_epi8(lead, _mm256_or_si256(_mm256_srli_epi16(w, 12), _mm256_set1_epi16(0xE0)), three);
+  const __m256i second = _mm256_blendv_epi8(last, middle, three);
+  const __m256i first2 = _mm256_or_si256(lead, _mm256_slli_epi16(second, 8));
+  // Units 0-3 and 8-11, then 4-7 and 12-15, each as a word of its bytes.
+  const __m256i words_lo = _mm256_unpacklo_epi16(first2, last);
+  const __m256i words_hi = _mm256_unpackhi_epi16(first2, last);
+  const uint32_t m2 = static_cast<uint32_t>(_mm256_movemask_epi8(two));
+  const uint32_t m3 = static_cast<uint32_t>(_mm256_movemask_epi8(three));
+  const uint32_t code = (m2 & ~(m3 >> 1) & 0x55555555u) | (m3 & 0xAAAAAAAAu);
+  const uint32_t c0 = code & 0xFF, c1 = (code >> 8) & 0xFF, c2 = (code >> 16) & 0xFF, c3 = code >> 24;
+  const __m256i lo = _mm256_shuffle_epi8(
+      words_lo, _mm256_inserti128_si256(_mm256_castsi128_si256(UTF8_PICK(chars, c0)), UTF8_PICK(chars, c2), 1));
+  const __m256i hi = _mm256_shuffle_epi8(
+      words_hi, _mm256_inserti128_si256(_mm256_castsi128_si256(UTF8_PICK(chars, c1)), UTF8_PICK(chars, c3), 1));
+  size_t o = 0;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(lo));
+  o += kPick.char_bytes[c0];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d + o), _mm256_castsi256_si128(hi));
+  o += kPick.char_bytes[c1];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d + o), _mm256_extracti128_si256(lo, 1));
+  o += kPick.char_bytes[c2];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d + o), _mm256_extracti128_si256(hi, 1));
+  return o + kPick.char_bytes[c3];
 }
 
 // utf8_w2n_block over sixteen units (kW2nBlock256In readable,
@@ -478,13 +551,12 @@ template <bool pairs>
   if ((hi << 2) != lo) return 0;
   // A high surrogate in the last unit waits for the next block.
   if (hi == 0) {
-    const size_t first = utf8_bytes8<false>(s, false, d);
-    *bytes = first + utf8_bytes8<false>(s + 8, false, d + first);
+    *bytes = utf8_bytes16(w, d);
     return 16;
   }
   const bool last_high = (hi >> 30) != 0;
-  const size_t first = utf8_bytes8<true>(s, false, d);
-  *bytes = first + utf8_bytes8<true>(s + 8, last_high, d + first);
+  const size_t first = utf8_bytes8(s, false, d);
+  *bytes = first + utf8_bytes8(s + 8, last_high, d + first);
   return last_high ? 15 : 16;
 }
 

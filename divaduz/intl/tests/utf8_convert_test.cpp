@@ -2,6 +2,7 @@
 // them, escapes, buffer edges, and python3's strict codecs as the judge.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -635,6 +636,22 @@ void check_long_texts(const std::vector<string>& natives, const std::vector<stri
     }
   }
   EXPECT_GT(invalid, 200);
+}
+
+// A bounded length stops at the first terminator within the bound, or at
+// the bound, wherever the steps of each width fall.
+TEST(Utf8Convert, BoundedWideLengthStopsAtTheTerminatorOrTheBound) {
+  for (size_t n : {0, 1, 7, 8, 9, 31, 32, 33, 63, 64, 65, 100}) {
+    for (size_t nul = 0; nul <= n + 1; ++nul) {
+      u16string text(n + 40, u'a');
+      if (nul < text.size()) text[nul] = 0;
+      const size_t want = std::min(nul, n);
+      EXPECT_EQ(intl::wide_length(text.data(), n), want) << n << " " << nul;
+    }
+    // Nothing within the bound is a terminator: the bound.
+    const u16string text(n, u'\x00e9');
+    EXPECT_EQ(intl::wide_length(text.data(), n), n);
+  }
 }
 
 TEST(Utf8Convert, LongTextAgreesWithPython) {
