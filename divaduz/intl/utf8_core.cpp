@@ -274,33 +274,22 @@ constexpr size_t kW2nBlockOut = 64;
   return took;
 }
 
-// Block after block from *i and *o while they fit; false when one was
-// declined (*i is then where it starts).
-[[UTF8_BLOCK_TARGET]] bool utf8_n2w_blocks(const uint8_t* s, size_t n, char16_t* dst, size_t space, size_t* i,
-                                           size_t* o) {
-  size_t in = *i, out = *o, units = 0, took = 1;
-  while (n - in >= kN2wBlockIn && space - out >= kN2wBlockOut &&
-         (took = utf8_n2w_block(s + in, dst + out, &units)) != 0) {
-    in += took;
-    out += units;
+// name(s, n, dst, space, i, o): block after block from *i and *o while
+// they fit; false when one was declined (*i is then where it starts).
+#define UTF8_BLOCK_LOOP(target, name, Src, Dst, block, in_size, out_size)                                \
+  [[target]] bool name(const Src* s, size_t n, Dst* dst, size_t space, size_t* i, size_t* o) {          \
+    size_t in = *i, out = *o, made = 0, took = 1;                                                        \
+    while (n - in >= in_size && space - out >= out_size && (took = block(s + in, dst + out, &made)) != 0) { \
+      in += took;                                                                                        \
+      out += made;                                                                                       \
+    }                                                                                                    \
+    *i = in;                                                                                             \
+    *o = out;                                                                                            \
+    return took != 0;                                                                                    \
   }
-  *i = in;
-  *o = out;
-  return took != 0;
-}
 
-[[UTF8_BLOCK_TARGET]] bool utf8_w2n_blocks(const char16_t* s, size_t n, uint8_t* dst, size_t space, size_t* i,
-                                           size_t* o) {
-  size_t in = *i, out = *o, bytes = 0, took = 1;
-  while (n - in >= kW2nBlockIn && space - out >= kW2nBlockOut &&
-         (took = utf8_w2n_block(s + in, dst + out, &bytes)) != 0) {
-    in += took;
-    out += bytes;
-  }
-  *i = in;
-  *o = out;
-  return took != 0;
-}
+UTF8_BLOCK_LOOP(UTF8_BLOCK_TARGET, utf8_n2w_blocks, uint8_t, char16_t, utf8_n2w_block, kN2wBlockIn, kN2wBlockOut)
+UTF8_BLOCK_LOOP(UTF8_BLOCK_TARGET, utf8_w2n_blocks, char16_t, uint8_t, utf8_w2n_block, kW2nBlockIn, kW2nBlockOut)
 
 #undef UTF8_BLOCK_TARGET
 
@@ -563,31 +552,11 @@ constexpr PickTables kPick = make_pick_tables();
 #undef UTF8_LOAD16
 #undef UTF8_PICK
 
-[[UTF8_BLOCK256_TARGET]] bool utf8_n2w_blocks256(const uint8_t* s, size_t n, char16_t* dst, size_t space, size_t* i,
-                                                 size_t* o) {
-  size_t in = *i, out = *o, units = 0, took = 1;
-  while (n - in >= kN2wBlock256In && space - out >= kN2wBlock256Out &&
-         (took = utf8_n2w_block256(s + in, dst + out, &units)) != 0) {
-    in += took;
-    out += units;
-  }
-  *i = in;
-  *o = out;
-  return took != 0;
-}
-
-[[UTF8_BLOCK256_TARGET]] bool utf8_w2n_blocks256(const char16_t* s, size_t n, uint8_t* dst, size_t space, size_t* i,
-                                                 size_t* o) {
-  size_t in = *i, out = *o, bytes = 0, took = 1;
-  while (n - in >= kW2nBlock256In && space - out >= kW2nBlock256Out &&
-         (took = utf8_w2n_block256(s + in, dst + out, &bytes)) != 0) {
-    in += took;
-    out += bytes;
-  }
-  *i = in;
-  *o = out;
-  return took != 0;
-}
+UTF8_BLOCK_LOOP(UTF8_BLOCK256_TARGET, utf8_n2w_blocks256, uint8_t, char16_t, utf8_n2w_block256, kN2wBlock256In,
+                kN2wBlock256Out)
+UTF8_BLOCK_LOOP(UTF8_BLOCK256_TARGET, utf8_w2n_blocks256, char16_t, uint8_t, utf8_w2n_block256, kW2nBlock256In,
+                kW2nBlock256Out)
+#undef UTF8_BLOCK_LOOP
 
 #undef UTF8_BLOCK256_TARGET
 
