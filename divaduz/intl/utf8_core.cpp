@@ -296,8 +296,7 @@ UTF8_BLOCK_LOOP(UTF8_BLOCK_TARGET, utf8_w2n_blocks, char16_t, uint8_t, utf8_w2n_
 // Without VBMI2 the blocks go half as wide on AVX2, each character's bytes
 // gathered by byte shuffles picked from a table by eight bits of the start
 // mask at a time.
-const bool kUtf8Blocks256 = plat::cpu_supports(plat::CpuFeature::avx2) &&
-                            plat::cpu_supports(plat::CpuFeature::popcnt);
+const bool kUtf8Blocks256 = kAvx2 && plat::cpu_supports(plat::CpuFeature::popcnt);
 
 // The widest road the processor has, unless a test chose another.
 std::atomic<int> g_block_width{kUtf8Blocks ? 512 : kUtf8Blocks256 ? 256 : 0};
@@ -538,11 +537,11 @@ constexpr PickTables kPick = make_pick_tables();
   const uint32_t lo = UTF8_MASK(_mm256_cmpeq_epi16(kind, _mm256_set1_epi16(static_cast<short>(0xDC00))));
 #undef UTF8_MASK
   if ((hi << 2) != lo) return 0;
-  // A high surrogate in the last unit waits for the next block.
   if (hi == 0) {
     *bytes = utf8_bytes16(w, d);
     return 16;
   }
+  // A high surrogate in the last unit waits for the next block.
   const bool last_high = (hi >> 30) != 0;
   const size_t first = utf8_bytes8(s, false, d);
   *bytes = first + utf8_bytes8(s + 8, last_high, d + first);
