@@ -14,7 +14,10 @@
 // queues (each block copied into a string of its own by the sender, where
 // the transport sends a 1 MiB message from the caller's buffer; a large
 // block is read straight into its string, as the transport reads it into
-// the message).
+// the message). A 150-byte message goes out in a record of the transport's
+// format several times its size (the envelope's head and both peers): the
+// rows named Record carry blocks of that size on the raw route, on
+// ZeroMQ and through the hand-offs.
 // Pinned to fewer cores than the machine has (taskset), give the job pool
 // as many workers (R_NUM_PROCESSOR_CORES=n): idle workers yield in turn
 // before they block, and a pool sized for the whole machine takes turns
@@ -672,6 +675,28 @@ void BM_ZeroMQ150(benchmark::State& state) { zmq(state, 150); }
 void BM_ZeroMQ1M(benchmark::State& state) { zmq(state, 1 << 20); }
 #endif
 
+// The bytes a 150-byte message takes on the transport's connection: one
+// is sent, and once the receiver has counted it the envelope as the
+// channel stamped it (id, source, destination) is written again by the
+// transport's own writer. 0 when it cannot be measured.
+size_t record_size_of_150() {
+  const std::string payload = pattern(150);
+  auto* data = new btkMsgBuffer();
+  data->Append(payload.data(), static_cast<int>(payload.size()));
+  auto* e = new btkMsgEnvelope();
+  auto* m = new btkMessage();
+  bool ok = m->SetData(data, -1) == 0;
+  data->Release();
+  e->SetMessage(m);
+  m->Release();
+  ok = ok && g_v->SendEnvelope(e) == 0 && vc_count_matches(1);
+  btkMemStream out;
+  ok = ok && out.Open(4096, btk_xdr_serializer()) && e->Write(&out) == 0;
+  const int64_t size = ok ? out.Size() : 0;
+  e->Release();
+  return size > 150 ? static_cast<size_t>(size) : 0;
+}
+
 void BM_VChannel150(benchmark::State& state) { vchannel(state, 150); }
 void BM_RawTcp150(benchmark::State& state) { raw(state, 150); }
 void BM_HandOffs150(benchmark::State& state) { handoffs(state, 150); }
@@ -779,34 +804,43 @@ class ComparingReporter : public benchmark::ConsoleReporter {
     }
     ConsoleReporter::ReportRuns(runs);
   }
-  // Prints ours over each competitor of a size; false when a benchmark
-  // failed or one of them did not run.
+  // Prints ours over each competitor of a size, and the floors over the
+  // competitors; false when a benchmark failed or one of them did not run.
   bool Compare(const std::string& size) const {
     std::vector<std::string> rivals = {"BM_RawTcp" + size};
 #ifdef ZV_HAVE_ZMQ
     rivals.push_back("BM_ZeroMQ" + size);
 #endif
-    // The floor of the hand-offs, where the program has one for the size.
-    if (per_message.count("BM_HandOffs" + size) != 0) rivals.push_back("BM_HandOffs" + size);
-    const auto ours = per_message.find("BM_VChannel" + size);
-    bool ok = ours != per_message.end();
-    for (const std::string& rival : rivals) {
-      const auto theirs = per_message.find(rival);
-      if (!ok || theirs == per_message.end() || theirs->second.size() != ours->second.size()) {
-        ok = false;
-        continue;
-      }
-      std::vector<double> r;
-      for (size_t i = 0; i < ours->second.size(); ++i) r.push_back(ours->second[i] / theirs->second[i]);
-      std::sort(r.begin(), r.end());
-      std::printf("time BM_VChannel%s / %s: %.2f (%.2f-%.2f)\n", size.c_str(), rival.c_str(),
-                  median(ours->second) / median(theirs->second), r.front(), r.back());
-    }
+    const std::string ours = "BM_VChannel" + size;
+    bool ok = true;
+    for (const std::string& rival : rivals) ok = Ratio(ours, rival) && ok;
+    // ZeroMQ carrying the transport's record, where the program has it.
+    if (per_message.count("BM_ZeroMQRecord" + size) != 0) ok = Ratio(ours, "BM_ZeroMQRecord" + size) && ok;
+    // The floors, and what they cost against the competitors.
+    std::vector<std::string> floors;
+    for (const char* name : {"BM_HandOffs", "BM_RawTcpRecord", "BM_HandOffsRecord"})
+      if (per_message.count(name + size) != 0) floors.push_back(name + size);
+    for (const std::string& floor : floors) ok = Ratio(ours, floor) && ok;
+    for (const std::string& floor : floors)
+      for (const std::string& rival : rivals) ok = Ratio(floor, rival) && ok;
     if (!ok) std::fprintf(stderr, "bench_vchannel: no comparison for %s messages\n", size.c_str());
     return ok;
   }
 
  private:
+  // One row's time over another's: the medians' ratio, and the lowest and
+  // highest of one repetition each.
+  bool Ratio(const std::string& one, const std::string& other) const {
+    const auto a = per_message.find(one);
+    const auto b = per_message.find(other);
+    if (a == per_message.end() || b == per_message.end() || a->second.size() != b->second.size()) return false;
+    std::vector<double> r;
+    for (size_t i = 0; i < a->second.size(); ++i) r.push_back(a->second[i] / b->second[i]);
+    std::sort(r.begin(), r.end());
+    std::printf("time %s / %s: %.2f (%.2f-%.2f)\n", one.c_str(), other.c_str(), median(a->second) / median(b->second),
+                r.front(), r.back());
+    return true;
+  }
   static double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
@@ -839,6 +873,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the receiving process could not be reached\n");
     std::_Exit(1);
   }
+  // The record rows run after the rest, at the size measured here.
+  const size_t record = record_size_of_150();
+  if (record == 0) {
+    std::fprintf(stderr, "bench_vchannel: the record of a 150-byte message could not be measured\n");
+    std::_Exit(1);
+  }
+  std::printf("A 150-byte message takes %zu bytes on the transport's connection\n", record);
+  benchmark::RegisterBenchmark("BM_RawTcpRecord150", [record](benchmark::State& s) { raw(s, record); })->UseRealTime();
+#ifdef ZV_HAVE_ZMQ
+  benchmark::RegisterBenchmark("BM_ZeroMQRecord150", [record](benchmark::State& s) { zmq(s, record); })->UseRealTime();
+#endif
+  benchmark::RegisterBenchmark("BM_HandOffsRecord150", [record](benchmark::State& s) { handoffs(s, record); })
+      ->UseRealTime();
   benchmark::Initialize(&argc, argv);
   ComparingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
