@@ -303,17 +303,16 @@ std::atomic<int> g_block_width{kUtf8Blocks ? 512 : kUtf8Blocks256 ? 256 : 0};
 
 constexpr size_t kN2wBlock256In = 34;
 constexpr size_t kN2wBlock256Out = 32;
-constexpr size_t kW2nBlock256In = 17;
+constexpr size_t kW2nBlock256In = 16;
 constexpr size_t kW2nBlock256Out = 56;
 
 // For each eight-bit mask, the shuffle that packs the picked 16-bit words
-// (words) or bytes (bytes) of eight to the front; the rest become zero.
+// of eight to the front (words); the rest become zero.
 // For four characters of one to three bytes, each in a word of four (two
 // bits a character: its byte count less one), the shuffle that packs their
 // bytes (chars) and how many there are (char_bytes).
 struct PickTables {
   alignas(16) uint8_t words[256][16];
-  alignas(16) uint8_t bytes[256][16];
   alignas(16) uint8_t chars[256][16];
   uint8_t char_bytes[256];
 };
@@ -329,15 +328,13 @@ constexpr PickTables make_pick_tables() {
     while (b < 16) t.chars[m][b++] = 0x80;
   }
   for (int m = 0; m < 256; ++m) {
-    int w = 0, b = 0;
+    int w = 0;
     for (int j = 0; j < 8; ++j) {
       if ((m >> j & 1) == 0) continue;
       t.words[m][w++] = static_cast<uint8_t>(2 * j);
       t.words[m][w++] = static_cast<uint8_t>(2 * j + 1);
-      t.bytes[m][b++] = static_cast<uint8_t>(j);
     }
     while (w < 16) t.words[m][w++] = 0x80;
-    while (b < 16) t.bytes[m][b++] = 0x80;
   }
   return t;
 }
@@ -421,78 +418,43 @@ constexpr PickTables kPick = make_pick_tables();
   return end;
 }
 
-// The bytes of the eight units at s (the unit after them readable), a low
-// surrogate's left to its high one, and the last unit's dropped when
-// drop_last; written from d (32 bytes writable), their count.
-[[UTF8_BLOCK256_TARGET, gnu::always_inline]] inline size_t utf8_bytes8(const char16_t* s, bool drop_last,
-                                                                       uint8_t* d) {
-  const __m256i u = _mm256_cvtepu16_epi32(UTF8_LOAD16(s));
-  const __m256i kind = _mm256_and_si256(u, _mm256_set1_epi32(0xFC00));
-  const __m256i hi = _mm256_cmpeq_epi32(kind, _mm256_set1_epi32(0xD800));
-  const __m256i lo = _mm256_cmpeq_epi32(kind, _mm256_set1_epi32(0xDC00));
-  const __m256i from80 = _mm256_cmpgt_epi32(u, _mm256_set1_epi32(0x7F));
-  const __m256i from800 = _mm256_cmpgt_epi32(u, _mm256_set1_epi32(0x7FF));
-  const __m256i two = _mm256_andnot_si256(from800, from80);
-  const __m256i three = _mm256_andnot_si256(_mm256_or_si256(hi, lo), from800);
-  const __m256i c80 = _mm256_set1_epi32(0x80), low6 = _mm256_set1_epi32(0x3F);
-#define UTF8_TRAIL(x, shift) _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(x, shift), low6), c80)
-  __m256i val = u;
-  __m256i keep = _mm256_set1_epi32(0xFF);
-  val = _mm256_blendv_epi8(
-      val,
-      _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi32(u, 6), _mm256_set1_epi32(0xC0)),
-                      _mm256_slli_epi32(UTF8_TRAIL(u, 0), 8)),
-      two);
-  keep = _mm256_blendv_epi8(keep, _mm256_set1_epi32(0xFFFF), two);
-  val = _mm256_blendv_epi8(
-      val,
-      _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi32(u, 12), _mm256_set1_epi32(0xE0)),
-                      _mm256_or_si256(_mm256_slli_epi32(UTF8_TRAIL(u, 6), 8), _mm256_slli_epi32(UTF8_TRAIL(u, 0), 16))),
-      three);
-  keep = _mm256_blendv_epi8(keep, _mm256_set1_epi32(0xFFFFFF), three);
-  const __m256i next = _mm256_cvtepu16_epi32(UTF8_LOAD16(s + 1));
-  const __m256i cp =
-      _mm256_sub_epi32(_mm256_add_epi32(_mm256_slli_epi32(u, 10), next), _mm256_set1_epi32(0x35FDC00));
-  val = _mm256_blendv_epi8(
-      val,
-      _mm256_or_si256(
-          _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi32(cp, 18), _mm256_set1_epi32(0xF0)),
-                          _mm256_slli_epi32(UTF8_TRAIL(cp, 12), 8)),
-          _mm256_or_si256(_mm256_slli_epi32(UTF8_TRAIL(cp, 6), 16), _mm256_slli_epi32(UTF8_TRAIL(cp, 0), 24))),
-      hi);
-  keep = _mm256_blendv_epi8(keep, _mm256_set1_epi32(-1), hi);
-  keep = _mm256_andnot_si256(lo, keep);
-#undef UTF8_TRAIL
-  uint32_t wanted = static_cast<uint32_t>(_mm256_movemask_epi8(keep));
-  if (drop_last) wanted &= 0x0FFFFFFFu;
-  const __m128i low = _mm256_castsi256_si128(val), upper = _mm256_extracti128_si256(val, 1);
-  const __m128i eight = _mm_set1_epi8(8);
-  const uint32_t p0 = wanted & 0xFF, p1 = (wanted >> 8) & 0xFF, p2 = (wanted >> 16) & 0xFF, p3 = wanted >> 24;
-  size_t o = 0;
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_shuffle_epi8(low, UTF8_PICK(bytes, p0)));
-  o += static_cast<size_t>(__builtin_popcount(p0));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(d + o), _mm_shuffle_epi8(low, _mm_add_epi8(UTF8_PICK(bytes, p1), eight)));
-  o += static_cast<size_t>(__builtin_popcount(p1));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(d + o), _mm_shuffle_epi8(upper, UTF8_PICK(bytes, p2)));
-  o += static_cast<size_t>(__builtin_popcount(p2));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(d + o),
-                   _mm_shuffle_epi8(upper, _mm_add_epi8(UTF8_PICK(bytes, p3), eight)));
-  return o + static_cast<size_t>(__builtin_popcount(p3));
-}
-
-// The bytes of sixteen units w, none of them a surrogate, written from d
-// (52 bytes writable); their count. Each unit's bytes are made in a word
-// of their own, four words to a shuffle.
+// The bytes of sixteen units w, written from d (52 bytes writable); their
+// count. Each unit's bytes are made in a word of their own, four words to
+// a shuffle. With pairs, every high surrogate is followed by its low one
+// within w but for the last unit, and each unit of a pair makes two of
+// its character's four bytes (the low one takes two bits of the high).
+template <bool pairs>
 [[UTF8_BLOCK256_TARGET, gnu::always_inline]] inline size_t utf8_bytes16(__m256i w, uint8_t* d) {
 #define UTF8_FROM16(c) _mm256_cmpeq_epi16(_mm256_max_epu16(w, _mm256_set1_epi16(c)), w)
-  const __m256i two = UTF8_FROM16(0x80), three = UTF8_FROM16(0x800);
+  const __m256i two = UTF8_FROM16(0x80);
+  __m256i three = UTF8_FROM16(0x800);
 #undef UTF8_FROM16
+  __m256i high{}, low{};
+  if constexpr (pairs) {
+    const __m256i kind = _mm256_and_si256(w, _mm256_set1_epi16(static_cast<short>(0xFC00)));
+    high = _mm256_cmpeq_epi16(kind, _mm256_set1_epi16(static_cast<short>(0xD800)));
+    low = _mm256_cmpeq_epi16(kind, _mm256_set1_epi16(static_cast<short>(0xDC00)));
+    three = _mm256_andnot_si256(_mm256_or_si256(high, low), three);
+  }
   const __m256i low6 = _mm256_set1_epi16(0x3F), c80 = _mm256_set1_epi16(0x80);
   const __m256i last = _mm256_or_si256(_mm256_and_si256(w, low6), c80);
   const __m256i middle = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(w, 6), low6), c80);
   __m256i lead = _mm256_blendv_epi8(w, _mm256_or_si256(_mm256_srli_epi16(w, 6), _mm256_set1_epi16(0xC0)), two);
   lead = _mm256_blendv_epi8(lead, _mm256_or_si256(_mm256_srli_epi16(w, 12), _mm256_set1_epi16(0xE0)), three);
-  const __m256i second = _mm256_blendv_epi8(last, middle, three);
+  __m256i second = _mm256_blendv_epi8(last, middle, three);
+  if constexpr (pairs) {
+    // A high unit's ten bits and 0x40 are the code point's bits 10-20.
+    const __m256i top = _mm256_add_epi16(_mm256_and_si256(w, _mm256_set1_epi16(0x3FF)), _mm256_set1_epi16(0x40));
+    lead = _mm256_blendv_epi8(lead, _mm256_or_si256(_mm256_srli_epi16(top, 8), _mm256_set1_epi16(0xF0)), high);
+    second = _mm256_blendv_epi8(second, _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(top, 2), low6), c80), high);
+    // Each unit's predecessor: the high unit before a low one.
+    const __m256i before = _mm256_alignr_epi8(w, _mm256_permute2x128_si256(w, w, 0x08), 14);
+    const __m256i third = _mm256_or_si256(
+        _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(before, _mm256_set1_epi16(3)), 4),
+                        _mm256_and_si256(_mm256_srli_epi16(w, 6), _mm256_set1_epi16(0xF))),
+        c80);
+    lead = _mm256_blendv_epi8(lead, third, low);  // its second is its last byte already
+  }
   const __m256i first2 = _mm256_or_si256(lead, _mm256_slli_epi16(second, 8));
   // Units 0-3 and 8-11, then 4-7 and 12-15, each as a word of its bytes.
   const __m256i words_lo = _mm256_unpacklo_epi16(first2, last);
@@ -538,13 +500,13 @@ constexpr PickTables kPick = make_pick_tables();
 #undef UTF8_MASK
   if ((hi << 2) != lo) return 0;
   if (hi == 0) {
-    *bytes = utf8_bytes16(w, d);
+    *bytes = utf8_bytes16<false>(w, d);
     return 16;
   }
-  // A high surrogate in the last unit waits for the next block.
+  // A high surrogate in the last unit waits for the next block: its two
+  // bytes, made last, are not counted.
   const bool last_high = (hi >> 30) != 0;
-  const size_t first = utf8_bytes8(s, false, d);
-  *bytes = first + utf8_bytes8(s + 8, last_high, d + first);
+  *bytes = utf8_bytes16<true>(w, d) - (last_high ? 2 : 0);
   return last_high ? 15 : 16;
 }
 
