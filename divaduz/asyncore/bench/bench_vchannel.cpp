@@ -553,14 +553,22 @@ void finish(benchmark::State& state, size_t size) {
 // A message over counted bytes the sender keeps: sending the same bytes
 // again shares them rather than copying them, as the raw route sends its
 // one buffer again.
-bool send_shared(btkMsgVChannel* ch, btkMsgBuffer* data) {
+// An envelope over the shared bytes; null when the message cannot hold them.
+btkMsgEnvelope* shared_envelope(btkMsgBuffer* data) {
   auto* e = new btkMsgEnvelope();
   auto* m = new btkMessage();
   const bool made = m->SetData(data, -1) == 0;
   e->SetMessage(m);
   m->Release();
-  const bool ok = made && ch->SendEnvelope(e) == 0;
+  if (made) return e;
   e->Release();
+  return nullptr;
+}
+
+bool send_shared(btkMsgVChannel* ch, btkMsgBuffer* data) {
+  btkMsgEnvelope* e = shared_envelope(data);
+  const bool ok = e != nullptr && ch->SendEnvelope(e) == 0;
+  if (e != nullptr) e->Release();
   return ok;
 }
 
@@ -683,15 +691,12 @@ size_t record_size_of_150() {
   const std::string payload = pattern(150);
   auto* data = new btkMsgBuffer();
   data->Append(payload.data(), static_cast<int>(payload.size()));
-  auto* e = new btkMsgEnvelope();
-  auto* m = new btkMessage();
-  bool ok = m->SetData(data, -1) == 0;
+  btkMsgEnvelope* e = shared_envelope(data);
   data->Release();
-  e->SetMessage(m);
-  m->Release();
-  ok = ok && g_v->SendEnvelope(e) == 0 && vc_count_matches(1);
+  if (e == nullptr) return 0;
   btkMemStream out;
-  ok = ok && out.Open(4096, btk_xdr_serializer()) && e->Write(&out) == 0;
+  const bool ok = g_v->SendEnvelope(e) == 0 && vc_count_matches(1) && out.Open(4096, btk_xdr_serializer()) &&
+                  e->Write(&out) == 0;
   const int64_t size = ok ? out.Size() : 0;
   e->Release();
   return size > 150 ? static_cast<size_t>(size) : 0;
