@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <iterator>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -126,6 +127,10 @@ const bool kUtf8Blocks = plat::cpu_supports(plat::CpuFeature::avx512bw) &&
                          plat::cpu_supports(plat::CpuFeature::avx512vbmi2) &&
                          plat::cpu_supports(plat::CpuFeature::bmi2) && plat::cpu_supports(plat::CpuFeature::popcnt);
 
+// The constants a block loop makes before its first block: none where
+// the registers hold them all.
+struct NoConsts {};
+
 // Bytes the native block reads, and units it may write.
 constexpr size_t kN2wBlockIn = 66;
 constexpr size_t kN2wBlockOut = 64;
@@ -167,7 +172,8 @@ constexpr size_t kN2wBlockOut = 64;
 // One block of native text at s (kN2wBlockIn bytes readable, kN2wBlockOut
 // units writable at d), starting on a character: the bytes consumed (61 to
 // 64, whole characters) and the units written, or 0 when declined.
-[[UTF8_BLOCK_TARGET, gnu::always_inline]] inline size_t utf8_n2w_block(const uint8_t* s, char16_t* d, size_t* units) {
+[[UTF8_BLOCK_TARGET, gnu::always_inline]] inline size_t utf8_n2w_block(const uint8_t* s, char16_t* d, size_t* units,
+                                                                          const NoConsts&) {
   const __m512i v = _mm512_loadu_si512(s);
   if (_mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(1)) != 0) return 0;
   const uint64_t high = _mm512_movepi8_mask(v);
@@ -218,7 +224,8 @@ constexpr size_t kW2nBlockOut = 64;
 // One block of wide text at s (kW2nBlockIn units readable, kW2nBlockOut
 // bytes writable at d), not starting on a low surrogate: the units consumed
 // (15, 16 or 32, whole characters) and the bytes written, or 0 when declined.
-[[UTF8_BLOCK_TARGET, gnu::always_inline]] inline size_t utf8_w2n_block(const char16_t* s, uint8_t* d, size_t* bytes) {
+[[UTF8_BLOCK_TARGET, gnu::always_inline]] inline size_t utf8_w2n_block(const char16_t* s, uint8_t* d, size_t* bytes,
+                                                                          const NoConsts&) {
   const __m512i w = _mm512_loadu_si512(s);
   if (_mm512_cmpeq_epi16_mask(w, _mm512_set1_epi16(1)) != 0) return 0;
   if (_mm512_cmpge_epu16_mask(w, _mm512_set1_epi16(0x80)) == 0) {
@@ -276,10 +283,12 @@ constexpr size_t kW2nBlockOut = 64;
 
 // name(s, n, dst, space, i, o): block after block from *i and *o while
 // they fit; false when one was declined (*i is then where it starts).
-#define UTF8_BLOCK_LOOP(target, name, Src, Dst, block, in_size, out_size)                                \
+// Consts are made once, before the first block.
+#define UTF8_BLOCK_LOOP(target, name, Src, Dst, block, in_size, out_size, Consts)                        \
   [[target]] bool name(const Src* s, size_t n, Dst* dst, size_t space, size_t* i, size_t* o) {          \
     size_t in = *i, out = *o, made = 0, took = 1;                                                        \
-    while (n - in >= in_size && space - out >= out_size && (took = block(s + in, dst + out, &made)) != 0) { \
+    const Consts k{};                                                                                    \
+    while (n - in >= in_size && space - out >= out_size && (took = block(s + in, dst + out, &made, k)) != 0) { \
       in += took;                                                                                        \
       out += made;                                                                                       \
     }                                                                                                    \
@@ -288,8 +297,10 @@ constexpr size_t kW2nBlockOut = 64;
     return took != 0;                                                                                    \
   }
 
-UTF8_BLOCK_LOOP(UTF8_BLOCK_TARGET, utf8_n2w_blocks, uint8_t, char16_t, utf8_n2w_block, kN2wBlockIn, kN2wBlockOut)
-UTF8_BLOCK_LOOP(UTF8_BLOCK_TARGET, utf8_w2n_blocks, char16_t, uint8_t, utf8_w2n_block, kW2nBlockIn, kW2nBlockOut)
+UTF8_BLOCK_LOOP(UTF8_BLOCK_TARGET, utf8_n2w_blocks, uint8_t, char16_t, utf8_n2w_block, kN2wBlockIn, kN2wBlockOut,
+                NoConsts)
+UTF8_BLOCK_LOOP(UTF8_BLOCK_TARGET, utf8_w2n_blocks, char16_t, uint8_t, utf8_w2n_block, kW2nBlockIn, kW2nBlockOut,
+                NoConsts)
 
 #undef UTF8_BLOCK_TARGET
 
@@ -303,7 +314,7 @@ std::atomic<int> g_block_width{kUtf8Blocks ? 512 : kUtf8Blocks256 ? 256 : 0};
 
 constexpr size_t kN2wBlock256In = 34;
 constexpr size_t kN2wBlock256Out = 32;
-constexpr size_t kW2nBlock256In = 16;
+constexpr size_t kW2nBlock256In = 32;
 constexpr size_t kW2nBlock256Out = 56;
 
 // For each eight-bit mask, the shuffle that packs the picked 16-bit words
@@ -342,34 +353,63 @@ constexpr PickTables kPick = make_pick_tables();
 
 #define UTF8_BLOCK256_TARGET gnu::target("avx2,popcnt")
 #define UTF8_LOAD16(p) _mm_loadu_si128(reinterpret_cast<const __m128i*>(p))
+
+// A block loop's constant words, each in every lane, made before the loop
+// and hidden from the compiler. Short of vector registers, g++ would
+// rebuild each constant from a general register at every use, three
+// instructions a time; hidden, one that finds no register is kept on the
+// stack and read by the instruction using it. Bytes are words of two.
+template <uint16_t... V>
+struct Splats {
+  static constexpr uint16_t kAll[] = {V...};
+  __m256i v[sizeof...(V)];
+  [[UTF8_BLOCK256_TARGET]] Splats() {
+    for (size_t j = 0; j < sizeof...(V); ++j) {
+      v[j] = _mm256_set1_epi16(static_cast<short>(kAll[j]));
+      asm("" : "+x"(v[j]));
+    }
+  }
+  template <uint16_t X>
+  [[UTF8_BLOCK256_TARGET, gnu::always_inline]] __m256i at() const {
+    constexpr size_t j = static_cast<size_t>(std::find(std::begin(kAll), std::end(kAll), X) - std::begin(kAll));
+    static_assert(j < sizeof...(V), "a constant its loop does not make");
+    return v[j];
+  }
+};
+#define UTF8_W(x) k.template at<static_cast<uint16_t>(x)>()
+#define UTF8_B(x) k.template at<static_cast<uint16_t>((x) * 0x101)>()
+
+using N2wConsts = Splats<0x3F, 0x7F, 0xBF, 0xDF, 0xEF, 0x0F, 0xDC00, 0x1F, 7, 0xD7C0, 0x0101, 0x0F0F, 0x6060, 0x7070,
+                         0x8080, 0xC0C0, 0xF0F0>;
+using W2nConsts = Splats<1, 0xFF80, 0xFC00, 0xD800, 0xDC00, 0x80, 0x800, 0x3F, 0xC0, 0xE0, 0x3FF, 0x40, 0xF0, 3, 0xF>;
 #define UTF8_PICK(table, m) _mm_load_si128(reinterpret_cast<const __m128i*>(kPick.table[m]))
 
 // The units of the sixteen places from p (two bytes readable past them)
 // whose bits are set in starts, written from d (sixteen units writable), as
 // utf8_units32 makes them; their count.
 [[UTF8_BLOCK256_TARGET, gnu::always_inline]] inline size_t utf8_units16(const uint8_t* p, uint32_t starts,
-                                                                        char16_t* d) {
+                                                                        char16_t* d, const N2wConsts& k) {
   const __m256i b0 = _mm256_cvtepu8_epi16(UTF8_LOAD16(p));
-  const __m256i t1 = _mm256_and_si256(_mm256_cvtepu8_epi16(UTF8_LOAD16(p + 1)), _mm256_set1_epi16(0x3F));
-  const __m256i t2 = _mm256_and_si256(_mm256_cvtepu8_epi16(UTF8_LOAD16(p + 2)), _mm256_set1_epi16(0x3F));
-  const __m256i from80 = _mm256_cmpgt_epi16(b0, _mm256_set1_epi16(0x7F));
-  const __m256i fromC0 = _mm256_cmpgt_epi16(b0, _mm256_set1_epi16(0xBF));
-  const __m256i fromE0 = _mm256_cmpgt_epi16(b0, _mm256_set1_epi16(0xDF));
-  const __m256i fromF0 = _mm256_cmpgt_epi16(b0, _mm256_set1_epi16(0xEF));
-  const __m256i low6 = _mm256_slli_epi16(_mm256_and_si256(b0, _mm256_set1_epi16(0x0F)), 6);
+  const __m256i t1 = _mm256_and_si256(_mm256_cvtepu8_epi16(UTF8_LOAD16(p + 1)), UTF8_W(0x3F));
+  const __m256i t2 = _mm256_and_si256(_mm256_cvtepu8_epi16(UTF8_LOAD16(p + 2)), UTF8_W(0x3F));
+  const __m256i from80 = _mm256_cmpgt_epi16(b0, UTF8_W(0x7F));
+  const __m256i fromC0 = _mm256_cmpgt_epi16(b0, UTF8_W(0xBF));
+  const __m256i fromE0 = _mm256_cmpgt_epi16(b0, UTF8_W(0xDF));
+  const __m256i fromF0 = _mm256_cmpgt_epi16(b0, UTF8_W(0xEF));
+  const __m256i low6 = _mm256_slli_epi16(_mm256_and_si256(b0, UTF8_W(0x0F)), 6);
   __m256i r = b0;
   r = _mm256_blendv_epi8(
-      r, _mm256_or_si256(_mm256_or_si256(low6, t1), _mm256_set1_epi16(static_cast<short>(0xDC00))),
+      r, _mm256_or_si256(_mm256_or_si256(low6, t1), UTF8_W(0xDC00)),
       _mm256_andnot_si256(fromC0, from80));
-  r = _mm256_blendv_epi8(r, _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(b0, _mm256_set1_epi16(0x1F)), 6), t1),
+  r = _mm256_blendv_epi8(r, _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(b0, UTF8_W(0x1F)), 6), t1),
                          _mm256_andnot_si256(fromE0, fromC0));
   r = _mm256_blendv_epi8(
       r, _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(b0, 12), _mm256_slli_epi16(t1, 6)), t2),
       _mm256_andnot_si256(fromF0, fromE0));
   const __m256i high = _mm256_or_si256(
-      _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(b0, _mm256_set1_epi16(7)), 8), _mm256_slli_epi16(t1, 2)),
+      _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(b0, UTF8_W(7)), 8), _mm256_slli_epi16(t1, 2)),
       _mm256_srli_epi16(t2, 4));
-  r = _mm256_blendv_epi8(r, _mm256_add_epi16(high, _mm256_set1_epi16(static_cast<short>(0xD7C0))), fromF0);
+  r = _mm256_blendv_epi8(r, _mm256_add_epi16(high, UTF8_W(0xD7C0)), fromF0);
   const uint32_t m0 = starts & 0xFF, m1 = (starts >> 8) & 0xFF;
   const __m256i pick = _mm256_inserti128_si256(_mm256_castsi128_si256(UTF8_PICK(words, m0)), UTF8_PICK(words, m1), 1);
   const __m256i packed = _mm256_shuffle_epi8(r, pick);
@@ -379,14 +419,58 @@ constexpr PickTables kPick = make_pick_tables();
   return n0 + static_cast<size_t>(__builtin_popcount(m1));
 }
 
+// The faults a pair of bytes can show, by the nibble each table is looked
+// up with (both lanes alike).
+enum : uint8_t {
+  kTooShort = 1 << 0,      // a lead, then no continuation
+  kTooLong = 1 << 1,       // a continuation after ASCII
+  kOverlong3 = 1 << 2,     // E0 80-9F
+  kTooLarge = 1 << 3,      // F4 90-BF, F5-FF then 90-BF
+  kSurrogate = 1 << 4,     // ED A0-BF
+  kOverlong2 = 1 << 5,     // C0 or C1, then a continuation
+  kTooLarge1000 = 1 << 6,  // F5-FF 80-8F
+  kOverlong4 = 1 << 6,     // F0 80-8F (its leads never meet the other's)
+  kTwoConts = 1 << 7,      // a continuation after a continuation
+  kCarry = kTooShort | kTooLong | kTwoConts,
+};
+struct FaultTables {
+  alignas(32) uint8_t first_high[32], first_low[32], second_high[32];
+};
+constexpr FaultTables make_fault_tables() {
+  constexpr uint8_t high1[16] = {kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,
+                                 kTwoConts, kTwoConts, kTwoConts, kTwoConts, kTooShort | kOverlong2, kTooShort,
+                                 kTooShort | kOverlong3 | kSurrogate,
+                                 kTooShort | kTooLarge | kTooLarge1000 | kOverlong4};
+  constexpr uint8_t big = kCarry | kTooLarge | kTooLarge1000;
+  constexpr uint8_t low1[16] = {kCarry | kOverlong3 | kOverlong2 | kOverlong4, kCarry | kOverlong2, kCarry, kCarry,
+                                kCarry | kTooLarge, big, big, big, big, big, big, big, big, big | kSurrogate, big, big};
+  constexpr uint8_t cont = kTooLong | kOverlong2 | kTwoConts;
+  constexpr uint8_t high2[16] = {kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+                                 kTooShort, cont | kOverlong3 | kTooLarge1000 | kOverlong4,
+                                 cont | kOverlong3 | kTooLarge, cont | kSurrogate | kTooLarge,
+                                 cont | kSurrogate | kTooLarge, kTooShort, kTooShort, kTooShort, kTooShort};
+  FaultTables t{};
+  for (int i = 0; i < 32; ++i) {
+    t.first_high[i] = high1[i % 16];
+    t.first_low[i] = low1[i % 16];
+    t.second_high[i] = high2[i % 16];
+  }
+  return t;
+}
+constexpr FaultTables kFaults = make_fault_tables();
+#define UTF8_TABLE(t) _mm256_load_si256(reinterpret_cast<const __m256i*>(t))
+constexpr const uint8_t* kFirstHigh = kFaults.first_high;
+constexpr const uint8_t* kFirstLow = kFaults.first_low;
+constexpr const uint8_t* kSecondHigh = kFaults.second_high;
+
 // utf8_n2w_block over 32 bytes (kN2wBlock256In readable, kN2wBlock256Out
 // units writable): 29 to 32 bytes consumed, or 0 when declined.
 [[UTF8_BLOCK256_TARGET, gnu::always_inline]] inline size_t utf8_n2w_block256(const uint8_t* s, char16_t* d,
-                                                                             size_t* units) {
+                                                                             size_t* units, const N2wConsts& k) {
   const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
 #define UTF8_MASK(x) static_cast<uint32_t>(_mm256_movemask_epi8(x))
-#define UTF8_FROM(b) UTF8_MASK(_mm256_cmpeq_epi8(_mm256_max_epu8(v, _mm256_set1_epi8(static_cast<char>(b))), v))
-#define UTF8_IS(b) UTF8_MASK(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(b))))
+#define UTF8_FROM(b) UTF8_MASK(_mm256_cmpeq_epi8(_mm256_max_epu8(v, UTF8_B(b)), v))
+#define UTF8_IS(b) UTF8_MASK(_mm256_cmpeq_epi8(v, UTF8_B(b)))
   if (UTF8_IS(1) != 0) return 0;
   if (UTF8_MASK(v) == 0) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v)));
@@ -394,67 +478,73 @@ constexpr PickTables kPick = make_pick_tables();
     *units = 32;
     return 32;
   }
-  const uint32_t cont = UTF8_MASK(_mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(0xC0)), v));
-  const uint32_t leads = ~cont;
+  // Each byte is judged with the three before it (the block starts on a
+  // character, so before it is as if ASCII). A pair of bytes is at fault
+  // where the faults its first byte's high nibble can open, those its low
+  // nibble can, and those the second byte's high nibble can close share a
+  // bit. A third or fourth byte of a sequence is a continuation that the
+  // pairs alone call at fault: the bit 0x80 it is owed clears that. A
+  // character cut by the window's end shows no fault; the block ends
+  // before it.
+  const __m256i from_zero = _mm256_permute2x128_si256(v, v, 0x08);
+  const __m256i prev1 = _mm256_alignr_epi8(v, from_zero, 15);
+  const __m256i prev2 = _mm256_alignr_epi8(v, from_zero, 14);
+  const __m256i prev3 = _mm256_alignr_epi8(v, from_zero, 13);
+  const __m256i faults = _mm256_and_si256(
+      _mm256_and_si256(
+          _mm256_shuffle_epi8(UTF8_TABLE(kFirstHigh), _mm256_and_si256(_mm256_srli_epi16(prev1, 4), UTF8_B(0x0F))),
+          _mm256_shuffle_epi8(UTF8_TABLE(kFirstLow), _mm256_and_si256(prev1, UTF8_B(0x0F)))),
+      _mm256_shuffle_epi8(UTF8_TABLE(kSecondHigh), _mm256_and_si256(_mm256_srli_epi16(v, 4), UTF8_B(0x0F))));
+  const __m256i longer = _mm256_or_si256(_mm256_subs_epu8(prev2, UTF8_B(0xE0 - 0x80)),
+                                         _mm256_subs_epu8(prev3, UTF8_B(0xF0 - 0x80)));
+  const __m256i wrong = _mm256_xor_si256(_mm256_and_si256(longer, UTF8_B(0x80)), faults);
+  if (!_mm256_testz_si256(wrong, wrong)) return 0;
+  const uint32_t leads = ~UTF8_MASK(_mm256_cmpgt_epi8(UTF8_B(0xC0), v));
   constexpr uint32_t kStartsIn = (uint32_t{1} << 29) - 1;
   const uint32_t lead = leads & kStartsIn;
   const uint32_t later = leads & ~kStartsIn;
   const unsigned end = later != 0 ? static_cast<unsigned>(__builtin_ctz(later)) : 32;
-  const uint32_t inside = end == 32 ? ~uint32_t{0} : (uint32_t{1} << end) - 1;
-  const uint32_t two = UTF8_FROM(0xC0) & lead, three = UTF8_FROM(0xE0) & lead, four = UTF8_FROM(0xF0) & lead;
-  const uint32_t need = (two << 1) | (three << 2) | (four << 3);
-  if ((need & ~inside) != 0 || (cont & inside) != need) return 0;
-  const uint32_t below_a0 = ~UTF8_FROM(0xA0) >> 1;
-  const uint32_t below_90 = ~UTF8_FROM(0x90) >> 1;
-  const uint32_t bad = (UTF8_FROM(0xC0) & ~UTF8_FROM(0xC2)) | UTF8_FROM(0xF5) | (UTF8_IS(0xE0) & below_a0) |
-                       (UTF8_IS(0xED) & ~below_a0) | (UTF8_IS(0xF0) & below_90) | (UTF8_IS(0xF4) & ~below_90);
+  const uint32_t four = UTF8_FROM(0xF0) & lead;
 #undef UTF8_MASK
 #undef UTF8_FROM
 #undef UTF8_IS
-  if ((bad & lead) != 0) return 0;
   const uint32_t starts = lead | (four << 2);
-  const size_t k = utf8_units16(s, starts & 0xFFFF, d);
-  *units = k + utf8_units16(s + 16, starts >> 16, d + k);
+  const size_t first = utf8_units16(s, starts & 0xFFFF, d, k);
+  *units = first + utf8_units16(s + 16, starts >> 16, d + first, k);
   return end;
 }
 
 // The bytes of sixteen units w, written from d (52 bytes writable); their
 // count. Each unit's bytes are made in a word of their own, four words to
-// a shuffle. With pairs, every high surrogate is followed by its low one
-// within w but for the last unit, and each unit of a pair makes two of
-// its character's four bytes (the low one takes two bits of the high).
-template <bool pairs>
-[[UTF8_BLOCK256_TARGET, gnu::always_inline]] inline size_t utf8_bytes16(__m256i w, uint8_t* d) {
-#define UTF8_FROM16(c) _mm256_cmpeq_epi16(_mm256_max_epu16(w, _mm256_set1_epi16(c)), w)
+// a shuffle. Every high surrogate is followed by its low one within w but
+// for the last unit, and each unit of a pair makes two of its character's
+// four bytes (the low one takes two bits of the high).
+[[UTF8_BLOCK256_TARGET, gnu::always_inline]] inline size_t utf8_bytes16(__m256i w, uint8_t* d, const W2nConsts& k) {
+#define UTF8_FROM16(c) _mm256_cmpeq_epi16(_mm256_max_epu16(w, UTF8_W(c)), w)
   const __m256i two = UTF8_FROM16(0x80);
   __m256i three = UTF8_FROM16(0x800);
 #undef UTF8_FROM16
-  __m256i high{}, low{};
-  if constexpr (pairs) {
-    const __m256i kind = _mm256_and_si256(w, _mm256_set1_epi16(static_cast<short>(0xFC00)));
-    high = _mm256_cmpeq_epi16(kind, _mm256_set1_epi16(static_cast<short>(0xD800)));
-    low = _mm256_cmpeq_epi16(kind, _mm256_set1_epi16(static_cast<short>(0xDC00)));
-    three = _mm256_andnot_si256(_mm256_or_si256(high, low), three);
-  }
-  const __m256i low6 = _mm256_set1_epi16(0x3F), c80 = _mm256_set1_epi16(0x80);
+  const __m256i kind = _mm256_and_si256(w, UTF8_W(0xFC00));
+  const __m256i high = _mm256_cmpeq_epi16(kind, UTF8_W(0xD800));
+  const __m256i low = _mm256_cmpeq_epi16(kind, UTF8_W(0xDC00));
+  three = _mm256_andnot_si256(_mm256_or_si256(high, low), three);
+  const __m256i low6 = UTF8_W(0x3F), c80 = UTF8_W(0x80);
   const __m256i last = _mm256_or_si256(_mm256_and_si256(w, low6), c80);
   const __m256i middle = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(w, 6), low6), c80);
-  __m256i lead = _mm256_blendv_epi8(w, _mm256_or_si256(_mm256_srli_epi16(w, 6), _mm256_set1_epi16(0xC0)), two);
-  lead = _mm256_blendv_epi8(lead, _mm256_or_si256(_mm256_srli_epi16(w, 12), _mm256_set1_epi16(0xE0)), three);
+  __m256i lead = _mm256_blendv_epi8(w, _mm256_or_si256(_mm256_srli_epi16(w, 6), UTF8_W(0xC0)), two);
+  lead = _mm256_blendv_epi8(lead, _mm256_or_si256(_mm256_srli_epi16(w, 12), UTF8_W(0xE0)), three);
   __m256i second = _mm256_blendv_epi8(last, middle, three);
-  if constexpr (pairs) {
-    // A high unit's ten bits and 0x40 are the code point's bits 10-20.
-    const __m256i top = _mm256_add_epi16(_mm256_and_si256(w, _mm256_set1_epi16(0x3FF)), _mm256_set1_epi16(0x40));
-    lead = _mm256_blendv_epi8(lead, _mm256_or_si256(_mm256_srli_epi16(top, 8), _mm256_set1_epi16(0xF0)), high);
-    second = _mm256_blendv_epi8(second, _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(top, 2), low6), c80), high);
-    // Each unit's predecessor: the high unit before a low one.
-    const __m256i before = _mm256_alignr_epi8(w, _mm256_permute2x128_si256(w, w, 0x08), 14);
-    const __m256i third = _mm256_or_si256(
-        _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(before, _mm256_set1_epi16(3)), 4),
-                        _mm256_and_si256(_mm256_srli_epi16(w, 6), _mm256_set1_epi16(0xF))),
-        c80);
-    lead = _mm256_blendv_epi8(lead, third, low);  // its second is its last byte already
-  }
+  // A high unit's ten bits and 0x40 are the code point's bits 10-20.
+  const __m256i top = _mm256_add_epi16(_mm256_and_si256(w, UTF8_W(0x3FF)), UTF8_W(0x40));
+  lead = _mm256_blendv_epi8(lead, _mm256_or_si256(_mm256_srli_epi16(top, 8), UTF8_W(0xF0)), high);
+  second = _mm256_blendv_epi8(second, _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(top, 2), low6), c80), high);
+  // Each unit's predecessor: the high unit before a low one.
+  const __m256i before = _mm256_alignr_epi8(w, _mm256_permute2x128_si256(w, w, 0x08), 14);
+  const __m256i third = _mm256_or_si256(
+      _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(before, UTF8_W(3)), 4),
+                      _mm256_and_si256(_mm256_srli_epi16(w, 6), UTF8_W(0xF))),
+      c80);
+  lead = _mm256_blendv_epi8(lead, third, low);  // its second is its last byte already
   const __m256i first2 = _mm256_or_si256(lead, _mm256_slli_epi16(second, 8));
   // Units 0-3 and 8-11, then 4-7 and 12-15, each as a word of its bytes.
   const __m256i words_lo = _mm256_unpacklo_epi16(first2, last);
@@ -479,44 +569,48 @@ template <bool pairs>
 }
 
 // utf8_w2n_block over sixteen units (kW2nBlock256In readable,
-// kW2nBlock256Out bytes writable): 15 or 16 units consumed, or 0 when
+// kW2nBlock256Out bytes writable): 15, 16 or 32 units consumed, or 0 when
 // declined.
 [[UTF8_BLOCK256_TARGET, gnu::always_inline]] inline size_t utf8_w2n_block256(const char16_t* s, uint8_t* d,
-                                                                             size_t* bytes) {
+                                                                             size_t* bytes, const W2nConsts& k) {
   const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
 #define UTF8_MASK(x) static_cast<uint32_t>(_mm256_movemask_epi8(x))
-  if (UTF8_MASK(_mm256_cmpeq_epi16(w, _mm256_set1_epi16(1))) != 0) return 0;
-  if (UTF8_MASK(_mm256_cmpeq_epi16(_mm256_and_si256(w, _mm256_set1_epi16(static_cast<short>(0xFF80))),
-                                   _mm256_setzero_si256())) == ~uint32_t{0}) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
-                     _mm_packus_epi16(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1)));
-    *bytes = 16;
-    return 16;
+  if (UTF8_MASK(_mm256_cmpeq_epi16(w, UTF8_W(1))) != 0) return 0;
+  // Thirty-two ASCII units go at once; shorter ASCII runs take the road of
+  // all other text, as a branch on each block's kind would be mispredicted
+  // wherever scripts mix.
+  const __m256i w2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 16));
+  if (UTF8_MASK(_mm256_andnot_si256(_mm256_cmpeq_epi16(w2, UTF8_W(1)),
+                                    _mm256_cmpeq_epi16(_mm256_and_si256(_mm256_or_si256(w, w2), UTF8_W(0xFF80)),
+                                                       _mm256_setzero_si256()))) == ~uint32_t{0}) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d),
+                        _mm256_permute4x64_epi64(_mm256_packus_epi16(w, w2), 0xD8));
+    *bytes = 32;
+    return 32;
   }
   // Two mask bits a unit: a high surrogate's pair must be the next unit's.
-  const __m256i kind = _mm256_and_si256(w, _mm256_set1_epi16(static_cast<short>(0xFC00)));
-  const uint32_t hi = UTF8_MASK(_mm256_cmpeq_epi16(kind, _mm256_set1_epi16(static_cast<short>(0xD800))));
-  const uint32_t lo = UTF8_MASK(_mm256_cmpeq_epi16(kind, _mm256_set1_epi16(static_cast<short>(0xDC00))));
+  const __m256i kind = _mm256_and_si256(w, UTF8_W(0xFC00));
+  const uint32_t hi = UTF8_MASK(_mm256_cmpeq_epi16(kind, UTF8_W(0xD800)));
+  const uint32_t lo = UTF8_MASK(_mm256_cmpeq_epi16(kind, UTF8_W(0xDC00)));
 #undef UTF8_MASK
   if ((hi << 2) != lo) return 0;
-  if (hi == 0) {
-    *bytes = utf8_bytes16<false>(w, d);
-    return 16;
-  }
   // A high surrogate in the last unit waits for the next block: its two
   // bytes, made last, are not counted.
   const bool last_high = (hi >> 30) != 0;
-  *bytes = utf8_bytes16<true>(w, d) - (last_high ? 2 : 0);
+  *bytes = utf8_bytes16(w, d, k) - (last_high ? 2 : 0);
   return last_high ? 15 : 16;
 }
 
 #undef UTF8_LOAD16
 #undef UTF8_PICK
+#undef UTF8_TABLE
+#undef UTF8_W
+#undef UTF8_B
 
 UTF8_BLOCK_LOOP(UTF8_BLOCK256_TARGET, utf8_n2w_blocks256, uint8_t, char16_t, utf8_n2w_block256, kN2wBlock256In,
-                kN2wBlock256Out)
+                kN2wBlock256Out, N2wConsts)
 UTF8_BLOCK_LOOP(UTF8_BLOCK256_TARGET, utf8_w2n_blocks256, char16_t, uint8_t, utf8_w2n_block256, kW2nBlock256In,
-                kW2nBlock256Out)
+                kW2nBlock256Out, W2nConsts)
 #undef UTF8_BLOCK_LOOP
 
 #undef UTF8_BLOCK256_TARGET
