@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <typeinfo>
 
 #include "asyncore/btkmsgtp.h"
 #include "srcmsgtpimpl/mtpkept.h"
@@ -19,6 +20,8 @@ void envelope_mark_malformed(btkIStream* in) {
 // The head's fields of fixed size: its length, the marker, the header
 // word, the eight words, six reserved ones, and four one-byte fields.
 constexpr int64_t kFixedHead = 4 + 4 + 2 + 8 * 8 + 6 * 8 + 4;
+// Messages up to this size are copied into the record's head buffer.
+constexpr int kWholeWrite = 16384;
 
 }  // namespace
 
@@ -141,57 +144,68 @@ int btkMsgEnvelope::Write(btkOStream* out) {
   if (static_cast<int64_t>(user_data_.size()) + (side_band ? int64_t{sb_request_.Length()} : GetMessageSize()) >
       BTK_MTP_MAX_ENVELOPE)
     return BTK_MTP_E_COUNT;
-  // One buffer for the whole record before the message: its lengths are
-  // filled in once the parts after them are written. Kept per thread, so
-  // that a record costs no fresh memory.
+  // One buffer for the record (with a small message, all of it): its
+  // lengths are filled in once the parts after them are written. Kept per
+  // thread, so that a record costs no fresh memory.
   thread_local btkMsgRecordWriter all;
-  all.Bytes().clear();
-  all.I32(0);  // the total
-  all.I32(0);  // the head's length
-  const size_t head_at = all.Bytes().size();
-  all.I32(0);
-  all.I16(static_cast<int16_t>(header_word));
-  for (int64_t w : words_) all.I64(w);
-  for (int i = 0; i < 6; ++i) all.I64(0);
-  all.U8(class_);
-  all.U8(type_);
-  all.U8(side_band ? 1 : 0);
-  all.U8(recoverable_);
+  using W = btkMsgRecordWriter;
+  std::string& bytes = all.Bytes();
+  bytes.clear();
+  // The total and the fixed head in one piece; the room comes zeroed, so
+  // the lengths filled in later and the reserved words are written already.
+  char* b = all.Extend(4 + kFixedHead) + 12;
+  b = W::Place16(b, static_cast<int16_t>(header_word));
+  for (int64_t w : words_) b = W::Place64(b, w);
+  b += 6 * 8;
+  b[0] = static_cast<char>(class_);
+  b[1] = static_cast<char>(type_);
+  b[2] = static_cast<char>(side_band ? 1 : 0);
+  b[3] = static_cast<char>(recoverable_);
+  const size_t head_at = 8;
   for (btkMsgPeer* peer : {source_, destination_}) {
     if (peer == nullptr) {
-      all.I32(-1);
+      W::Place32(all.Extend(4), -1);
       continue;
     }
-    const size_t length_at = all.Bytes().size();
-    all.I32(0);
-    all.I32(0);  // the section's own first word
+    const size_t length_at = bytes.size();
+    all.Extend(8);  // the length and the section's own first word
     peer->WriteRecord(all);
-    all.Put32(length_at, static_cast<int32_t>(all.Bytes().size() - length_at - 4));
+    all.Put32(length_at, static_cast<int32_t>(bytes.size() - length_at - 4));
   }
   if (user_data_.empty()) {
-    all.I32(-1);
+    W::Place32(all.Extend(4), -1);
   } else {
-    all.I32(static_cast<int32_t>(user_data_.size()));
-    all.Raw(user_data_.data(), user_data_.size());
+    b = all.Extend(4 + user_data_.size());
+    W::PlaceRaw(W::Place32(b, static_cast<int32_t>(user_data_.size())), user_data_.data(), user_data_.size());
   }
-  const int64_t head_length = static_cast<int64_t>(all.Bytes().size() - head_at);
+  const int64_t head_length = static_cast<int64_t>(bytes.size() - head_at);
   const int message_size = GetMessageSize();
   const int64_t total =
       head_length + (side_band ? int64_t{sb_request_.Length()} + 16 : int64_t{message_size} + 12);
   if (total > BTK_MTP_MAX_ENVELOPE) return BTK_MTP_E_COUNT;  // no reader takes it
   all.Put32(0, static_cast<int32_t>(total));
   all.Put32(4, static_cast<int32_t>(head_length));
-  all.I32(side_band ? sb_size_ : message_size);
-  if (side_band) all.Text(sb_request_);
-  std::string& bytes = all.Bytes();
+  // A small message of the plain kind goes out with the head and the
+  // trailer in one write; one of another kind writes itself.
+  const bool whole = !side_band && message_ != nullptr && message_size != 0 &&
+                     message_size <= kWholeWrite && typeid(*message_) == typeid(btkMessage);
+  if (whole) {
+    b = W::Place32(all.Extend(4 + static_cast<size_t>(message_size) + 4), message_size);
+    W::PlaceRaw(b, message_->Bytes(), static_cast<size_t>(message_size));
+  } else {
+    W::Place32(all.Extend(4), side_band ? sb_size_ : message_size);
+    if (side_band) all.Text(sb_request_);
+  }
   out->Write(bytes.data(), static_cast<int>(bytes.size()));
   if (bytes.capacity() > 65536) std::string().swap(bytes);  // a large head's memory is not kept
-  if (!side_band && message_ != nullptr && message_size != 0) {
-    int status = message_->WriteTo(out);
-    if (status != 0) return status;
+  if (!whole) {
+    if (!side_band && message_ != nullptr && message_size != 0) {
+      int status = message_->WriteTo(out);
+      if (status != 0) return status;
+    }
+    const char trailer[4] = {};
+    out->Write(trailer, 4);
   }
-  const char trailer[4] = {};
-  out->Write(trailer, 4);
   if (out->Failed()) return BTK_MTP_E_STREAM;
   out->Flush();
   return out->Failed() ? BTK_MTP_E_STREAM : 0;

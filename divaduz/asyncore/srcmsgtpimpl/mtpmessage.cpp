@@ -614,14 +614,19 @@ btkMsgPeer* btkMsgPeer::Clone() {
 }
 
 void btkMsgPeer::WriteRecord(btkMsgRecordWriter& w) {
-  w.I16(static_cast<int16_t>(value_a));
-  w.I16(static_cast<int16_t>(value_b));
-  w.Text(label);
-  w.Text(url_);
-  w.I32(static_cast<int32_t>(points_.size()));
-  for (btkCommEndpoint* p : points_) w.Text(p->Url());
-  w.I32(static_cast<int32_t>(user_data_.size()));
-  w.Raw(user_data_.data(), user_data_.size());
+  // Sized first, then placed in one piece of the writer's memory.
+  size_t size = 2 + 2 + 4 + static_cast<size_t>(label.Length()) + 4 + static_cast<size_t>(url_.Length()) + 4 + 4 +
+                user_data_.size();
+  for (btkCommEndpoint* p : points_) size += 4 + static_cast<size_t>(p->Url().Length());
+  char* b = w.Extend(size);
+  b = btkMsgRecordWriter::Place16(b, static_cast<int16_t>(value_a));
+  b = btkMsgRecordWriter::Place16(b, static_cast<int16_t>(value_b));
+  b = btkMsgRecordWriter::PlaceText(b, label);
+  b = btkMsgRecordWriter::PlaceText(b, url_);
+  b = btkMsgRecordWriter::Place32(b, static_cast<int32_t>(points_.size()));
+  for (btkCommEndpoint* p : points_) b = btkMsgRecordWriter::PlaceText(b, p->Url());
+  b = btkMsgRecordWriter::Place32(b, static_cast<int32_t>(user_data_.size()));
+  btkMsgRecordWriter::PlaceRaw(b, user_data_.data(), user_data_.size());
 }
 
 int btkMsgPeer::WriteTo(btkOStream* out) {

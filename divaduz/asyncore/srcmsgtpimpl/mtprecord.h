@@ -40,6 +40,37 @@ class btkMsgRecordWriter {
   }
   const std::string& Bytes() const { return bytes_; }
   std::string& Bytes() { return bytes_; }
+  /// Room for n more bytes at the end, filled by the caller: one growth
+  /// check for a run of fields rather than one per field.
+  char* Extend(size_t n) {
+    const size_t at = bytes_.size();
+    bytes_.resize(at + n);
+    return &bytes_[at];
+  }
+
+  // Encoders into memory placed with Extend; each returns the next byte.
+  static char* Place16(char* b, int16_t v) {
+    const auto u = static_cast<uint16_t>(v);
+    b[0] = static_cast<char>(u >> 8);
+    b[1] = static_cast<char>(u);
+    return b + 2;
+  }
+  static char* Place32(char* b, int32_t v) {
+    Encode32(b, v);
+    return b + 4;
+  }
+  static char* Place64(char* b, int64_t v) {
+    Encode32(b, static_cast<int32_t>(static_cast<uint64_t>(v) >> 32));
+    Encode32(b + 4, static_cast<int32_t>(v));
+    return b + 8;
+  }
+  static char* PlaceRaw(char* b, const void* data, size_t n) {
+    if (n != 0) std::memcpy(b, data, n);
+    return b + n;
+  }
+  static char* PlaceText(char* b, const btkString& s) {
+    return PlaceRaw(Place32(b, s.Length()), s.Text(), static_cast<size_t>(s.Length()));
+  }
 
  private:
   static void Encode32(char* b, int32_t v) {
