@@ -80,7 +80,12 @@ int btk_wide_to_native_flags(char* dst, int capacity, int* used, const WCHAR* sr
   if (used == nullptr) used = &ignored;
   *used = 0;
   const bool c1 = (flags & BTK_CONV_C1_SINGLE_BYTE) != 0;
-  const size_t n = src ? utf8_wide_source_length(src, src_len) : 0;
+  // A bounded source is written without being measured first: the walk
+  // stops at a terminator within the bound.
+  const bool bounded = src_len >= 0 && src_len != INT_MAX;
+  size_t n = 0;
+  if (src != nullptr && src_len != 0 && src[0] != 0)
+    n = bounded && dst != nullptr ? static_cast<size_t>(src_len) : utf8_wide_source_length(src, src_len);
   if (n == 0) {
     if (dst && capacity > 0 && !(flags & BTK_CONV_NO_TERMINATOR)) dst[0] = 0;
     return BTK_E_OK;
@@ -100,7 +105,7 @@ int btk_wide_to_native_flags(char* dst, int capacity, int* used, const WCHAR* sr
   size_t total = w.out;
   int st = w.status;
   if (st == kFull && (flags & BTK_CONV_FULL_LENGTH)) {
-    const Walk rest = w2n_count(src + w.in, n - w.in, c1);
+    const Walk rest = w2n_count(src + w.in, wide_length(src + w.in, n - w.in), c1);
     total += rest.out;
     if (rest.status == kBad) st = kBad;
   }

@@ -227,7 +227,7 @@ constexpr size_t kW2nBlockOut = 64;
 [[UTF8_BLOCK_TARGET, gnu::always_inline]] inline size_t utf8_w2n_block(const char16_t* s, uint8_t* d, size_t* bytes,
                                                                           const NoConsts&) {
   const __m512i w = _mm512_loadu_si512(s);
-  if (_mm512_cmpeq_epi16_mask(w, _mm512_set1_epi16(1)) != 0) return 0;
+  if (_mm512_cmple_epu16_mask(w, _mm512_set1_epi16(1)) != 0) return 0;  // an escape or the end
   if (_mm512_cmpge_epu16_mask(w, _mm512_set1_epi16(0x80)) == 0) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm512_cvtepi16_epi8(w));
     *bytes = 32;
@@ -381,7 +381,7 @@ struct Splats {
 
 using N2wConsts = Splats<0x3F, 0x7F, 0xBF, 0xDF, 0xEF, 0x0F, 0xDC00, 0x1F, 7, 0xD7C0, 0x0101, 0x0F0F, 0x6060, 0x7070,
                          0x8080, 0xC0C0, 0xF0F0>;
-using W2nConsts = Splats<1, 0xFF80, 0xFC00, 0xD800, 0xDC00, 0x80, 0x800, 0x3F, 0xC0, 0xE0, 0x3FF, 0x40, 0xF0, 3, 0xF>;
+using W2nConsts = Splats<0xFFFE, 0xFF80, 0xFC00, 0xD800, 0xDC00, 0x80, 0x800, 0x3F, 0xC0, 0xE0, 0x3FF, 0x40, 0xF0, 3, 0xF>;
 #define UTF8_PICK(table, m) _mm_load_si128(reinterpret_cast<const __m128i*>(kPick.table[m]))
 
 // The units of the sixteen places from p (two bytes readable past them)
@@ -575,14 +575,17 @@ constexpr const uint8_t* kSecondHigh = kFaults.second_high;
                                                                              size_t* bytes, const W2nConsts& k) {
   const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
 #define UTF8_MASK(x) static_cast<uint32_t>(_mm256_movemask_epi8(x))
-  if (UTF8_MASK(_mm256_cmpeq_epi16(w, UTF8_W(1))) != 0) return 0;
+  // An escape or the end of the text (a unit of 1 or 0) is declined.
+#define UTF8_BELOW2(x) _mm256_cmpeq_epi16(_mm256_and_si256(x, UTF8_W(0xFFFE)), _mm256_setzero_si256())
+  if (UTF8_MASK(UTF8_BELOW2(w)) != 0) return 0;
   // Thirty-two ASCII units go at once; shorter ASCII runs take the road of
   // all other text, as a branch on each block's kind would be mispredicted
   // wherever scripts mix.
   const __m256i w2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 16));
-  if (UTF8_MASK(_mm256_andnot_si256(_mm256_cmpeq_epi16(w2, UTF8_W(1)),
+  if (UTF8_MASK(_mm256_andnot_si256(UTF8_BELOW2(w2),
                                     _mm256_cmpeq_epi16(_mm256_and_si256(_mm256_or_si256(w, w2), UTF8_W(0xFF80)),
                                                        _mm256_setzero_si256()))) == ~uint32_t{0}) {
+#undef UTF8_BELOW2
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d),
                         _mm256_permute4x64_epi64(_mm256_packus_epi16(w, w2), 0xD8));
     *bytes = 32;
@@ -763,19 +766,20 @@ Walk w2n_write(uint8_t* dst, size_t space, const char16_t* s, size_t n, bool c1_
 #endif
     const uint32_t u = s[i];
     if (u < 0x80) {
+      if (u == 0) break;
       if (u != 0x0001) {
 #ifdef __SSE2__
         if (n - i >= 16 && space - o >= 16) {
-          const __m128i one = _mm_set1_epi16(1), zero = _mm_setzero_si128();
+          const __m128i zero = _mm_setzero_si128(), below2 = _mm_set1_epi16(static_cast<short>(0xFFFE));
           const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
           do {
             const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
             const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 8));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + o), _mm_packus_epi16(v0, v1));
-            // 0xFFFF for every unit below 0x80 other than U+0001.
-            const __m128i c0 = _mm_andnot_si128(_mm_cmpeq_epi16(v0, one),
+            // 0xFFFF for every unit below 0x80 other than U+0001 and the end.
+            const __m128i c0 = _mm_andnot_si128(_mm_cmpeq_epi16(_mm_and_si128(v0, below2), zero),
                                                 _mm_cmpeq_epi16(_mm_and_si128(v0, high), zero));
-            const __m128i c1 = _mm_andnot_si128(_mm_cmpeq_epi16(v1, one),
+            const __m128i c1 = _mm_andnot_si128(_mm_cmpeq_epi16(_mm_and_si128(v1, below2), zero),
                                                 _mm_cmpeq_epi16(_mm_and_si128(v1, high), zero));
             const unsigned m =
                 ~static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(c0, c1))) & 0xFFFFu;
@@ -806,7 +810,7 @@ Walk w2n_write(uint8_t* dst, size_t space, const char16_t* s, size_t n, bool c1_
       }
       const size_t left = space - o;
       size_t limit = bytes;  // bytes the escape may take, 0x02 included
-      const bool whole = escape_fits(bytes, left, fit, i + len == n);
+      const bool whole = escape_fits(bytes, left, fit, i + len == n || s[i + len] == 0);
       if (!whole) {
         const CutRoom room = cut_room(left, fit);
         if (fit == Fit::Rollback || room.r <= 3) return {kFull, i, o};

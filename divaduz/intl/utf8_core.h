@@ -114,7 +114,9 @@ struct Walk {
 
 /// Native to wide into dst[0..space); writes no terminator.
 Walk n2w_write(char16_t* dst, size_t space, const uint8_t* s, size_t n, bool c1_single, Fit fit);
-/// Wide to native into dst[0..space); writes no terminator.
+/// Wide to native into dst[0..space); writes no terminator. The text ends
+/// at n or at its first terminator, so a bounded source need not be
+/// measured first (all n units must be readable).
 Walk w2n_write(uint8_t* dst, size_t space, const char16_t* s, size_t n, bool c1_single, Fit fit);
 /// Units (bytes) the whole source needs, up to the first invalid sequence.
 Walk n2w_count(const uint8_t* s, size_t n, bool c1_single);

@@ -123,6 +123,47 @@ TEST(Utf8Convert, SourceLengthStopsAtTerminatorOrCount) {
   EXPECT_EQ(w2n(u"ab\xD83D\xDE00", 16, 0, 4).text, "ab\xF0\x9F\x98\x80");
 }
 
+// A terminator within a bounded length ends wide text where it stands, as
+// a length cut there would and as an unbounded one does, on every block
+// road, after whatever came before it and however full the target.
+TEST(Utf8Convert, TerminatorWithinTheBoundEndsWideText) {
+  struct Restore {
+    int width = intl::utf8_block_width();
+    ~Restore() { intl::utf8_set_block_width(width); }
+  } restore;
+  const u16string pieces[] = {u"plain ascii text ", u"caf\u00E9 ", u"\u4E2D\u6587", u"\xD83D\xDE00",
+                              u"\x0001\u00E9x\x0002", u"a"};
+  std::mt19937 rng(99);
+  std::vector<u16string> texts;
+  for (int t = 0; t < 12; ++t) {
+    u16string text;
+    while (text.size() < 40 + 6u * static_cast<size_t>(t)) text += pieces[rng() % 6];
+    texts.push_back(text);
+  }
+  const auto same = [](const W2N& a, const W2N& b) {
+    return a.status == b.status && a.used == b.used && a.text == b.text;
+  };
+  for (int width : {512, 256, 0}) {
+    if (!intl::utf8_set_block_width(width)) continue;
+    SCOPED_TRACE("blocks " + std::to_string(width));
+    for (const u16string& text : texts) {
+      const int bound = static_cast<int>(text.size());
+      for (int at = 0; at < bound; ++at) {
+        u16string ended = text;
+        ended[static_cast<size_t>(at)] = 0;
+        const u16string cut = text.substr(0, static_cast<size_t>(at));
+        for (int flags : {0, BTK_CONV_FULL_LENGTH}) {
+          for (int cap : {bound * 3 + 1, 1 + at / 2, 1 + at}) {
+            const W2N want = w2n(cut, cap, flags, at);
+            EXPECT_TRUE(same(w2n(ended, cap, flags, bound), want)) << at << " " << cap << " " << flags;
+            EXPECT_TRUE(same(w2n(ended, cap, flags, -1), want)) << at << " " << cap << " " << flags;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(Utf8Convert, CountingWithNullDestination) {
   int used = -1;
   EXPECT_EQ(btk_native_to_wide(nullptr, 0, &used, "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80", -1), 0);
