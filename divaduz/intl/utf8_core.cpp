@@ -321,11 +321,11 @@ constexpr size_t kW2nBlock256Out = 56;
 // of eight to the front (words); the rest become zero.
 // For four characters of one to three bytes, each in a word of four (two
 // bits a character: its byte count less one), the shuffle that packs their
-// bytes (chars) and how many there are (char_bytes).
+// bytes (chars), with how many there are in its last byte: that byte of
+// the shuffle's result is never one of them.
 struct PickTables {
   alignas(16) uint8_t words[256][16];
   alignas(16) uint8_t chars[256][16];
-  uint8_t char_bytes[256];
 };
 constexpr PickTables make_pick_tables() {
   PickTables t{};
@@ -335,8 +335,8 @@ constexpr PickTables make_pick_tables() {
       const int n = std::min((m >> (2 * j) & 3) + 1, 3);
       for (int k = 0; k < n; ++k) t.chars[m][b++] = static_cast<uint8_t>(4 * j + k);
     }
-    t.char_bytes[m] = static_cast<uint8_t>(b);
-    while (b < 16) t.chars[m][b++] = 0x80;
+    t.chars[m][15] = static_cast<uint8_t>(b);
+    while (b < 15) t.chars[m][b++] = 0x80;
   }
   for (int m = 0; m < 256; ++m) {
     int w = 0;
@@ -552,20 +552,25 @@ constexpr const uint8_t* kSecondHigh = kFaults.second_high;
   const uint32_t m2 = static_cast<uint32_t>(_mm256_movemask_epi8(two));
   const uint32_t m3 = static_cast<uint32_t>(_mm256_movemask_epi8(three));
   const uint32_t code = (m2 & ~(m3 >> 1) & 0x55555555u) | (m3 & 0xAAAAAAAAu);
-  const uint32_t c0 = code & 0xFF, c1 = (code >> 8) & 0xFF, c2 = (code >> 16) & 0xFF, c3 = code >> 24;
-  const __m256i lo = _mm256_shuffle_epi8(
-      words_lo, _mm256_inserti128_si256(_mm256_castsi128_si256(UTF8_PICK(chars, c0)), UTF8_PICK(chars, c2), 1));
-  const __m256i hi = _mm256_shuffle_epi8(
-      words_hi, _mm256_inserti128_si256(_mm256_castsi128_si256(UTF8_PICK(chars, c1)), UTF8_PICK(chars, c3), 1));
+  // Each group's row by its offset in the table, found without scaling.
+  const uint8_t* rows = kPick.chars[0];
+  const uint8_t *r0 = rows + ((code << 4) & 0xFF0), *r1 = rows + ((code >> 4) & 0xFF0);
+  const uint8_t *r2 = rows + ((code >> 12) & 0xFF0), *r3 = rows + ((code >> 20) & 0xFF0);
+#define UTF8_ROW(r) _mm_load_si128(reinterpret_cast<const __m128i*>(r))
+  const __m256i lo =
+      _mm256_shuffle_epi8(words_lo, _mm256_inserti128_si256(_mm256_castsi128_si256(UTF8_ROW(r0)), UTF8_ROW(r2), 1));
+  const __m256i hi =
+      _mm256_shuffle_epi8(words_hi, _mm256_inserti128_si256(_mm256_castsi128_si256(UTF8_ROW(r1)), UTF8_ROW(r3), 1));
+#undef UTF8_ROW
   size_t o = 0;
   _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(lo));
-  o += kPick.char_bytes[c0];
+  o += r0[15];
   _mm_storeu_si128(reinterpret_cast<__m128i*>(d + o), _mm256_castsi256_si128(hi));
-  o += kPick.char_bytes[c1];
+  o += r1[15];
   _mm_storeu_si128(reinterpret_cast<__m128i*>(d + o), _mm256_extracti128_si256(lo, 1));
-  o += kPick.char_bytes[c2];
+  o += r2[15];
   _mm_storeu_si128(reinterpret_cast<__m128i*>(d + o), _mm256_extracti128_si256(hi, 1));
-  return o + kPick.char_bytes[c3];
+  return o + r3[15];
 }
 
 // utf8_w2n_block over sixteen units (kW2nBlock256In readable,
