@@ -311,7 +311,24 @@ bool sbcs_from_utf16(const SbcsTable& t, const char16_t* s, size_t n, uint8_t* d
       // Two mask bits per unit; the units above ASCII through the table.
       const unsigned lo = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v0, high), zero)));
       const unsigned hi = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v1, high), zero)));
-      for (unsigned m = ~(lo | (hi << 16)) & 0x55555555u; m != 0; m &= m - 1) {
+      const unsigned others = ~(lo | (hi << 16)) & 0x55555555u;
+      // Where most units are letters of a script below U+0800 (Cyrillic,
+      // Greek, Hebrew, Arabic), all sixteen go through the table's first
+      // part in a straight run: picking them one by one would branch on
+      // each.
+      const __m128i top = _mm_set1_epi16(static_cast<short>(0xF800));
+      if (__builtin_popcount(others) > 8 &&
+          _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(v0, v1), top), zero)) == 0xFFFF) {
+        unsigned none = 0;
+        for (size_t k = i; k < i + 16; ++k) {
+          const uint16_t v = t.low[s[k]];
+          none |= v == 0;
+          d[k] = static_cast<uint8_t>(v - 0x100);
+        }
+        bad |= none != 0;
+        continue;
+      }
+      for (unsigned m = others; m != 0; m &= m - 1) {
         const size_t k = i + static_cast<size_t>(__builtin_ctz(m)) / 2;
         const int b = t.ByteOf(s[k]);
         bad |= b < 0;

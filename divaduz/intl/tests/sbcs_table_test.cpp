@@ -231,6 +231,11 @@ TEST_F(SbcsTables, EveryByteAgainstPython) {
 TEST_F(SbcsTables, WhatTheTablesLackStaysWithIcu) {
   const std::string head(40, 'a');
   const std::u16string whead(40, u'a');
+  // Blocks where most units are letters above ASCII.
+  const std::u16string e10(10, u'\u00E9');
+  std::string e10_utf8;
+  for (int i = 0; i < 10; ++i) e10_utf8 += "\xC3\xA9";
+  const std::string e10_bytes(10, '\xE9');
   struct Case {
     const char* what;
     std::u16string wide;
@@ -247,6 +252,8 @@ TEST_F(SbcsTables, WhatTheTablesLackStaysWithIcu) {
       {"the euro sign of a page without it", whead + u"\u20AC", head + "\xE2\x82\xAC", 64, 0, head + "\x80", 0,
        0},
       {"an output too small", whead + u"\u00E9", head + "\xC3\xA9", 41, 0, head, 68, 0},
+      {"a missing letter among the page's own", whead + e10 + u"\u0100" + e10, head + e10_utf8 + "\xC4\x80" + e10_utf8,
+       64, '?', head + e10_bytes + "?" + e10_bytes, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
