@@ -15,6 +15,9 @@
 // into a std::streambuf's put area, whose position lives in the buffer
 // object; and the htonl loop storing its position after every value, the
 // least a per-value writer onto a stream buffer does.
+//
+// At the end it prints ours over the competitor's for each pair: the
+// medians' ratio and the range of the paired repetitions.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -35,10 +38,17 @@
 #include "plat/process.h"
 #include "plat/winsock.h"
 #include "rtlcore/rtlcore.h"
+#include "testkit/bench_ratios.h"
 
 namespace {
 
 constexpr int kInts = 1000000;
+
+// Short repetitions, interleaved at random between the rows, so that every
+// row samples the same phases of the machine's speed.
+void interleaved(benchmark::internal::Benchmark* b) {
+  b->Repetitions(9)->MinTime(0.1)->Unit(benchmark::kMillisecond);
+}
 
 // 50 MB of lines of 1 to 120 characters, written once per run.
 const std::string& text_file() {
@@ -163,7 +173,7 @@ void BM_Lines_btkFileStream(benchmark::State& state) {
     return lines;
   });
 }
-BENCHMARK(BM_Lines_btkFileStream)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lines_btkFileStream)->Apply(interleaved);
 
 // The same reading for a caller that only looks at each line.
 void BM_Lines_btkFileStream_view(benchmark::State& state) {
@@ -177,7 +187,7 @@ void BM_Lines_btkFileStream_view(benchmark::State& state) {
     return lines;
   });
 }
-BENCHMARK(BM_Lines_btkFileStream_view)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lines_btkFileStream_view)->Apply(interleaved);
 
 void BM_Lines_std_getline(benchmark::State& state) {
   check_lines();
@@ -195,7 +205,7 @@ void BM_Lines_std_getline(benchmark::State& state) {
   }
   state.SetBytesProcessed(bytes);
 }
-BENCHMARK(BM_Lines_std_getline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lines_std_getline)->Apply(interleaved);
 
 void BM_Lines_filebuf_runs_memchr(benchmark::State& state) {
   check_lines();
@@ -214,7 +224,7 @@ void BM_Lines_filebuf_runs_memchr(benchmark::State& state) {
   }
   state.SetBytesProcessed(bytes);
 }
-BENCHMARK(BM_Lines_filebuf_runs_memchr)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lines_filebuf_runs_memchr)->Apply(interleaved);
 
 // The values written: a counter scrambled, so that every byte varies.
 const std::vector<int32_t>& int_values() {
@@ -396,13 +406,13 @@ void BM_Ints_XDRSerializer_Array(benchmark::State& state) {
   const int32_t* values = int_values().data();
   into_memory_store(state, [values](btkIOSerializer* xdr, btkMemoryBuf* b) { xdr->WriteInts(values, kInts, b); });
 }
-BENCHMARK(BM_Ints_XDRSerializer_Array)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ints_XDRSerializer_Array)->Apply(interleaved);
 
 void BM_Ints_XDRMemStream_Array(benchmark::State& state) {
   const int32_t* values = int_values().data();
   into_memory_stream(state, [values](btkMemStream& out) { out.PutInts(values, kInts); });
 }
-BENCHMARK(BM_Ints_XDRMemStream_Array)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ints_XDRMemStream_Array)->Apply(interleaved);
 
 void BM_Ints_XDRSerializer_PerValue(benchmark::State& state) {
   const std::vector<int32_t>& values = int_values();
@@ -410,7 +420,7 @@ void BM_Ints_XDRSerializer_PerValue(benchmark::State& state) {
     for (int32_t v : values) xdr->WriteInt(v, b);
   });
 }
-BENCHMARK(BM_Ints_XDRSerializer_PerValue)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ints_XDRSerializer_PerValue)->Apply(interleaved);
 
 void BM_Ints_XDRSerializer_PerValueInline(benchmark::State& state) {
   const std::vector<int32_t>& values = int_values();
@@ -418,7 +428,7 @@ void BM_Ints_XDRSerializer_PerValueInline(benchmark::State& state) {
     for (int32_t v : values) btk_write_int(xdr, v, b);
   });
 }
-BENCHMARK(BM_Ints_XDRSerializer_PerValueInline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ints_XDRSerializer_PerValueInline)->Apply(interleaved);
 
 void BM_Ints_XDRSerializer_PerValueReserved(benchmark::State& state) {
   const int32_t* values = int_values().data();
@@ -426,7 +436,7 @@ void BM_Ints_XDRSerializer_PerValueReserved(benchmark::State& state) {
     benchmark::DoNotOptimize(reserved_ints(xdr, values, b));
   });
 }
-BENCHMARK(BM_Ints_XDRSerializer_PerValueReserved)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ints_XDRSerializer_PerValueReserved)->Apply(interleaved);
 
 void BM_Ints_XDRMemStream_PerValue(benchmark::State& state) {
   const std::vector<int32_t>& values = int_values();
@@ -434,7 +444,7 @@ void BM_Ints_XDRMemStream_PerValue(benchmark::State& state) {
     for (int32_t v : values) out.PutInt(v);
   });
 }
-BENCHMARK(BM_Ints_XDRMemStream_PerValue)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ints_XDRMemStream_PerValue)->Apply(interleaved);
 
 void BM_Ints_htonl_memcpy(benchmark::State& state) {
   check_ints();
@@ -447,7 +457,7 @@ void BM_Ints_htonl_memcpy(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kInts);
 }
-BENCHMARK(BM_Ints_htonl_memcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ints_htonl_memcpy)->Apply(interleaved);
 
 // The plain loop into the same array four bytes past its start: within
 // each page the output then runs four bytes ahead of the values, as the
@@ -472,13 +482,13 @@ void BM_Ints_htonl_memcpy_four_bytes_ahead(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kInts);
 }
-BENCHMARK(BM_Ints_htonl_memcpy_four_bytes_ahead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ints_htonl_memcpy_four_bytes_ahead)->Apply(interleaved);
 
 void BM_Ints_htonl_memcpy_memory_store_areas(benchmark::State& state) {
   const int32_t* values = int_values().data();
   into_memory_store(state, [values](btkIOSerializer*, btkMemoryBuf* b) { htonl_memcpy_areas(values, b); });
 }
-BENCHMARK(BM_Ints_htonl_memcpy_memory_store_areas)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ints_htonl_memcpy_memory_store_areas)->Apply(interleaved);
 
 void BM_Ints_htonl_memcpy_position_stored(benchmark::State& state) {
   check_ints();
@@ -491,7 +501,7 @@ void BM_Ints_htonl_memcpy_position_stored(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kInts);
 }
-BENCHMARK(BM_Ints_htonl_memcpy_position_stored)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ints_htonl_memcpy_position_stored)->Apply(interleaved);
 
 void BM_Ints_streambuf_put_area(benchmark::State& state) {
   check_ints();
@@ -505,8 +515,35 @@ void BM_Ints_streambuf_put_area(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kInts);
 }
-BENCHMARK(BM_Ints_streambuf_put_area)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ints_streambuf_put_area)->Apply(interleaved);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  std::vector<char*> args(argv, argv + argc);
+  zvt::interleave_unless_named(&args);
+  argc = static_cast<int>(args.size());
+  benchmark::Initialize(&argc, args.data());
+  if (benchmark::ReportUnrecognizedArguments(argc, args.data())) return 1;
+  zvt::RatioReporter reporter(false);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  std::printf("\nTime, first over second (median, lowest-highest of the paired repetitions):\n");
+  const char* const pairs[][2] = {
+      {"BM_Lines_btkFileStream", "BM_Lines_std_getline"},
+      {"BM_Lines_btkFileStream_view", "BM_Lines_std_getline"},
+      {"BM_Lines_filebuf_runs_memchr", "BM_Lines_std_getline"},
+      {"BM_Ints_XDRSerializer_Array", "BM_Ints_htonl_memcpy"},
+      {"BM_Ints_XDRMemStream_Array", "BM_Ints_htonl_memcpy"},
+      {"BM_Ints_XDRSerializer_PerValueReserved", "BM_Ints_htonl_memcpy"},
+      {"BM_Ints_XDRSerializer_PerValueInline", "BM_Ints_htonl_memcpy"},
+      {"BM_Ints_XDRSerializer_PerValueInline", "BM_Ints_htonl_memcpy_position_stored"},
+      {"BM_Ints_XDRSerializer_Array", "BM_Ints_htonl_memcpy_memory_store_areas"},
+  };
+  for (const auto& pair : pairs) {
+    double r[3];
+    if (reporter.ratio(pair[0], pair[1], r))
+      std::printf("%-40s / %-38s %.2f (%.2f-%.2f)\n", pair[0], pair[1], r[0], r[1], r[2]);
+  }
+  return 0;
+}

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "rtlcore/memmgr.h"
+#include "testkit/bench_ratios.h"
 
 extern "C" {
 void* mallocx(size_t size, int flags);
@@ -408,12 +409,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 };
 
-// This machine's speed changes for seconds at a time with what runs beside
-// the benchmark (memory-bound phases slow every allocator alike), so rows
-// measured one after another can land in different phases. Repetitions are
-// therefore short, many and interleaved at random between the rows (unless
-// the command line says otherwise): each row's median then samples the
-// same phases as its rivals'.
+// Repetitions short and many, interleaved at random between the rows
+// (zvt::interleave_unless_named).
 constexpr int kRepetitions = 15;
 constexpr double kRepetitionTime = 0.1;  // seconds
 constexpr int kHandoffRepetitions = 5;
@@ -461,12 +458,8 @@ int main(int argc, char** argv) {
   add_row("small_random/calloc_fill", small_random<GlibcFill>);
   add_all<MimallocFill>();
 
-  // Random interleaving unless the command line names it.
   std::vector<char*> args(argv, argv + argc);
-  bool named = false;
-  for (char* a : args) named = named || std::string_view(a).starts_with("--benchmark_enable_random_interleaving");
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  if (!named) args.insert(args.begin() + 1, interleave);
+  zvt::interleave_unless_named(&args);
   argc = static_cast<int>(args.size());
   argv = args.data();
   benchmark::Initialize(&argc, argv);

@@ -14,6 +14,10 @@ namespace zvt {
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // show_repetitions false: the table shows each row's aggregates only,
+  // the ratios still pair the repetitions one by one.
+  explicit RatioReporter(bool show_repetitions = true) : show_repetitions_(show_repetitions) {}
+
   // Rows are named "function/args" ("BM_Redraw" without arguments).
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
@@ -23,7 +27,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
       // Only the median where the repetitions are not reported one by one.
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") medians_[name] = run.GetAdjustedRealTime();
     }
-    ConsoleReporter::ReportRuns(runs);
+    if (show_repetitions_) {
+      ConsoleReporter::ReportRuns(runs);
+      return;
+    }
+    std::vector<Run> shown;
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Aggregate) shown.push_back(run);
+    if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
   }
 
   // a over b: out[0] the medians' ratio, out[1] and out[2] the lowest and
@@ -50,8 +61,23 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::sort(v.begin(), v.end());
     return v.size() % 2 != 0 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
   }
+  bool show_repetitions_;
   std::map<std::string, std::vector<double>> times_;
   std::map<std::string, double> medians_;
 };
+
+// This machine's speed changes for seconds at a time with what runs beside
+// a benchmark, so rows measured one after another can land in different
+// phases. Programs whose rows are short repeat them many times and let the
+// library interleave the repetitions at random between the rows (unless the
+// command line says otherwise): each row's median then samples the same
+// phases as its rivals'. Returns the arguments to hand to
+// benchmark::Initialize; they live as long as args.
+inline void interleave_unless_named(std::vector<char*>* args) {
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  for (char* a : *args)
+    if (std::string(a).starts_with("--benchmark_enable_random_interleaving")) return;
+  args->insert(args->begin() + (args->empty() ? 0 : 1), interleave);
+}
 
 }  // namespace zvt
