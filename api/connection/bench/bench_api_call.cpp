@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "testkit/bench_ratios.h"
 #include "fileaccess/zelbackground.h"
 #include "plat/env.h"
 #include "plat/process.h"
@@ -280,9 +281,14 @@ void BM_RelayFloor(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_ApiCall)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareRpcCall)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RelayFloor)->Unit(benchmark::kMicrosecond);
+// Short repetitions, interleaved at random between the rows, so that every
+// row samples the same phases of the machine's speed.
+void interleaved(benchmark::internal::Benchmark* b) {
+  b->Repetitions(9)->MinTime(0.3)->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK(BM_ApiCall)->Apply(interleaved);
+BENCHMARK(BM_BareRpcCall)->Apply(interleaved);
+BENCHMARK(BM_RelayFloor)->Apply(interleaved);
 
 CLIENT* connect_bare(const std::string& port_text) {
   const int port = std::atoi(port_text.c_str());
@@ -368,7 +374,10 @@ int run(int argc, char** argv) {
               costs.writes);
   std::printf("bench_api_call: %.1f waits a call across the four processes; the floor's %d hops %.1f\n", costs.waits,
               relaybench::kHops, relay_waits);
-  benchmark::Initialize(&argc, argv);
+  std::vector<char*> args(argv, argv + argc);
+  zvt::interleave_unless_named(&args);
+  argc = static_cast<int>(args.size());
+  benchmark::Initialize(&argc, args.data());
   connbench::ComparingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const int bare = reporter.Compare("bench_api_call", "BM_ApiCall", "BM_BareRpcCall");
