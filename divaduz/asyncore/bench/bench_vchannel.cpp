@@ -51,6 +51,7 @@
 #include "srcmsgtpimpl/mtptchannel.h"
 #include "srcmsgtpimpl/mtpvchannel.h"
 #include "srcmsgtpimpl/socktransport.h"
+#include "testkit/bench_ratios.h"
 #ifdef ZV_HAVE_ZMQ
 #include <zmq.h>
 #endif
@@ -709,17 +710,21 @@ void BM_VChannel1M(benchmark::State& state) { vchannel(state, 1 << 20); }
 void BM_RawTcp1M(benchmark::State& state) { raw(state, 1 << 20); }
 void BM_HandOffs1M(benchmark::State& state) { handoffs(state, 1 << 20); }
 
-BENCHMARK(BM_VChannel150)->UseRealTime();
-BENCHMARK(BM_RawTcp150)->UseRealTime();
-BENCHMARK(BM_HandOffs150)->UseRealTime();
+// Short repetitions, interleaved at random between the rows, so that every
+// row samples the same phases of the machine's speed.
+void interleaved(benchmark::internal::Benchmark* b) { b->Repetitions(9)->MinTime(0.3)->UseRealTime(); }
+
+BENCHMARK(BM_VChannel150)->Apply(interleaved);
+BENCHMARK(BM_RawTcp150)->Apply(interleaved);
+BENCHMARK(BM_HandOffs150)->Apply(interleaved);
 #ifdef ZV_HAVE_ZMQ
-BENCHMARK(BM_ZeroMQ150)->UseRealTime();
+BENCHMARK(BM_ZeroMQ150)->Apply(interleaved);
 #endif
-BENCHMARK(BM_VChannel1M)->UseRealTime();
-BENCHMARK(BM_RawTcp1M)->UseRealTime();
-BENCHMARK(BM_HandOffs1M)->UseRealTime();
+BENCHMARK(BM_VChannel1M)->Apply(interleaved);
+BENCHMARK(BM_RawTcp1M)->Apply(interleaved);
+BENCHMARK(BM_HandOffs1M)->Apply(interleaved);
 #ifdef ZV_HAVE_ZMQ
-BENCHMARK(BM_ZeroMQ1M)->UseRealTime();
+BENCHMARK(BM_ZeroMQ1M)->Apply(interleaved);
 #endif
 
 // Listens for the receiver on each route and opens the virtual connection.
@@ -885,13 +890,18 @@ int main(int argc, char** argv) {
     std::_Exit(1);
   }
   std::printf("A 150-byte message takes %zu bytes on the transport's connection\n", record);
-  benchmark::RegisterBenchmark("BM_RawTcpRecord150", [record](benchmark::State& s) { raw(s, record); })->UseRealTime();
+  benchmark::RegisterBenchmark("BM_RawTcpRecord150", [record](benchmark::State& s) { raw(s, record); })
+      ->Apply(interleaved);
 #ifdef ZV_HAVE_ZMQ
-  benchmark::RegisterBenchmark("BM_ZeroMQRecord150", [record](benchmark::State& s) { zmq(s, record); })->UseRealTime();
+  benchmark::RegisterBenchmark("BM_ZeroMQRecord150", [record](benchmark::State& s) { zmq(s, record); })
+      ->Apply(interleaved);
 #endif
   benchmark::RegisterBenchmark("BM_HandOffsRecord150", [record](benchmark::State& s) { handoffs(s, record); })
-      ->UseRealTime();
-  benchmark::Initialize(&argc, argv);
+      ->Apply(interleaved);
+  std::vector<char*> args(argv, argv + argc);
+  zvt::interleave_unless_named(&args);
+  argc = static_cast<int>(args.size());
+  benchmark::Initialize(&argc, args.data());
   ComparingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
