@@ -281,14 +281,9 @@ void BM_RelayFloor(benchmark::State& state) {
   }
 }
 
-// Short repetitions, interleaved at random between the rows, so that every
-// row samples the same phases of the machine's speed.
-void interleaved(benchmark::internal::Benchmark* b) {
-  b->Repetitions(9)->MinTime(0.3)->Unit(benchmark::kMicrosecond);
-}
-BENCHMARK(BM_ApiCall)->Apply(interleaved);
-BENCHMARK(BM_BareRpcCall)->Apply(interleaved);
-BENCHMARK(BM_RelayFloor)->Apply(interleaved);
+BENCHMARK(BM_ApiCall)->Apply(zvt::interleaved_repetitions)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareRpcCall)->Apply(zvt::interleaved_repetitions)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RelayFloor)->Apply(zvt::interleaved_repetitions)->Unit(benchmark::kMicrosecond);
 
 CLIENT* connect_bare(const std::string& port_text) {
   const int port = std::atoi(port_text.c_str());

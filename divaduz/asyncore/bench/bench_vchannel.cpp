@@ -710,21 +710,17 @@ void BM_VChannel1M(benchmark::State& state) { vchannel(state, 1 << 20); }
 void BM_RawTcp1M(benchmark::State& state) { raw(state, 1 << 20); }
 void BM_HandOffs1M(benchmark::State& state) { handoffs(state, 1 << 20); }
 
-// Short repetitions, interleaved at random between the rows, so that every
-// row samples the same phases of the machine's speed.
-void interleaved(benchmark::internal::Benchmark* b) { b->Repetitions(9)->MinTime(0.3)->UseRealTime(); }
-
-BENCHMARK(BM_VChannel150)->Apply(interleaved);
-BENCHMARK(BM_RawTcp150)->Apply(interleaved);
-BENCHMARK(BM_HandOffs150)->Apply(interleaved);
+BENCHMARK(BM_VChannel150)->Apply(zvt::interleaved_repetitions)->UseRealTime();
+BENCHMARK(BM_RawTcp150)->Apply(zvt::interleaved_repetitions)->UseRealTime();
+BENCHMARK(BM_HandOffs150)->Apply(zvt::interleaved_repetitions)->UseRealTime();
 #ifdef ZV_HAVE_ZMQ
-BENCHMARK(BM_ZeroMQ150)->Apply(interleaved);
+BENCHMARK(BM_ZeroMQ150)->Apply(zvt::interleaved_repetitions)->UseRealTime();
 #endif
-BENCHMARK(BM_VChannel1M)->Apply(interleaved);
-BENCHMARK(BM_RawTcp1M)->Apply(interleaved);
-BENCHMARK(BM_HandOffs1M)->Apply(interleaved);
+BENCHMARK(BM_VChannel1M)->Apply(zvt::interleaved_repetitions)->UseRealTime();
+BENCHMARK(BM_RawTcp1M)->Apply(zvt::interleaved_repetitions)->UseRealTime();
+BENCHMARK(BM_HandOffs1M)->Apply(zvt::interleaved_repetitions)->UseRealTime();
 #ifdef ZV_HAVE_ZMQ
-BENCHMARK(BM_ZeroMQ1M)->Apply(interleaved);
+BENCHMARK(BM_ZeroMQ1M)->Apply(zvt::interleaved_repetitions)->UseRealTime();
 #endif
 
 // Listens for the receiver on each route and opens the virtual connection.
@@ -891,13 +887,13 @@ int main(int argc, char** argv) {
   }
   std::printf("A 150-byte message takes %zu bytes on the transport's connection\n", record);
   benchmark::RegisterBenchmark("BM_RawTcpRecord150", [record](benchmark::State& s) { raw(s, record); })
-      ->Apply(interleaved);
+      ->Apply(zvt::interleaved_repetitions)->UseRealTime();
 #ifdef ZV_HAVE_ZMQ
   benchmark::RegisterBenchmark("BM_ZeroMQRecord150", [record](benchmark::State& s) { zmq(s, record); })
-      ->Apply(interleaved);
+      ->Apply(zvt::interleaved_repetitions)->UseRealTime();
 #endif
   benchmark::RegisterBenchmark("BM_HandOffsRecord150", [record](benchmark::State& s) { handoffs(s, record); })
-      ->Apply(interleaved);
+      ->Apply(zvt::interleaved_repetitions)->UseRealTime();
   std::vector<char*> args(argv, argv + argc);
   zvt::interleave_unless_named(&args);
   argc = static_cast<int>(args.size());

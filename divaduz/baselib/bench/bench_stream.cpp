@@ -44,12 +44,6 @@ namespace {
 
 constexpr int kInts = 1000000;
 
-// Short repetitions, interleaved at random between the rows, so that every
-// row samples the same phases of the machine's speed.
-void interleaved(benchmark::internal::Benchmark* b) {
-  b->Repetitions(9)->MinTime(0.1)->Unit(benchmark::kMillisecond);
-}
-
 // 50 MB of lines of 1 to 120 characters, written once per run.
 const std::string& text_file() {
   static const std::string path = [] {
@@ -173,7 +167,7 @@ void BM_Lines_btkFileStream(benchmark::State& state) {
     return lines;
   });
 }
-BENCHMARK(BM_Lines_btkFileStream)->Apply(interleaved);
+BENCHMARK(BM_Lines_btkFileStream)->Apply(zvt::interleaved_repetitions)->Unit(benchmark::kMillisecond);
 
 // The same reading for a caller that only looks at each line.
 void BM_Lines_btkFileStream_view(benchmark::State& state) {
@@ -187,7 +181,7 @@ void BM_Lines_btkFileStream_view(benchmark::State& state) {
     return lines;
   });
 }
-BENCHMARK(BM_Lines_btkFileStream_view)->Apply(interleaved);
+BENCHMARK(BM_Lines_btkFileStream_view)->Apply(zvt::interleaved_repetitions)->Unit(benchmark::kMillisecond);
 
 void BM_Lines_std_getline(benchmark::State& state) {
   check_lines();
@@ -205,7 +199,7 @@ void BM_Lines_std_getline(benchmark::State& state) {
   }
   state.SetBytesProcessed(bytes);
 }
-BENCHMARK(BM_Lines_std_getline)->Apply(interleaved);
+BENCHMARK(BM_Lines_std_getline)->Apply(zvt::interleaved_repetitions)->Unit(benchmark::kMillisecond);
 
 void BM_Lines_filebuf_runs_memchr(benchmark::State& state) {
   check_lines();
@@ -224,7 +218,7 @@ void BM_Lines_filebuf_runs_memchr(benchmark::State& state) {
   }
   state.SetBytesProcessed(bytes);
 }
-BENCHMARK(BM_Lines_filebuf_runs_memchr)->Apply(interleaved);
+BENCHMARK(BM_Lines_filebuf_runs_memchr)->Apply(zvt::interleaved_repetitions)->Unit(benchmark::kMillisecond);
 
 // The values written: a counter scrambled, so that every byte varies.
 const std::vector<int32_t>& int_values() {
@@ -406,13 +400,13 @@ void BM_Ints_XDRSerializer_Array(benchmark::State& state) {
   const int32_t* values = int_values().data();
   into_memory_store(state, [values](btkIOSerializer* xdr, btkMemoryBuf* b) { xdr->WriteInts(values, kInts, b); });
 }
-BENCHMARK(BM_Ints_XDRSerializer_Array)->Apply(interleaved);
+BENCHMARK(BM_Ints_XDRSerializer_Array)->Apply(zvt::interleaved_repetitions)->Unit(benchmark::kMillisecond);
 
 void BM_Ints_XDRMemStream_Array(benchmark::State& state) {
   const int32_t* values = int_values().data();
   into_memory_stream(state, [values](btkMemStream& out) { out.PutInts(values, kInts); });
 }
-BENCHMARK(BM_Ints_XDRMemStream_Array)->Apply(interleaved);
+BENCHMARK(BM_Ints_XDRMemStream_Array)->Apply(zvt::interleaved_repetitions)->Unit(benchmark::kMillisecond);
 
 void BM_Ints_XDRSerializer_PerValue(benchmark::State& state) {
   const std::vector<int32_t>& values = int_values();
@@ -420,7 +414,7 @@ void BM_Ints_XDRSerializer_PerValue(benchmark::State& state) {
     for (int32_t v : values) xdr->WriteInt(v, b);
   });
 }
-BENCHMARK(BM_Ints_XDRSerializer_PerValue)->Apply(interleaved);
+BENCHMARK(BM_Ints_XDRSerializer_PerValue)->Apply(zvt::interleaved_repetitions)->Unit(benchmark::kMillisecond);
 
 void BM_Ints_XDRSerializer_PerValueInline(benchmark::State& state) {
   const std::vector<int32_t>& values = int_values();
@@ -428,7 +422,7 @@ void BM_Ints_XDRSerializer_PerValueInline(benchmark::State& state) {
     for (int32_t v : values) btk_write_int(xdr, v, b);
   });
 }
-BENCHMARK(BM_Ints_XDRSerializer_PerValueInline)->Apply(interleaved);
+BENCHMARK(BM_Ints_XDRSerializer_PerValueInline)->Apply(zvt::interleaved_repetitions)->Unit(benchmark::kMillisecond);
 
 void BM_Ints_XDRSerializer_PerValueReserved(benchmark::State& state) {
   const int32_t* values = int_values().data();
@@ -436,7 +430,7 @@ void BM_Ints_XDRSerializer_PerValueReserved(benchmark::State& state) {
     benchmark::DoNotOptimize(reserved_ints(xdr, values, b));
   });
 }
-BENCHMARK(BM_Ints_XDRSerializer_PerValueReserved)->Apply(interleaved);
+BENCHMARK(BM_Ints_XDRSerializer_PerValueReserved)->Apply(zvt::interleaved_repetitions)->Unit(benchmark::kMillisecond);
 
 void BM_Ints_XDRMemStream_PerValue(benchmark::State& state) {
   const std::vector<int32_t>& values = int_values();
@@ -444,7 +438,7 @@ void BM_Ints_XDRMemStream_PerValue(benchmark::State& state) {
     for (int32_t v : values) out.PutInt(v);
   });
 }
-BENCHMARK(BM_Ints_XDRMemStream_PerValue)->Apply(interleaved);
+BENCHMARK(BM_Ints_XDRMemStream_PerValue)->Apply(zvt::interleaved_repetitions)->Unit(benchmark::kMillisecond);
 
 void BM_Ints_htonl_memcpy(benchmark::State& state) {
   check_ints();
@@ -457,7 +451,7 @@ void BM_Ints_htonl_memcpy(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kInts);
 }
-BENCHMARK(BM_Ints_htonl_memcpy)->Apply(interleaved);
+BENCHMARK(BM_Ints_htonl_memcpy)->Apply(zvt::interleaved_repetitions)->Unit(benchmark::kMillisecond);
 
 // The plain loop into the same array four bytes past its start: within
 // each page the output then runs four bytes ahead of the values, as the
@@ -482,13 +476,13 @@ void BM_Ints_htonl_memcpy_four_bytes_ahead(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kInts);
 }
-BENCHMARK(BM_Ints_htonl_memcpy_four_bytes_ahead)->Apply(interleaved);
+BENCHMARK(BM_Ints_htonl_memcpy_four_bytes_ahead)->Apply(zvt::interleaved_repetitions)->Unit(benchmark::kMillisecond);
 
 void BM_Ints_htonl_memcpy_memory_store_areas(benchmark::State& state) {
   const int32_t* values = int_values().data();
   into_memory_store(state, [values](btkIOSerializer*, btkMemoryBuf* b) { htonl_memcpy_areas(values, b); });
 }
-BENCHMARK(BM_Ints_htonl_memcpy_memory_store_areas)->Apply(interleaved);
+BENCHMARK(BM_Ints_htonl_memcpy_memory_store_areas)->Apply(zvt::interleaved_repetitions)->Unit(benchmark::kMillisecond);
 
 void BM_Ints_htonl_memcpy_position_stored(benchmark::State& state) {
   check_ints();
@@ -501,7 +495,7 @@ void BM_Ints_htonl_memcpy_position_stored(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kInts);
 }
-BENCHMARK(BM_Ints_htonl_memcpy_position_stored)->Apply(interleaved);
+BENCHMARK(BM_Ints_htonl_memcpy_position_stored)->Apply(zvt::interleaved_repetitions)->Unit(benchmark::kMillisecond);
 
 void BM_Ints_streambuf_put_area(benchmark::State& state) {
   check_ints();
@@ -515,7 +509,7 @@ void BM_Ints_streambuf_put_area(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kInts);
 }
-BENCHMARK(BM_Ints_streambuf_put_area)->Apply(interleaved);
+BENCHMARK(BM_Ints_streambuf_put_area)->Apply(zvt::interleaved_repetitions)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

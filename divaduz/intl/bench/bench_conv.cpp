@@ -1,9 +1,9 @@
 // The public conversion functions against ICU's ucnv_convert (and
 // ucnv_toUChars / ucnv_fromUChars for wide text) and glibc's iconv, on 1 MB
 // of windows-1252, windows-1251 and Shift_JIS text, in one run. Each benchmark reports
-// bytes of source per second; compare the pairs by their times. Before
-// timing, main checks that the three give the same bytes or text for every
-// case and direction.
+// bytes of source per second; at the end the program prints ours over
+// ICU's time for each direction and page. Before timing, main checks that
+// the three give the same bytes or text for every case and direction.
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 #include <unicode/ucnv.h>
@@ -15,6 +15,7 @@
 
 #include "intl/encconv.h"
 #include "intl/i18n.h"
+#include "testkit/bench_ratios.h"
 
 namespace {
 
@@ -256,16 +257,16 @@ void Icu_FromWide(benchmark::State& state) {
 }
 
 // Argument 0: windows-1252; 1: Shift_JIS; 2: windows-1251.
-BENCHMARK(Ours_ToUtf8)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Icu_ToUtf8)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Iconv_ToUtf8)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Ours_FromUtf8)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Icu_FromUtf8)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Iconv_FromUtf8)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Ours_ToWide)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Icu_ToWide)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Ours_FromWide)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Icu_FromWide)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Ours_ToUtf8)->DenseRange(0, 2)->Apply(zvt::interleaved_repetitions)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Icu_ToUtf8)->DenseRange(0, 2)->Apply(zvt::interleaved_repetitions)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Iconv_ToUtf8)->DenseRange(0, 2)->Apply(zvt::interleaved_repetitions)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Ours_FromUtf8)->DenseRange(0, 2)->Apply(zvt::interleaved_repetitions)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Icu_FromUtf8)->DenseRange(0, 2)->Apply(zvt::interleaved_repetitions)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Iconv_FromUtf8)->DenseRange(0, 2)->Apply(zvt::interleaved_repetitions)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Ours_ToWide)->DenseRange(0, 2)->Apply(zvt::interleaved_repetitions)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Icu_ToWide)->DenseRange(0, 2)->Apply(zvt::interleaved_repetitions)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Ours_FromWide)->DenseRange(0, 2)->Apply(zvt::interleaved_repetitions)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Icu_FromWide)->DenseRange(0, 2)->Apply(zvt::interleaved_repetitions)->Unit(benchmark::kMicrosecond);
 
 // ---- the outputs, compared once before timing -------------------------------
 
@@ -342,10 +343,24 @@ bool outputs_agree() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  std::vector<char*> args(argv, argv + argc);
+  zvt::interleave_unless_named(&args);
+  argc = static_cast<int>(args.size());
+  benchmark::Initialize(&argc, args.data());
+  if (benchmark::ReportUnrecognizedArguments(argc, args.data())) return 1;
   if (!outputs_agree()) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  zvt::RatioReporter reporter(false);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  std::printf("\nTime, ours over ICU's (median, lowest-highest of the paired repetitions):\n");
+  const char* const pages[] = {"windows-1252", "Shift_JIS", "windows-1251"};
+  for (const char* direction : {"ToUtf8", "FromUtf8", "ToWide", "FromWide"}) {
+    for (int page = 0; page < 3; ++page) {
+      const std::string row = std::string(direction) + "/" + std::to_string(page);
+      double r[3];
+      if (reporter.ratio("Ours_" + row, "Icu_" + row, r))
+        std::printf("%-9s %-13s %.2f (%.2f-%.2f)\n", direction, pages[page], r[0], r[1], r[2]);
+    }
+  }
   return 0;
 }

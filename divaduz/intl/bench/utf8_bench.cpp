@@ -7,14 +7,13 @@
 #include <benchmark/benchmark.h>
 #include <unicode/ustring.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "intl/utf8.h"
+#include "testkit/bench_ratios.h"
 
 namespace {
 
@@ -116,10 +115,10 @@ void BM_ToUtf8_ICU(benchmark::State& state) {
                           static_cast<int64_t>(mixed_text().size()));
 }
 
-BENCHMARK(BM_ToWide_Ours)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ToWide_ICU)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ToUtf8_Ours)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ToUtf8_ICU)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ToWide_Ours)->Apply(zvt::interleaved_repetitions)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ToWide_ICU)->Apply(zvt::interleaved_repetitions)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ToUtf8_Ours)->Apply(zvt::interleaved_repetitions)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ToUtf8_ICU)->Apply(zvt::interleaved_repetitions)->Unit(benchmark::kMicrosecond);
 
 // Ours and ICU's conversions of the text, each way, compared whole.
 bool outputs_agree() {
@@ -151,55 +150,25 @@ bool outputs_agree() {
   return true;
 }
 
-// Keeps each row's time of every repetition for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    // Each repetition, or only the median where the repetitions are not
-    // reported one by one.
-    for (const Run& run : runs) {
-      const std::string name = run.run_name.function_name;
-      if (run.run_type == Run::RT_Iteration) times[name].push_back(run.GetAdjustedRealTime());
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-        medians[name] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void ratio(const std::string& ours, const std::string& theirs) {
-    const std::vector<double>& a = times[ours];
-    const std::vector<double>& b = times[theirs];
-    if (a.empty() && medians.count(ours) != 0 && medians.count(theirs) != 0) {
-      std::printf("ratio %-16s / %-16s %.3f\n", ours.c_str(), theirs.c_str(), medians[ours] / medians[theirs]);
-      return;
-    }
-    if (a.empty() || a.size() != b.size()) return;
-    std::vector<double> r;
-    for (size_t i = 0; i < a.size(); ++i) r.push_back(a[i] / b[i]);
-    std::sort(r.begin(), r.end());
-    std::printf("ratio %-16s / %-16s %.3f (%.3f-%.3f)\n", ours.c_str(), theirs.c_str(), median(a) / median(b),
-                r.front(), r.back());
-  }
-
- private:
-  static double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-  }
-  std::map<std::string, std::vector<double>> times;
-  std::map<std::string, double> medians;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  std::vector<char*> args(argv, argv + argc);
+  zvt::interleave_unless_named(&args);
+  argc = static_cast<int>(args.size());
+  benchmark::Initialize(&argc, args.data());
+  if (benchmark::ReportUnrecognizedArguments(argc, args.data())) return 1;
   if (!outputs_agree()) return 1;
-  RatioReporter reporter;
+  zvt::RatioReporter reporter(false);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  std::printf("\nTime, ours over ICU's (below 1 is faster):\n");
-  reporter.ratio("BM_ToWide_Ours", "BM_ToWide_ICU");
-  reporter.ratio("BM_ToUtf8_Ours", "BM_ToUtf8_ICU");
+  std::printf("\nTime, ours over ICU's (median, lowest-highest of the paired repetitions):\n");
+  for (const char* direction : {"ToWide", "ToUtf8"}) {
+    const std::string ours = std::string("BM_") + direction + "_Ours", icu = std::string("BM_") + direction + "_ICU";
+    double r[3];
+    if (reporter.ratio(ours, icu, r))
+      std::printf("ratio %-16s / %-16s %.3f (%.3f-%.3f)\n", ours.c_str(), icu.c_str(), r[0], r[1], r[2]);
+  }
   return 0;
 }

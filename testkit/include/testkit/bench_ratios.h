@@ -73,6 +73,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
 // command line says otherwise): each row's median then samples the same
 // phases as its rivals'. Returns the arguments to hand to
 // benchmark::Initialize; they live as long as args.
+inline void interleave_unless_named(std::vector<char*>* args);
+
+// The rows of such a program: nine repetitions of a fifth of a second.
+inline void interleaved_repetitions(benchmark::internal::Benchmark* b) { b->Repetitions(9)->MinTime(0.2); }
+
 inline void interleave_unless_named(std::vector<char*>* args) {
   static char interleave[] = "--benchmark_enable_random_interleaving=true";
   for (char* a : *args)

@@ -347,7 +347,7 @@ void BM_DialogFirstDraw(benchmark::State& state) {
   }
   s.window = show_dialog(s.text);
 }
-BENCHMARK(BM_DialogFirstDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DialogFirstDraw)->Apply(zvt::interleaved_repetitions)->Unit(benchmark::kMillisecond);
 
 void BM_CairoFirstDraw(benchmark::State& state) {
   const Picture& p = shown().picture;
@@ -357,29 +357,32 @@ void BM_CairoFirstDraw(benchmark::State& state) {
     benchmark::DoNotOptimize(c.pixel(0, 0));
   }
 }
-BENCHMARK(BM_CairoFirstDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CairoFirstDraw)->Apply(zvt::interleaved_repetitions)->Unit(benchmark::kMillisecond);
 
 void BM_DialogRedraw(benchmark::State& state) {
   const Shown& s = shown();
   for (auto _ : state) redraw(s.window);
 }
-BENCHMARK(BM_DialogRedraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DialogRedraw)->Apply(zvt::interleaved_repetitions)->Unit(benchmark::kMillisecond);
 
 void BM_CairoRedraw(benchmark::State& state) {
   Cairo c(shown().picture);
   for (auto _ : state) c.draw();
 }
-BENCHMARK(BM_CairoRedraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CairoRedraw)->Apply(zvt::interleaved_repetitions)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  zvt::RatioReporter reporter;
+  std::vector<char*> args(argv, argv + argc);
+  zvt::interleave_unless_named(&args);
+  argc = static_cast<int>(args.size());
+  benchmark::Initialize(&argc, args.data());
+  if (benchmark::ReportUnrecognizedArguments(argc, args.data())) return 1;
+  zvt::RatioReporter reporter(false);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  std::printf("\nThe dialog over cairo (median, lowest-highest of the repetitions):\n");
+  std::printf("\nThe dialog over cairo (median, lowest-highest of the paired repetitions):\n");
   struct Row {
     const char *what, *ours, *cairo;
   };

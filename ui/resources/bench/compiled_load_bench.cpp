@@ -17,6 +17,7 @@
 #include "rtlcore/memmgr.h"
 #include "testkit/bench_ratios.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/db.h"
 #include "uikernel/device_hash.h"
@@ -35,7 +36,7 @@ constexpr const char* kName = "big";
 // Labels for every class and the Layout grid, so that the text's values
 // reach the keys.
 int bench_class_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_instance_methods*) {
-  static const ui_attr_default list[] = {{2, 0}, {752, 0}, {UI_ATTR_LIST_END, 0}};
+  static const ui_attr_default list[] = {{UI_label_Attr, 0}, {UI_layout_Attr, 0}, {UI_ATTR_LIST_END, 0}};
   return _ui_create_genclass_attrs(class_key, list);
 }
 
@@ -150,7 +151,8 @@ void BM_LoadCompiledImage(benchmark::State& state) {
   }
   state.counters["image_bytes"] = static_cast<double>(f.image.size());
 }
-BENCHMARK(BM_LoadCompiledImage)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadCompiledImage)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)
+    ->Apply(zvt::interleaved_repetitions)->Unit(benchmark::kMicrosecond);
 
 void BM_BuildFromText(benchmark::State& state) {
   const Fixture& f = fixture(static_cast<int>(state.range(0)));
@@ -160,15 +162,19 @@ void BM_BuildFromText(benchmark::State& state) {
     drop(key);
   }
 }
-BENCHMARK(BM_BuildFromText)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildFromText)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)
+    ->Apply(zvt::interleaved_repetitions)->Unit(benchmark::kMicrosecond);
 
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  zvt::RatioReporter reporter;
+  std::vector<char*> args(argv, argv + argc);
+  zvt::interleave_unless_named(&args);
+  argc = static_cast<int>(args.size());
+  benchmark::Initialize(&argc, args.data());
+  if (benchmark::ReportUnrecognizedArguments(argc, args.data())) return 1;
+  zvt::RatioReporter reporter(false);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   std::printf("\nText over image, and each over itself at half the components:\n");
