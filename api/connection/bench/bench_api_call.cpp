@@ -369,10 +369,7 @@ int run(int argc, char** argv) {
               costs.writes);
   std::printf("bench_api_call: %.1f waits a call across the four processes; the floor's %d hops %.1f\n", costs.waits,
               relaybench::kHops, relay_waits);
-  std::vector<char*> args(argv, argv + argc);
-  zvt::interleave_unless_named(&args);
-  argc = static_cast<int>(args.size());
-  benchmark::Initialize(&argc, args.data());
+  if (!zvt::initialize_interleaved(argc, argv)) return 1;
   connbench::ComparingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const int bare = reporter.Compare("bench_api_call", "BM_ApiCall", "BM_BareRpcCall");

@@ -874,6 +874,8 @@ int main(int argc, char** argv) {
     raw_side.detach();
     std::_Exit(receive_vc(from_env("ZV_BENCH_VC").c_str()));
   }
+  // Flags first: a wrong one ends the run before the receiver starts.
+  if (!zvt::initialize_interleaved(argc, argv)) std::_Exit(1);
   std::vector<std::string> env;
   if (!sender_setup(&env)) {
     std::fprintf(stderr, "the receiving process could not be reached\n");
@@ -894,10 +896,6 @@ int main(int argc, char** argv) {
 #endif
   benchmark::RegisterBenchmark("BM_HandOffsRecord150", [record](benchmark::State& s) { handoffs(s, record); })
       ->Apply(zvt::interleaved_repetitions)->UseRealTime();
-  std::vector<char*> args(argv, argv + argc);
-  zvt::interleave_unless_named(&args);
-  argc = static_cast<int>(args.size());
-  benchmark::Initialize(&argc, args.data());
   ComparingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

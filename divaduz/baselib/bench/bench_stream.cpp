@@ -514,11 +514,7 @@ BENCHMARK(BM_Ints_streambuf_put_area)->Apply(zvt::interleaved_repetitions)->Unit
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  zvt::interleave_unless_named(&args);
-  argc = static_cast<int>(args.size());
-  benchmark::Initialize(&argc, args.data());
-  if (benchmark::ReportUnrecognizedArguments(argc, args.data())) return 1;
+  if (!zvt::initialize_interleaved(argc, argv)) return 1;
   zvt::RatioReporter reporter(false);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

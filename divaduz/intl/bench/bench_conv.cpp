@@ -343,11 +343,7 @@ bool outputs_agree() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  zvt::interleave_unless_named(&args);
-  argc = static_cast<int>(args.size());
-  benchmark::Initialize(&argc, args.data());
-  if (benchmark::ReportUnrecognizedArguments(argc, args.data())) return 1;
+  if (!zvt::initialize_interleaved(argc, argv)) return 1;
   if (!outputs_agree()) return 1;
   zvt::RatioReporter reporter(false);
   benchmark::RunSpecifiedBenchmarks(&reporter);

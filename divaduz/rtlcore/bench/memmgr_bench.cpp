@@ -410,7 +410,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 };
 
 // Repetitions short and many, interleaved at random between the rows
-// (zvt::interleave_unless_named).
+// (zvt::initialize_interleaved).
 constexpr int kRepetitions = 15;
 constexpr double kRepetitionTime = 0.1;  // seconds
 constexpr int kHandoffRepetitions = 5;
@@ -458,12 +458,7 @@ int main(int argc, char** argv) {
   add_row("small_random/calloc_fill", small_random<GlibcFill>);
   add_all<MimallocFill>();
 
-  std::vector<char*> args(argv, argv + argc);
-  zvt::interleave_unless_named(&args);
-  argc = static_cast<int>(args.size());
-  argv = args.data();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!zvt::initialize_interleaved(argc, argv)) return 1;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

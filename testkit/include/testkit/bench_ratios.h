@@ -71,18 +71,23 @@ class RatioReporter : public benchmark::ConsoleReporter {
 // phases. Programs whose rows are short repeat them many times and let the
 // library interleave the repetitions at random between the rows (unless the
 // command line says otherwise): each row's median then samples the same
-// phases as its rivals'. Returns the arguments to hand to
-// benchmark::Initialize; they live as long as args.
-inline void interleave_unless_named(std::vector<char*>* args);
+// phases as its rivals'.
 
 // The rows of such a program: nine repetitions of a fifth of a second.
 inline void interleaved_repetitions(benchmark::internal::Benchmark* b) { b->Repetitions(9)->MinTime(0.2); }
 
-inline void interleave_unless_named(std::vector<char*>* args) {
+// benchmark::Initialize with the repetitions interleaved by default; false
+// (said on the standard error) when the command line holds an argument the
+// library does not know.
+inline bool initialize_interleaved(int argc, char** argv) {
   static char interleave[] = "--benchmark_enable_random_interleaving=true";
-  for (char* a : *args)
-    if (std::string(a).starts_with("--benchmark_enable_random_interleaving")) return;
-  args->insert(args->begin() + (args->empty() ? 0 : 1), interleave);
+  std::vector<char*> args(argv, argv + argc);
+  bool named = false;
+  for (char* a : args) named = named || std::string(a).starts_with("--benchmark_enable_random_interleaving");
+  if (!named) args.insert(args.begin() + (args.empty() ? 0 : 1), interleave);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  return !benchmark::ReportUnrecognizedArguments(count, args.data());
 }
 
 }  // namespace zvt
