@@ -21,11 +21,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <span>
 #include <streambuf>
 #include <string>
 #include <string_view>
@@ -220,14 +223,48 @@ void BM_Lines_filebuf_runs_memchr(benchmark::State& state) {
 }
 BENCHMARK(BM_Lines_filebuf_runs_memchr)->Apply(zvt::interleaved_repetitions)->Unit(benchmark::kMillisecond);
 
-// The values written: a counter scrambled, so that every byte varies.
-const std::vector<int32_t>& int_values() {
-  static const std::vector<int32_t> values = [] {
-    std::vector<int32_t> v(kInts);
-    for (int i = 0; i < kInts; ++i) v[static_cast<size_t>(i)] = static_cast<int32_t>(static_cast<uint32_t>(i) * 2654435761u);
+// The memory store that every row writing the ints into a store of ours
+// writes into, made once with one chunk: its one area is where the plain
+// loops write too, so that both sides store into the same memory.
+btkMemoryBuf& shared_store() {
+  static btkMemoryBuf* store = [] {
+    rtlcore_acquire();  // the store's memory lives as long as the process
+    auto* made = new btkMemoryBuf();
+    if (made->Init(4 * kInts, 4 * kInts) == nullptr) stop("ints (the store)");
+    return made;
+  }();
+  return *store;
+}
+
+// The shared store's area from its start; the first byte put makes it.
+char* shared_area() {
+  btkMemoryBuf& store = shared_store();
+  store.pubseekpos(0, std::ios_base::out);
+  if (store.sputc('\0') != 0) stop("ints (the store's area)");
+  char* at = btkBufferAreas::PutNext(&store) - 1;
+  if (btkBufferAreas::PutEnd(&store) - at < 4 * static_cast<std::ptrdiff_t>(kInts)) stop("ints (one area)");
+  return at;
+}
+
+// The values written: a counter scrambled, so that every byte varies. How
+// fast a loop that loads values and stores words runs depends on where the
+// stores fall within a page against the loads (the plain loop four bytes
+// ahead of its values below takes 1.7 times its time; from one buffer of
+// the store to the next the same writer took 0.4 or 0.7 ms): the values lie
+// half a page from the shared area's start, the one distance every row
+// that writes into the area meets.
+std::span<const int32_t> int_values() {
+  static const int32_t* values = [] {
+    const uintptr_t area = reinterpret_cast<uintptr_t>(shared_area());
+    char* room = new char[4 * static_cast<size_t>(kInts) + 8192];  // kept for the process's life
+    uintptr_t at = reinterpret_cast<uintptr_t>(room);
+    at += (((area + 2048) & 4095) - (at & 4095)) & 4095;
+    if (at % alignof(int32_t) != 0) stop("ints (the values' place)");
+    auto* v = reinterpret_cast<int32_t*>(at);
+    for (int i = 0; i < kInts; ++i) v[i] = static_cast<int32_t>(static_cast<uint32_t>(i) * 2654435761u);
     return v;
   }();
-  return values;
+  return {values, static_cast<size_t>(kInts)};
 }
 
 void htonl_memcpy(const int32_t* values, char* out) {
@@ -358,8 +395,9 @@ void check_ints() {
   (void)checked;
 }
 
-// Each side writes into memory it already has, so that what is measured is
-// the encoding and storing, not fresh pages.
+// Each side writes into memory it already has (the shared store's area
+// above), so that what is measured is the encoding and storing, not fresh
+// pages.
 
 // write(xdr, buffer) once an iteration, from the memory store's start.
 template <typename Write>
@@ -367,8 +405,7 @@ void into_memory_store(benchmark::State& state, Write write) {
   check_ints();
   rtlcore_acquire();
   btkIOSerializer* xdr = btk_xdr_serializer();
-  btkMemoryBuf buffer;
-  buffer.Init(64 * 1024, 4 * kInts);
+  btkMemoryBuf& buffer = shared_store();
   for (auto _ : state) {
     buffer.pubseekpos(0, std::ios_base::out);
     write(xdr, &buffer);
@@ -409,7 +446,7 @@ void BM_Ints_XDRMemStream_Array(benchmark::State& state) {
 BENCHMARK(BM_Ints_XDRMemStream_Array)->Apply(zvt::interleaved_repetitions)->Unit(benchmark::kMillisecond);
 
 void BM_Ints_XDRSerializer_PerValue(benchmark::State& state) {
-  const std::vector<int32_t>& values = int_values();
+  const std::span<const int32_t> values = int_values();
   into_memory_store(state, [&values](btkIOSerializer* xdr, btkMemoryBuf* b) {
     for (int32_t v : values) xdr->WriteInt(v, b);
   });
@@ -417,7 +454,7 @@ void BM_Ints_XDRSerializer_PerValue(benchmark::State& state) {
 BENCHMARK(BM_Ints_XDRSerializer_PerValue)->Apply(zvt::interleaved_repetitions)->Unit(benchmark::kMillisecond);
 
 void BM_Ints_XDRSerializer_PerValueInline(benchmark::State& state) {
-  const std::vector<int32_t>& values = int_values();
+  const std::span<const int32_t> values = int_values();
   into_memory_store(state, [&values](btkIOSerializer* xdr, btkMemoryBuf* b) {
     for (int32_t v : values) btk_write_int(xdr, v, b);
   });
@@ -433,7 +470,7 @@ void BM_Ints_XDRSerializer_PerValueReserved(benchmark::State& state) {
 BENCHMARK(BM_Ints_XDRSerializer_PerValueReserved)->Apply(zvt::interleaved_repetitions)->Unit(benchmark::kMillisecond);
 
 void BM_Ints_XDRMemStream_PerValue(benchmark::State& state) {
-  const std::vector<int32_t>& values = int_values();
+  const std::span<const int32_t> values = int_values();
   into_memory_stream(state, [&values](btkMemStream& out) {
     for (int32_t v : values) out.PutInt(v);
   });
@@ -442,11 +479,11 @@ BENCHMARK(BM_Ints_XDRMemStream_PerValue)->Apply(zvt::interleaved_repetitions)->U
 
 void BM_Ints_htonl_memcpy(benchmark::State& state) {
   check_ints();
-  std::vector<char> out(4 * static_cast<size_t>(kInts));
+  char* out = shared_area();
   const int32_t* values = int_values().data();
   for (auto _ : state) {
-    htonl_memcpy(values, out.data());
-    benchmark::DoNotOptimize(out.data());
+    htonl_memcpy(values, out);
+    benchmark::DoNotOptimize(out);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kInts);
@@ -486,11 +523,11 @@ BENCHMARK(BM_Ints_htonl_memcpy_memory_store_areas)->Apply(zvt::interleaved_repet
 
 void BM_Ints_htonl_memcpy_position_stored(benchmark::State& state) {
   check_ints();
-  std::vector<char> out(4 * static_cast<size_t>(kInts));
+  char* out = shared_area();
   char* volatile position = nullptr;
   const int32_t* values = int_values().data();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(htonl_memcpy_position_stored(values, out.data(), &position));
+    benchmark::DoNotOptimize(htonl_memcpy_position_stored(values, out, &position));
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kInts);
