@@ -1,6 +1,8 @@
 // Private to platform/: the handle table and helpers shared by its files.
 #pragma once
 
+#include <sys/types.h>
+
 #include <ctime>
 #include <memory>
 #include <string>
@@ -13,6 +15,9 @@ timespec plat_deadline_after(DWORD ms);
 DWORD plat_ms_until(const timespec& deadline);
 /// The tick count of the window manager's virtual clock while it is on.
 bool plat_virtual_ticks(ULONGLONG& now);
+/// This process's id without a system call (kept up to date in a forked
+/// child).
+pid_t plat_current_pid();
 
 /// A kernel object behind one or more handles.
 class PlatObject {

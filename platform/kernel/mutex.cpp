@@ -17,13 +17,11 @@
 // the owning thread's recursion itself. A lock cannot be polled, so a wait
 // on a taken mutex looks again every kRetryMs milliseconds through a timer.
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <map>
@@ -59,20 +57,6 @@ namespace {
 
 constexpr long kRetryMs = 2;
 
-// This process's id without a system call per look: it changes only in a
-// forked child, which the fork handler tells.
-std::atomic<pid_t> g_pid{0};
-
-pid_t current_pid() {
-  static std::once_flag registered;
-  std::call_once(registered, [] { pthread_atfork(nullptr, nullptr, [] { g_pid.store(getpid()); }); });
-  pid_t pid = g_pid.load(std::memory_order_relaxed);
-  if (pid == 0) {
-    pid = getpid();
-    g_pid.store(pid, std::memory_order_relaxed);
-  }
-  return pid;
-}
 constexpr off_t kOwnerByte = 0, kOpenByte = 1, kGuardByte = 2;
 
 bool lock_byte(int fd, off_t byte, short type, int cmd) {
@@ -139,7 +123,7 @@ class NamedMutex : public PlatObject {
     if (marker_ != nullptr) munmap(marker_, 1);
     // A forked child shares the parent's lock file description: it only
     // lets go of its descriptors, or it would drop the parent's locks.
-    if (pid != current_pid()) {
+    if (pid != plat_current_pid()) {
       close(fd_);
       close(timer_);
       return;
@@ -160,7 +144,7 @@ class NamedMutex : public PlatObject {
     // is known to fail.
     uint64_t ticks;
     if (armed_ && read(timer_, &ticks, sizeof ticks) == static_cast<ssize_t>(sizeof ticks)) armed_ = false;
-    if (pid != current_pid()) return 0;  // see the destructor
+    if (pid != plat_current_pid()) return 0;  // see the destructor
     const DWORD self = GetCurrentThreadId();
     if (owner_ == self) {
       ++depth_;
@@ -178,7 +162,7 @@ class NamedMutex : public PlatObject {
   }
   bool is_signalled() override {
     std::lock_guard<std::mutex> g(lock_);
-    if (pid != current_pid()) return false;
+    if (pid != plat_current_pid()) return false;
     if (owner_ == GetCurrentThreadId() || (owner_ == 0 && !locked_elsewhere(fd_, kOwnerByte))) return true;
     retry_soon();
     return false;
@@ -186,7 +170,7 @@ class NamedMutex : public PlatObject {
   void give_back() override { release(); }
   bool release() {
     std::lock_guard<std::mutex> g(lock_);
-    if (pid != current_pid() || owner_ != GetCurrentThreadId()) return false;
+    if (pid != plat_current_pid() || owner_ != GetCurrentThreadId()) return false;
     if (--depth_ == 0) {
       write_marker('0');
       lock_byte(fd_, kOwnerByte, F_UNLCK, F_OFD_SETLK);
@@ -202,7 +186,7 @@ class NamedMutex : public PlatObject {
     depth_ = 1;
     return true;
   }
-  const pid_t pid = current_pid();
+  const pid_t pid = plat_current_pid();
 
  private:
   // The marker, read and written while owning byte 0: the lock calls order
@@ -259,7 +243,7 @@ HANDLE plat_named_mutex(const std::string& name, bool create, bool initial_owner
   // A forked child has the parent's objects in memory but not its locks.
   auto& names = by_name();
   if (auto it = names.find(name); it != names.end()) {
-    if (auto obj = it->second.lock(); obj && obj->pid == current_pid()) {
+    if (auto obj = it->second.lock(); obj && obj->pid == plat_current_pid()) {
       HANDLE h = plat_handle_open(obj);
       if (h != nullptr) SetLastError(create ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
       return h;

@@ -173,6 +173,30 @@ DWORD ResumeThread(HANDLE thread) {
   return prev;
 }
 
+namespace {
+
+// This process's id, kept so that a look needs no system call: it changes
+// only in a forked child, which the fork handler tells. (The forking
+// thread's id stays as it was in the child: the program's own record of
+// which thread is which, the toolkit's main thread among them, goes on
+// naming it.)
+std::atomic<pid_t> g_pid{0};
+
+void forked_child() { g_pid.store(getpid(), std::memory_order_relaxed); }
+
+}  // namespace
+
+pid_t plat_current_pid() {
+  static std::once_flag registered;
+  std::call_once(registered, [] { pthread_atfork(nullptr, nullptr, forked_child); });
+  pid_t pid = g_pid.load(std::memory_order_relaxed);
+  if (pid == 0) {
+    pid = getpid();
+    g_pid.store(pid, std::memory_order_relaxed);
+  }
+  return pid;
+}
+
 DWORD GetCurrentThreadId() {
   if (cached_tid == 0) cached_tid = static_cast<DWORD>(syscall(SYS_gettid));
   return cached_tid;

@@ -688,7 +688,7 @@ HANDLE OpenProcess(DWORD, BOOL, DWORD process_id) {
   return plat_handle_open(std::make_shared<ProcessObject>(pid, fd, false, std::move(image)));
 }
 
-DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
+DWORD GetCurrentProcessId() { return static_cast<DWORD>(plat_current_pid()); }
 
 BOOL IsWow64Process(HANDLE process, BOOL* wow64) {
   if (wow64 == nullptr) {

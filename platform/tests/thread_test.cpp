@@ -2,7 +2,9 @@
 
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdint>
@@ -12,6 +14,7 @@
 
 #include "plat/error.h"
 #include "plat/handle.h"
+#include "plat/process.h"
 #include "plat/sysinfo.h"
 #include "plat/thread.h"
 #include "plat/time.h"
@@ -93,6 +96,25 @@ TEST(Thread, CurrentThreadPseudoHandle) {
   EXPECT_NE(other, GetCurrentThreadId());
   EXPECT_EQ(WaitForSingleObject(reinterpret_cast<HANDLE>(uintptr_t{0x7000}), 0), WAIT_FAILED);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+// The process id is kept, not asked of the system at every look: a forked
+// child sees its own. Its one thread keeps the id of the thread that forked,
+// which the program's records of its threads name.
+TEST(Thread, AForkedChildSeesItsOwnProcessId) {
+  const DWORD parent_pid = GetCurrentProcessId();
+  const DWORD parent_tid = GetCurrentThreadId();
+  ASSERT_EQ(parent_pid, static_cast<DWORD>(getpid()));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0)
+    _exit((GetCurrentProcessId() == static_cast<DWORD>(getpid()) ? 0 : 1) | (GetCurrentThreadId() == parent_tid ? 0 : 2));
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status) & 1, 0) << "the child's process id is the parent's";
+  EXPECT_EQ(WEXITSTATUS(status) & 2, 0) << "the forking thread's id changed in the child";
+  EXPECT_EQ(GetCurrentProcessId(), parent_pid);
 }
 
 TEST(Thread, AffinityBindsAndRefusesUnknownProcessors) {
