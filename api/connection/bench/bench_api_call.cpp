@@ -31,7 +31,6 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "testkit/bench_ratios.h"
 #include "fileaccess/zelbackground.h"
 #include "plat/env.h"
 #include "plat/process.h"

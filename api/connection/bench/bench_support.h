@@ -7,8 +7,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +14,7 @@
 #include "plat/crtfile.h"
 #include "plat/env.h"
 #include "plat/thread.h"
+#include "testkit/bench_ratios.h"
 
 namespace connbench {
 
@@ -35,55 +34,29 @@ inline std::string read_when_there(const std::string& path) {
   return text;
 }
 
-/// The console's table; keeps each benchmark's time per iteration (of
-/// every repetition, when repeated) and whether one stopped on an error.
-class ComparingReporter : public benchmark::ConsoleReporter {
+/// The console's table, plain text (it is read from files and logs), with
+/// each row's times kept for the ratios and whether one stopped on an
+/// error.
+class ComparingReporter : public zvt::RatioReporter {
  public:
-  // Plain text: the table is read from files and logs.
-  ComparingReporter() : benchmark::ConsoleReporter(OO_Tabular) {}
-  std::map<std::string, double> times;
-  std::map<std::string, std::vector<double>> repetitions;
-  std::set<std::string> medians;
+  ComparingReporter() : zvt::RatioReporter(true, OO_Tabular) {}
   std::vector<std::string> failed;
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      // Repeated, a benchmark is compared by its median.
-      const std::string name = run.run_name.function_name;
+    for (const Run& run : runs)
       if (run.error_occurred) failed.push_back(run.benchmark_name());
-      else if (run.run_type == Run::RT_Iteration) {
-        repetitions[name].push_back(run.GetAdjustedRealTime());
-        if (medians.count(name) == 0) times[name] = run.GetAdjustedRealTime();
-      } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        medians.insert(name);
-        times[name] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
+    zvt::RatioReporter::ReportRuns(runs);
   }
-  /// Prints ours / theirs (the medians' ratio, and where both repeated
-  /// alike the lowest and highest ratio of one repetition each) and
-  /// answers 0; says why and answers 1 when a benchmark failed or either
-  /// side did not run.
+  /// Prints ours / theirs (the medians' ratio, then the lowest and highest
+  /// ratio of one repetition each) and answers 0; says why and answers 1
+  /// when a benchmark failed or either side did not run.
   int Compare(const char* program, const std::string& ours, const std::string& theirs) const {
     for (const std::string& name : failed) std::fprintf(stderr, "%s: %s failed\n", program, name.c_str());
-    const auto a = times.find(ours), b = times.find(theirs);
-    if (!failed.empty() || a == times.end() || b == times.end() || b->second <= 0) {
+    double r[3];
+    if (!failed.empty() || !ratio(ours, theirs, r) || !(r[0] > 0)) {
       std::fprintf(stderr, "%s: no comparison (both %s and %s must run)\n", program, ours.c_str(), theirs.c_str());
       return 1;
     }
-    std::printf("%s / %s: %.2f", ours.c_str(), theirs.c_str(), a->second / b->second);
-    const auto ra = repetitions.find(ours), rb = repetitions.find(theirs);
-    if (ra != repetitions.end() && rb != repetitions.end() && ra->second.size() == rb->second.size() &&
-        ra->second.size() > 1) {
-      double low = 0, high = 0;
-      for (size_t i = 0; i < ra->second.size(); ++i) {
-        const double r = ra->second[i] / rb->second[i];
-        low = i == 0 || r < low ? r : low;
-        high = i == 0 || r > high ? r : high;
-      }
-      std::printf(" (%.2f-%.2f)", low, high);
-    }
-    std::printf("\n");
+    std::printf("%s / %s: %.2f (%.2f-%.2f)\n", ours.c_str(), theirs.c_str(), r[0], r[1], r[2]);
     return 0;
   }
 };

@@ -150,7 +150,6 @@ bool outputs_agree() {
   return true;
 }
 
-
 }  // namespace
 
 int main(int argc, char** argv) {

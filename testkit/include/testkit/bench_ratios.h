@@ -16,7 +16,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   // show_repetitions false: the table shows each row's aggregates only,
   // the ratios still pair the repetitions one by one.
-  explicit RatioReporter(bool show_repetitions = true) : show_repetitions_(show_repetitions) {}
+  explicit RatioReporter(bool show_repetitions = true, OutputOptions options = OO_Defaults)
+      : ConsoleReporter(options), show_repetitions_(show_repetitions) {}
 
   // Rows are named "function/args" ("BM_Redraw" without arguments).
   void ReportRuns(const std::vector<Run>& runs) override {
