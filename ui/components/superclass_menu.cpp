@@ -101,9 +101,10 @@ int select_item(DBHandle menu, int flag, int* result, int x, int y, int extra) {
 }
 
 // A MenuPane's arrow walk: every entry from the selection on, wrapping at
-// either end, until one takes the highlight; the selection itself is asked
-// first (it drops the highlight), and a single entry is asked twice.
-// not_consumed is 1 when none took it.
+// either end, until one takes the highlight. The selection itself is asked
+// first and drops the highlight; when the walk comes back to it with no
+// other taker (it is the only selectable entry), it is asked once more
+// and takes it again. not_consumed is 1 when none took it.
 int pane_walk(DBHandle menu, int key, int* not_consumed) {
   DBHandle* list = nullptr;
   const int n = _ui_krn_build_complete_child_list(menu, 0, &list);
@@ -114,7 +115,8 @@ int pane_walk(DBHandle menu, int key, int* not_consumed) {
   int start = current_index(menu);
   if (start < 0 || start >= count) start = 0;
   int taken = -1;
-  for (int i = start, offers = 0;; ++offers) {
+  // count + 1 offers: every entry once, the first of them twice.
+  for (int i = start, offers = 0; offers <= count; ++offers) {
     const DBHandle candidate = items[static_cast<size_t>(i)];
     int visible = 1;
     if (_ui_krn_has_attr(candidate, UI_visible_Attr) == 1)
@@ -128,7 +130,6 @@ int pane_walk(DBHandle menu, int key, int* not_consumed) {
       }
     }
     i = forwards != 0 ? (i + 1) % count : (i + count - 1) % count;
-    if (i == start && !(count == 1 && offers == 0)) break;
   }
   if (taken != -1 && taken != current_index(menu)) set_current(menu, taken);
   if (taken != -1 && _ui_attr_retrieve_int(menu, UI_vert_scroll_Attr) >= 0) {

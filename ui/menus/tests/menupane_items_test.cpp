@@ -45,6 +45,22 @@ TEST_P(MenuTest, ASingleItemKeepsTheSelectionAndNoSelectableItemLeavesTheKey) {
   EXPECT_EQ(get(menu_, UI_menu_selection_Attr), 0);
   EXPECT_EQ(get(_ui_krn_find_in_device(dlg_, "only"), UI_highlight_Attr), 1);
 
+  // Among Labels the one selectable item is offered the key once more when
+  // the walk comes back to it: typed keys keep it selected and the menu up.
+  TearDown();
+  SetUp();
+  item("above", "Label", u"Above");
+  const DBHandle amid = item("amid", "PushButton", u"Amid");
+  item("below", "Label", u"Below");
+  post(menu_, 100, 100);
+  for (const int vk : {VK_DOWN, VK_DOWN, VK_UP, VK_UP}) {
+    SCOPED_TRACE(vk);
+    type(vk);
+    EXPECT_EQ(get(menu_, UI_managed_Attr), 1);
+    EXPECT_EQ(get(menu_, UI_menu_selection_Attr), 1);
+    EXPECT_EQ(get(amid, UI_highlight_Attr), 1);
+  }
+
   TearDown();
   SetUp();
   item("l1", "Label", u"Nothing");

@@ -57,7 +57,9 @@ const char* const kText =
     " (Resources (cut.Label \"Cut\") (copy.Label \"Copy\") (paste.Label \"Paste\")\n"
     "  (more.Label \"More\")))\n"
     "(MenuPane extra (Components (PushButton front) (PushButton back))\n"
-    " (Resources (front.Label \"Bring to front\") (back.Label \"Send to back\")))\n";
+    " (Resources (front.Label \"Bring to front\") (back.Label \"Send to back\")))\n"
+    "(MenuPane lonely (Components (Label above) (PushButton amid) (Label below))\n"
+    " (Resources (above.Label \"Notes\") (amid.Label \"Only choice\") (below.Label \"More notes\")))\n";
 
 // The ink of each named item in its band of rows of the shot of r.
 void expect_items_shown(DBHandle dialog, const RECT& r, const zvt::ScreenShot& s,
@@ -154,6 +156,37 @@ TEST(MenuOnScreen, APostedMenuStandsAboveItsDialogWithItsItemsShown) {
   EXPECT_EQ(IsWindowVisible(extra_window), FALSE);
   EXPECT_EQ(_ui_attr_retrieve_int(more, UI_highlight_Attr), 1);
   ASSERT_EQ(_ui_krn_do_operation(menu, UI_menu_close_Op), 0);
+
+  // Between two Labels the one item stays selected, and its menu up, as
+  // the arrow keys go down and up on the keyboard.
+  const DBHandle lonely = _ui_krn_find_in_device(dialog, "lonely");
+  const DBHandle amid = _ui_krn_find_in_device(dialog, "amid");
+  const DBHandle below = _ui_krn_find_in_device(dialog, "below");
+  ASSERT_NE(amid, DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_krn_do_operation(lonely, UI_menu_set_location_Op, &at, nullptr), 0);
+  ASSERT_EQ(_ui_krn_do_operation(lonely, UI_menu_popup_Op), 0);
+  HWND lonely_window = window_of(lonely);
+  ASSERT_NE(lonely_window, nullptr);
+  run_until_drawn(lonely_window);
+  for (const char* key : {"Down", "Down", "Up", "Down"}) {
+    SCOPED_TRACE(key);
+    ASSERT_EQ(g_x.probe(std::string("key ") + key + " tap"), "ok");
+    zvt::run_until([amid] { return _ui_attr_retrieve_int(amid, UI_highlight_Attr) == 1; });
+    ASSERT_NE(IsWindowVisible(lonely_window), FALSE) << "the menu stays";
+    EXPECT_EQ(_ui_attr_retrieve_int(lonely, UI_menu_selection_Attr), 1);
+  }
+  RECT lr{};
+  GetWindowRect(lonely_window, &lr);
+  const zvt::ScreenShot shot_lonely = screen(lr, "lonely_item_selected");
+  ASSERT_FALSE(shot_lonely.rgb.empty());
+  const auto band = [&lr](DBHandle item) {
+    const int x = _ui_attr_retrieve_int(item, UI_x_Attr), y = _ui_attr_retrieve_int(item, UI_y_Attr);
+    return RECT{lr.left + x + 1, lr.top + y + 1, lr.left + x + _ui_attr_retrieve_int(item, UI_width_Attr) - 1,
+                lr.top + y + _ui_attr_retrieve_int(item, UI_height_Attr) - 1};
+  };
+  EXPECT_NE(zvt::look_of(shot_lonely, band(amid)).face, zvt::look_of(shot_lonely, band(below)).face)
+      << "the selected item shows on a face of its own";
+  ASSERT_EQ(_ui_krn_do_operation(lonely, UI_menu_close_Op), 0);
   _ui_mgr_unmanage("edit");
   plat::present_flush();
   _ui_terminate();
