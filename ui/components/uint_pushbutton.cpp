@@ -2,6 +2,7 @@
 // virtual), the pointer and keys turned into its actions, its hover and
 // press state, and its painting.
 #include "button_window.h"
+#include "uicomponents/pushbutton.h"
 #include "plat/gdi.h"
 #include "plat/nonclient.h"
 #include "plat/sound.h"
@@ -333,23 +334,29 @@ const pushbtn_ops* pushbtn_platform() {
 }
 
 void pushbtn_menu_feedback(DBHandle c) {
-  HWND w = comp::window_of(c);
-  const DBHandle parent = _ui_krn_get_parent(c);
-  if (comp::has(parent, UI_rectangle_Attr)) {
-    // A view has no window: its place on the screen is the component's.
-    RECT r{};
-    bool placed = false;
-    if (!comp::windowless()) {
-      placed = w != nullptr && _uint_vwin_get_window_rect(w, &r) != FALSE;
-    } else if (int x = 0, y = 0; _ui_get_screen_pos(c, &x, &y) == 1) {
-      r = {x, y, x + _ui_attr_retrieve_int(c, UI_width_Attr), y + _ui_attr_retrieve_int(c, UI_height_Attr)};
-      placed = true;
-    }
+  // A view has no window: its place on the screen is the component's.
+  RECT r{};
+  bool placed = false;
+  if (!comp::windowless()) {
+    HWND w = comp::window_of(c);
+    placed = w != nullptr && _uint_vwin_get_window_rect(w, &r) != FALSE;
+  } else if (int x = 0, y = 0; _ui_get_screen_pos(c, &x, &y) == 1) {
+    r = {x, y, x + _ui_attr_retrieve_int(c, UI_width_Attr), y + _ui_attr_retrieve_int(c, UI_height_Attr)};
+    placed = true;
+  }
+  _ui_menu_item_chosen(c, placed ? &r : nullptr, nullptr);
+}
+
+void _ui_menu_item_chosen(DBHandle item, const RECT* screen, const char* fn) {
+  const DBHandle parent = _ui_krn_get_parent(item);
+  if (screen != nullptr && comp::has(parent, UI_rectangle_Attr)) {
     // The menu keeps a block of four ints there for the item it fades out.
-    if (auto* block = static_cast<int*>(_ui_attr_retrieve_ptr(parent, UI_rectangle_Attr));
-        placed && block != nullptr) {
-      const int rect[4] = {r.left, r.top, r.right - r.left, r.bottom - r.top};
+    if (auto* block = static_cast<int*>(_ui_attr_retrieve_ptr(parent, UI_rectangle_Attr)); block != nullptr) {
+      const int rect[4] = {screen->left, screen->top, screen->right - screen->left,
+                           screen->bottom - screen->top};
       std::memcpy(block, rect, sizeof rect);
+    } else if (fn != nullptr) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to get rect", fn);
     }
   }
   PlaySoundW(u"MenuCommand", nullptr, SND_ALIAS | SND_ASYNC | SND_NODEFAULT);

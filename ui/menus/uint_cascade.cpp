@@ -9,6 +9,7 @@
 #include "cascade_internal.h"
 #include "menupane_internal.h"
 #include "uicomponents/comp_window.h"
+#include "uicomponents/pushbutton.h"
 #include "plat/gdi.h"
 #include "plat/metrics.h"
 #include "plat/window.h"
@@ -774,6 +775,8 @@ int platform_create(DBHandle /*parent*/, DBHandle c, const char* name) {
 }
 
 int platform_modify(DBHandle c, int attribute) {
+  // A view has no screen rectangle of its own to fade and plays no sound.
+  if (attribute == UI_activate_command_Attr && comp::windowless()) return 0;
   if (ui_view_t* v = comp::windowless() ? comp::main_view(c) : nullptr; v != nullptr) {
     if (attribute == UI_visible_Attr) {
       _ui_view_show(v, get(c, UI_visible_Attr, 1) != 0 ? 0 : 1);
@@ -789,6 +792,12 @@ int platform_modify(DBHandle c, int attribute) {
   if (attribute == UI_visible_Attr) {
     _uint_vwin_show_window(w, get(c, UI_visible_Attr, 1) != 0 ? SW_SHOWNA : SW_HIDE);
     _ui_krn_child_notify(c, nullptr);
+    return 0;
+  }
+  if (attribute == UI_activate_command_Attr) {
+    RECT r{};
+    const bool placed = _uint_vwin_get_window_rect(w, &r) != FALSE;
+    _ui_menu_item_chosen(c, placed ? &r : nullptr, "_uint_cascadebtn_modify");
     return 0;
   }
   redraw(w);

@@ -5,6 +5,7 @@
 
 #include "menu_fixture.h"
 #include "plat/gdi.h"
+#include "plat/sound.h"
 #include "plat/thread.h"
 
 namespace menu_tests {
@@ -68,6 +69,53 @@ TEST_P(MenuFadeTest, TheChosenItemFadesOutOnItsOwnThread) {
   plat::advance_clock(25);
   EXPECT_TRUE(wait_for_alpha(-1));
   EXPECT_EQ(selection_window(), nullptr);
+}
+
+// A split cascade item chosen by Return: with windows its rectangle goes
+// into the menu's fade block and "MenuCommand" sounds, as for a push
+// button, and the item fades; a view has neither.
+TEST_P(MenuFadeTest, AChosenSplitCascadeFadesAndSoundsOnlyWithWindows) {
+  const DBHandle sub = add(dlg_, "split_menu", "MenuPane", {});
+  add(sub, "inner", "PushButton", {UI_label_Attr, wide(u"Inner")});
+  const DBHandle split =
+      add(menu_, "split", "CascadeButton",
+          {UI_label_Attr, wide(u"Split"), UI_allow_activate_Attr, 1, UI_child_menu_Attr,
+           reinterpret_cast<intptr_t>(db_key_name(sub))});
+  ASSERT_NE(split, DB_HANDLE_ERROR);
+  item("other", "PushButton", u"Other");
+  plat::set_menu_effects(true, true, true);
+  show_dialog();
+  post(menu_, 300, 200);
+  type(VK_DOWN);
+  ASSERT_EQ(get(split, UI_highlight_Attr), 1);
+  RECT item_rect{};
+  if (!views()) {
+    ASSERT_NE(_uint_vwin_get_window_rect(outer(split), &item_rect), FALSE);
+  }
+  const size_t sounds = plat::sounds().size();
+  type(VK_RETURN);
+  EXPECT_EQ(get(menu_, UI_managed_Attr), 0);
+  const std::vector<plat::SoundRequest> now = plat::sounds();
+  if (views()) {
+    EXPECT_EQ(now.size(), sounds);
+    EXPECT_EQ(selection_window(), nullptr);
+    return;
+  }
+  ASSERT_EQ(now.size(), sounds + 1);
+  EXPECT_EQ(now.back().name, u"MenuCommand");
+  ASSERT_NE(selection_window(), nullptr) << "the chosen item fades";
+  RECT faded{};
+  GetWindowRect(selection_window(), &faded);
+  EXPECT_EQ(faded.left, item_rect.left);
+  EXPECT_EQ(faded.top, item_rect.top);
+  EXPECT_EQ(faded.right, item_rect.right);
+  EXPECT_EQ(faded.bottom, item_rect.bottom);
+  for (int alpha = 230; alpha >= 5; alpha -= 25) {
+    plat::advance_clock(25);
+    ASSERT_TRUE(wait_for_alpha(alpha)) << alpha;
+  }
+  plat::advance_clock(25);
+  EXPECT_TRUE(wait_for_alpha(-1));
 }
 
 }  // namespace

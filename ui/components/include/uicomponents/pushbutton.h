@@ -3,6 +3,7 @@
 // thread only.
 #pragma once
 
+#include "plat/window.h"
 #include "uikernel/classes.h"
 #include "uikernel/db.h"
 
@@ -12,3 +13,7 @@ int _ui_pushbtn_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_par
 /// accelerator text becomes its key code (the text is cleared), and in a
 /// menu the menu's font and colours stand where the defaults are.
 void _ui_pushbtn_init_item_look(DBHandle c, bool in_menu);
+/// A menu item chosen: its screen rectangle (null when unknown) goes into
+/// its menu's fade block (_Rectangle) and the "MenuCommand" sound plays.
+/// With fn, a menu whose block cannot be read is reported under fn.
+void _ui_menu_item_chosen(DBHandle item, const RECT* screen, const char* fn);
