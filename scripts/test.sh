@@ -53,6 +53,7 @@ if ! python3 "$top/scripts/check_platform_door.py" "$top"; then
 fi
 python3 "$top/scripts/check_ui_layers.py" "$top" || { status=1; extra+=(--failed "include across the toolkit's layers (scripts/check_ui_layers.py)"); }
 python3 "$top/scripts/check_ui_ids.py" "$top" || { status=1; extra+=(--failed "bare attribute, operation or class ids in ui/ (scripts/check_ui_ids.py)"); }
+python3 "$top/scripts/check_status_returns.py" "$top" || { status=1; extra+=(--failed "bare status returns (scripts/check_status_returns.py)"); }
 phase_end "checks"
 
 . "$top/scripts/test_env.sh"

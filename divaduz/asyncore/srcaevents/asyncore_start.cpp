@@ -10,6 +10,7 @@
 #include "plat/virtmem.h"
 #include "rtlcore/modreg.h"
 #include "rtlcore/rtlcore.h"
+#include "rtlcore/status.h"
 #include "rtlcore/thread_record.h"
 #include "srcaevents/asyncore_internal.h"
 
@@ -109,7 +110,7 @@ int btkAsyncoreInit() {
     g_current = static_cast<btkAsyncoreCore*>(*slot);
   }
   btkThrPoolSize = btkThrPoolSizeFor(btk_num_processor_cores());
-  if (btk_thread_record() == nullptr) return 2;
+  if (btk_thread_record() == nullptr) return BTK_E_INTERNAL_ERROR;
   if (g_current != nullptr && g_current->pool == nullptr) g_current->pool = new btkThrPool;
   if (g_current != nullptr && g_current->bus == nullptr) g_current->bus = btk_ev_bus_create();
   btk_thr_pool_join_calling_thread();

@@ -10,6 +10,7 @@
 #include "asyncore/asyncore.h"
 #include "asyncore/btkevbus.h"
 #include "asyncore/btkevent.h"
+#include "rtlcore/status.h"
 #include "srcaevents/asyncore_internal.h"
 
 namespace {
@@ -147,9 +148,9 @@ int btkEvBusImpl::RegisterConverter(uint64_t code, void* word, btkEvBusConverter
                                     btkEvBusDataDestructor destructor) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   try {
-    if (!converters_.emplace(code, Converter{word, converter, destructor}).second) return 261;
+    if (!converters_.emplace(code, Converter{word, converter, destructor}).second) return BTK_E_ALREADY_EXISTS;
   } catch (const std::bad_alloc&) {
-    return 112;
+    return BTK_E_NO_MEMORY;
   }
   return 0;
 }
@@ -161,16 +162,16 @@ bool btkEvBusImpl::UnregisterConverter(uint64_t code) {
 
 int btkEvBusImpl::Publish(uint32_t code_low, uint32_t code_high, void* data, uint32_t options) {
   options |= BTK_BUS_BUS_MESSAGE;
-  if (data == nullptr) return Post(code_low, code_high, nullptr, nullptr, nullptr, options) ? 0 : 112;
+  if (data == nullptr) return Post(code_low, code_high, nullptr, nullptr, nullptr, options) ? 0 : BTK_E_NO_MEMORY;
   std::lock_guard<std::recursive_mutex> guard(lock_);
   auto it = converters_.find(code_of(code_low, code_high));
-  if (it == converters_.end() || it->second.convert == nullptr) return 43;
+  if (it == converters_.end() || it->second.convert == nullptr) return BTK_E_NOT_FOUND;
   void* converted = nullptr;
-  if (!it->second.convert(code_low, code_high, data, &converted)) return 1;
+  if (!it->second.convert(code_low, code_high, data, &converted)) return BTK_E_ERROR;
   btkEvBusDataDestructor destructor = it->second.destructor;
   if (Post(code_low, code_high, converted, destructor, nullptr, options)) return 0;
   if (destructor != nullptr && converted != nullptr) destructor(converted, nullptr);
-  return 112;
+  return BTK_E_NO_MEMORY;
 }
 
 // On the pool: one request at a time.

@@ -10,6 +10,7 @@
 #include "asyncore/btkevpump.h"
 #include "plat/thread.h"
 #include "rtlcore/rtlcore.h"
+#include "rtlcore/status.h"
 #include "srcaevents/mpscqueue.h"
 
 struct btkEvFilter {
@@ -378,9 +379,9 @@ bool btkEvPeekMessage(btkEvHandler* handler, void** arg, void** kind, void** use
 
 int btkEvFilterAdd(btkEvHandler* handler, uint64_t lowest, uint64_t highest, void* source,
                    btkEvFilterCallback callback, void* user, btkEvFilterDestructor destructor) {
-  if (lowest > highest || callback == nullptr) return 35;
+  if (lowest > highest || callback == nullptr) return BTK_E_INVALID_ARG;
   auto* f = static_cast<btkEvFilter*>(btk_pvtheap_alloc(sizeof(btkEvFilter)));
-  if (f == nullptr) return 112;
+  if (f == nullptr) return BTK_E_NO_MEMORY;
   *f = btkEvFilter{nullptr, nullptr, lowest, highest, source, callback, user, destructor};
   std::lock_guard<std::mutex> lock(handler->filter_lock_);
   f->previous = handler->filters_tail_;
@@ -400,7 +401,7 @@ int btkEvFilterRemove(btkEvHandler* handler, uint64_t lowest, uint64_t highest, 
         break;
       }
     }
-    if (found == nullptr) return 43;
+    if (found == nullptr) return BTK_E_NOT_FOUND;
     if (found->previous != nullptr) found->previous->next = found->next;
     else handler->filters_ = found->next;
     if (found->next != nullptr) found->next->previous = found->previous;

@@ -17,6 +17,7 @@
 #include "plat/thread.h"
 #include "plat/window.h"
 #include "rtlcore/rtlcore.h"
+#include "rtlcore/status.h"
 #include "srcaevents/mpscqueue.h"
 
 struct btkEvWaitItem {
@@ -108,11 +109,11 @@ void btkEvPumpAPI_Win32Wait::DestroySet(btkEvWaitSet* set) {
 int btkEvPumpAPI_Win32Wait::Add(btkEvWaitSet* set, HANDLE handle, uint16_t options, void* user,
                                 btkEvWaitItem** item, int* status) {
   if (set == nullptr || item == nullptr || handle == nullptr || handle == INVALID_HANDLE_VALUE) {
-    *status = 35;
+    *status = BTK_E_INVALID_ARG;
     return -1;
   }
   if ((options & BTK_EV_ITEM_VALID) == 0) {
-    *status = 34;
+    *status = BTK_E_UNSUPPORTED;
     return -1;
   }
   if (set->count >= kMaxHandles) return 0;
@@ -120,7 +121,7 @@ int btkEvPumpAPI_Win32Wait::Add(btkEvWaitSet* set, HANDLE handle, uint16_t optio
   if (fresh != nullptr) set->free_list = fresh->link;
   else fresh = static_cast<btkEvWaitItem*>(btk_pvtheap_alloc(sizeof(btkEvWaitItem)));
   if (fresh == nullptr) {
-    *status = 112;
+    *status = BTK_E_NO_MEMORY;
     return -1;
   }
   *fresh = btkEvWaitItem{nullptr, handle, user, 0, options};
@@ -177,11 +178,11 @@ int btkEvPumpAPI_Win32Wait::Wait(btkEvWaitSet* set, btkEvWaitResult* results, in
                                  DWORD timeout_ms, int* status) {
   *count = 0;
   if (set == nullptr || results == nullptr || max_results <= 0) {
-    *status = 35;
+    *status = BTK_E_INVALID_ARG;
     return -1;
   }
   if (set->count == 0) {
-    *status = 166;
+    *status = BTK_E_EMPTY;
     return -1;
   }
   btkEvMessageHook* hook = set->hook;
@@ -417,10 +418,10 @@ int btkEvPump::Loop(DWORD ms) {
     impl_->RunDue();
     // A hook may go while another is asked (a nested wait ends), so by index.
     for (size_t i = 0; i < impl_->hooks.size(); ++i) {
-      if (impl_->hooks[i].first(impl_->hooks[i].second) == -1) return -1;
+      if (impl_->hooks[i].first(impl_->hooks[i].second) == -1) return kLoopEnded;
     }
     const int64_t now = btkEvNow();
-    if (now >= deadline) return -2;
+    if (now >= deadline) return kLoopTimedOut;
     int64_t until = deadline;
     if (!impl_->heap.empty()) until = std::min(until, impl_->heap.front().due);
     DWORD wait = INFINITE;
@@ -434,7 +435,7 @@ int btkEvPump::Loop(DWORD ms) {
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) {
         PostQuitMessage(static_cast<int>(msg.wParam));  // for the thread's own loop
-        return 0;
+        return kLoopQuit;
       }
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
@@ -472,12 +473,12 @@ class EvWaiter_AsyncT final : public EvWaiter_BaseT {
         cv_.wait(lock);
       } else if (cv_.wait_until(lock, *deadline) == std::cv_status::timeout &&
                  std::llabs(value_) != btkEvUseCount(handler_)) {
-        return 131;
+        return BTK_E_TIMEDOUT;
       }
     }
     *value = value_;
     value_ = 0;  // each signal is taken once
-    return *value >= 0 ? 0 : 160;
+    return *value >= 0 ? 0 : BTK_E_CANCELLED;
   }
 
   btkEvBaseHandler* handler_;
@@ -529,16 +530,16 @@ class EvWaiter_EvpBoundT final : public EvWaiter_BaseT {
   }
   int Run(DWORD ms, intptr_t* value) {
     // Only the pump's own thread can run its loop.
-    if (pump_->ThreadId() != GetCurrentThreadId()) return 35;
-    if (!pump_->AddHook(TakeWake, this)) return 112;
+    if (pump_->ThreadId() != GetCurrentThreadId()) return BTK_E_INVALID_ARG;
+    if (!pump_->AddHook(TakeWake, this)) return BTK_E_NO_MEMORY;
     int loop = pump_->Loop(ms);
     pump_->RemoveHook();
-    if (loop == -2) return 131;
-    if (loop != -1) return 1;
+    if (loop == btkEvPump::kLoopTimedOut) return BTK_E_TIMEDOUT;
+    if (loop != btkEvPump::kLoopEnded) return BTK_E_ERROR;
     *value = value_;
     bool positive = positive_;
     positive_ = false;
-    return positive ? 0 : 160;
+    return positive ? 0 : BTK_E_CANCELLED;
   }
 
   btkEvHandler* handler_;
@@ -604,9 +605,9 @@ class EvWaiter_PassiveAsyncT final : public EvWaiter_BaseT {
       std::lock_guard<std::mutex> lock(e->mutex);
       e->queue->CancelWait();
     }
-    if (!fired_) return 131;
+    if (!fired_) return BTK_E_TIMEDOUT;
     *value = value_;
-    return positive_ ? 0 : 160;
+    return positive_ ? 0 : BTK_E_CANCELLED;
   }
 
   btkEvHandler* handler_;

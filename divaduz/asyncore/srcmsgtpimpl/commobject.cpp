@@ -7,6 +7,7 @@
 
 #include "asyncore/btkevent.h"
 #include "asyncore/btkmsgchannel.h"
+#include "rtlcore/status.h"
 
 namespace {
 
@@ -392,11 +393,11 @@ bool btkAcceptorImpl::AcceptQuery(void*) {
   return sink == nullptr || sink->OnAcceptQuery(this);
 }
 int btkAcceptorImpl::GetListenerObject(btkCommEndpoint** out) {
-  if (out == nullptr || *out != nullptr) return 35;
+  if (out == nullptr || *out != nullptr) return BTK_MTP_E_NULL;
   CommLocked l(this);
-  if (!HasListener()) return 33;
+  if (!HasListener()) return BTK_E_NOT_INITIALIZED;
   btkCommEndpoint* given = ListenerObject();
-  if (given == nullptr) return 112;
+  if (given == nullptr) return BTK_MTP_E_NO_MEMORY;
   *out = given;
   return 0;
 }
@@ -511,9 +512,9 @@ void btkLinkImpl::Closed(void* arg) {
 int btkLinkImpl::Status() const {
   switch (State()) {
     case -3:
-    case -2: return 292;
-    case -1: return 1;
-    case 0: return 131;
+    case -2: return BTK_E_NOT_CONNECTED;
+    case -1: return BTK_E_ERROR;
+    case 0: return BTK_E_TIMEDOUT;
     default: return 0;
   }
 }
@@ -559,18 +560,18 @@ bool btkLinkImpl::DispatchOwn(uint32_t code, void* arg) {
 
 int btkConnectionImpl::OpenOutputStream(OStream** out, bool sideband, const char* name, btkString* request,
                                         bool notify_when_sent, int notify_word) {
-  if (out == nullptr) return 35;
+  if (out == nullptr) return BTK_MTP_E_NULL;
   return OpenRawOutputStream(out, sideband, name, request, notify_when_sent, notify_word);
 }
 
 int btkConnectionImpl::Send(btkIStream* source, int64_t length, bool sideband, const char* name,
                             btkString* request) {
-  if (source == nullptr) return 35;
+  if (source == nullptr) return BTK_MTP_E_NULL;
   return SendRaw(source, length, sideband, name, request);
 }
 
 int btkConnectionImpl::OpenInputStream(btkIStream** out, const char* name, const char* request) {
-  if (out == nullptr) return 35;
+  if (out == nullptr) return BTK_MTP_E_NULL;
   btkIStream* stream = nullptr;
   const int opened = OpenRawInputStream(&stream, name, request);
   if (opened != 0) return opened;
@@ -588,14 +589,14 @@ int btkConnectionImpl::OpenInputStream(btkIStream** out, const char* name, const
 }
 
 int btkConnectionImpl::SetInputCountdown(int count) {
-  if (count <= 0) return 35;
+  if (count <= 0) return BTK_MTP_E_NULL;
   countdown_.store(count);
   return 0;
 }
 
-int btkConnectionImpl::OpenRawOutputStream(OStream**, bool, const char*, btkString*, bool, int) { return 34; }
-int btkConnectionImpl::SendRaw(btkIStream*, int64_t, bool, const char*, btkString*) { return 34; }
-int btkConnectionImpl::OpenRawInputStream(btkIStream**, const char*, const char*) { return 34; }
+int btkConnectionImpl::OpenRawOutputStream(OStream**, bool, const char*, btkString*, bool, int) { return BTK_E_UNSUPPORTED; }
+int btkConnectionImpl::SendRaw(btkIStream*, int64_t, bool, const char*, btkString*) { return BTK_E_UNSUPPORTED; }
+int btkConnectionImpl::OpenRawInputStream(btkIStream**, const char*, const char*) { return BTK_E_UNSUPPORTED; }
 
 void btkConnectionImpl::NotifyInput(void* arg) {
   if (auto* sink = ConnectionSink()) sink->OnInput(this, arg);

@@ -2,6 +2,7 @@
 #include <new>
 
 #include "srcmsgtpimpl/mtpchannelbase.h"
+#include "rtlcore/status.h"
 #include "srcmsgtpimpl/mtprefs.h"
 #include "asyncore/btkthr.h"
 
@@ -221,7 +222,7 @@ int btkChannelAcceptorImpl::TakeChannel(btkLinkImpl** out) {
   Lock();
   if (accepted_.empty()) {
     Unlock();
-    return 1;
+    return BTK_E_ERROR;
   }
   *out = accepted_.front();
   accepted_.erase(accepted_.begin());

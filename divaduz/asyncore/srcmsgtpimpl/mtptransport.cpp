@@ -14,6 +14,7 @@
 #include "plat/event.h"
 #include "plat/handle.h"
 #include "rtlcore/rtlcore.h"
+#include "rtlcore/status.h"
 #include "srcmsgtpimpl/mtpidentity.h"
 
 namespace {
@@ -424,7 +425,7 @@ LONG btkMsgTransport::ReleaseActive() {
 
 int btkMsgTransport::Stop(btkEvHandler* listener, uint32_t code_low, uint32_t code_high) {
   btkEvBus* bus = btkEvBusGet();
-  if (bus == nullptr) return 1;
+  if (bus == nullptr) return BTK_E_ERROR;
   {
     std::lock_guard<std::mutex> hold(lock_);
     if (stopping_) return kTransportStopping;

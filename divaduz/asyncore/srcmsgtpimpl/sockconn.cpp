@@ -12,6 +12,7 @@
 #include "plat/handle.h"
 #include "plat/winsock.h"
 #include "plat/wsaevent.h"
+#include "rtlcore/status.h"
 #include "srcmsgtpimpl/sideband.h"
 
 namespace {
@@ -544,12 +545,12 @@ int btkSockConnection::NetworkReader() {
   if (closed_ || input_ended_) {
     SelectEvents(false);
     Unlock();
-    return closed_ ? 226 : 1;
+    return closed_ ? BTK_E_EOF : BTK_E_ERROR;
   }
   Peek peek = TryRead();
   if (peek == Peek::kNothing) {
     Unlock();
-    return 162;
+    return BTK_E_IN_PROGRESS;
   }
   if (peek == Peek::kData && HandlerMode() == 1) {
     // The user reads the socket stream itself, on the notification. Each
@@ -621,7 +622,7 @@ int btkSockConnection::NetworkReader() {
       Closing(nullptr);
     }
     Unlock();
-    return 226;
+    return BTK_E_EOF;
   }
   status = State() == BTK_COMM_FINISHED ? 164 : Status();
   Unlock();
@@ -630,20 +631,20 @@ int btkSockConnection::NetworkReader() {
 
 int btkSockConnection::OpenOStream(btkSockOSubStream** out, bool sideband, const char* name, btkString* request,
                                    bool notify_when_sent, int notify_word) {
-  if (out == nullptr) return 35;
+  if (out == nullptr) return BTK_MTP_E_NULL;
   if (sideband && request != nullptr) {
     Lock();
     btkSockOSubStream* stream = btk_sideband_open_output(this, sideband_, name, request, nullptr, -1);
     Unlock();
-    if (stream == nullptr) return 112;
+    if (stream == nullptr) return BTK_MTP_E_NO_MEMORY;
     *out = stream;
     return 0;
   }
   auto* message = new btkSockOSubStream(this, notify_when_sent, notify_word);
-  if (message == nullptr) return 112;
+  if (message == nullptr) return BTK_MTP_E_NO_MEMORY;
   if (!message->Open()) {
     delete message;
-    return 112;
+    return BTK_MTP_E_NO_MEMORY;
   }
   *out = message;
   return 0;
@@ -693,25 +694,25 @@ bool btkSockConnection::BeginWrite() {
 
 int btkSockConnection::WriteBlock(btkIStream* source, int64_t length, bool sideband, const char* name,
                                   btkString* request) {
-  if (source == nullptr) return 35;
+  if (source == nullptr) return BTK_MTP_E_NULL;
   if (sideband && request != nullptr && length >= 0) {
     Lock();
     const bool queued = btk_sideband_send_block(this, sideband_, name, request, source, length);
     Unlock();
-    return queued ? 0 : 112;
+    return queued ? 0 : BTK_MTP_E_NO_MEMORY;
   }
   if (sideband && request != nullptr) {
     Lock();
     btkSockOSubStream* out = btk_sideband_open_output(this, sideband_, name, request, nullptr, length);
     Unlock();
-    if (out == nullptr) return 112;
+    if (out == nullptr) return BTK_MTP_E_NO_MEMORY;
     if (length == -1) btk_stream_copy(&out->Stream(), source, INT64_MAX, nullptr);
     out->Release();  // starts the transfer
     return 0;
   }
-  if (!BeginWrite()) return 225;
+  if (!BeginWrite()) return BTK_MTP_E_STREAM;
   std::lock_guard<std::mutex> one(send_lock_);
-  if (!Usable()) return 225;
+  if (!Usable()) return BTK_MTP_E_STREAM;
   if (length < 0) {
     stream_.CopyFrom(*source);
   } else {
@@ -723,12 +724,12 @@ int btkSockConnection::WriteBlock(btkIStream* source, int64_t length, bool sideb
 }
 
 int btkSockConnection::OpenIStream(btkIStream** out, const char* name, const char* request) {
-  if (out == nullptr) return 35;
+  if (out == nullptr) return BTK_MTP_E_NULL;
   if (request != nullptr) {
     Lock();
     btkIStream* stream = btk_sideband_open_input(this, sideband_, name, request);
     Unlock();
-    if (stream == nullptr) return 43;
+    if (stream == nullptr) return BTK_E_NOT_FOUND;
     *out = stream;
     return 0;
   }
@@ -756,9 +757,9 @@ int btkSockConnection::ReadSideBand(const char* name, const char* request, btkSi
   Lock();
   btkSidebandTurn* turn = btk_sideband_claim(sideband_, name, request);
   Unlock();
-  if (turn == nullptr) return 166;
+  if (turn == nullptr) return BTK_E_EMPTY;
   // Outside the lock: the body may take as long as its sender.
-  return btk_sideband_read_claimed(turn, sink, placed) ? 0 : 225;
+  return btk_sideband_read_claimed(turn, sink, placed) ? 0 : BTK_MTP_E_STREAM;
 }
 
 int btkSockConnection::IdleTunnels(const char* name) {

@@ -19,6 +19,7 @@
 #include "baselib/timeval.h"
 #include "plat/event.h"
 #include "plat/handle.h"
+#include "rtlcore/status.h"
 #include "srcmsgtpimpl/sockconn.h"
 
 namespace {
@@ -114,24 +115,24 @@ btkSockTransport* btkSockTransportGet() { return &g_sock_transport; }
 
 int btkSockTransport::StartTransport(btkCommStartSink* sink, void* word1, void* word2) {
   btkEvBus* bus = btkEvBusGet();
-  if (bus == nullptr) return 1;
+  if (bus == nullptr) return BTK_E_ERROR;
   {
     std::lock_guard<std::mutex> guard(lock_);
-    if (started_) return 164;
+    if (started_) return BTK_E_FINISHED;
     if (sink != nullptr) sink->AddRef();
     sink_ = sink;
     words_[0] = word1;
     words_[1] = word2;
     started_ = true;
-    if (!bus->Post(BTK_SOCK_BUS_CODE, 0, nullptr, nullptr, this, (1u << 27) | (1u << 28))) return 112;
+    if (!bus->Post(BTK_SOCK_BUS_CODE, 0, nullptr, nullptr, this, (1u << 27) | (1u << 28))) return BTK_MTP_E_NO_MEMORY;
   }
   if (pending_.fetch_sub(1) - 1 == 0) {
     if (sink == nullptr) return 0;
-    return sink->Completed(0, word1, word2) ? 0 : 112;
+    return sink->Completed(0, word1, word2) ? 0 : BTK_MTP_E_NO_MEMORY;
   }
   if (sink != nullptr) return 0;
   DWORD waited = WaitForSingleObject(start_event_, 30000);
-  return waited == WAIT_OBJECT_0 ? 0 : 131;
+  return waited == WAIT_OBJECT_0 ? 0 : BTK_E_TIMEDOUT;
 }
 
 btkString btkSockTransport::AddressOf(const btkString& url) {
@@ -146,13 +147,13 @@ btkString btkSockTransport::MakeUrl(const char* address) {
 }
 
 int btkSockTransport::CreateEndpoint(btkCommEndpoint** slot, const char* text) {
-  if (slot == nullptr || text == nullptr) return 35;
+  if (slot == nullptr || text == nullptr) return BTK_MTP_E_NULL;
   if (*slot != nullptr) (*slot)->Release();
   *slot = nullptr;
   // A url gives its host and port.
   if (std::strncmp(text, "net://", 6) == 0) text += 6;
   auto* point = new btkSockConnectionPoint(btkNetAddress(text));
-  if (point == nullptr) return 112;
+  if (point == nullptr) return BTK_MTP_E_NO_MEMORY;
   *slot = point;
   return 0;
 }
@@ -162,11 +163,11 @@ int btkSockTransport::CreateAcceptor(btkAcceptorImpl** out, const char* text, vo
   int port = 0;
   if (text != nullptr) split_host_port(text, host, port);
   auto* a = new btkSockAcceptor(owner);
-  if (a == nullptr) return 112;
+  if (a == nullptr) return BTK_MTP_E_NO_MEMORY;
   // An empty host listens on every address.
   if (!a->Listen(port, host.Text()[0] != 0 ? host.Text() : nullptr)) {
     a->Release();
-    return 291;
+    return BTK_E_PORT_IN_USE;
   }
   btkNetAddress local;
   local.SetPort(a->Port());
@@ -180,7 +181,7 @@ int btkSockTransport::CreateConnector(btkConnectorImpl** out, const char* text, 
   int port = 0;
   split_host_port(text, host, port);
   auto* c = new btkSockConnector(owner, port);
-  if (c == nullptr) return 112;
+  if (c == nullptr) return BTK_MTP_E_NO_MEMORY;
   *out = c;
   return 0;
 }
@@ -261,8 +262,8 @@ btkEvBaseHandler* btkSockAcceptor::GetEventHandler() { return timer_; }
 void btkSockAcceptor::DetachEventHandler() { sock_poll_stop(timer_, bus_handler_); }
 
 int btkSockAcceptor::DoStart() {
-  if (timer_ == nullptr && !CreateEventHandler(nullptr)) return 33;
-  if (timer_ == nullptr || bus_handler_ == nullptr) return 33;
+  if (timer_ == nullptr && !CreateEventHandler(nullptr)) return BTK_E_NOT_INITIALIZED;
+  if (timer_ == nullptr || bus_handler_ == nullptr) return BTK_E_NOT_INITIALIZED;
   // A sink set before the start activated the acceptor without a timer.
   if (Activations() > 0) Activate();
   return 0;
@@ -301,10 +302,10 @@ void btkSockAcceptor::Poll() {
 
 int btkSockAcceptor::MakeConnection(btkLinkImpl** out) {
   auto* c = new btkSockConnection(Owner());
-  if (c == nullptr) return 112;
+  if (c == nullptr) return BTK_MTP_E_NO_MEMORY;
   if (!server_.AcceptStream(c->Stream(), btkTimeVal{0, 0})) {
     c->Release();
-    return 292;
+    return BTK_E_NOT_CONNECTED;
   }
   c->AfterAttach();
   *out = c;
@@ -340,9 +341,9 @@ btkEvBaseHandler* btkSockConnector::GetEventHandler() { return timer_; }
 void btkSockConnector::DetachEventHandler() { sock_poll_stop(timer_, bus_handler_); }
 
 int btkSockConnector::DoStart() {
-  if (timer_ == nullptr && !CreateEventHandler(nullptr)) return 33;
-  if (timer_ == nullptr || bus_handler_ == nullptr || socket_ == nullptr) return 33;
-  if (!socket_->StartConnect(remote_.Host().Text(), remote_.Port())) return 1;
+  if (timer_ == nullptr && !CreateEventHandler(nullptr)) return BTK_E_NOT_INITIALIZED;
+  if (timer_ == nullptr || bus_handler_ == nullptr || socket_ == nullptr) return BTK_E_NOT_INITIALIZED;
+  if (!socket_->StartConnect(remote_.Host().Text(), remote_.Port())) return BTK_E_ERROR;
   if (Activations() > 0) Activate();
   return 0;
 }
@@ -372,12 +373,12 @@ int btkSockConnector::MakeConnection(btkLinkImpl** out) {
   Lock();
   if (socket_ == nullptr) {
     Unlock();
-    return 292;
+    return BTK_E_NOT_CONNECTED;
   }
   auto* c = new btkSockConnection(Owner());
   if (c == nullptr) {
     Unlock();
-    return 112;
+    return BTK_MTP_E_NO_MEMORY;
   }
   if (socket_->NonBlocking()) socket_->SetNonBlocking(false);
   c->Stream().Attach(socket_);

@@ -76,15 +76,15 @@ bool tp_scheme_ok(const char* scheme) { return scheme != nullptr && scheme[0] !=
 
 int btkRegisterTransport(uint32_t* id, btkCommTransport* transport, const char* scheme, int kinds, int version,
                          uint32_t flags) {
-  if (!tp_scheme_ok(scheme) || kinds < 0 || kinds > 15 || version < 0 || version > 3) return 35;
+  if (!tp_scheme_ok(scheme) || kinds < 0 || kinds > 15 || version < 0 || version > 3) return BTK_MTP_E_NULL;
   if (kinds == 0) kinds = 2;
   if (version == 0) version = 1;
   TPRegistry* r = tp_registry(true);
-  if (r == nullptr) return 112;
+  if (r == nullptr) return BTK_MTP_E_NO_MEMORY;
   std::lock_guard<std::mutex> lock(r->lock);
   auto* e = new (std::nothrow) btkTPEntry{r->last_id.fetch_add(1) + 1, btkString(scheme), kinds, version, flags,
                                           transport};
-  if (e == nullptr) return 112;
+  if (e == nullptr) return BTK_MTP_E_NO_MEMORY;
   std::vector<btkTPEntry*>& bucket = r->buckets[tp_bucket_of(scheme)];
   for (btkTPEntry* old : bucket) {
     if (std::strcmp(old->scheme.Text(), scheme) == 0) {
@@ -138,19 +138,19 @@ btkCommTransport* btkUnregisterTransport(uint32_t id) {
 }
 
 int btkCreateEndpointFor(btkCommEndpoint** out, const char* address) {
-  if (out == nullptr || *out != nullptr || address == nullptr) return 35;
+  if (out == nullptr || *out != nullptr || address == nullptr) return BTK_MTP_E_NULL;
   btkString scheme, host, user, password, path;
   int port = -1;
-  if (!btk_url_split(btkString(address), scheme, host, port, user, password, path)) return 225;
+  if (!btk_url_split(btkString(address), scheme, host, port, user, password, path)) return BTK_MTP_E_STREAM;
   btkCommTransport* t = btkFindTransport(scheme.Text(), -1, -1);
-  if (t == nullptr) return 298;
+  if (t == nullptr) return BTK_MTP_E_NO_LINK;
   return t->CreateEndpoint(out, address);
 }
 
 // ---- the transports' shared operations ---------------------------------------
 
 int btkTransportImplBase::OpenAcceptor(btkAcceptorImpl** out, const char* text, void* arg, btkCommObjectImpl** face) {
-  if (out == nullptr || (arg == nullptr && face == nullptr)) return 35;
+  if (out == nullptr || (arg == nullptr && face == nullptr)) return BTK_MTP_E_NULL;
   if (*out != nullptr) (*out)->Release();
   *out = nullptr;
   if (face != nullptr && *face != nullptr) (*face)->Release();
@@ -166,7 +166,7 @@ int btkTransportImplBase::OpenAcceptor(btkAcceptorImpl** out, const char* text, 
 
 int btkTransportImplBase::OpenConnector(btkConnectorImpl** out, const char* text, void* arg,
                                         btkCommObjectImpl** face) {
-  if (out == nullptr || text == nullptr || (arg == nullptr && face == nullptr)) return 35;
+  if (out == nullptr || text == nullptr || (arg == nullptr && face == nullptr)) return BTK_MTP_E_NULL;
   if (*out != nullptr) (*out)->Release();
   *out = nullptr;
   if (face != nullptr && *face != nullptr) (*face)->Release();

@@ -11,6 +11,7 @@
 #include "plat/process.h"
 #include "plat/signals.h"
 #include "rtlcore/rtlcore.h"
+#include "rtlcore/status.h"
 
 namespace {
 
@@ -58,9 +59,9 @@ bool btkThread::SetRoutine(Routine routine, void* arg, ArgDestructor destructor)
 }
 
 int btkThread::Start(const btkThreadAttr* attr) {
-  if (attr != nullptr && attr->magic != kAttrMagic) return 35;
+  if (attr != nullptr && attr->magic != kAttrMagic) return BTK_E_INVALID_ARG;
   int idle = kIdle;
-  if (!state_.compare_exchange_strong(idle, kChanging)) return 45;
+  if (!state_.compare_exchange_strong(idle, kChanging)) return BTK_E_INVALID_STATE;
   if (thread_ != nullptr) {
     thr_object_delete(thread_);
     thread_ = nullptr;
@@ -68,7 +69,7 @@ int btkThread::Start(const btkThreadAttr* attr) {
   if (thr_threading_enable() == 1) thread_ = new (std::nothrow) thrCThread;
   if (thread_ == nullptr) {
     state_.store(kIdle);
-    return 112;
+    return BTK_E_NO_MEMORY;
   }
   thread_->SetCRun(Entry);
   thread_->SetUserData(reinterpret_cast<intptr_t>(this));
@@ -77,7 +78,7 @@ int btkThread::Start(const btkThreadAttr* attr) {
   if (thread_->Start(THR_MODE_JOINABLE, attr != nullptr ? attr->stack_size : 0, thrPriorityDefault) != 1) {
     state_.store(kIdle);
     users_.fetch_sub(1);
-    return 1;
+    return BTK_E_ERROR;
   }
   return 0;
 }
@@ -108,13 +109,13 @@ void btkThread::Entry(thrCThread* thread) {
 }
 
 int btkThread::Join() {
-  if (thread_ == nullptr || thrThread::Current() == thread_) return 45;
+  if (thread_ == nullptr || thrThread::Current() == thread_) return BTK_E_INVALID_STATE;
   int expected = kRunning;
   if (!state_.compare_exchange_strong(expected, kJoining)) {
     // A thread that already ran to its end is joined as well, so that its
     // run is reaped and the object can start again.
     expected = kFinished;
-    if (!state_.compare_exchange_strong(expected, kJoining)) return 45;
+    if (!state_.compare_exchange_strong(expected, kJoining)) return BTK_E_INVALID_STATE;
   }
   thread_->Wait();
   state_.store(kIdle);

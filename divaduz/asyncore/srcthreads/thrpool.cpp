@@ -14,6 +14,7 @@
 
 #include "asyncore/asyncore.h"
 #include "asyncore/btkevent.h"
+#include "rtlcore/status.h"
 #include "srcaevents/mpscqueue.h"
 #include "asyncore/btkthr.h"
 #include "plat/event.h"
@@ -547,10 +548,10 @@ btkThrJob* btkThrJobCreate(btkThrJobRoutine routine, void* arg, btkThrJobCleanup
 }
 
 int btkThrJobSubmit(btkThrJob* job) {
-  if (job == nullptr) return 35;
+  if (job == nullptr) return BTK_E_INVALID_ARG;
   PoolThread* me = t_pool_thread;
-  if (me == nullptr) return 292;
-  return me->deque.Push(job) ? 0 : 112;
+  if (me == nullptr) return BTK_E_NOT_CONNECTED;
+  return me->deque.Push(job) ? 0 : BTK_E_NO_MEMORY;
 }
 
 void btkThrJobWait(btkThrJob* job) {
@@ -581,14 +582,14 @@ int btkThrJobCancel(btkThrJob* job) {
       return 0;
     }
   }
-  return 164;
+  return BTK_E_FINISHED;
 }
 
 int btkThrJobAddChild(btkThrJob* job, btkThrJobChildRoutine routine, void* arg, bool run_now) {
-  if (job == nullptr || routine == nullptr) return 112;
+  if (job == nullptr || routine == nullptr) return BTK_E_NO_MEMORY;
   void* record = t_pool_thread != nullptr ? t_pool_thread->child_records.GetItem() : nullptr;
   if (record == nullptr) record = btk_pvtheap_alloc(sizeof(btkThrJobChild));
-  if (record == nullptr) return 112;
+  if (record == nullptr) return BTK_E_NO_MEMORY;
   auto* child = new (record) btkThrJobChild{nullptr, routine, arg};
   int expected = 0;
   while (!job->child_lock.compare_exchange_weak(expected, 1)) {
@@ -620,7 +621,7 @@ int btkThrPoolStart() {
   if (btk_thread_record() == nullptr || !make_events() ||
       (g_registered.load() == 0 && !btk_thr_pool_join_calling_thread())) {
     g_pool_started.store(0);
-    return 2;
+    return BTK_E_INTERNAL_ERROR;
   }
   int workers = btkThrPoolSize - 1;
   if (workers > kMaxWorkers) workers = kMaxWorkers;

@@ -92,9 +92,14 @@ class btkEvPump {
 
   /// 1: waiters of its handlers get their wake-ups as messages.
   int AcceptsWaiterFilters() const { return 1; }
+  /// What Loop answers: a pre-wait hook ended it, WM_QUIT arrived (the quit
+  /// posted again for the thread's own loop), or the time ran out first.
+  static constexpr int kLoopEnded = -1;
+  static constexpr int kLoopQuit = 0;
+  static constexpr int kLoopTimedOut = -2;
   /// Runs the loop on the pump's thread until a pre-wait hook answers -1
-  /// (then -1) or WM_QUIT arrives (then 0, the quit posted again for the
-  /// thread's own loop); -2 when ms pass first (INFINITE: never).
+  /// (then kLoopEnded) or WM_QUIT arrives (then kLoopQuit); kLoopTimedOut
+  /// when ms pass first (INFINITE: never).
   int Loop(DWORD ms = INFINITE);
   DWORD ThreadId() const { return thread_id_; }
 
