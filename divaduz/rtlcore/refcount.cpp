@@ -9,6 +9,7 @@ LONG btkRefCountable::AddRef() { return InterlockedIncrement(&count_); }
 LONG btkRefCountable::Release() {
   // Decided on the decrement's own result, so exactly one caller destroys.
   LONG n = InterlockedDecrement(&count_);
+  btk_assert(n >= 0, "a count released no more often than it was taken");
   if (n == 0) Destroy();
   return n;
 }

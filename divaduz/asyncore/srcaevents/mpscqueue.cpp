@@ -4,6 +4,7 @@
 #include "srcaevents/mpscqueue.h"
 
 #include "plat/virtmem.h"
+#include "rtlcore/rtlcore.h"
 
 btkMPSCQueueImpl::btkMPSCQueueImpl() : tail_(&stub_), head_(&stub_) {}
 
@@ -12,6 +13,7 @@ void btkMPSCQueueImpl::DropSignalRef() {
 }
 
 void btkMPSCQueueImpl::Push(btkQueueNode* element) {
+  btk_assert(element != nullptr, "a queued node");
   if (element == &stub_) AddSignalRef();
   // One locked exchange per push: the link is published by the release
   // store that the reader's acquire loads pair with.

@@ -196,6 +196,10 @@ int btkMsgEnvelope::Write(btkOStream* out) {
     W::Place32(all.Extend(4), side_band ? sb_size_ : message_size);
     if (side_band) all.Text(sb_request_);
   }
+  // The head's total counts every byte after it: what is still to come
+  // (the message writing itself, the trailer) and what stands here.
+  const int64_t to_come = whole ? 0 : (side_band ? 0 : int64_t{message_size}) + 4;
+  btk_assert(static_cast<int64_t>(bytes.size()) + to_come == total + 4, "the envelope's total matches its bytes");
   out->Write(bytes.data(), static_cast<int>(bytes.size()));
   if (bytes.capacity() > 65536) std::string().swap(bytes);  // a large head's memory is not kept
   if (!whole) {

@@ -11,6 +11,7 @@
 #include "asyncore/btkmsgtp.h"
 #include "baselib/btkstream.h"
 #include "baselib/btkstring.h"
+#include "rtlcore/rtlcore.h"
 
 /// Appends fields in the transport's byte order.
 class btkMsgRecordWriter {
@@ -32,7 +33,10 @@ class btkMsgRecordWriter {
     bytes_.append(b, 8);
   }
   /// Overwrites the four bytes at a position already written.
-  void Put32(size_t at, int32_t v) { Encode32(&bytes_[at], v); }
+  void Put32(size_t at, int32_t v) {
+    btk_assert(at + 4 <= bytes_.size(), "a length is filled in only where the record has room for it");
+    Encode32(&bytes_[at], v);
+  }
   void Raw(const void* data, size_t n) { bytes_.append(static_cast<const char*>(data), n); }
   void Text(const btkString& s) {
     I32(s.Length());
@@ -146,7 +150,10 @@ class btkMsgRecordReader {
   /// than the bytes left.
   bool Fits(int64_t n);
   /// Takes n bytes off the limit for a nested reader that read them.
-  void Consumed(int64_t n) { left_ -= n; }
+  void Consumed(int64_t n) {
+    btk_assert(n >= 0 && n <= left_, "a record read no more than the bytes its enclosing record covers");
+    left_ -= n;
+  }
   /// n raw bytes into out.
   bool Raw(void* out, int64_t n) { return Fill(out, n); }
 

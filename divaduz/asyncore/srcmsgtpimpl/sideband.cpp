@@ -28,6 +28,7 @@
 #include "plat/random.h"
 #include "plat/thread.h"
 #include "plat/winsock.h"
+#include "rtlcore/rtlcore.h"
 
 namespace btk_sideband_impl {
 
@@ -154,7 +155,9 @@ void sb_stream_drop(btkSocketStream* s) {
 }
 
 void Tunnel::Release() {
-  if (refs.fetch_sub(1) != 1) return;
+  const auto before = refs.fetch_sub(1);
+  btk_assert(before >= 1, "a tunnel released no more often than it was held");
+  if (before != 1) return;
   // No job is left (each holds the tunnel): the worker just ends.
   if (worker != nullptr) {
     {

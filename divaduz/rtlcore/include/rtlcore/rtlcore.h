@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <source_location>
 
 #include "plat/sync.h"
 #include "plat/types.h"
@@ -100,6 +101,12 @@ void btk_abort(const char* message, const char* function, const char* file, int 
 /// Calls the crash hook and returns its result; without one, ends the
 /// process abnormally (SIGABRT) after flushing standard output.
 int btk_crash(const char* message);
+/// Stops through btk_abort when an invariant does not hold: where going on
+/// would corrupt a message, a count or a record (as zmq_assert stops).
+inline void btk_assert(bool holds, const char* invariant,
+                       std::source_location at = std::source_location::current()) {
+  if (!holds) btk_abort(invariant, at.function_name(), at.file_name(), static_cast<int>(at.line()));
+}
 /// Calls the exit hook with the code, then exit(code).
 [[noreturn]] void btk_exit(int code);
 int btk_win_traceback(void* info);
