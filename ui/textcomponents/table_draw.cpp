@@ -101,9 +101,10 @@ struct Ink {
 };
 
 // A label placed in box (horizontal 0 left, 1 right, 2 centred; vertical
-// 3 top, 4 bottom, else centred), cut to clip.
+// 3 top, 4 bottom, else centred), cut to clip; with a room, a label wider
+// than it is cut to it with trailing dots first.
 void label(DBHandle c, void* gc, const char16_t* text, int p, int colour, const Rect& box, int horizontal,
-           int vertical, const Rect& clip, Ink ink = {}) {
+           int vertical, const Rect& clip, Ink ink = {}, int room = -1) {
   if (text == nullptr || *text == 0 || clip.w <= 0 || clip.h <= 0) return;
   ui_text_info_t info = text_info(c);
   if (ink.disabled_symbols) {
@@ -114,14 +115,23 @@ void label(DBHandle c, void* gc, const char16_t* text, int p, int colour, const 
   }
   SIZE size{};
   const DBHandle font = font_of(c, p);
-  if (_ui_rich_text_extent(text, &info, text_flags(c) | ink.flags, font, &size) != 0) return;
+  const int flags = text_flags(c) | ink.flags;
+  if (_ui_rich_text_extent(text, &info, flags, font, &size) != 0) return;
+  if (room >= 0 && size.cx > room) {
+    WCHAR* cut = _ui_rich_text_truncate(text, &info, flags, font, room);
+    if (cut != nullptr) {
+      label(c, gc, cut, p, colour, Rect{box.x, box.y, room, box.h}, horizontal, vertical, clip, ink);
+      freemem(cut);
+    }
+    return;
+  }
   const int w = static_cast<int>(size.cx), h = static_cast<int>(size.cy);
   const int x = horizontal == 1 ? box.x + box.w - w : horizontal == 2 ? box.x + (box.w - w) / 2 : box.x;
   const int y = vertical == 3 ? box.y : vertical == 4 ? box.y + box.h - h : box.y + (box.h - h) / 2;
   if (set(colour)) _ui_gr_set_foreground(gc_of(gc), colour);
   ui_rect_t at{x, y, w, h};
   const ui_rect_t cut{clip.x, clip.y, clip.w, clip.h};
-  _ui_rich_text_draw(text, &info, text_flags(c) | ink.flags, font, &at, 0, 3, &cut, gc_of(gc));
+  _ui_rich_text_draw(text, &info, flags, font, &at, 0, 3, &cut, gc_of(gc));
 }
 
 bool focus_cues(DBHandle c) { return _ui_comp_display_bits23_clear(c) == 0 && _ui_krn_in_popup(c) == 0; }
@@ -143,6 +153,17 @@ int caption_state(DBHandle c, bool pressed, bool hot, int p) {
 }
 
 bool sorted_has(const Ints& list, int v) { return std::binary_search(list.at, list.at + list.n, v); }
+
+// A cell that an overflowing label from its left stops at, selection
+// aside: one with a shown child, a label, or a background of its own or
+// of its column.
+bool stops_overflow(const Cell* cell, int column, const Ints& column_bg) {
+  if (column < column_bg.n && set(column_bg[column])) return true;
+  if (cell == nullptr) return false;
+  const bool child = cell->component != DB_HANDLE_ERROR && cell->component != 0 &&
+                     _ui_attr_retrieve_int(cell->component, UI_visible_Attr) != 0;
+  return child || (cell->label != nullptr && *cell->label != 0) || set(cell->background);
+}
 
 }  // namespace
 
@@ -505,7 +526,17 @@ int table_draw_cells(DBHandle c, const Rect& pane, void* gc, int flags, bool foc
       row_selected = lo != selection.at + selection.n && *lo < (r + 1) * column_count(c);
     }
     // Right to left, so that a label overflows over cells drawn before it.
-    int overflow_stop = area.x + area.w;
+    // Past the columns on screen the first cell with anything of its own
+    // stops it; past the last column the table ends.
+    int overflow_stop = right_end;
+    for (int k = last_on_screen + 1; k < end_column; ++k) {
+      if (!shown(column_shown, k)) continue;
+      const Cell* cell = table_cell(c, r, k);
+      if (row_selected || sorted_has(selection, r * column_count(c) + k) || stops_overflow(cell, k, column_bg)) {
+        overflow_stop = xs[static_cast<size_t>(k)];
+        break;
+      }
+    }
     for (int k = last_on_screen; k >= first_column; --k) {
       if (!shown(column_shown, k)) continue;
       const int cx = xs[static_cast<size_t>(k)], w = widths[k];
@@ -523,7 +554,6 @@ int table_draw_cells(DBHandle c, const Rect& pane, void* gc, int flags, bool foc
         fg = row_fg[r];
       else if (k < column_fg.n && set(column_fg[k]))
         fg = column_fg[k];
-      const bool own_background = (cell != nullptr && set(cell->background)) || (k < column_bg.n && set(column_bg[k]));
       if (cell != nullptr && set(cell->background))
         bg = cell->background;
       else if (r < row_bg.n && set(row_bg[r]))
@@ -579,17 +609,19 @@ int table_draw_cells(DBHandle c, const Rect& pane, void* gc, int flags, bool foc
         if (!fits) box.w = std::max(static_cast<int>(t.cx), room.w);
         const Rect visible_clip{std::max(clip.x, area.x), clip.y,
                                 std::min(clip.x + clip.w, area.x + area.w) - std::max(clip.x, area.x), clip.h};
+        // What is still too wide for its room is cut there, with dots.
+        const int label_room = fits ? -1 : clip.w;
         Ink ink;
         if (cell != nullptr && cell->link != nullptr && *cell->link != 0) ink.flags = UI_TEXT_UNDERLINE;
         // Only a label with symbols goes through the style's disabled
         // look; plain text keeps its colour.
         ink.disabled_symbols = !cell_sensitive && auto_sensitive && token != 0 &&
                                std::u16string_view(text).find(token) != std::u16string_view::npos;
-        label(c, gc, text, kCellPart, fg, box, horizontal, vertical, visible_clip, ink);
+        label(c, gc, text, kCellPart, fg, box, horizontal, vertical, visible_clip, ink, label_room);
       }
       // An overflowing label to the left stops at this cell when it has
       // anything of its own.
-      if (is_selected || has_child || has_label || own_background) overflow_stop = cx;
+      if (is_selected || stops_overflow(cell, k, column_bg)) overflow_stop = cx;
       if (is_focus && on_screen) {
         result = 0;
         *focus_out = Rect{cx, y, w - (grid ? 1 : 0), height - (grid ? 1 : 0)};

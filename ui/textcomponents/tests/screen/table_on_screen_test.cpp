@@ -157,8 +157,8 @@ DBHandle show(const zvt::TempDir& dir) {
   dir.write("table.sdf", kStyle);
   const std::string text =
       "(Dialog looks (Components (Table t)) (Resources (.Label \"Looks\") (.X_Pos 100) (.Y_Pos 100)"
-      " (t.RowNames \"a\" \"b\" \"c\") (t.ColumnNames \"x\" \"y\" \"z\") (t.RowLabels \"1\" \"2\" \"3\")"
-      " (t.ColumnLabels \"X\" \"Y\" \"Z\") (t.ColumnWidths 6 6 6) (t.Columns 20) (t.VisibleRows 3) (t.ShowGrid 0)"
+      " (t.RowNames \"a\" \"b\" \"c\" \"d\") (t.ColumnNames \"x\" \"y\" \"z\") (t.RowLabels \"1\" \"2\" \"3\" \"4\")"
+      " (t.ColumnLabels \"X\" \"Y\" \"Z\") (t.ColumnWidths 6 6 6) (t.Columns 20) (t.VisibleRows 4) (t.ShowGrid 0)"
       " (t.LinkColor 12) (t.SymbolNames \"s\") (t.SymbolImages \"" +
       dir.file("red.bmp") + "\") (t.Style \"" + dir.file("table.sdf") +
       "\") (.Layout (Grid (Rows 1) (Cols 1) t))))";
@@ -176,6 +176,46 @@ int cell_op(DBHandle t, int row, int column, std::initializer_list<intptr_t> pai
   return _ui_krn_do_voperation(t, UI_cell_index_modify_Op, &args);
 }
 
+// The ink of a rectangle given in the table's terms.
+zvt::Look look_in(const Shot& s, const tbl::Rect& r) {
+  return zvt::look_of(s.s, RECT{s.at.x + r.x, s.at.y + r.y, s.at.x + r.x + r.w, s.at.y + r.y + r.h});
+}
+
+// The last column of r that holds ink, -1 for none, and how many of its
+// pixels are ink and how far down the first of them lies.
+struct InkEdge {
+  int x = -1, pixels = 0, top = 0;
+};
+InkEdge last_ink(const Shot& s, const tbl::Rect& r, uint32_t face) {
+  InkEdge e;
+  for (int x = r.x + r.w - 1; x >= r.x && e.x < 0; --x)
+    for (int y = r.y; y < r.y + r.h; ++y) {
+      if (std::abs(zvt::brightness(s.pixel(x, y)) - zvt::brightness(face)) <= 150) continue;
+      if (e.x < 0) e.x = x, e.top = y - r.y;
+      ++e.pixels;
+    }
+  return e;
+}
+
+// A label wider than its cell runs over the empty cell to its right and
+// is cut, with dots, at the end of the columns (no mere clip there); the one whose neighbour
+// has a label (a blank) is cut, with dots, in its own cell.
+void overflow_cut(const Shot& s, DBHandle t) {
+  const tbl::Rect over = cell(t, 2 * 3 + 1), beside = cell(t, 2 * 3 + 2);
+  const tbl::Rect own = cell(t, 3 * 3 + 0), blank = cell(t, 3 * 3 + 1);
+  const uint32_t face = look_in(s, over).face;
+  EXPECT_GT(look_in(s, beside).ink, 10) << "the label runs over its empty neighbour";
+  EXPECT_EQ(look_in(s, blank).ink, 0) << "cut before the neighbour with a label";
+  EXPECT_GT(look_in(s, own).ink, 10);
+  // Each ends in a dot: its last column of ink is a speck low in the row.
+  for (const tbl::Rect& where : {tbl::Rect{over.x, over.y, beside.x + beside.w - over.x, over.h}, own}) {
+    const InkEdge e = last_ink(s, where, face);
+    ASSERT_GE(e.x, 0);
+    EXPECT_LE(e.pixels, 3) << "a dot at x " << e.x;
+    EXPECT_GT(e.top, where.h / 2) << "a dot sits on the base line";
+  }
+}
+
 // The four looks in one display mode: windows (display type 2) or views.
 void looks(bool views) {
   zvt::TempDir dir("table_screen");
@@ -187,6 +227,12 @@ void looks(bool views) {
   ASSERT_EQ(cell_op(t, 1, 0, {UI_label_Attr, word(u"<s>")}), 0);
   ASSERT_EQ(cell_op(t, 1, 1, {UI_label_Attr, word(u"<s>"), UI_sensitive_Attr, 0}), 0);
   ASSERT_EQ(cell_op(t, 1, 2, {UI_label_Attr, word(u"plain"), UI_sensitive_Attr, 0}), 0);
+  // Long labels: one runs over the empty cell beside it up to the end of
+  // the columns, one stops at a neighbour whose label is a blank.
+  const char16_t* const kLong = u"Overflowing label text, far too long";
+  ASSERT_EQ(cell_op(t, 2, 1, {UI_label_Attr, word(kLong)}), 0);
+  ASSERT_EQ(cell_op(t, 3, 0, {UI_label_Attr, word(kLong)}), 0);
+  ASSERT_EQ(cell_op(t, 3, 1, {UI_label_Attr, word(u" ")}), 0);
   const DBHandle dialog = _ui_krn_global_device_hash_find("looks");
   HWND w = window_of(dialog);
   ASSERT_NE(w, nullptr);
@@ -238,6 +284,8 @@ void looks(bool views) {
   ASSERT_GT(column_header.w, 20);
   EXPECT_EQ(s.pixel(column_header.x + column_header.w - 6, column_header.y + column_header.h / 2), shown(kCyan));
   EXPECT_EQ(s.pixel(row_header.x + row_header.w - 3, row_header.y + 2), shown(kCyan));
+  // The overflowing labels end where their room ends, with dots.
+  overflow_cut(s, t);
   // AutoSensitive: the insensitive cell's symbol in its disabled look.
   ASSERT_EQ(_ui_attr_modify_int(t, UI_auto_sensitive_Attr, reinterpret_cast<const void*>(intptr_t{1})), 0);
   tbl::table_update(t, tbl::kUpdateCells);
