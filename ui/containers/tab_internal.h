@@ -98,8 +98,11 @@ struct Buttons {
   // the others have empty rectangles.
   int first = 0, end = 0;
 };
-/// The buttons at the current size.
-Buttons button_rects(DBHandle c);
+/// The buttons at the current size. With the button scroll bar the shown
+/// window follows the bar; the painter's road (painting) also takes a new
+/// size into account, bringing a selected button outside the window into
+/// it.
+Buttons button_rects(DBHandle c, bool painting = false);
 /// The button of an item in Tab coordinates, zeros for none.
 Rect item_rect(DBHandle c, int item);
 int item_at_point(DBHandle c, int x, int y);

@@ -19,6 +19,7 @@
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
+#include "uikernel/actions.h"
 #include "uikernel/arglist.h"
 #include "uikernel/class_ids.h"
 #include "uiplatform/timers.h"
@@ -309,9 +310,22 @@ DBHandle scroll_bar(DBHandle c) { return db_subkey_by_name(c, ".TabScroll"); }
 
 namespace {
 
+// The user moved the bar: the next paint follows it. Its Arm and Disarm
+// are the Tab's when the Tab has callbacks for them.
 void on_scroll_update(void* data, void*) {
   const auto c = static_cast<DBHandle>(reinterpret_cast<uintptr_t>(data));
-  if (db_key_is_valid(c) != 0) redraw(c);
+  if (db_key_is_valid(c) == 0) return;
+  put(c, UI_tab_resized_Attr, 0);
+  redraw(c);
+}
+void on_scroll_arm(void* data, void*) {
+  const auto c = static_cast<DBHandle>(reinterpret_cast<uintptr_t>(data));
+  if (db_key_is_valid(c) != 0 && _ui_krn_action_is_set(c, UI_Arm_Action) != 0) _ui_krn_do_action(c, UI_Arm_Action);
+}
+void on_scroll_disarm(void* data, void*) {
+  const auto c = static_cast<DBHandle>(reinterpret_cast<uintptr_t>(data));
+  if (db_key_is_valid(c) != 0 && _ui_krn_action_is_set(c, UI_Disarm_Action) != 0)
+    _ui_krn_do_action(c, UI_Disarm_Action);
 }
 
 // The length along the strip the buttons may take, with or without the bar.
@@ -350,8 +364,10 @@ void create_scroll(DBHandle c, bool manage_existing) {
     ui_arg_cursor args(words);
     bar = _ui_krn_create_sub_component(c, ".TabScroll", UI_ScrollBar_Class, UI_NO_KEYCLASS, 0, &args);
     if (bar == DB_HANDLE_ERROR) return;
-    _ui_krn_set_action_callback(bar, UI_Update_Action, on_scroll_update,
-                                reinterpret_cast<void*>(static_cast<uintptr_t>(c)), nullptr);
+    void* const tab = reinterpret_cast<void*>(static_cast<uintptr_t>(c));
+    _ui_krn_set_action_callback(bar, UI_Update_Action, on_scroll_update, tab, nullptr);
+    _ui_krn_set_action_callback(bar, UI_Arm_Action, on_scroll_arm, tab, nullptr);
+    _ui_krn_set_action_callback(bar, UI_Disarm_Action, on_scroll_disarm, tab, nullptr);
     _ui_krn_manage(bar);
     if (realized(c) && !realized(bar)) _ui_krn_create_instance(bar);
   } else if (manage_existing && get(bar, UI_init_width_Attr) < 1) {
@@ -361,67 +377,189 @@ void create_scroll(DBHandle c, bool manage_existing) {
 
 namespace {
 
-// With the scroll bar, the buttons that fit from the bar's position on
-// (the window grows backwards when it reaches the last button, and moves
-// to show the selected one); the bar shown only when they do not all fit.
-void scroll_window(DBHandle c, Buttons* b) {
+// ---- The scrolled row (Wrap 0) -----------------------------------------------
+// The bar's Integer is the first button shown, its MaxInteger the number
+// of buttons that do not fit; both read 0 while the bar is hidden.
+
+int bar_value(DBHandle bar, int id) { return get(bar, UI_visible_Attr, 1) != 0 ? get(bar, id) : 0; }
+
+int length_of(const Buttons& b, bool vertical, int i) {
+  return vertical ? b.rects[static_cast<size_t>(i)].height : b.rects[static_cast<size_t>(i)].width;
+}
+
+// The lengths of buttons from to end - 1.
+int lengths_of(const Buttons& b, bool vertical, int from, int end) {
+  int total = 0;
+  for (int i = std::max(from, 0); i < end && i < static_cast<int>(b.rects.size()); ++i) total += length_of(b, vertical, i);
+  return total;
+}
+
+// The bar's range: hidden buttons and the first one shown (*first, or the
+// bar's own position without one), which is written back; -1 without bar.
+int set_scroll_range(DBHandle c, int hidden, int* first) {
+  const DBHandle bar = scroll_bar(c);
+  if (bar == DB_HANDLE_ERROR || hidden < 0) {
+    if (first != nullptr) *first = 0;
+    return -1;
+  }
+  const int at = std::min(first != nullptr ? *first : get(bar, UI_integer_Attr), hidden);
+  if (hidden != get(bar, UI_max_integer_Attr)) {
+    put(bar, UI_redraw_Attr, 0);
+    _ui_krn_class_modify(bar, UI_max_integer_Attr, hidden, UI_intervals_Attr, hidden, UI_integer_Attr, at, 0);
+    put(bar, UI_redraw_Attr, 1);
+  } else {
+    set_bar(bar, UI_integer_Attr, at);
+  }
+  put(c, UI_tab_prev_scroll_val_Attr, at);
+  if (first != nullptr) *first = at;
+  return 0;
+}
+
+// The shown buttons moved back by the lengths of those scrolled away.
+int update_btn_rects(DBHandle c, Buttons* b, int visible) {
+  const int s = bar_value(scroll_bar(c), UI_integer_Attr);
+  if (s == 0) return 0;
+  if (b->rects.empty() || visible < 1 || s < 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Bad button rectangles data for scrolled Tab", "tab_update_btn_rects");
+    return -1;
+  }
+  const bool vertical = vertical_strip(c);
+  const int shift = lengths_of(*b, vertical, 0, s);
+  for (int i = s; i < s + visible && i < static_cast<int>(b->rects.size()); ++i) {
+    Rect& r = b->rects[static_cast<size_t>(i)];
+    (vertical ? r.y : r.x) -= shift;
+  }
+  return 0;
+}
+
+bool scroll_inputs_ok(const Buttons& b, DBHandle bar) {
+  return b.outer.width > 0 && b.outer.height > 0 && !b.rects.empty() && bar != DB_HANDLE_ERROR;
+}
+
+// After the bar moved: forwards, the window ends where the bar's new
+// position puts its last button and takes what fits before it, then
+// after it; backwards, it starts at the position. b->first and b->end
+// bound the buttons shown.
+int calc_scrolled_btns(DBHandle c, Buttons* b) {
+  const DBHandle bar = scroll_bar(c);
+  if (!scroll_inputs_ok(*b, bar)) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to update buttons after scroll for Tab %s", "tab_calc_scrolled_btns",
+                  _ui_msg_component_path(c));
+    return -1;
+  }
+  const bool vertical = vertical_strip(c);
+  const int n = static_cast<int>(b->rects.size());
+  const int pos = bar_value(bar, UI_integer_Attr), max = bar_value(bar, UI_max_integer_Attr);
+  const int room = available_length(c, b->outer, true);
+  const int previous = get(c, UI_tab_prev_scroll_val_Attr);
+  int first = pos, visible = n - max;
+  if (pos != previous) {
+    int end = pos;
+    int used = 0;
+    if (pos > previous) {
+      const int last = std::clamp(n - 1 + pos - max, 0, n - 1);
+      first = last + 1;
+      while (first > 0 && used + length_of(*b, vertical, first - 1) <= room) used += length_of(*b, vertical, --first);
+      if (first > last) first = last;
+      end = last + 1;
+      used = lengths_of(*b, vertical, first, end);
+    } else {
+      first = std::max(pos, 0);
+      end = first;
+    }
+    while (end < n && (end == first || used + length_of(*b, vertical, end) <= room)) used += length_of(*b, vertical, end++);
+    visible = end - first;
+  }
+  visible = std::clamp(visible, 1, n);
+  set_scroll_range(c, n - visible, &first);
+  update_btn_rects(c, b, visible);
+  put(c, UI_tab_resized_Attr, 1);
+  b->first = first;
+  b->end = std::min(first + visible, n);
+  return first;
+}
+
+// The bar shown exactly when the buttons do not all fit; a bar that comes
+// up asks the parent to size the Tab again at its size.
+void show_scroll(DBHandle c, DBHandle bar, bool show) {
+  if ((get(bar, UI_visible_Attr, 1) != 0) == show) return;
+  _ui_krn_class_modify(bar, UI_visible_Attr, show ? 1 : 0, 0);
+  if (show) {
+    const int size[2] = {get(c, UI_width_Attr), get(c, UI_height_Attr)};
+    _ui_krn_child_resize(c, size);
+  }
+}
+
+// After a change of size: the window from the bar's position grows while
+// buttons fit (backwards once it reaches the last one) or, too long,
+// moves its start on, not past the selected button, then shrinks.
+int calc_scroll_resized_btns(DBHandle c, Buttons* b) {
   const DBHandle bar = scroll_bar(c);
   const int n = static_cast<int>(b->rects.size());
-  if (bar == DB_HANDLE_ERROR || n == 0) return;
+  if (!scroll_inputs_ok(*b, bar) || b->selected >= n) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to update buttons for scrolled Tab %s", "tab_calc_scroll_resized_btns",
+                  _ui_msg_component_path(c));
+    return -1;
+  }
   const bool vertical = vertical_strip(c);
-  const auto length = [&](int i) { return vertical ? b->rects[i].height : b->rects[i].width; };
-  int total = 0;
-  for (int i = 0; i < n; ++i) total += length(i);
-  const bool show = total > available_length(c, b->outer, false);
-  set_bar(bar, UI_visible_Attr, show ? 1 : 0);
-  if (!show) return;
+  show_scroll(c, bar, lengths_of(*b, vertical, 0, n) > available_length(c, b->outer, false));
+  if (get(bar, UI_visible_Attr, 1) == 0) {
+    b->first = 0;
+    b->end = n;
+    return 0;
+  }
+  const int pos = std::clamp(get(bar, UI_integer_Attr), 0, n - 1);
   const int room = available_length(c, b->outer, true);
-  int first = std::clamp(get(bar, UI_integer_Attr), 0, n - 1);
-  const auto fill_from = [&](int from) {
-    int end = from, used = 0;
-    while (end < n && (end == from || used + length(end) <= room)) used += length(end++);
-    return end;
-  };
-  int end = fill_from(first);
-  if (end == n) {
-    int used = 0;
-    for (int i = first; i < n; ++i) used += length(i);
-    while (first > 0 && used + length(first - 1) <= room) used += length(--first);
-  }
-  if (b->selected >= 0 && b->selected < first) {
-    first = b->selected;
-    end = fill_from(first);
-  } else if (b->selected >= end) {
-    while (first < b->selected && fill_from(first) <= b->selected) ++first;
-    end = fill_from(first);
-  }
-  const int hidden = n - (end - first);
-  if (get(bar, UI_max_integer_Attr) != hidden) {
-    put(bar, UI_redraw_Attr, 0);
-    _ui_krn_class_modify(bar, UI_max_integer_Attr, hidden, UI_intervals_Attr, hidden, 0);
-    put(bar, UI_redraw_Attr, 1);
-  }
-  set_bar(bar, UI_integer_Attr, std::min(first, hidden));
-  put(c, UI_tab_prev_scroll_val_Attr, first);
-  int shift = 0;
-  for (int i = 0; i < first; ++i) shift += length(i);
-  for (int i = 0; i < n; ++i) {
-    Rect& r = b->rects[i];
-    if (i < first || i >= end) {
-      r = Rect{};
-    } else if (vertical) {
-      r.y -= shift;
-    } else {
-      r.x -= shift;
+  int first = pos, end = std::clamp(pos + n - get(bar, UI_max_integer_Attr), pos + 1, n);
+  if (lengths_of(*b, vertical, pos, end) < room) {
+    while (end < n && lengths_of(*b, vertical, pos, end + 1) <= room) ++end;
+    if (end == n) {
+      while (first > 0 && lengths_of(*b, vertical, first - 1, n) <= room) --first;
+    }
+  } else {
+    // A selection before the window does not hold its start back.
+    const int stop = b->selected >= pos ? b->selected : end - 1;
+    while (first < stop && lengths_of(*b, vertical, first, end) > room) ++first;
+    if (first == b->selected) {
+      while (end - first > 1 && lengths_of(*b, vertical, first, end) > room) --end;
     }
   }
+  set_scroll_range(c, n - (end - first), &first);
+  update_btn_rects(c, b, end - first);
   b->first = first;
-  b->end = end;
+  b->end = std::min(first + (end - first), n);
+  return first;
+}
+
+// The painter's road after the buttons were recomputed: at a new size a
+// selected button outside the window brings the window to it; otherwise
+// the window keeps its place.
+int update_scroll(DBHandle c, Buttons* b) {
+  const DBHandle bar = scroll_bar(c);
+  const int n = static_cast<int>(b->rects.size());
+  if (!scroll_inputs_ok(*b, bar) || b->selected >= n) return -1;
+  const int first = bar_value(bar, UI_integer_Attr);
+  const int last = n + first - bar_value(bar, UI_max_integer_Attr) - 1;
+  const bool resized = b->outer.width != get(c, UI_tab_prev_outer_width_Attr) ||
+                       b->outer.height != get(c, UI_tab_prev_outer_height_Attr);
+  if (resized) {
+    put(c, UI_tab_prev_outer_width_Attr, b->outer.width);
+    put(c, UI_tab_prev_outer_height_Attr, b->outer.height);
+  }
+  if (!resized || b->selected < 0 || (b->selected >= first && b->selected <= last)) return calc_scroll_resized_btns(c, b);
+  set_bar(bar, UI_integer_Attr, b->selected < first ? b->selected : first + (b->selected - last));
+  return calc_scrolled_btns(c, b);
+}
+
+// The buttons outside the window show nothing.
+void clear_hidden(Buttons* b) {
+  for (int i = 0; i < static_cast<int>(b->rects.size()); ++i)
+    if (i < b->first || i >= b->end) b->rects[static_cast<size_t>(i)] = Rect{};
 }
 
 }  // namespace
 
-Buttons button_rects(DBHandle c) {
+Buttons button_rects(DBHandle c, bool painting) {
   Buttons out;
   const int W = get(c, UI_width_Attr), H = get(c, UI_height_Attr);
   const auto layout = ints(c, UI_tab_button_layout_Attr);
@@ -488,7 +626,14 @@ Buttons button_rects(DBHandle c) {
     }
   }
   out.end = count;
-  scroll_window(c, &out);
+  if (scroll_bar(c) != DB_HANDLE_ERROR) {
+    if (painting && get(c, UI_tab_resized_Attr) != 0) {
+      update_scroll(c, &out);
+    } else if (get(scroll_bar(c), UI_visible_Attr, 1) != 0) {
+      calc_scrolled_btns(c, &out);
+    }
+    clear_hidden(&out);
+  }
   return out;
 }
 
@@ -650,10 +795,12 @@ void place_scroll(DBHandle c, int width, int height) {
     case kBottom: y = height - bh - d[3] - 2; break;
     default: break;
   }
-  put(c, UI_tab_resized_Attr, 1);
-  _ui_krn_resize(bar, x, y, bw, bh);
-  // Shown or hidden as the buttons need it.
-  button_rects(c);
+  if (get(bar, UI_visible_Attr, 1) != 0) {
+    put(c, UI_tab_resized_Attr, 1);
+    _ui_krn_resize(bar, x, y, bw, bh);
+  }
+  // Shown or hidden as the buttons need it, as the next paint does.
+  button_rects(c, true);
 }
 
 }  // namespace

@@ -230,7 +230,7 @@ void through_buffer(void* gc, int ox, int oy, const Rect& area, Draw draw) {
 
 void paint(DBHandle c, void* gc, int ox, int oy) {
   if (!decorated(c)) return;
-  const Buttons b = button_rects(c);
+  const Buttons b = button_rects(c, true);
   const int count = static_cast<int>(b.rects.size());
   if (count == 0) return;
   const int style = get(c, UI_style_id_Attr);

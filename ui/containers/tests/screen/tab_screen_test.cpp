@@ -48,17 +48,21 @@ class TabOnScreen : public DialogOnScreen {
     ASSERT_GE(_ui_style_load_file("tabbuttons.sdf", 0, -1, kButtonStyle), 0);
   }
 
-  DBHandle show(const std::string& name) {
+  // Three pages; a scrolled Tab (one row, Wrap 0) with long labels on
+  // narrow pages.
+  DBHandle show(const std::string& name, bool scrolled = false) {
     std::string text = "(Dialog " + name +
                        " (Components (Tab t p1 p2 p3)) (Resources (.Label \"Tabs\") (.X_Pos 100) "
-                       "(.Y_Pos 100) (t.Decorated 1) (t.Style \"tabbuttons.sdf\") "
-                       "(.Layout (Grid (Rows 1) (Cols 1) t))))\n";
+                       "(.Y_Pos 100) (t.Decorated 1) (t.Style \"tabbuttons.sdf\") " +
+                       std::string(scrolled ? "(t.Wrap 0) " : "") + "(.Layout (Grid (Rows 1) (Cols 1) t))))\n";
     const char* const labels[] = {"One", "Two", "Three"};
+    const char* const long_labels[] = {"The first long label", "The second long label", "The third long label"};
     for (int i = 0; i < 3; ++i) {
       const std::string p = "p" + std::to_string(i + 1);
       text += "(Layout " + p + " (Components (PushButton b" + p +
-              ")) (Resources (.Layout (Grid (Rows 1) (Cols 1) b" + p + ")) (.Label \"" + labels[i] +
-              "\") (b" + p + ".Label \"A page wide enough for the buttons\")))\n";
+              ")) (Resources (.Layout (Grid (Rows 1) (Cols 1) b" + p + ")) (.Label \"" +
+              (scrolled ? long_labels[i] : labels[i]) + "\") (b" + p + ".Label \"" +
+              (scrolled ? "Narrow" : "A page wide enough for the buttons") + "\")))\n";
     }
     name_ = name;
     const DBHandle d = _ui_mgr_create_device_from_string(name.c_str(), name.c_str(), text.c_str(), 0);
@@ -126,6 +130,44 @@ TEST_F(TabOnScreen, TheSelectedButtonShowsAndAClickMovesIt) {
   ASSERT_FALSE(clicked.rgb.empty());
   EXPECT_TRUE(colours_are(clicked, t, 2));
   EXPECT_EQ(_ui_attr_retrieve_int(_ui_krn_find_in_device(d, "p3"), UI_visible_Attr), 1);
+}
+
+// A row that does not fit scrolls with its bar: moved on from the
+// selected button, the strip keeps showing the buttons after it, which
+// every repaint keeps, until a new selection brings its button back.
+TEST_F(TabOnScreen, AScrolledStripStaysWhereItsBarTookIt) {
+  const DBHandle d = show("tabs_scrolled", true);
+  ASSERT_NE(d, DB_HANDLE_ERROR);
+  const DBHandle t = _ui_krn_find_in_device(d, "t");
+  const DBHandle bar = db_subkey_by_name(t, ".TabScroll");
+  ASSERT_NE(bar, DB_HANDLE_ERROR);
+  ASSERT_TRUE(run_until([bar] { return attr(bar, UI_visible_Attr) == 1; })) << "the buttons do not fit";
+  const RECT first = button_rect(t, 0);
+  ASSERT_GT(first.right, first.left);
+  const zvt::ScreenShot rest = shot(t, "tab_scrolled_rest");
+  ASSERT_FALSE(rest.rgb.empty());
+  EXPECT_EQ(rest.pixel(first.left + 2, first.top + 2), kRed) << "the selected first button";
+  // A click on the bar's increase arrow, at its far end.
+  RECT b{};
+  GetWindowRect(window_of(bar), &b);
+  const POINT arrow{b.right - 3, (b.top + b.bottom) / 2};
+  ASSERT_EQ(g_x.probe("click " + point_text(arrow) + " 1"), "ok");
+  ASSERT_TRUE(run_until([bar] { return attr(bar, UI_integer_Attr) > 0; }));
+  // Repainted, twice over, the strip stays where the bar took it.
+  for (const char* name : {"tab_scrolled_on", "tab_scrolled_repainted"}) {
+    SCOPED_TRACE(name);
+    RedrawWindow(window_of(t), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    run_until([] { return true; });
+    const zvt::ScreenShot on = shot(t, name);
+    ASSERT_FALSE(on.rgb.empty());
+    EXPECT_GT(attr(bar, UI_integer_Attr), 0);
+    EXPECT_EQ(button_rect(t, 0).right, button_rect(t, 0).left) << "the selected button scrolled away";
+    EXPECT_EQ(on.pixel(first.left + 2, first.top + 2), kBlue) << "a later button where the first was";
+    int red = 0;
+    for (int y = first.top; y < first.bottom; ++y)
+      for (int x = first.left; x < b.left; ++x) red += on.pixel(x, y) == kRed ? 1 : 0;
+    EXPECT_EQ(red, 0) << "the selected button shows nowhere in the strip";
+  }
 }
 
 }  // namespace
