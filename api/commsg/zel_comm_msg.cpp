@@ -3,7 +3,8 @@
 // it takes over the owner's reservation of <program> on 127.0.0.1, queues
 // the session messages other processes send for the owner, and hands them
 // out through the twelve procedures. It ends on procedure 8 or when the
-// owner ends. With ZEL_NET_LOG set it logs every call it answers.
+// owner ends (or its service fails). With ZEL_NET_LOG set it logs every
+// call it answers.
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -25,6 +26,8 @@
 #include <rpc/rpc.h>
 
 namespace {
+
+constexpr int kLookMs = 1000;
 
 struct Module {
   int program = 0;
@@ -245,7 +248,12 @@ int main(int argc, char** argv) {
     unregister();
     return 1;
   }
-  svc_run();
+  // Served as the runtime serves its own: connections silent past the idle
+  // limit are let go, and a record is taken once it is whole, so a caller
+  // that stops halfway holds up no other. Each look also lets go the
+  // connections that fell silent meanwhile.
+  while (zelconn::serve_services(kLookMs) >= 0) {
+  }
   unregister();
   return 0;
 }

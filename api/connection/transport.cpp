@@ -4,10 +4,12 @@
 // the engine's input.
 #include <algorithm>
 #include <cstdio>
+#include <type_traits>
 #include <vector>
 
 #include "conn_internal.h"
 #include "coreservices/dbg.h"
+#include "plat/fdio.h"
 #include "plat/file.h"
 #include "zelconn/zel_comm_log.h"
 #include "zelconn/zel_engine.h"
@@ -702,11 +704,62 @@ void peer_dispatch_v1_common(svc_req* request, SVCXPRT* transport, int server) {
 void peer_dispatch_v1_client(svc_req* request, SVCXPRT* transport) { peer_dispatch_v1_common(request, transport, 0); }
 void peer_dispatch_v1_server(svc_req* request, SVCXPRT* transport) { peer_dispatch_v1_common(request, transport, 1); }
 
+namespace {
+
+// libtirpc gathers a connection's record without blocking, but once a record
+// outgrows the connection's buffer, the connection's status call answers
+// "more requests" while the record is still half read, and
+// svc_getreq_common reads the socket again at once, round after round,
+// until the rest comes: one peer that stops halfway holds the whole
+// process. A connection read without blocking keeps nothing of a later
+// record once one is served, so its status is idle unless it died; the
+// socket's next input resumes the record.
+xprt_stat (*g_library_stat)(SVCXPRT*) = nullptr;
+
+xprt_stat record_gathering_stat(SVCXPRT* transport) {
+  const xprt_stat stat = g_library_stat(transport);
+  if (stat == XPRT_MOREREQS && !plat::descriptor_waits(transport->xp_fd)) return XPRT_IDLE;
+  return stat;
+}
+
+// Every connection transport shares one table of operations; a connection
+// made for the purpose shows where it is, and its status call is replaced
+// once. False when no connection could be made.
+bool replace_connection_stat() {
+  if (g_library_stat != nullptr) return true;
+  static const unsigned char kLoopback[4] = {127, 0, 0, 1};
+  int listening = -1, near = -1, error = 0;
+  const int port = zelconn::open_listening_tcp(&listening);
+  if (port == 0) return false;
+  int far = -1;
+  if (zelconn::connect_tcp(kLoopback, port, &near, &error) == 1) far = zelconn::accept_tcp(listening);
+  zelconn::close_socket(listening);
+  SVCXPRT* probe = far >= 0 ? svc_fd_create(far, 0, 0) : nullptr;
+  if (probe != nullptr) {
+    // libtirpc fills the table itself, once, and never writes it again.
+    using Ops = std::remove_const_t<std::remove_pointer_t<decltype(probe->xp_ops)>>;
+    auto* ops = const_cast<Ops*>(probe->xp_ops);
+    if (ops->xp_stat != record_gathering_stat) {
+      g_library_stat = ops->xp_stat;
+      ops->xp_stat = record_gathering_stat;
+    }
+    svc_destroy(probe);  // closes far
+  } else if (far >= 0) {
+    zelconn::close_socket(far);
+  }
+  if (near >= 0) zelconn::close_socket(near);
+  return g_library_stat != nullptr;
+}
+
+}  // namespace
+
 namespace zelconn {
 
 void serve_records_whole() {
   int largest = kMaxServiceRecord;
   rpc_control(RPC_SVC_CONNMAXREC_SET, &largest);
+  if (!replace_connection_stat())
+    zel_comm_log(kTransportLog, 2, "serve_records_whole", "no connection to find the transports' table with");
 }
 
 }  // namespace zelconn

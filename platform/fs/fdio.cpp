@@ -1,6 +1,7 @@
 // Descriptor I/O over read, write and lseek.
 #include "plat/fdio.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -57,6 +58,11 @@ int polled_descriptors(const struct pollfd* list, int count, int* out, int max) 
   for (int i = 0; list != nullptr && i < count && n < max; ++i)
     if (list[i].fd >= 0) out[n++] = list[i].fd;
   return n;
+}
+
+bool descriptor_waits(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  return flags != -1 && (flags & O_NONBLOCK) == 0;
 }
 
 int64_t seek_descriptor(int fd, int64_t offset, int whence) {

@@ -250,6 +250,9 @@ TEST_F(CrtFile, StreamsOverDescriptors) {
   std::FILE* s = plat::open_stream(fd, "w+");
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(plat::stream_descriptor(s), fd);
+  EXPECT_TRUE(plat::descriptor_waits(fd));
+  ASSERT_EQ(fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK), 0);
+  EXPECT_FALSE(plat::descriptor_waits(fd));
   ASSERT_EQ(std::fputs("line", s), 1);
   std::rewind(s);
   char buf[8] = {};
@@ -258,6 +261,7 @@ TEST_F(CrtFile, StreamsOverDescriptors) {
   ASSERT_EQ(std::fclose(s), 0);
   EXPECT_EQ(fcntl(fd, F_GETFD), -1);  // closed with the stream
   EXPECT_EQ(errno, EBADF);
+  EXPECT_FALSE(plat::descriptor_waits(fd));
 
   EXPECT_EQ(plat::open_stream(fd, "r"), nullptr);
   EXPECT_EQ(plat::open_stream(0, nullptr), nullptr);

@@ -9,12 +9,14 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "conn_test_support.h"
+#include "half_record_peer.h"
 #include "socket_peer.h"
 #include "testkit/capture.h"
 #include "testkit/child.h"
@@ -999,6 +1001,29 @@ TEST_F(MsgModulePeer, QueueStopsAtItsBound) {
   const mm_result* room = mm_message_1(message(SM_MSG_CANCEL, 99999, 10), client_);
   ASSERT_NE(room, nullptr);
   EXPECT_NE(room->kind, SM_TYPE_ERROR) << "taking one makes room for one";
+}
+
+// Callers that announce records larger than the module's buffer and stop
+// after their first bytes hold up no other caller.
+TEST_F(MsgModulePeer, HalfARecordHoldsUpNoOtherCaller) {
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const int port = pmap_getport_dispatch(&local, static_cast<uint32_t>(program_), 2, IPPROTO_TCP);
+  ASSERT_NE(port, 0);
+  std::vector<std::unique_ptr<conntest::HalfRecordPeer>> peers;
+  for (int size : {16 << 10, 64 << 10, 4 << 20}) {
+    peers.push_back(std::make_unique<conntest::HalfRecordPeer>(port, size, 8));
+    ASSERT_TRUE(peers.back()->sent()) << size;
+    // Each call is a turn of the module's loop: the half records are read
+    // in the turns between them.
+    for (int call = 0; call < 3; ++call) {
+      const mm_result* r = mm_are_you_alive_1(client_);
+      ASSERT_NE(r, nullptr) << size;
+      EXPECT_EQ(r->kind, SM_TYPE_ARE_YOU_ALIVE);
+    }
+  }
+  for (const auto& peer : peers) EXPECT_FALSE(peer->ended(0));
 }
 
 // Last of the suite: the module ends on procedure 8.

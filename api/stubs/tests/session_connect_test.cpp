@@ -6,10 +6,12 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "half_record_peer.h"
 #include "plat/crtfile.h"
 #include "plat/handle.h"
 #include "plat/process.h"
@@ -384,6 +386,29 @@ TEST_F(SessionConnect, SilentConnectionsGoOldestFirstAndAfterTheIdleLimit) {
   for (size_t i = 2; i < 6; ++i) EXPECT_FALSE(silent.ended(i, 0)) << i;
   set_knobs("idle_ms=200");
   for (size_t i = 2; i < 6; ++i) EXPECT_TRUE(silent.ended(i, zvt::kHangMs)) << i;
+  set_knobs("");
+}
+
+// Peers that announce records larger than the session's buffer and stop
+// after their first bytes: the session serves the launcher's open and close
+// meanwhile, keeps them while they are within the idle limit and lets each
+// go once silent past it.
+TEST_F(SessionConnect, HalfARecordHoldsUpNoOtherPeer) {
+  zvt::ScopedEnv nms("VRQNMSPORT", std::to_string(port_).c_str());
+  std::vector<std::unique_ptr<conntest::HalfRecordPeer>> peers;
+  for (int size : {16 << 10, 64 << 10, 4 << 20}) {
+    peers.push_back(std::make_unique<conntest::HalfRecordPeer>(service_port_, size, 8));
+    ASSERT_TRUE(peers.back()->sent()) << size;
+  }
+  const size_t before = read_session("report").size();
+  int random = -1;
+  peer_handle handle = kNoPeer;
+  ASSERT_EQ(qsvConnectSession("", nullptr, nullptr, "", 1, 25, &random, &handle), 0);
+  EXPECT_TRUE(session_reported(before, "open kind=-1 text="));
+  EXPECT_EQ(qsvDisconnectSession(handle, 25), 0);
+  for (const auto& peer : peers) EXPECT_FALSE(peer->ended(0));
+  set_knobs("idle_ms=200");
+  for (const auto& peer : peers) EXPECT_TRUE(peer->ended(zvt::kHangMs));
   set_knobs("");
 }
 

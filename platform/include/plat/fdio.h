@@ -25,6 +25,9 @@ int wait_readable(const int* fds, int count, int timeout_ms, int* ready);
 /// such as libtirpc keep their own), in its order, at most max into out;
 /// entries below 0 are empty and left out. The number written.
 int polled_descriptors(const struct pollfd* list, int count, int* out, int max);
+/// Whether reads of the descriptor wait for input (O_NONBLOCK clear);
+/// false too for a descriptor that is not open.
+bool descriptor_waits(int fd);
 /// Moves the position (whence 0 from the start, 1 from here, 2 from the
 /// end); the new position, -1 with errno.
 int64_t seek_descriptor(int fd, int64_t offset, int whence);
