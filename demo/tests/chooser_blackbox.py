@@ -375,7 +375,10 @@ class OnDisplay(unittest.TestCase):
         return read_png(shot)[0][0]
 
     def test_start_runs_the_first_configuration_and_ends_with_its_code(self):
-        run = Run(self, [ALPHA, BETA], self.x.display, ["-v"]).start()
+        run = Run(self, [ALPHA, BETA], self.x.display, ["-v"])
+        # The toolkit's internal messages too.
+        run.env["UI_MSG_AUDIENCE"] = "HOOKWORM"
+        run.start()
         at, seen = self.chooser(run, keep=os.path.join(BUILD, "demo", "chooser_blackbox.png"))
         # Two rows with text, the first highlighted (white text on it), and
         # two buttons with their labels.
@@ -399,6 +402,9 @@ class OnDisplay(unittest.TestCase):
         self.click(at, seen.button_point(START))
         code, out, err = run.end()
         self.assertEqual(code, 7, err)
+        # The start asks only classes that have it whether an action takes
+        # the focus: no internal error on the way.
+        self.assertNotIn("error doing ui_take_focus_on_action_Op", err)
         report = run.read(run.report)
         self.assertIn("qrun: env CHOSEN = alpha\n", report)
         self.assertIn("qrun: exit code = 7\n", report)

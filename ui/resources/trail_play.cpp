@@ -138,11 +138,12 @@ void tp_clear_outputs(DBHandle* component, int* action, uiCmdCommand** command, 
   if (value != nullptr) _uicmd_value_init(value, UI_CMD_VAL_NONE);
 }
 
-// The class's answer whether the action moves the focus; yes when it cannot say.
+// The class's answer whether the action moves the focus; yes when it cannot
+// say, or has no such operation to be asked.
 int tp_takes_focus(DBHandle component, int action) {
   int takes = 0;
-  if (_ui_krn_operation_exists(component, UI_take_focus_on_action_Op) == 0 ||
-      _ui_krn_class_do_operation(component, UI_take_focus_on_action_Op, action, &takes) != 0) {
+  if (_ui_krn_operation_exists(component, UI_take_focus_on_action_Op) == 0) return 1;
+  if (_ui_krn_class_do_operation(component, UI_take_focus_on_action_Op, action, &takes) != 0) {
     _ui_msg_error(kTpLevel4, "%s - error doing %s for component %s", "_ui_parse_action_component_id",
                   "ui_take_focus_on_action_Op", _ui_msg_component_path(component));
     return 1;

@@ -156,10 +156,11 @@ act_occured_fn act_occured() {
 int act_accessible(DBHandle component) { return _ui_krn_is_accessible(component) != 0 ? 1 : 0; }
 
 // Asks the class whether the action moves the focus; 1 when it cannot say.
+// A class without the operation (a Dialog, a MenuPane) is not asked.
 int act_takes_focus(DBHandle component, int action, const char* fn) {
   int takes = 0;
-  if (_ui_krn_operation_exists(component, UI_take_focus_on_action_Op) == 0 ||
-      _ui_krn_class_do_operation(component, UI_take_focus_on_action_Op, action, &takes) != 0) {
+  if (_ui_krn_operation_exists(component, UI_take_focus_on_action_Op) == 0) return 1;
+  if (_ui_krn_class_do_operation(component, UI_take_focus_on_action_Op, action, &takes) != 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - error doing %s for component %s", fn, "ui_take_focus_on_action_Op",
                   act_path(component));
     return 1;
