@@ -42,6 +42,8 @@ CONNECTION = ['qsvConnectSession', 'ZelvoConnectWS', 'qsvDisconnectSession', 'Ze
 # The one name the first library exports beside the entries: the second
 # family's module reaches the stubs through it.
 DOOR = 'zelapi_ui_entries'
+# The library's own version, asked at run time.
+VERSION_QUERY = 'zelapi_version'
 SONAME_VERSION = 1
 
 # Records a caller fills or passes by value, copied from the client's own
@@ -492,8 +494,23 @@ def write_layout_checks(out_dir, records):
     write(os.path.join(out_dir, 'layout_parts.h'), h)
 
 
+def version_number(text):
+    """major * 10000 + minor * 100 + patch of a version text such as 1.0.0."""
+    major, minor, patch = (int(x) for x in text.split('.'))
+    if not (0 <= minor < 100 and 0 <= patch < 100):
+        raise SystemExit('pubheader.py: version %s: minor and patch must be below 100' % text)
+    return major * 10000 + minor * 100 + patch
+
+
 def main(argv):
-    idl_dir, api_dir, header, out_dir = argv[1:5]
+    args = argv[1:]
+    version = '1.0.0'
+    if '--version' in args:
+        at = args.index('--version')
+        version = args[at + 1]
+        del args[at:at + 2]
+    idl_dir, api_dir, header, out_dir = args[:4]
+    number = version_number(version)
     decls = read_entries(header)
     # what the launcher's header alone declares, in the API's own types
     decls.update(read_entries_text(LAUNCHER_TYPES(open(
@@ -587,7 +604,9 @@ def main(argv):
          '   Records that hold a pointer take the natural 64-bit layout: their',
          '   offsets are not those of a 32-bit build. */',
          '#ifndef ZELAPI_ZELAPI_H', '#define ZELAPI_ZELAPI_H', '', '#include <stdint.h>', '',
-         '#include "zelapi/zel_records.h"', '', '/* API status codes */']
+         '#include "zelapi/zel_records.h"', '',
+         '/* The version this header belongs to (%s), as zelapi_version() gives it. */' % version,
+         'enum { ZELAPI_HEADER_VERSION = %d };' % number, '', '/* API status codes */']
     status = open(os.path.join(api_dir, 'include', 'zelapi', 'zel_status.h'), encoding='utf-8').read()
     h += ['#define %s (%s)' % (n, v) for v, n in re.findall(r'X\((-?\d+), (\w+)\)', status)]
     h += ['', '/* The connection to a running session. */',
@@ -607,6 +626,9 @@ def main(argv):
         ret, params = protos[name]
         h.append('%s %s(%s);' % (ret, name, ', '.join(params) or 'void'))
     h += ['', '/* answered in the client */'] + ['int %s(void);' % n for n in LOCAL if n not in protos]
+    h += ['', '/* The version of the library loaded at run time, %s being %d (major * 10000 +' % (version, number),
+          '   minor * 100 + patch); a library of the major version this header names runs',
+          '   what it declares. */', 'int %s(void);' % VERSION_QUERY]
     h += ['', '#ifdef __cplusplus', '}', '#endif', '', '#endif']
     write(os.path.join(inc, 'zelapi.h'), h)
 
@@ -617,7 +639,8 @@ def main(argv):
           ['EXTERN(%s)' % n for n in first + second + MARKERS_FIRST + [MARKER_SECOND] + LOCAL + CONNECTION])
     write(os.path.join(out_dir, 'zelapi.map'),
           ['ZELAPI_%d {' % SONAME_VERSION, '  global:'] +
-          ['    %s;' % n for n in first + MARKERS_FIRST + LOCAL + CONNECTION] + ['  local: *;', '};',
+          ['    %s;' % n for n in first + MARKERS_FIRST + LOCAL + CONNECTION + [VERSION_QUERY]] +
+          ['  local: *;', '};',
           'ZELAPI_PRIVATE_%d {' % SONAME_VERSION, '  global: %s;' % DOOR, '} ZELAPI_%d;' % SONAME_VERSION])
     write(os.path.join(out_dir, 'zelapi_ui.map'),
           ['ZELAPI_UI_%d {' % SONAME_VERSION, '  global:'] +
@@ -648,7 +671,8 @@ def main(argv):
          'namespace {', 'const zelapi_any_fn kEntries[] = {']
     t += ['    reinterpret_cast<zelapi_any_fn>(&%s),' % n for n in second]
     t += ['};', '}  // namespace', '',
-          'extern "C" __attribute__((visibility("default"))) const zelapi_any_fn* %s() { return kEntries; }' % DOOR]
+          'extern "C" __attribute__((visibility("default"))) const zelapi_any_fn* %s() { return kEntries; }' % DOOR,
+          '', 'extern "C" __attribute__((visibility("default"))) int %s() { return %d; }' % (VERSION_QUERY, number)]
     write(os.path.join(out_dir, 'zelapi_ui_table.cpp'), t)
     write(os.path.join(out_dir, 'untyped.txt'),
           ['%s\t%d\t%s' % u for u in untyped])

@@ -19,20 +19,8 @@
 
 namespace {
 
-bool unicode() { return btk_unicode_enabled() != 0; }
-
-// Wide copies of narrow arguments, freed with the holder.
-class Wide {
- public:
-  explicit Wide(const char* text) : text_(btk_native_to_wide_dup(text)) {}
-  ~Wide() { freemem(text_); }
-  Wide(const Wide&) = delete;
-  Wide& operator=(const Wide&) = delete;
-  const WCHAR* get() const { return text_; }
-
- private:
-  WCHAR* text_;
-};
+using btk_win32::unicode;
+using btk_win32::Wide;
 
 WCHAR* wide_buffer(DWORD units) {
   return static_cast<WCHAR*>(getmem((static_cast<size_t>(units == 0 ? 1 : units)) * sizeof(WCHAR)));
@@ -235,12 +223,6 @@ void btk_OutputDebugString(LPCSTR text) {
   }
   Wide wide(text);
   OutputDebugStringW(wide.get());
-}
-
-int btk_MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
-  if (!unicode()) return MessageBoxA(owner, text, caption, style);
-  Wide wide_text(text), wide_caption(caption);
-  return MessageBoxW(owner, wide_text.get(), wide_caption.get(), style);
 }
 
 SC_HANDLE btk_OpenSCManager(LPCSTR machine, LPCSTR database, DWORD access) {

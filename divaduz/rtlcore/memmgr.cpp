@@ -90,11 +90,13 @@ std::atomic<memmgr_clump*> g_default{nullptr};
 memmgr_clump* g_outside = nullptr;  // clumps made by memmgr_clump_create
 constinit std::mutex g_init_mutex;
 
-// The library is linked into programs only, never into a loaded module, so
-// the thread's words can sit in the program's own thread block: reaching
-// them then takes no call, and the short roads save no registers for one.
-[[gnu::tls_model("initial-exec")]] thread_local memmgr_clump* t_clump = nullptr;
-[[gnu::tls_model("initial-exec")]] thread_local DWORD t_thread_id = 0;
+// The thread's words take the model a shared library may be loaded with at
+// any time (the API's library carries the manager), through TLS descriptors
+// (rtlcore's CMakeLists.txt): their call keeps every register but one, so
+// the short roads save none for it, and in a program the linker turns it
+// into a plain offset from the thread pointer.
+thread_local memmgr_clump* t_clump = nullptr;
+thread_local DWORD t_thread_id = 0;
 
 // Gives the thread's clump back when the thread ends.
 struct ClumpExit {

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -13,7 +14,11 @@
 timespec plat_deadline_after(DWORD ms);
 /// Milliseconds left until a CLOCK_MONOTONIC deadline, rounded up, 0 when past.
 DWORD plat_ms_until(const timespec& deadline);
-/// The tick count of the window manager's virtual clock while it is on.
+/// The window manager's virtual clock, which tests turn on and move
+/// (wm/wm_timer.cpp): whether it is on, and its tick count.
+extern std::atomic<bool> plat_virtual_clock_on;
+extern std::atomic<ULONGLONG> plat_virtual_clock_now;
+/// The tick count of the virtual clock while it is on.
 bool plat_virtual_ticks(ULONGLONG& now);
 /// This process's id without a system call (kept up to date in a forked
 /// child).

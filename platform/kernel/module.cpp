@@ -127,6 +127,20 @@ bool is_kernel32(std::string_view name) {
 const char uxtheme_image[16] = "uxtheme.dll";
 HMODULE uxtheme() { return const_cast<char*>(uxtheme_image); }
 
+}  // namespace
+
+// Weak here: programs link the theme functions (the platform's CMake target
+// names this one to the linker); a library that links the system services
+// alone, the API's, has no themes, and "uxtheme.dll" does not load there, as
+// on a Windows without them.
+namespace plat {
+[[gnu::weak]] FARPROC uxtheme_export(const char* name);
+}
+
+namespace {
+
+bool themes_linked() { return &plat::uxtheme_export != nullptr; }
+
 bool is_uxtheme(std::string_view name) {
   std::string lower;
   for (char c : base_name(name)) lower.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c));
@@ -186,7 +200,12 @@ std::map<uintptr_t, std::vector<void*>>& loads() {
 
 HMODULE load(const std::string& name) {
   if (is_kernel32(name)) return kernel32();
-  if (is_uxtheme(name)) return uxtheme();
+  if (is_uxtheme(name)) {
+    if (themes_linked()) return uxtheme();
+    last_load_error = name + ": no themes in this program";
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
   if (name.empty()) {
     last_load_error = "no module named";
     SetLastError(ERROR_MOD_NOT_FOUND);
@@ -293,7 +312,7 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
     SetLastError(ERROR_PROC_NOT_FOUND);
     return nullptr;
   }
-  if (module == uxtheme()) {
+  if (module == uxtheme() && themes_linked()) {
     if (FARPROC f = plat::uxtheme_export(name); f != nullptr) return f;
     SetLastError(ERROR_PROC_NOT_FOUND);
     return nullptr;
@@ -357,7 +376,11 @@ HMODULE GetModuleHandleA(LPCSTR name) {
   std::vector<Module> all = modules();
   if (name == nullptr) return all.empty() ? nullptr : reinterpret_cast<HMODULE>(all.front().base);
   if (is_kernel32(name)) return kernel32();
-  if (is_uxtheme(name)) return uxtheme();
+  if (is_uxtheme(name)) {
+    if (themes_linked()) return uxtheme();
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
   std::string_view want(name);
   for (auto& m : all) {
     if (m.path.empty()) continue;

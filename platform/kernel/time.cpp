@@ -90,6 +90,15 @@ BOOL FileTimeToSystemTime(const FILETIME* ft, LPSYSTEMTIME st) {
   return TRUE;
 }
 
+std::atomic<bool> plat_virtual_clock_on{false};
+std::atomic<ULONGLONG> plat_virtual_clock_now{0};
+
+bool plat_virtual_ticks(ULONGLONG& now) {
+  if (!plat_virtual_clock_on.load(std::memory_order_acquire)) return false;
+  now = plat_virtual_clock_now.load(std::memory_order_acquire);
+  return true;
+}
+
 DWORD GetTickCount() { return static_cast<DWORD>(GetTickCount64()); }
 
 ULONGLONG GetTickCount64() {

@@ -15,18 +15,13 @@
 
 namespace {
 
-std::atomic<bool> g_virtual{false};
-std::atomic<ULONGLONG> g_virtual_now{0};
+// The kernel's clock reads the virtual one (kernel/time.cpp holds it).
+std::atomic<bool>& g_virtual = plat_virtual_clock_on;
+std::atomic<ULONGLONG>& g_virtual_now = plat_virtual_clock_now;
 // Thread timers count from here, far from the small ids windows use.
 UINT_PTR g_next_thread_timer = 0x7FFE0000;  // lock held
 
 }  // namespace
-
-bool plat_virtual_ticks(ULONGLONG& now) {
-  if (!g_virtual.load(std::memory_order_acquire)) return false;
-  now = g_virtual_now.load(std::memory_order_acquire);
-  return true;
-}
 
 namespace wm {
 

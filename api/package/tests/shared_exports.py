@@ -46,7 +46,7 @@ def main(argv):
     first = {n for g, n in entries if g not in pubheader.SECOND_FAMILY}
     second = {n for g, n in entries if g in pubheader.SECOND_FAMILY}
     want_first = (first | set(pubheader.MARKERS_FIRST) | set(pubheader.LOCAL) | set(pubheader.CONNECTION) |
-                  {pubheader.DOOR})
+                  {pubheader.DOOR, pubheader.VERSION_QUERY})
     want_second = second | {pubheader.MARKER_SECOND}
     faults = compare(os.path.basename(first_lib), exported(nm, first_lib), want_first)
     faults += compare(os.path.basename(second_lib), exported(nm, second_lib), want_second)

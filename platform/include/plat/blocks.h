@@ -14,7 +14,21 @@
 
 #include <malloc.h>
 
+// Weak: a shared library of ours links no allocator of its own (the API's,
+// loaded into someone else's program), and its mimalloc source is then the
+// C library's malloc.
+#pragma weak mi_malloc
+#pragma weak mi_zalloc
+#pragma weak mi_realloc
+#pragma weak mi_free
+#pragma weak mi_usable_size
+#pragma weak mi_option_get
+#pragma weak mi_option_set
+
 namespace plat {
+
+/// Whether mimalloc is linked in (it is in every program).
+[[gnu::always_inline]] inline bool mimalloc_linked() { return &mi_malloc != nullptr; }
 
 enum class BlockSource : unsigned char {
   system,    ///< the C library's malloc
@@ -36,19 +50,19 @@ inline constexpr BlockSource kDefaultBlocks = BlockSource::mimalloc;
 /// A block of at least n bytes (n > 0), null without memory. Any thread may
 /// free or resize it, as long as it names the same source.
 [[gnu::always_inline]] inline void* block_alloc(BlockSource s, std::size_t n) {
-  return s == BlockSource::mimalloc ? mi_malloc(n) : std::malloc(n);
+  return s == BlockSource::mimalloc && mimalloc_linked() ? mi_malloc(n) : std::malloc(n);
 }
 /// As block_alloc, the first n bytes zero (not the slack behind them).
 [[gnu::always_inline]] inline void* block_zalloc(BlockSource s, std::size_t n) {
-  return s == BlockSource::mimalloc ? mi_zalloc(n) : std::calloc(1, n);
+  return s == BlockSource::mimalloc && mimalloc_linked() ? mi_zalloc(n) : std::calloc(1, n);
 }
 /// Moves or resizes a block to n bytes (n > 0), keeping the smaller size's
 /// contents; null without memory, the block then unchanged.
 [[gnu::always_inline]] inline void* block_realloc(BlockSource s, void* block, std::size_t n) {
-  return s == BlockSource::mimalloc ? mi_realloc(block, n) : std::realloc(block, n);
+  return s == BlockSource::mimalloc && mimalloc_linked() ? mi_realloc(block, n) : std::realloc(block, n);
 }
 [[gnu::always_inline]] inline void block_free(BlockSource s, void* block) {
-  if (s == BlockSource::mimalloc) {
+  if (s == BlockSource::mimalloc && mimalloc_linked()) {
     mi_free(block);
   } else {
     std::free(block);
@@ -61,13 +75,13 @@ inline constexpr BlockSource kDefaultBlocks = BlockSource::mimalloc;
 /// mimalloc's own delay for whole segments, keeps them across a burst.
 inline void block_sources_setup() {
   constexpr long kDecommitDelayMs = 500;
-  if (mi_option_get(mi_option_decommit_delay) < kDecommitDelayMs)
+  if (mimalloc_linked() && mi_option_get(mi_option_decommit_delay) < kDecommitDelayMs)
     mi_option_set(mi_option_decommit_delay, kDecommitDelayMs);
 }
 
 /// The bytes a block can hold, at least what was asked for.
 inline std::size_t block_usable_size(BlockSource s, const void* block) {
-  return s == BlockSource::mimalloc ? mi_usable_size(block)
+  return s == BlockSource::mimalloc && mimalloc_linked() ? mi_usable_size(block)
                                     : malloc_usable_size(const_cast<void*>(block));
 }
 
