@@ -422,6 +422,29 @@ class OnDisplay(unittest.TestCase):
         self.assertEqual(code, 9, err)
         self.assertIn("qrun: env CHOSEN = beta\n", run.read(run.report))
 
+    def keys(self, run, *keys):
+        """Keys typed once the chooser shows whole and has the keyboard."""
+        self.chooser(run)
+        self.assertTrue(wait_until(lambda: self.x.probe("focus") == TITLE), self.x.probe("focus"))
+        for key in keys:
+            self.assertEqual(self.x.probe("key %s tap" % key), "ok")
+
+    def test_down_and_return_start_the_second_configuration(self):
+        run = Run(self, [ALPHA, BETA], self.x.display, ["-v"]).start()
+        # The list has the keyboard: Down selects the second row, Return
+        # presses Start, the dialog's default button.
+        self.keys(run, "Down", "Return")
+        code, out, err = run.end()
+        self.assertEqual(code, 9, err)
+        self.assertIn("qrun: env CHOSEN = beta\n", run.read(run.report))
+
+    def test_escape_starts_nothing(self):
+        run = Run(self, [ALPHA, BETA], self.x.display).start()
+        self.keys(run, "Down", "Escape")
+        code, out, err = run.end()
+        self.assertEqual(code, 1, err)
+        self.assertEqual(run.read(run.report), "")
+
     def test_cancel_ends_with_one_and_starts_nothing(self):
         # "-uilog" turns the toolkit's trail output on: its file appears.
         run = Run(self, [ALPHA, BETA], self.x.display, ["-uilog"]).start()

@@ -453,6 +453,8 @@ int _ui_list_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b
   m->resize = list_resize;
   m->mousewheel = list_mousewheel;
   m->accelerator = list_accelerator;
+  m->pre_callback = list_pre_callback;
+  m->post_callback = list_post_callback;
   g_list_super_get_nursery = m->get_nursery;
   m->get_nursery = list_get_nursery;
   m->unrealize = list_unrealize;

@@ -17,6 +17,7 @@
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/tools_upcalls.h"
 #include "uiplatform/dragdrop.h"
+#include "uiplatform/focus.h"
 #include "uiplatform/keys.h"
 #include "uiplatform/services.h"
 #include "uiplatform/timers.h"
@@ -29,6 +30,8 @@ constexpr int kDisarm = UI_Disarm_Action, kColumnSelect = UI_ColumnSelect_Action
               kLinkAction = UI_Link_Action;
 // Two presses this near each other (either way, unscaled) can be a double click.
 constexpr int kDoubleClickSlack = 5;
+// The hover help's event for a focus that left.
+constexpr int kHelpFocusOut = 5;
 
 // The one press in progress, shared by every List.
 struct Press {
@@ -619,6 +622,19 @@ void list_release(DBHandle c) {
     return;
   }
   end_press(c, true);
+}
+
+void list_focus_change(DBHandle c, bool in) {
+  if (in) {
+    _ui_focus_in(c);
+  } else {
+    uit()._ui_help_event(c, kHelpFocusOut);
+    _ui_focus_out(c);
+    // A press in progress ends without its Select.
+    Press& p = press_state();
+    if (p.list == c) p.held = p.select_on_release = false;
+  }
+  if (db_key_is_valid(c) != 0) list_repaint(c);
 }
 
 void list_grab_lost(DBHandle c) {

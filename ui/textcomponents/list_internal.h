@@ -232,6 +232,16 @@ void list_set_check_state(DBHandle c, int item, int state);
 int list_accelerator(DBHandle c, int key);
 /// A key for the List's navigation: 1 consumed, 0 not.
 int list_key_press(DBHandle c, int key, bool defer, bool notify);
+/// A key pressed in the List at a message time: its navigation first (or,
+/// with KeyProcessOrder, after the application's Key callbacks); 1 when
+/// consumed, 0 when the key goes on to the dialog.
+int list_key_event(DBHandle c, long time, int key);
+/// The kernel's pre- and post-callback methods: Select closes, Activate
+/// reverts the focus; a Key the callbacks left alone goes on.
+int list_pre_callback(DBHandle c, int action);
+int list_post_callback(DBHandle c, int action, int ran);
+/// The List took (in) or lost the keyboard focus.
+void list_focus_change(DBHandle c, bool in);
 
 // ---- The pointer ------------------------------------------------------------------------------
 

@@ -509,6 +509,43 @@ int list_key_press(DBHandle c, int key, bool defer, bool notify) {
   return 1;
 }
 
+int list_key_event(DBHandle c, long time, int key) {
+  put(c, UI_list_key_time_Attr, static_cast<int>(time));
+  // Alt keys are the dialog's (mnemonics, menus), never the navigation's.
+  const bool navigates = !has(key, UI_KEY_ALT);
+  const bool after_callbacks = get(c, UI_key_process_order_Attr) != 0;
+  if (!after_callbacks && navigates && list_key_press(c, key, false, true) != 0) return 1;
+  if (_ui_krn_action_is_set(c, UI_Key_Action) == 1) {
+    put(c, UI_key_pressed_Attr, key);
+    put(c, UI_last_key_pressed_Attr, key);
+    list_flush_select(c);
+    _ui_krn_do_action(c, UI_Key_Action);
+    return 1;
+  }
+  return after_callbacks && navigates ? list_key_press(c, key, false, true) : 0;
+}
+
+int list_pre_callback(DBHandle c, int action) {
+  if (action == kSelect) put(c, UI_closing_Attr, 1);
+  if (action == kActivate) _ui_krn_revert_focus(c);
+  return 0;
+}
+
+int list_post_callback(DBHandle c, int action, int ran) {
+  if (ran == 0) return 0;
+  if (action == kSelect) put(c, UI_last_key_pressed_Attr, 0);
+  if (action != UI_Key_Action || _ui_is_reading_trail() != 0) return 0;
+  // The callbacks left the key alone: it goes on as the List's, or to the
+  // dialog.
+  const int key = get(c, UI_key_pressed_Attr);
+  if (key != get(c, UI_last_key_pressed_Attr)) return 0;
+  put(c, UI_last_key_pressed_Attr, 0);
+  if (get(c, UI_key_process_order_Attr) != 0 && !has(key, UI_KEY_ALT) && list_key_press(c, key, false, true) != 0)
+    return 0;
+  _ui_key_predispatch(c, static_cast<ui_keycode_t>(key));
+  return 0;
+}
+
 int list_accelerator(DBHandle c, int key) {
   if (_ui_krn_is_focusable(c) != 1) return -1;
   _ui_focus_update(c);

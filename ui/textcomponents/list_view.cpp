@@ -76,10 +76,25 @@ void list_view_move(ui_view_t* v, ui_winobj_event_t* e) {
 void list_view_exit(ui_view_t* v, ui_winobj_event_t* /*e*/) { list_leave(comp::owner_of(v)); }
 
 void list_view_key_down(ui_view_t* v, ui_winobj_event_t* e) {
-  _ui_key_predispatch(comp::owner_of(v), static_cast<ui_keycode_t>(e->key));
+  const DBHandle c = comp::owner_of(v);
+  if (!view_owner_alive(c)) return;
+  if (list_key_event(c, GetMessageTime(), e->key) == 0 && view_owner_alive(c))
+    _ui_key_predispatch(c, static_cast<ui_keycode_t>(e->key));
 }
 
-void list_view_focus(ui_view_t* v, ui_winobj_event_t* /*e*/) { _ui_view_invalidate(v, nullptr); }
+void list_view_focus_in(ui_view_t* v, ui_winobj_event_t* /*e*/) {
+  if (view_owner_alive(comp::owner_of(v))) list_focus_change(comp::owner_of(v), true);
+}
+
+void list_view_focus_out(ui_view_t* v, ui_winobj_event_t* /*e*/) {
+  const DBHandle c = comp::owner_of(v);
+  if (!view_owner_alive(c)) return;
+  if (_ui_view_get_grab() == v) {
+    _ui_view_set_grab(v, 0);
+    list_grab_lost(c);
+  }
+  if (view_owner_alive(c)) list_focus_change(c, false);
+}
 
 }  // namespace
 
@@ -89,8 +104,8 @@ int list_view_create(DBHandle c) {
   m.LeftDown = list_view_left_down;
   m.LeftUp = list_view_left_up;
   m.KeyDown = list_view_key_down;
-  m.FocusIn = list_view_focus;
-  m.FocusOut = list_view_focus;
+  m.FocusIn = list_view_focus_in;
+  m.FocusOut = list_view_focus_out;
   m.Enter = list_view_enter;
   m.Exit = list_view_exit;
   m.Move = list_view_move;

@@ -72,6 +72,33 @@ LRESULT list_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CAPTURECHANGED:
       if (lparam != 0) list_grab_lost(c);  // another window took the pointer
       return 0;
+    case WM_SETFOCUS:
+      CreateCaret(w, nullptr, 0, 0);
+      list_focus_change(c, true);
+      return 0;
+    case WM_KILLFOCUS:
+      DestroyCaret();
+      if (_uint_vwin_get_capture() == w) list_grab_lost(c);
+      if (db_key_is_valid(c) != 0) list_focus_change(c, false);
+      return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+      MSG m{};
+      _uint_vwin_init_msg(&m, w, message, wparam, lparam);
+      const int key = static_cast<int>(_ui_key_from_msg(&m));
+      if (list_key_event(c, GetMessageTime(), key) == 0 && db_key_is_valid(c) != 0) _ui_key_translate(c, &m);
+      return 0;
+    }
+    case WM_SYSCHAR: {
+      // Alt with a character is a mnemonic: not the List's to beep at.
+      MSG m{};
+      _uint_vwin_init_msg(&m, w, message, wparam, lparam);
+      const auto key = static_cast<int>(_ui_key_from_msg(&m));
+      const int modifiers = key & static_cast<int>(UI_KEY_SHIFT | UI_KEY_CTRL | UI_KEY_ALT);
+      if (modifiers == static_cast<int>(UI_KEY_ALT) && ((key & 0xFFFF) >= 33 || ((key >> 16) & 0xFF) > 0x20))
+        return 0;
+      break;
+    }
     case WM_CANCELMODE:
       if (_uint_vwin_get_capture() != w) break;
       _uint_vwin_release_capture();
