@@ -9,9 +9,14 @@ higher one through an upcall table (ui/README.md). No file includes a
 private header (one beside another folder's sources) of another ui/ folder.
 platform/ is the door to the operating system: it includes no other
 folder's headers. The sub-folders of platform/ and of ui/kernel/ stand in
-one order each (SUBFOLDER_ORDERS): a sub-folder includes private headers
-only of sub-folders before it. Checked in
-every C and C++ file under ui/ and platform/,
+one order each (SUBFOLDER_ORDERS): a sub-folder includes headers only of
+sub-folders before it, its own and the library's public headers by where
+they are implemented: a public header belongs to the sub-folder of the
+source of its name (uimsg.h to msg/uimsg.cpp), else to the sub-folder
+that defines most of the functions it declares; one that declares nothing
+defined there (ids, types) serves them all, and so do the headers SUBFOLDER_DOORS
+names. SUBFOLDER_TIES names the designed includes against the order.
+Checked in every C and C++ file under ui/ and platform/,
 tests, benchmarks, fuzz targets and tools included:
   - "<name>/..." includes, by the folder whose include/<name>/ holds them;
   - other quoted includes ("../x/y.h"), by the file they find beside the
@@ -41,8 +46,7 @@ LAYERS = {
 }
 
 # The sub-folders of platform/ and of ui/kernel/ in their one order, lowest
-# first: a sub-folder includes private headers only of those before it (the
-# public headers of the library's include/ serve every sub-folder).
+# first: a sub-folder includes headers only of those before it.
 #
 # platform/: the kernel (handles, waits, threads, time, the environment,
 # the registry) stands on the system alone; processes and files stand on
@@ -52,12 +56,37 @@ LAYERS = {
 # (window pictures, window device contexts, frames) and shows through the
 # presenter.
 #
-# ui/kernel/: the resource database; attributes, classes and operations
-# kept in it; the kernel proper (actions, the loop, the start, managing,
-# messages) working on components through them; the upcall tables last.
+# ui/kernel/: the message writer, which every part reports through; the
+# resource database; attributes, classes and operations kept in it; the
+# kernel proper (actions, the loop, the start, managing) working on
+# components through them; the upcall tables last.
 SUBFOLDER_ORDERS = {
     "platform": ["kernel", "process", "fs", "console", "net", "gdi", "x11", "wm", "theme"],
-    "ui/kernel": ["db", "attr", "krn", "upcalls"],
+    "ui/kernel": ["msg", "db", "attr", "krn", "upcalls"],
+}
+# Public headers that serve every sub-folder of their library, by the
+# pattern of their names, each with its reason.
+SUBFOLDER_DOORS = {
+    "ui/kernel": (re.compile(r"(^|_)upcalls\.h$"),
+                  "the upcall tables: every part of the kernel calls up through them; the "
+                  "tables' fallback rows in upcalls/ are the kernel proper's own answers"),
+}
+# The includes against a library's order, each by its file and header with
+# the reason: the one designed tie between wm/ and x11/, and the lookups by
+# name that hand out functions of later sub-folders.
+SUBFOLDER_TIES = {
+    ("platform/x11/x11_presenter.cpp", "plat/wm_input.h"):
+        "the designed tie: the presenter hands the X server's input to the window manager, "
+        "which shows its windows through the presenter",
+    ("platform/kernel/module.cpp", "plat/process.h"):
+        "GetProcAddress on kernel32.dll hands out the process functions a caller looks up by name",
+    ("platform/kernel/module.cpp", "plat/uxtheme.h"):
+        "GetProcAddress on uxtheme.dll hands out the theme functions a caller looks up by name",
+    ("platform/kernel/registry.cpp", "plat/dir.h"):
+        "a remote registry is this machine's only when it names this computer (GetComputerNameW)",
+    ("ui/kernel/attr/operations.cpp", "uikernel/actions.h"):
+        "a ghost session records the outermost operation only: the operation call asks how deep "
+        "in callbacks the action core is",
 }
 # Folders inside those libraries that are not sub-folders of the library.
 SUBFOLDER_OTHERS = {"include", "tests", "bench", "fuzz", "tools"}
@@ -126,10 +155,10 @@ def sub_part(path):
     return None
 
 
-def subfolder_order(path, found):
-    """What is wrong with a file including the private header `found` by
-    its library's order, or None."""
-    mine, theirs = sub_part(path), sub_part(found)
+def subfolder_order(path, theirs, kind="a private header of"):
+    """What is wrong with a file including a header of (library,
+    sub-folder) `theirs` by its library's order, or None."""
+    mine = sub_part(path)
     if mine is None or theirs is None or mine[0] != theirs[0] or mine == theirs:
         return None
     library, order = mine[0], SUBFOLDER_ORDERS[mine[0]]
@@ -137,9 +166,58 @@ def subfolder_order(path, found):
         if part not in order:
             return f"{library}/{part}/ has no place in SUBFOLDER_ORDERS"
     if order.index(theirs[1]) > order.index(mine[1]):
-        return (f"a private header of {library}/{theirs[1]}/, which comes after "
+        return (f"{kind} {library}/{theirs[1]}/, which comes after "
                 f"{library}/{mine[1]}/ in SUBFOLDER_ORDERS")
     return None
+
+
+DECLARED = re.compile(r"^[\w:<>*&, ]*?\b(\w+)\s*\([^;{}]*\)\s*(?:const\s*)?(?:noexcept\s*)?;", re.M)
+
+
+def header_homes(root):
+    """(library, public header path) -> the (library, sub-folder) that
+    implements it, for the libraries with an order."""
+    homes = {}
+    for library, order in SUBFOLDER_ORDERS.items():
+        base = os.path.join(root, library)
+        if not os.path.isdir(base):
+            continue
+        stems, texts = {}, {}
+        for part in order:
+            for here, dirs, files in os.walk(os.path.join(base, part)):
+                dirs[:] = [d for d in dirs if d not in SUBFOLDER_OTHERS]
+                for f in files:
+                    if SOURCE.search(f):
+                        if f.endswith((".cpp", ".cc", ".c")):
+                            stems.setdefault(os.path.splitext(f)[0], part)
+                        texts.setdefault(part, []).append(
+                            open(os.path.join(here, f), encoding="utf-8", errors="replace").read())
+        include = os.path.join(base, "include")
+        for here, _, files in os.walk(include):
+            for f in files:
+                if not SOURCE.search(f):
+                    continue
+                header = os.path.relpath(os.path.join(here, f), root)
+                door = SUBFOLDER_DOORS.get(library)
+                if door is not None and door[0].search(f):
+                    continue
+                stem = os.path.splitext(f)[0]
+                if stem in stems:
+                    homes[header] = (library, stems[stem])
+                    continue
+                names = set(DECLARED.findall(open(os.path.join(here, f), encoding="utf-8", errors="replace").read()))
+                names -= {"if", "for", "while", "switch", "return", "sizeof", "operator"}
+                defined = {}
+                for part in order:
+                    for n in names:
+                        shape = re.compile(r"\b" + re.escape(n) + r"\s*\([^;{}]*\)\s*(?:const\s*)?"
+                                           r"(?:noexcept\s*)?(?:override\s*)?\{")
+                        if any(shape.search(text) for text in texts.get(part, ())):
+                            defined[part] = defined.get(part, 0) + 1
+                if defined:  # where most of its functions are defined, the later on a tie
+                    best = max(defined.values())
+                    homes[header] = (library, [p for p in order if defined.get(p) == best][-1])
+    return homes
 
 
 def folder_of(path):
@@ -163,6 +241,7 @@ def sources(root):
 
 def findings(root):
     owners = public_namespaces(root)
+    homes = header_homes(root)
     for path in sources(root):
         text = open(os.path.join(root, path), encoding="utf-8", errors="replace").read()
         own = folder_of(path)
@@ -174,8 +253,16 @@ def findings(root):
             target, public, found = resolve(root, path, name, owners)
             if target is None:
                 continue
-            if found is not None and not public:
-                wrong = subfolder_order(path, found)
+            if (path, name) in SUBFOLDER_TIES:
+                pass
+            elif found is not None and not public:
+                wrong = subfolder_order(path, sub_part(found))
+                if wrong is not None:
+                    yield path, line, f"includes {name}: {wrong}"
+                    continue
+            elif public and found is None:
+                header = os.path.join(target, "include", name)
+                wrong = subfolder_order(path, homes.get(header), "a public header implemented in")
                 if wrong is not None:
                     yield path, line, f"includes {name}: {wrong}"
                     continue

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "plat/window.h"
+#include "plat/types.h"
 
 namespace rgn {
 

@@ -33,7 +33,6 @@
 #include "plat/error.h"
 #include "plat/event.h"
 #include "plat/handle.h"
-#include "plat/process.h"
 #include "plat/text.h"
 #include "plat/thread.h"
 #include "runtime_internal.h"

@@ -32,10 +32,24 @@ CLEAN = {
     "ui/kernel/db_internal.h": "#pragma once\n",
     "ui/kernel/tests/db_test.cpp": '#include "uikernel/db.h"\n#include "db_internal.h"\n#include "uik_support.h"\n',
     "ui/kernel/tests/uik_support.h": "#pragma once\n",
-    "ui/kernel/db/keys.cpp": '#include "uikernel/db.h"\n#include "db_internal.h"\n',
+    "ui/kernel/db/keys.cpp": ('#include "uikernel/db.h"\n#include "db_internal.h"\n#include "uikernel/uimsg.h"\n'
+                              '#include "uikernel/window_upcalls.h"\n#include "uikernel/attr_ids.h"\n'),
     "ui/kernel/db/db_internal.h": "#pragma once\n",
     "ui/kernel/krn/loop.cpp": '#include "db/db_internal.h"\n#include "krn_internal.h"\n',
     "ui/kernel/krn/krn_internal.h": "#pragma once\n",
+    # Public headers of the kernel by where they are implemented: the
+    # message writer below all, the actions in krn/, an upcall table that
+    # every part calls through, ids that serve them all.
+    "ui/kernel/include/uikernel/uimsg.h": "void _ui_msg_error(const char* text);\n",
+    "ui/kernel/msg/uimsg.cpp": '#include "uikernel/uimsg.h"\nvoid _ui_msg_error(const char* text) {}\n',
+    "ui/kernel/include/uikernel/actions.h": "int _ui_krn_call_action(int c, int a);\nint _ui_krn_depth();\n",
+    "ui/kernel/krn/actions_core.cpp": ('#include "uikernel/actions.h"\n#include "uikernel/uimsg.h"\n'
+                                       "int _ui_krn_call_action(int c, int a) { return 0; }\n"
+                                       "int _ui_krn_depth() { return 0; }\n"),
+    "ui/kernel/include/uikernel/window_upcalls.h": "int ui_window_focus();\n",
+    "ui/kernel/upcalls/window_upcalls.cpp": ('#include "uikernel/window_upcalls.h"\n#include "uikernel/actions.h"\n'
+                                             "int ui_window_focus() { return 0; }\n"),
+    "ui/kernel/include/uikernel/attr_ids.h": "constexpr int UI_width_Attr = 70;\n",
     "ui/resources/include/uiresources/grid.h": '#include "uikernel/db.h"\n',
     "ui/resources/grid.cpp": '#include "uiresources/grid.h"\n',
     "ui/platform/include/uiplatform/uint.h": '#include "uikernel/db.h"\n#include "plat/window.h"\n',
@@ -79,6 +93,10 @@ class UiLayers(unittest.TestCase):
              "a private header of platform/wm/, which comes after platform/kernel/ in SUBFOLDER_ORDERS"),
             ("ui/kernel/db/keys.cpp", "krn/krn_internal.h",
              "a private header of ui/kernel/krn/, which comes after ui/kernel/db/ in SUBFOLDER_ORDERS"),
+            ("ui/kernel/db/keys.cpp", "uikernel/actions.h",
+             "a public header implemented in ui/kernel/krn/, which comes after ui/kernel/db/ in SUBFOLDER_ORDERS"),
+            ("ui/kernel/msg/uimsg.cpp", "uikernel/actions.h",
+             "a public header implemented in ui/kernel/krn/, which comes after ui/kernel/msg/"),
             ("ui/kernel/db.cpp", "uiwidgets/x.h", None),  # a namespace nobody owns: not the project's
         ]
         for path, include, what in rows:

@@ -86,3 +86,18 @@ struct FILETIME {
 };
 using PFILETIME = FILETIME*;
 using LPFILETIME = FILETIME*;
+
+// A point and a rectangle of window and drawing coordinates.
+struct POINT {
+  LONG x;
+  LONG y;
+};
+using LPPOINT = POINT*;
+
+struct RECT {
+  LONG left;
+  LONG top;
+  LONG right;
+  LONG bottom;
+};
+using LPRECT = RECT*;

@@ -38,20 +38,6 @@ using ATOM = WORD;
 
 using WNDPROC = LRESULT (*)(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
-struct POINT {
-  LONG x;
-  LONG y;
-};
-using LPPOINT = POINT*;
-
-struct RECT {
-  LONG left;
-  LONG top;
-  LONG right;
-  LONG bottom;
-};
-using LPRECT = RECT*;
-
 struct MSG {
   HWND hwnd;  // null for a thread message
   UINT message;

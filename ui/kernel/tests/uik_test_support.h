@@ -17,7 +17,7 @@
 #include "uikernel/db.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/uimsg.h"
-#include "krn/uimsg_internal.h"
+#include "msg/uimsg_internal.h"
 
 /// An integer as the data argument of the database's operations.
 inline const void* uik_int(int v) { return reinterpret_cast<const void*>(static_cast<intptr_t>(v)); }

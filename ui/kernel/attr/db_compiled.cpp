@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "db_internal.h"
+#include "db/db_internal.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
 #include "uikernel/attr.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "db_internal.h"
+#include "db/db_internal.h"
 #include "fileaccess/zfaio.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
