@@ -310,9 +310,28 @@ int _ui_trail_write_attr(DBHandle component, int attribute, int /*first*/, int e
   if (std::string name; td_class_item_name(component, attribute, &name)) {
     return _ui_trail_write_value_by_type(1, name.c_str(), UI_KIND_ASCII, 0, ending);
   }
-  if (!td_has(component, attribute)) {
+  // A failed value still ends its line: the next action must not join it.
+  const auto failed = [&] {
     _ui_msg_error(kTdLevel4, "Failed to get value of '%s' in write to trail file.", _ui_krn_attr_name(component, attribute));
+    if (ending == UI_TRAIL_END_LINE) trl_put_line_end();
     return -1;
+  };
+  if (!td_has(component, attribute)) {
+    // A value the class keeps in a form of its own (a Tree's selected
+    // column names, from its column indices): the class's answer.
+    const bool array = (kind & UI_KIND_ARRAY) != 0;
+    uint64_t word = 0;  // the int, the double or the pointer
+    int count = 1;
+    const int asked = array ? _ui_krn_class_inquire(component, attribute, &count, &word, 0)
+                            : _ui_krn_class_inquire(component, attribute, &word, 0);
+    if (asked != 0 || count < 0) return failed();
+    void* pointer = nullptr;
+    std::memcpy(&pointer, &word, sizeof pointer);
+    const bool by_pointer = array || td_text_kind(kind);
+    const int written = _ui_trail_write_value_by_type(count, by_pointer ? pointer : static_cast<const void*>(&word),
+                                                      kind, 0, ending);
+    if (by_pointer && pointer != nullptr) _ui_attr_free(attribute, &word, count);
+    return written;
   }
   int integer = 0;
   double real = 0;
@@ -321,10 +340,7 @@ int _ui_trail_write_attr(DBHandle component, int attribute, int /*first*/, int e
                                       (kind & UI_KIND_ARRAY) != 0 || td_text_kind(kind) ? static_cast<void*>(&pointer)
                                       : kind == UI_KIND_FLOAT                            ? static_cast<void*>(&real)
                                                                                          : static_cast<void*>(&integer));
-  if (count < 0) {
-    _ui_msg_error(kTdLevel4, "Failed to get value of '%s' in write to trail file.", _ui_krn_attr_name(component, attribute));
-    return -1;
-  }
+  if (count < 0) return failed();
   const void* data = (kind & UI_KIND_ARRAY) != 0 || td_text_kind(kind) ? pointer
                      : kind == UI_KIND_FLOAT                           ? static_cast<const void*>(&real)
                                                                        : static_cast<const void*>(&integer);

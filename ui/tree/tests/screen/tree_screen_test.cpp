@@ -1908,6 +1908,7 @@ struct Session {
   int sash = 0;  // in percent, as the trail carries it
   std::vector<std::string> selected, checked, expanded;
   std::vector<int> columns;  // the attribute window's, in pixels
+  std::vector<int> selected_columns;
   std::string dropped;
   bool operator==(const Session&) const = default;
 };
@@ -1926,7 +1927,7 @@ void session_move(void*, void*) { ++g_session_moves; }
 // The same Tree each time: nodes with check boxes, n2 collapsed over its
 // child, callbacks, nothing selected.
 DBHandle session_tree(TreeOnScreen& s, const std::string& name) {
-  const DBHandle t = s.show(name, kColumns + " " + kDraggable + " (t.ListType 2) (t.AutoOpen 1)");
+  const DBHandle t = s.show(name, kColumns + " " + kDraggable + " (t.ListType 2) (t.AutoOpen 1) (t.ColumnSelectionPolicy 1)");
   if (t == DB_HANDLE_ERROR) return t;
   EXPECT_EQ(add(t, "r", nullptr, u"Root"), 0);
   for (const char* n : {"n0", "n1", "n2", "n3"}) EXPECT_EQ(add(t, n, "r", u"Node"), 0);
@@ -1955,6 +1956,9 @@ Session session_of(DBHandle t) {
   }
   for (const char* c : {"size", "kind"}) out.columns.push_back(_ui_tree_col_width(_ui_tree_col_find(data, c)));
   out.dropped = g_dropped;
+  const int n = _ui_attr_count(t, UI_selected_columns_Attr);
+  const auto* v = static_cast<const int*>(_ui_attr_retrieve_ptr(t, UI_selected_columns_Attr));
+  if (v != nullptr && n > 0) out.selected_columns.assign(v, v + n);
   return out;
 }
 
@@ -1979,6 +1983,13 @@ void a_recorded_session_replayed(TreeOnScreen& s, const std::string& mode) {
   int pane[4] = {}, header[4] = {}, attr[4] = {}, attr_header[4] = {};
   _ui_tree_pane_rects(t, nullptr, pane, header, attr, attr_header, data);
   const POINT o = origin(t);
+  // The first column's header clicked twice: selected, then not; each
+  // click writes its ColumnSelect line, the second an empty one.
+  const std::string header_at = at(o.x + attr_header[0] + 20, o.y + attr_header[1] + attr_header[3] / 2);
+  ASSERT_EQ(g_x.probe("click " + header_at + " 1"), "ok");
+  EXPECT_TRUE(zvt::run_until([t] { return _ui_attr_count(t, UI_selected_columns_Attr) == 1; }));
+  ASSERT_EQ(g_x.probe("click " + header_at + " 1"), "ok");
+  EXPECT_TRUE(zvt::run_until([t] { return _ui_attr_count(t, UI_selected_columns_Attr) < 1; }));
   const int sash_y = o.y + attr[1] + attr[3] / 2;
   ASSERT_EQ(g_x.probe("move " + at(o.x + attr[0] + 1, sash_y)), "ok");
   ASSERT_EQ(g_x.probe("button 1 down"), "ok");
@@ -2014,7 +2025,7 @@ void a_recorded_session_replayed(TreeOnScreen& s, const std::string& mode) {
   EXPECT_EQ(std::count(recorded.expanded.begin(), recorded.expanded.end(), "n2"), 1);
   EXPECT_EQ(recorded.dropped.rfind("n0 ", 0), 0u) << recorded.dropped;
   const std::string lines = zvt::file_bytes(file);
-  for (const char* action : {"Move", "Expand", "Update", "Select", "Drop"})
+  for (const char* action : {"ColumnSelect", "Move", "Expand", "Update", "Select", "Drop"})
     EXPECT_NE(lines.find(std::string("~ ") + action + " `" + name + "` `t`"), std::string::npos) << action << lines;
   // A fresh Tree of the same names, then the trail through the loop.
   s.TearDown();
