@@ -115,12 +115,25 @@ TEST_F(StackWalkThreads, ThreadsThatDoNotAnswerAreListedAndTheFileEnds) {
 TEST_F(StackWalkThreads, TheWalkerTakesAThreadHandle) {
   btkStackWalker walker(GetCurrentProcessId(), GetCurrentProcess());
   btkStackFrame frames[8];
-  HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  ASSERT_NE(go, nullptr);
+  // The thread is asked only once it runs its own code: a thread still being
+  // set up (slow under ThreadSanitizer on a loaded machine) may not take the
+  // request within the walker's second.
+  struct Events {
+    HANDLE running, go;
+  } events{CreateEventW(nullptr, TRUE, FALSE, nullptr), CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  ASSERT_NE(events.running, nullptr);
+  ASSERT_NE(events.go, nullptr);
+  HANDLE go = events.go;
   HANDLE thread = CreateThread(
-      nullptr, 0, [](LPVOID event) -> DWORD { return WaitForSingleObject(static_cast<HANDLE>(event), INFINITE); },
-      go, 0, nullptr);
+      nullptr, 0,
+      [](LPVOID p) -> DWORD {
+        auto* e = static_cast<Events*>(p);
+        SetEvent(e->running);
+        return WaitForSingleObject(e->go, INFINITE);
+      },
+      &events, 0, nullptr);
   ASSERT_NE(thread, nullptr);
+  ASSERT_EQ(WaitForSingleObject(events.running, INFINITE), WAIT_OBJECT_0);
   int count = 0;
   EXPECT_TRUE(walker.CaptureStack(frames, 8, &count, thread));
   EXPECT_GT(count, 0);
@@ -129,6 +142,7 @@ TEST_F(StackWalkThreads, TheWalkerTakesAThreadHandle) {
   CloseHandle(thread);
   count = 5;
   CloseHandle(go);
+  CloseHandle(events.running);
   EXPECT_FALSE(walker.CaptureStack(nullptr, 8, &count, nullptr));
   EXPECT_FALSE(walker.CaptureStack(frames, 0, &count, nullptr));
 }
