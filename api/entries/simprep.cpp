@@ -5,6 +5,7 @@
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
 #include "zelapi/zel_local.h"
+#include "zelmarshal/zel_xdr_composite.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 // Composite records of the API: fields in travel order, stopping at the
 // first that fails.
+#include <cstring>
+
 #include "rtlcore/xar.h"
 #include "xdr_internal.h"
 #include "zelmarshal/zel_xdr.h"
@@ -55,9 +57,18 @@ bool comp_units(XDR* x, char16_t* buffer, int n) {
 }
 
 int simprep_item_proc(XDR* x, void* r) {
+  if (freeing(x)) return 1;  // nothing of its own to release
   auto& item = *static_cast<ZelSimprepItem*>(r);
-  return xdr_ZelIdPath(x, &item.path) && xdr_int(x, &item.action) &&
-         (item.action != 4 || xdr_ZelSubstitution(x, &item.substitution));
+  if (!table_count(x, &item.path_size) || !ints(x, item.path, item.path_size) || !xdr_int(x, &item.id) ||
+      !xdr_int(x, &item.action.type)) {
+    return composite_done(false);
+  }
+  if (item.action.type != 4) return 1;
+  ZelSubstitution substitution;
+  std::memcpy(&substitution, item.action.data, sizeof substitution);
+  if (!xdr_ZelSubstitution(x, &substitution)) return 0;
+  std::memcpy(item.action.data, &substitution, sizeof substitution);
+  return 1;
 }
 
 int compdisp_item_proc(XDR* x, void* r) {
@@ -93,9 +104,9 @@ int xdr_ZelSubstitution(XDR* xdrs, ZelSubstitution* substitution) {
                         xdr_ZelModelitem(xdrs, &substitution->item));
 }
 
-int xdr_ZelSimprepData(XDR* xdrs, ZelSimprepData* data) {
-  if (!xdr_ZelName(xdrs, data->name) || !xdr_int(xdrs, &data->type) ||
-      !xdr_int(xdrs, &data->default_action)) {
+int xdr_ZelSimprepData(XDR* xdrs, ZelSimprepdata* data) {
+  if (!xdr_ZelName(xdrs, data->name) || !xdr_int(xdrs, &data->flag_a) ||
+      !xdr_int(xdrs, &data->flag_b)) {
     return xdr_zeldev_fail();
   }
   void* items = data->items;

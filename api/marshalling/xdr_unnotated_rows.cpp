@@ -534,7 +534,7 @@ int xdr_ZelSimprepdataGet_out(XDR* xdrs, ZelSimprepdataGet_out* record) {
   }
   if (flag == 1) {
     if (decoding(xdrs) && record->data == nullptr) {
-      record->data = static_cast<ZelSimprepData*>(getmem(sizeof(ZelSimprepData)));
+      record->data = static_cast<ZelSimprepdata*>(getmem(sizeof(ZelSimprepdata)));
       if (record->data == nullptr) return xdr_zeldev_fail();
     }
     if (!xdr_ZelSimprepData(xdrs, record->data)) return xdr_zeldev_fail();

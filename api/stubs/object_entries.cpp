@@ -52,7 +52,7 @@ int ZelSolidInit(const char16_t* name, int32_t type, uint32_t* solid) {
   return ZelSolidInit_clnt(name, type, solid);
 }
 int ZelSolidDisplay(uint32_t solid) { return ZelSolidDisplay_clnt(solid); }
-int ZelAssemblySimprepRetrieve(const char16_t* assembly, const char16_t* name, const ZelSimprepData* data,
+int ZelAssemblySimprepRetrieve(const char16_t* assembly, const char16_t* name, const ZelSimprepdata* data,
                                uint32_t* model) {
   return ZelAssemblySimprepRetrieve_clnt(assembly, name, data, model);
 }

@@ -361,7 +361,7 @@ int ZelSolidDisplay_clnt(uint32_t solid) {
 }
 
 int ZelAssemblySimprepRetrieve_clnt(const char16_t* assembly, const char16_t* name,
-                                    const ZelSimprepData* data, uint32_t* model) {
+                                    const ZelSimprepdata* data, uint32_t* model) {
   if (assembly == nullptr) return ZEL_TK_BAD_INPUTS;
   ZelAssemblySimprepRetrieve_in in{};
   // the newer sessions' field holds the whole 66 characters, the older ones'
@@ -369,7 +369,7 @@ int ZelAssemblySimprepRetrieve_clnt(const char16_t* assembly, const char16_t* na
   std::copy_n(assembly, kAssemblyNameChars, in.f1);
   std::copy_n(assembly, kSolidNameChars, in.f1_older);
   if (name != nullptr) std::copy_n(name, kSolidNameChars, in.f2);
-  in.f3 = const_cast<ZelSimprepData*>(data);
+  in.f3 = const_cast<ZelSimprepdata*>(data);
   ZelAssemblySimprepRetrieve_out out{};
   if (!zel_stub_carry(917, &in, &out)) return ZEL_TK_COMM_ERROR;
   // the output is unchecked: a null one is not written through

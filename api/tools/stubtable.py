@@ -60,7 +60,7 @@ POINTERS = {'ref', 'arr', 'arr2', 'ptrs', 'dynptrs', 'extdata', 'wdyn', 'cdyn'}
 
 
 # Stubs of the session hand-off that generate.py writes and checks end to end.
-HANDOFF = {1046, 1180, 1447, 1462, 2285, 2763, 2765, 2796, 3664}
+HANDOFF = {1046, 1180, 1447, 1462, 2285, 2763, 2796, 3664}
 # Parameter types of the stubs: (kind, output) -> C type.
 IN_TYPES = {'I': 'int32_t', 'D': 'double', 'M': 'const ZelModelitem*', 'W': 'const char16_t*',
             'C': 'const char*', 'B': 'const void*', 'Z': 'void*', 'Y': 'void*', 'P': 'const void*',

@@ -15,6 +15,8 @@
 #include "testkit/env.h"
 #include "testkit/fatal.h"
 #include "zelapi/zel_local.h"
+#include "zelmarshal/zel_xdr_composite.h"
+#include "zelmarshal/zel_xdr_stream.h"
 #include "zelmarshal/zel_xdr_records.h"
 
 namespace {
@@ -653,6 +655,47 @@ TEST(LocalSimprep, BuildingBlocks) {
   EXPECT_EQ(tag.type, 4);
   EXPECT_EQ(zel_tagvalue_block_init(nullptr, &tag), -2);
   EXPECT_EQ(zel_tagvalue_init(9, point, 0, &tag), -2);
+}
+
+// The record the local functions build is the one that travels: its items
+// go out as the path's count and ids, the id, the action's type and, for
+// type 4, the substitution its data holds, and come back the same.
+TEST(LocalSimprep, BuiltRecordTravelsAndReturnsWhole) {
+  ZelSimprepdata* rep = nullptr;
+  ASSERT_EQ(zel_simprepdata_alloc(u"REP", 1, 2, &rep), 0);
+  const ZelSubstitution substitution{3, 1, {9}, {5, 6, 7}};
+  ZelSimprepAction action;
+  ASSERT_EQ(ZelSimprepActionBuild(4, nullptr, &action), 0);
+  std::memcpy(action.data, &substitution, sizeof substitution);
+  const int32_t path[] = {11, 12};
+  ZelSimprepItem item;
+  ASSERT_EQ(ZelSimprepItemBuild(path, 2, 8, &action, &item), 0);
+  ASSERT_EQ(zel_simprepdata_item_put(rep, &item), 0);
+
+  unsigned char bytes[512] = {};
+  ZelXdrMemory out(bytes, sizeof bytes, ZEL_XDR_ENCODE);
+  ASSERT_EQ(xdr_ZelSimprepData(out.stream(), rep), 1);
+  // after the name: the flags, the item count (twice: the array counts its
+  // own), then the item
+  const uint32_t words[] = {1, 2, 1, 1, 2, 11, 12, 8, 4, 3, 1, 9, 5, 6, 7};
+  constexpr size_t kWords = sizeof words / sizeof words[0];
+  const uint32_t start = out.position() - 4 * kWords;
+  for (size_t i = 0; i < kWords; ++i) {
+    const unsigned char* w = bytes + start + 4 * i;
+    EXPECT_EQ(uint32_t(w[0]) << 24 | uint32_t(w[1]) << 16 | uint32_t(w[2]) << 8 | w[3], words[i]) << i;
+  }
+
+  ZelXdrMemory in(bytes, out.position(), ZEL_XDR_DECODE);
+  ZelSimprepdata back{};
+  ASSERT_EQ(xdr_ZelSimprepData(in.stream(), &back), 1);
+  EXPECT_EQ(back.flag_a, 1);
+  EXPECT_EQ(back.flag_b, 2);
+  int index = -1;
+  EXPECT_EQ(zel_simprepdata_item_find(&back, &item, &index), ZEL_TK_E_FOUND);
+  EXPECT_EQ(index, 0);
+  EXPECT_EQ(std::memcmp(&back.items[0], &item, sizeof item), 0);
+  EXPECT_EQ(xdr_ZelSimprepData(zel_xdr_free_stream(), &back), 1);
+  EXPECT_EQ(ZelSimprepdataFree(&rep), 0);
 }
 
 TEST(LocalSimprep, RecordFindPutDeleteWalk) {

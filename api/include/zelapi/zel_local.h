@@ -184,23 +184,12 @@ int zel_value_two_check(int value, int* out);
 
 // ---- simplified-representation records -------------------------------------------
 
+// The records (ZelSimprepdata, its ZelSimprepItem items and their
+// ZelSimprepAction) are those that travel: zelmarshal/zel_xdr_composite.h.
+struct ZelSimprepAction;
+struct ZelSimprepItem;
+struct ZelSimprepdata;
 constexpr int ZEL_SIMPREP_PATH_MAX = 25;
-struct ZelSimprepAction {
-  int32_t type;
-  unsigned char data[120];
-};
-struct ZelSimprepItem {
-  int32_t path_size;  // -1: the item names an id
-  int32_t path[ZEL_SIMPREP_PATH_MAX];
-  int32_t id;
-  ZelSimprepAction action;
-};
-struct ZelSimprepdata {
-  char16_t name[32];
-  int32_t flag_a;
-  int32_t flag_b;
-  ZelSimprepItem* items;  // API array
-};
 /// A type and up to 64 bytes of value: 1 a wide name, 3 an int, 4 24 bytes,
 /// 5 40 bytes.
 struct ZelTagvalue {

@@ -890,19 +890,21 @@ std::vector<RecordCase> record_cases() {
       {"xdr_ZelSubstitution", ZEL_ROUTINE(xdr_ZelSubstitution, ZelSubstitution),
        [](void* r) { as<ZelSubstitution>(r) = {1, 1, {9}, {1, 2, 3}}; }, "[1, 1, [9], [1, 2, 3]]",
        kNewest, false},
-      {"xdr_ZelSimprepData", ZEL_ROUTINE(xdr_ZelSimprepData, ZelSimprepData),
+      {"xdr_ZelSimprepData", ZEL_ROUTINE(xdr_ZelSimprepData, ZelSimprepdata),
        [](void* r) {
-         auto& d = as<ZelSimprepData>(r);
+         auto& d = as<ZelSimprepdata>(r);
          put(d.name, u"rep");
-         d.type = 1, d.default_action = 2;
+         d.flag_a = 1, d.flag_b = 2;
          d.items = static_cast<ZelSimprepItem*>(xar_alloc(2, sizeof(ZelSimprepItem), 1));
-         d.items[0] = {{1, {5}, 6}, 4, {1, 1, {9}, {1, 2, 3}}};
-         d.items[1] = {{0, {}, 8}, 1, {}};
+         d.items[0] = {1, {5}, 6, {4, {}}};
+         const ZelSubstitution substitution{1, 1, {9}, {1, 2, 3}};
+         std::memcpy(d.items[0].action.data, &substitution, sizeof substitution);
+         d.items[1] = {0, {}, 8, {1, {}}};
        },
        "[\"rep\", 1, 2, 2, [[[1, [5], 6], 4, [1, 1, [9], [1, 2, 3]]], [[0, [], 8], 1]]]", kNewest,
        true},
-      {"xdr_ZelSimprepData", ZEL_ROUTINE(xdr_ZelSimprepData, ZelSimprepData),
-       [](void* r) { put(as<ZelSimprepData>(r).name, u"none"); }, "[\"none\", 0, 0, 0]",
+      {"xdr_ZelSimprepData", ZEL_ROUTINE(xdr_ZelSimprepData, ZelSimprepdata),
+       [](void* r) { put(as<ZelSimprepdata>(r).name, u"none"); }, "[\"none\", 0, 0, 0]",
        kNewest, false},
       {"xdr_ZelCompdispData", ZEL_ROUTINE(xdr_ZelCompdispData, ZelCompdispData),
        [](void* r) {
@@ -2299,7 +2301,7 @@ TEST(SharedRecords, RefuseWhatCannotBeHeld) {
        "0000001a" + std::string(26 * 8, '0')},
       {"display target longer than its table", ZEL_ROUTINE(xdr_ZelCompdispTarget, ZelCompdispTarget),
        "00000001" "00000001" "00000040" + std::string(28 * 8, '0')},
-      {"representation items counted twice differently", ZEL_ROUTINE(xdr_ZelSimprepData, ZelSimprepData),
+      {"representation items counted twice differently", ZEL_ROUTINE(xdr_ZelSimprepData, ZelSimprepdata),
        "00000001" "00000000" "00000000" "00000000" "00000001" "00000002"
        "00000000" "00000000" "00000001" "00000000" "00000000" "00000001"},
       {"overlay marks past the record's 6", ZEL_ROUTINE(xdr_Zeldtl_overlay, Zeldtl_overlay),
@@ -2493,11 +2495,11 @@ TEST(SharedRecords, MarkedSurfacesOfOldReleasesCarryTheirList) {
 // What decoding leaves where nothing travels.
 TEST(SharedRecords, DecodingFillsWhatDidNotTravel) {
   {
-    ZelSimprepData sent{};
+    ZelSimprepdata sent{};
     Encoder enc;
     ASSERT_EQ(xdr_ZelSimprepData(&enc.xdr, &sent), 1);
     Decoder dec(enc.bytes());
-    ZelSimprepData got{};
+    ZelSimprepdata got{};
     ASSERT_EQ(xdr_ZelSimprepData(&dec.xdr, &got), 1);
     void* items = got.items;
     ASSERT_NE(items, nullptr);  // an empty array, not a null pointer

@@ -44,15 +44,15 @@ struct Vars {
     path.value = 9;
     std::memset(&rep, 0, sizeof rep);
     std::memcpy(rep.name, u"REP1", sizeof u"REP1");
-    rep.type = 2;
-    rep.default_action = 3;
+    rep.flag_a = 2;
+    rep.flag_b = 3;
     text = nullptr;
   }
   ZelModelitem item;
   ZelFaminstance instance;
   ZelFamtableItem table_item;
   ZelIdPath path;
-  ZelSimprepData rep;
+  ZelSimprepdata rep;
   int32_t word;
   int32_t word2;
   char16_t name[81];

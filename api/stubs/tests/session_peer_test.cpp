@@ -736,6 +736,20 @@ TEST_F(StandInSession, LoadSendsAtMost259Characters) {
   EXPECT_EQ(body, peer_wide_hex(std::string(259, 'a')) + "00000002" "00000000");
 }
 
+// A window shown no URL is refused before anything travels: a null URL
+// would reach the session as an empty one and show an empty page.
+TEST_F(StandInSession, UrlShowRefusesANullUrlBeforeSending) {
+  ASSERT_EQ(started_, 1);
+  const size_t from = read_session("report").size();
+  EXPECT_EQ(ZelWindowURLShow(4, nullptr), ZEL_TK_BAD_INPUTS);
+  for (const std::string& line : report_from(from)) EXPECT_NE(line.rfind("call ", 0), 0u) << line;
+  EXPECT_EQ(ZelWindowURLShow(4, u"a"), 0);
+  std::string body;
+  for (const std::string& line : report_from(from))
+    if (line.rfind("call ", 0) == 0) body = call_body(line);
+  EXPECT_EQ(body, "00000004" "00000002" "61000000");
+}
+
 // The session's synchronized execution: a session that answers 993 without
 // calling back leaves each entry stacked; the thirteenth is refused.
 TEST_F(StandInSession, SynchronizedExecutionStacksTwelve) {
@@ -2608,10 +2622,10 @@ TEST_F(StandInSession, TableStubsCarryTheOracleBytesBothWays) {
        [] { return std::string(R"([["FAM_A", [1, 2, 3]], [4, "D", 6]])"); }},
       {6623, "enum, handle", "[0, 55]",
        [](std::string* o) {
-         ZelSimprepData rep{};
+         ZelSimprepdata rep{};
          std::memcpy(rep.name, u"REP1", sizeof u"REP1");
-         rep.type = 2;
-         rep.default_action = 3;
+         rep.flag_a = 2;
+         rep.flag_b = 3;
          int32_t model = -1;
          const int r = ZelMdlRepresentationLoad_clnt(u"top.asm", 1, u"light", &rep, &model);
          *o = peer_ints({model});

@@ -22,8 +22,9 @@
 namespace {
 
 // The functions of the session hand-off whose stubs are generated (the run
-// mode and the session's encoding run from their rows in the stub engine).
-constexpr int kHandoffStubs[] = {596, 1046, 1180, 1181, 1182, 1331, 1447, 1462, 2285, 2763, 2765, 2796, 3664};
+// mode, the session's encoding and the URL's show, which refuses a null URL,
+// run from their rows in the stub engine).
+constexpr int kHandoffStubs[] = {596, 1046, 1180, 1181, 1182, 1331, 1447, 1462, 2285, 2763, 2796, 3664};
 
 // One call as the seam sees it.
 struct SeamCall {

@@ -28,21 +28,34 @@ struct ZelSubstitution {
 };
 int xdr_ZelSubstitution(XDR* xdrs, ZelSubstitution* substitution);
 
-/// A path, an action and, for action 4, a substitution.
-struct ZelSimprepItem {
-  ZelIdPath path;
-  int32_t action;
-  ZelSubstitution substitution;
-};
-/// A name, two enums and the items (an extensible array whose header
-/// count travels first; decoding without items gives an empty array).
-struct ZelSimprepData {
-  char16_t name[ZEL_NAME_CHARS];
+/// What a simplified representation does with an item: the type, then
+/// 120 bytes whose meaning the type gives (type 4: a ZelSubstitution).
+struct ZelSimprepAction {
   int32_t type;
-  int32_t default_action;
+  unsigned char data[120];
+};
+/// An item: a component by the path_size ids of its path (at most 25; -1:
+/// the item names a feature by its id instead), and its action. It travels
+/// as xdr_ZelIdPath (the count, the ids, the id), then the action's type and,
+/// for type 4, the substitution its data holds. The local functions
+/// (zelapi/zel_local.h) build, find and walk the same record.
+struct ZelSimprepItem {
+  int32_t path_size;
+  int32_t path[ZEL_ASM_PATH_IDS];
+  int32_t id;
+  ZelSimprepAction action;
+};
+static_assert(sizeof(ZelSubstitution) == sizeof(ZelSimprepAction::data));
+/// A simplified representation's data: its name, two settings and its items
+/// (an extensible array whose header count travels first; decoding without
+/// items gives an empty array).
+struct ZelSimprepdata {
+  char16_t name[ZEL_NAME_CHARS];
+  int32_t flag_a;
+  int32_t flag_b;
   ZelSimprepItem* items;
 };
-int xdr_ZelSimprepData(XDR* xdrs, ZelSimprepData* data);
+int xdr_ZelSimprepData(XDR* xdrs, ZelSimprepdata* data);
 
 /// n (at most 25), all 25 identifiers, an int.
 struct ZelMemberPath {

@@ -229,7 +229,7 @@ int xdr_ZelMacroLoad_in(XDR* xdrs, ZelMacroLoad_in* record);
 /// The status, the presence of the data, the data; freed once encoded.
 struct ZelSimprepdataGet_out {
   int32_t status;
-  ZelSimprepData* data;
+  ZelSimprepdata* data;
 };
 // hand gen1-0904-1064/1
 int xdr_ZelSimprepdataGet_out(XDR* xdrs, ZelSimprepdataGet_out* record);

@@ -27,7 +27,7 @@ int ZelFeatdefSet(const ZelFeatdefEntry* entries, int32_t count, const char16_t*
 int ZelPlotfileWrite(uint32_t model, const char16_t* name, const void* options);
 int ZelSolidInit(const char16_t* name, int32_t type, uint32_t* solid);
 int ZelSolidDisplay(uint32_t solid);
-int ZelAssemblySimprepRetrieve(const char16_t* assembly, const char16_t* name, const ZelSimprepData* data,
+int ZelAssemblySimprepRetrieve(const char16_t* assembly, const char16_t* name, const ZelSimprepdata* data,
                                uint32_t* model);
 int ZelMdlRetrieve(const char16_t* name, int32_t type, uint32_t* model);
 int ZelVrmlUpdateObjList(int32_t count, const ZelVrmlObject* objects, int32_t* returned, ZelVrmlObject** records,

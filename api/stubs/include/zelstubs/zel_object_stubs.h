@@ -11,7 +11,7 @@
 #include "zelmarshal/zel_xdr.h"
 #include "zelmarshal/zel_xdr_records.h"
 
-struct ZelSimprepData;
+struct ZelSimprepdata;
 struct ZelVrmlObject;
 
 /// The selection callback block: three functions, then their user data.
@@ -84,7 +84,7 @@ int ZelSolidDisplay_clnt(uint32_t solid);
 /// The assembly's name (66 characters) and the representation's (32, empty
 /// for null) are copied whole; a null output is not written.
 int ZelAssemblySimprepRetrieve_clnt(const char16_t* assembly, const char16_t* name,
-                                    const ZelSimprepData* data, uint32_t* model);
+                                    const ZelSimprepdata* data, uint32_t* model);
 /// The model's name (66 characters) is copied whole, an empty one for a
 /// null name; the output is checked.
 int ZelMdlRetrieve_clnt(const char16_t* name, int32_t type, uint32_t* model);
