@@ -15,8 +15,9 @@
 #include "uikernel/op_ids.h"
 #include "uikernel/tools_upcalls.h"
 #include "uiplatform/cursors.h"
-#include "uiplatform/env_helpers.h"
 #include "uiplatform/graphics.h"
+#include "uiplatform/redraw.h"
+#include "uiplatform/replay_wait.h"
 #include "uiplatform/services.h"
 #include "uiplatform/timers.h"
 

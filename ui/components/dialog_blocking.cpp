@@ -19,7 +19,7 @@
 #include "uikernel/attr_ids.h"
 #include "uikernel/manage.h"
 #include "uikernel/relations.h"
-#include "uiplatform/env_helpers.h"
+#include "uiplatform/dialog_input.h"
 #include "uiplatform/focus.h"
 
 namespace {

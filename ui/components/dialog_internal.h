@@ -8,7 +8,7 @@
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
 #include "uikernel/db.h"
-#include "uiplatform/env_helpers.h"
+#include "uiplatform/dialog_input.h"
 #include "uiresources/trail.h"
 
 namespace dlg {

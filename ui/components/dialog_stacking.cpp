@@ -12,7 +12,6 @@
 #include "uikernel/attr_ids.h"
 #include "uikernel/manage.h"
 #include "uikernel/relations.h"
-#include "uiplatform/env_helpers.h"
 
 namespace {
 

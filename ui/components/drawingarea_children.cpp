@@ -27,7 +27,7 @@
 #include "uikernel/relations.h"
 #include "uikernel/tools_upcalls.h"
 #include "uikernel/uimsg.h"
-#include "uiplatform/env_helpers.h"
+#include "uiplatform/child_resize.h"
 #include "uiplatform/keys.h"
 #include "uiplatform/services.h"
 #include "uiresources/genclass_methods.h"

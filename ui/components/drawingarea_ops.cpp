@@ -16,7 +16,8 @@
 #include "uikernel/attr_ids.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/styles_upcalls.h"
-#include "uiplatform/env_helpers.h"
+#include "uiplatform/edges.h"
+#include "uiplatform/redraw.h"
 #include "uiplatform/services.h"
 
 namespace darea {

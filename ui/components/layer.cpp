@@ -30,11 +30,12 @@
 #include "uiplatform/focus.h"
 // The redraw list, fonts and the user-data warning, which the back end
 // answers for the generic class methods.
-#include "uiplatform/env_helpers.h"
 #include "uiplatform/fonts.h"
+#include "uiplatform/redraw_list.h"
 #include "uiplatform/text.h"
 #include "uiplatform/textutil.h"
 #include "uikernel/styles_upcalls.h"
+#include "uiplatform/user_data_warning.h"
 #include "uiresources/genclass_upcalls.h"
 
 namespace {

@@ -32,7 +32,6 @@
 #include "uikernel/tools_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uikernel/user_class.h"
-#include "uiplatform/env_helpers.h"
 #include "uiplatform/focus.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/keys.h"

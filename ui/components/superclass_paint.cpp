@@ -11,8 +11,8 @@
 #include "uikernel/classes.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
-#include "uiplatform/env_helpers.h"
 #include "uiplatform/graphics.h"
+#include "uiplatform/redraw.h"
 #include "uiresources/genclass_methods.h"
 
 namespace {

@@ -27,9 +27,9 @@
 #include "uikernel/uimsg.h"
 #include "uiplatform/colors.h"
 #include "uiplatform/cursors.h"
-#include "uiplatform/env_helpers.h"
 #include "uiplatform/fonts.h"
 #include "uiplatform/graphics.h"
+#include "uiplatform/redraw.h"
 #include "uiplatform/services.h"
 
 namespace {

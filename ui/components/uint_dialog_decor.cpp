@@ -20,7 +20,7 @@
 #include "uikernel/images.h"
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"
-#include "uiplatform/env_helpers.h"
+#include "uiplatform/redraw.h"
 #include "uiplatform/services.h"
 #include "uiplatform/uint.h"
 

@@ -6,6 +6,7 @@
 
 #include "comp_common.h"
 #include "uikernel/action_ids.h"
+#include "uiplatform/active_menus.h"
 #include "uiplatform/cursors.h"
 #include "uiplatform/dragdrop.h"
 #include "uikernel/attr_ids.h"
@@ -39,7 +40,6 @@
 #include "uikernel/menus.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
-#include "uiplatform/env_helpers.h"
 #include "uiplatform/focus.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/keys.h"

@@ -22,7 +22,6 @@
 #include "uikernel/tools_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uiplatform/dragdrop.h"
-#include "uiplatform/env_helpers.h"
 #include "uiplatform/focus.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/keys.h"

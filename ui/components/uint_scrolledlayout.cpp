@@ -20,7 +20,6 @@
 #include "uiplatform/keys.h"
 #include "uiplatform/uint.h"
 #include "uiplatform/vwin.h"
-#include "uiplatform/env_helpers.h"
 #include "plat/wm_input.h"
 
 namespace scrl {

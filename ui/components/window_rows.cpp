@@ -9,8 +9,8 @@
 #include "uikernel/event_loop.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/platform_upcalls.h"
-#include "uiplatform/env_helpers.h"
 #include "uiplatform/focus.h"
+#include "uiplatform/redraw.h"
 #include "uiplatform/services.h"
 #include "uiplatform/timers.h"
 

@@ -19,7 +19,7 @@
 #include "uikernel/op_ids.h"
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
-#include "uiplatform/env_helpers.h"
+#include "uiplatform/redraw.h"
 #include "uiresources/genclass_methods.h"
 #include "uiresources/genclass_upcalls.h"
 #include "uistyles/image_draw.h"

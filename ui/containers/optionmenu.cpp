@@ -38,7 +38,7 @@
 #include "uikernel/tools_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uiplatform/dragdrop.h"
-#include "uiplatform/env_helpers.h"
+#include "uiplatform/replay_wait.h"
 #include "uiplatform/services.h"
 #include "uiresources/genclass_methods.h"
 #include "uiresources/instances.h"

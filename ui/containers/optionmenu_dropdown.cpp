@@ -19,7 +19,7 @@
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/tools_upcalls.h"
-#include "uiplatform/env_helpers.h"
+#include "uiplatform/active_menus.h"
 #include "uiplatform/focus.h"
 #include "uiplatform/services.h"
 #include "uiresources/genclass_methods.h"

@@ -30,7 +30,6 @@
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uikernel/user_class.h"
-#include "uiplatform/env_helpers.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/services.h"
 #include "uiresources/genclass_methods.h"

@@ -20,7 +20,6 @@
 #include "uikernel/uimsg.h"
 #include "uiplatform/cursors.h"
 #include "uiplatform/dragdrop.h"
-#include "uiplatform/env_helpers.h"
 #include "uiplatform/focus.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/keys.h"

@@ -22,7 +22,7 @@
 #include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
 #include "uikernel/relations.h"
-#include "uiplatform/env_helpers.h"
+#include "uiplatform/active_menus.h"
 #include "uiresources/key_table.h"
 #include "uiplatform/keys.h"
 #include "uiplatform/services.h"

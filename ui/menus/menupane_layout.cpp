@@ -25,7 +25,7 @@
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/tools_upcalls.h"
 #include "uikernel/uimsg.h"
-#include "uiplatform/env_helpers.h"
+#include "uiplatform/active_menus.h"
 #include "uiplatform/help.h"
 #include "uiplatform/services.h"
 #include "uiresources/cmd_components.h"

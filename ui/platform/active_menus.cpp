@@ -8,7 +8,7 @@
 #include "uikernel/op_ids.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
-#include "uiplatform/env_helpers.h"
+#include "uiplatform/active_menus.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
 #include "uikernel/window_upcalls.h"
-#include "uiplatform/env_helpers.h"
+#include "uiplatform/dialog_input.h"
 
 int _ui_env_dlg_can_get_user_input(DBHandle dialog) {
   DBHandle d = dialog;

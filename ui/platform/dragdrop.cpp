@@ -28,8 +28,8 @@
 #include "uikernel/resources_upcalls.h"
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/tools_upcalls.h"
+#include "uiplatform/active_menus.h"
 #include "uiplatform/cursors.h"
-#include "uiplatform/env_helpers.h"
 #include "uiplatform/services.h"
 #include "uiplatform/uint.h"
 

@@ -2,7 +2,7 @@
 // shadow colours.
 #include "plat/gdi.h"
 #include "plat/metrics.h"
-#include "uiplatform/env_helpers.h"
+#include "uiplatform/edges.h"
 #include "uiplatform/services.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// What the toolkit services of env_helpers.h share: an int attribute read
+// What the back end's toolkit services share: an int attribute read
 // with its class's default, and a component's path for messages.
 #pragma once
 

@@ -2,7 +2,7 @@
 #include "uikernel/event_loop.h"
 #include "uikernel/manage.h"
 #include "uikernel/window_upcalls.h"
-#include "uiplatform/env_helpers.h"
+#include "uiplatform/flush_pending.h"
 
 // Before the toolkit enters a loop: colour changes, the kernel's pending
 // focus and dialog activation, and the program-wide cursor.

@@ -26,7 +26,7 @@
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uikernel/window_upcalls.h"
-#include "uiplatform/env_helpers.h"
+#include "uiplatform/active_menus.h"
 #include "uiplatform/keys.h"
 #include "uiplatform/services.h"
 #include "uiplatform/timers.h"

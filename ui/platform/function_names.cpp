@@ -7,7 +7,7 @@
 
 #include "fileaccess/zelstack.h"
 #include "rtlcore/memmgr.h"
-#include "uiplatform/env_helpers.h"
+#include "uiplatform/function_names.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "options.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/uimsg.h"
-#include "uiplatform/env_helpers.h"
+#include "uiplatform/invisible_pick.h"
 
 namespace {
 

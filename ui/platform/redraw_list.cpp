@@ -12,7 +12,7 @@
 #include "uikernel/db.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
-#include "uiplatform/env_helpers.h"
+#include "uiplatform/redraw_list.h"
 
 namespace {
 

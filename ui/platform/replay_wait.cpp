@@ -8,7 +8,8 @@
 #include "uikernel/classes.h"
 #include "uikernel/resources_upcalls.h"
 #include "uikernel/tools_upcalls.h"
-#include "uiplatform/env_helpers.h"
+#include "uiplatform/redraw.h"
+#include "uiplatform/replay_wait.h"
 #include "uiplatform/timers.h"
 
 namespace {

@@ -15,9 +15,10 @@
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"
-#include "uiplatform/env_helpers.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/help.h"
+#include "uiplatform/redraw.h"
+#include "uiplatform/redraw_list.h"
 #include "uiplatform/uint.h"
 
 namespace {

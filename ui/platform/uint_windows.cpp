@@ -16,7 +16,7 @@
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uikernel/resources_upcalls.h"
-#include "uiplatform/env_helpers.h"
+#include "uiplatform/dialog_input.h"
 #include "uiplatform/services.h"
 #include "uiplatform/theme.h"
 #include "uiplatform/uint.h"

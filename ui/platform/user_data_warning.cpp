@@ -7,7 +7,7 @@
 #include "uikernel/classes.h"
 #include "uikernel/db.h"
 #include "uikernel/uimsg.h"
-#include "uiplatform/env_helpers.h"
+#include "uiplatform/user_data_warning.h"
 
 int _ui_warn_user_data_leak(DBHandle component) {
   int clean = 1;

@@ -12,7 +12,7 @@
 #include "uikernel/images.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/styles_upcalls.h"
-#include "uiplatform/env_helpers.h"
+#include "uiplatform/dialog_input.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "uikernel/db.h"
 #include "uikernel/menus.h"
 #include "uikernel/relations.h"
-#include "uiplatform/env_helpers.h"
+#include "uiplatform/dialog_input.h"
 #include "uiplatform/help.h"
 #include "uistyles/html.h"
 #include "uistyles/html_doc.h"

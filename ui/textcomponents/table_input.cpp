@@ -8,6 +8,7 @@
 
 #include "table_internal.h"
 #include "uikernel/action_ids.h"
+#include "uiplatform/redraw.h"
 #include "uiresources/instances.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
@@ -17,7 +18,6 @@
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
 #include "uiplatform/dragdrop.h"
-#include "uiplatform/env_helpers.h"
 #include "uiplatform/focus.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/help.h"

@@ -9,6 +9,7 @@
 
 #include "table_internal.h"
 #include "uikernel/action_ids.h"
+#include "uiplatform/replay_wait.h"
 #include "uiresources/instances.h"
 #include "uicomponents/display_flags.h"
 #include "uikernel/action_list.h"
@@ -19,7 +20,6 @@
 #include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
 #include "uikernel/relations.h"
-#include "uiplatform/env_helpers.h"
 #include "uiplatform/focus.h"
 #include "uiplatform/help.h"
 #include "uiplatform/keys.h"

@@ -19,7 +19,6 @@
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
 #include "uiplatform/dragdrop.h"
-#include "uiplatform/env_helpers.h"
 #include "uiplatform/help.h"
 #include "uiplatform/services.h"
 

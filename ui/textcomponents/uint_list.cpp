@@ -12,9 +12,9 @@
 #include "uikernel/geometry.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
-#include "uiplatform/env_helpers.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/keys.h"
+#include "uiplatform/redraw.h"
 #include "uiplatform/uint.h"
 #include "uiplatform/vwin.h"
 

@@ -14,7 +14,7 @@
 #include "uikernel/manage.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
-#include "uiplatform/env_helpers.h"
+#include "uiplatform/child_resize.h"
 #include "uiplatform/services.h"
 #include "uiplatform/vwin.h"
 #include "uitree/tree_class.h"

@@ -18,7 +18,7 @@
 #include "uikernel/global_upcalls.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/uimsg.h"
-#include "uiplatform/env_helpers.h"
+#include "uiplatform/replay_wait.h"
 #include "uiresources/trail.h"
 #include "uitree/tree_class.h"
 #include "uitree/tree_select.h"

@@ -27,13 +27,13 @@
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uiplatform/help.h"
+#include "uiplatform/redraw.h"
 #include "uiplatform/services.h"
 #include "uiplatform/view_tree.h"
 #include "uiplatform/winobj.h"
 #include "uiresources/grid.h"
 #include "uiresources/instances.h"
 #include "started_toolkit.h"
-#include "uiplatform/env_helpers.h"
 
 namespace comp_windowless {
 

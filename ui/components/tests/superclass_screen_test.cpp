@@ -7,8 +7,8 @@
 #include "comp_fixture.h"
 #include "plat/window.h"
 #include "uicomponents/superclass.h"
+#include "uiplatform/redraw.h"
 #include "uiresources/genclass_methods.h"
-#include "uiplatform/env_helpers.h"
 #include "uiplatform/vwin.h"
 
 namespace comp_tests {

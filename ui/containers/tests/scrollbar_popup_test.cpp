@@ -10,7 +10,7 @@
 #include "uikernel/menus.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
-#include "uiplatform/env_helpers.h"
+#include "uiplatform/active_menus.h"
 
 namespace sbar_tests {
 namespace {

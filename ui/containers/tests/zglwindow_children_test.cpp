@@ -14,8 +14,8 @@
 #include "uikernel/classes.h"
 #include "uikernel/geometry.h"
 #include "uikernel/op_ids.h"
-#include "uiplatform/env_helpers.h"
 #include "uikernel/operations.h"
+#include "uiplatform/redraw.h"
 #include "view_fixture.h"
 #include "zglwindow_internal.h"
 

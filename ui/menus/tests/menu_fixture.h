@@ -33,7 +33,7 @@
 #include "uikernel/operations.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
-#include "uiplatform/env_helpers.h"
+#include "uiplatform/active_menus.h"
 #include "uiplatform/keys.h"
 #include "uiplatform/view_tree.h"
 #include "uiplatform/vwin.h"

@@ -19,8 +19,16 @@
 #include "uikernel/tools_upcalls.h"
 #include "uikernel/window_upcalls.h"
 #include "uip_test_support.h"
-#include "uiplatform/env_helpers.h"
+#include "uiplatform/active_menus.h"
+#include "uiplatform/child_resize.h"
+#include "uiplatform/dialog_input.h"
+#include "uiplatform/edges.h"
+#include "uiplatform/flush_pending.h"
+#include "uiplatform/redraw.h"
+#include "uiplatform/redraw_list.h"
+#include "uiplatform/replay_wait.h"
 #include "uiplatform/services.h"
+#include "uiplatform/user_data_warning.h"
 
 namespace {
 

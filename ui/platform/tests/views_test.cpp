@@ -14,7 +14,7 @@
 #include "uikernel/mgr_upcalls.h"
 #include "uikernel/platform_upcalls.h"
 #include "uip_test_support.h"
-#include "uiplatform/env_helpers.h"
+#include "uiplatform/redraw.h"
 #include "uiplatform/services.h"
 #include "uiplatform/views.h"
 

@@ -14,7 +14,7 @@
 #include "uikernel/mgr_upcalls.h"
 #include "uip_test_support.h"
 #include "uikernel/event_loop.h"
-#include "uiplatform/env_helpers.h"
+#include "uiplatform/redraw.h"
 #include "uiplatform/services.h"
 #include "uiplatform/uint.h"
 

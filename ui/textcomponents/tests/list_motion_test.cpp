@@ -8,8 +8,8 @@
 #include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
 #include "uikernel/tools_upcalls.h"
+#include "uiplatform/active_menus.h"
 #include "uiplatform/dragdrop.h"
-#include "uiplatform/env_helpers.h"
 
 namespace list_tests {
 namespace {
