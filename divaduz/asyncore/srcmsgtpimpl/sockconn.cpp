@@ -7,6 +7,7 @@
 #include <new>
 
 #include "asyncore/btkevent.h"
+#include "asyncore/btkmsgtp.h"
 #include "asyncore/btksocktp.h"
 #include "baselib/btkmembuf.h"
 #include "plat/handle.h"

@@ -12,6 +12,7 @@
 #include "asyncore/asyncore.h"
 #include "asyncore/btkevbus.h"
 #include "asyncore/btkevent.h"
+#include "asyncore/btkmsgtp.h"
 #include "baselib/btksockstream.h"
 #include "baselib/btkstring.h"
 #include "baselib/btkurl.h"

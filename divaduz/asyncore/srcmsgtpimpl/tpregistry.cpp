@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "asyncore/btkcomm.h"
+#include "asyncore/btkmsgtp.h"
 #include "baselib/btkurl.h"
 #include "srcmsgtpimpl/commobject.h"
 
