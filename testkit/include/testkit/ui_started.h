@@ -2,14 +2,26 @@
 // process in the display mode of the running suite (no graphics, windows,
 // or windowless views), on the virtual clock; and its messages and queued
 // actions run by hand, as the event loop runs them; dialogs made from
-// resource texts for a test case.
+// resource texts for a test case. It is the head of the toolkit's
+// started-toolkit fixtures too: output capture, the kernel's calls a case
+// makes on its components, and the started toolkit's mode, pump and clock
+// under the names the fixtures use (zvt::fixture_head).
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "testkit/capture.h"
+#include "uikernel/action_list.h"
+#include "uikernel/actions.h"
+#include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/db.h"
+#include "uikernel/manage.h"
+#include "uikernel/relations.h"
 
 namespace zvt {
 
@@ -52,3 +64,12 @@ class UiDialogs {
 };
 
 }  // namespace zvt
+
+namespace zvt::fixture_head {
+
+using Mode = zvt::UiMode;
+using zvt::pump;
+using zvt::wait_ms;
+inline Mode started_mode() { return zvt::started_ui_mode(); }
+
+}  // namespace zvt::fixture_head

@@ -4,31 +4,18 @@
 // keys injected on the virtual clock; callbacks record the actions.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <cstdint>
-#include <string>
-#include <vector>
-
+#include "testkit/ui_started.h"
 #include "plat/gdi.h"
 #include "plat/window.h"
 #include "plat/wm_input.h"
-#include "testkit/capture.h"
-#include "testkit/ui_started.h"
 #include "uicomponents/drawingarea.h"
 #include "uikernel/action_ids.h"
-#include "uikernel/action_list.h"
-#include "uikernel/actions.h"
 #include "uikernel/appl_modify.h"
 #include "uikernel/arglist.h"
-#include "uikernel/attr.h"
-#include "uikernel/attr_ids.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/geometry.h"
-#include "uikernel/manage.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
-#include "uikernel/relations.h"
 #include "uiplatform/view_tree.h"
 #include "uiplatform/winobj.h"
 #include "uiresources/instances.h"
@@ -36,10 +23,7 @@
 
 namespace da_tests {
 
-using Mode = zvt::UiMode;
-using zvt::pump;
-using zvt::wait_ms;
-inline Mode started_mode() { return zvt::started_ui_mode(); }
+using namespace zvt::fixture_head;
 
 /// What the callbacks saw: the action's name.
 inline std::vector<std::string>& seen() {

@@ -4,29 +4,16 @@
 // the choice.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <cstdint>
-#include <string>
-#include <vector>
-
+#include "testkit/ui_started.h"
 #include "plat/window.h"
 #include "rtlcore/memmgr.h"
-#include "testkit/capture.h"
-#include "testkit/ui_started.h"
 #include "uikernel/action_ids.h"
-#include "uikernel/action_list.h"
-#include "uikernel/actions.h"
-#include "uikernel/attr.h"
-#include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
-#include "uikernel/relations.h"
 #include "uiresources/instances.h"
 
 namespace optm_tests {
 
-using Mode = zvt::UiMode;
-using zvt::pump;
+using namespace zvt::fixture_head;
 
 // What the callbacks saw: "Action=selected name".
 inline std::vector<std::string>& seen() {

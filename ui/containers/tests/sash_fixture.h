@@ -3,24 +3,15 @@
 // made from resource text, and the rectangles the layout gave them.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <cstdint>
-#include <string>
-
 #include "testkit/ui_started.h"
-#include "uikernel/attr.h"
-#include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/geometry.h"
-#include "uikernel/manage.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
 
 namespace sash_tests {
 
-using Mode = zvt::UiMode;
-using zvt::pump;
+using namespace zvt::fixture_head;
 
 struct Rect {
   int x, y, w, h;

@@ -4,27 +4,14 @@
 // record the actions with the position.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <cstdint>
-#include <string>
-#include <vector>
-
+#include "testkit/ui_started.h"
 #include "plat/window.h"
 #include "plat/wm_input.h"
 #include "plat/wm_timer.h"
-#include "testkit/capture.h"
-#include "testkit/ui_started.h"
-#include "uikernel/action_list.h"
-#include "uikernel/actions.h"
 #include "uikernel/appl_modify.h"
 #include "uikernel/arglist.h"
-#include "uikernel/attr.h"
-#include "uikernel/attr_ids.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/geometry.h"
-#include "uikernel/manage.h"
-#include "uikernel/relations.h"
 #include "uiplatform/services.h"
 #include "uiplatform/view_tree.h"
 #include "uiplatform/winobj.h"
@@ -34,10 +21,7 @@
 
 namespace sbar_tests {
 
-using Mode = zvt::UiMode;
-using zvt::pump;
-using zvt::wait_ms;
-inline Mode started_mode() { return zvt::started_ui_mode(); }
+using namespace zvt::fixture_head;
 
 // What the callbacks saw: "Action=position".
 inline std::vector<std::string>& seen() {

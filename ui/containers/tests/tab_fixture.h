@@ -3,28 +3,19 @@
 // the Select actions, and the Tab's arrays read back.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <cstdint>
 #include <ostream>
-#include <string>
-#include <vector>
 
 #include "testkit/ui_started.h"
 #include "uikernel/action_ids.h"
-#include "uikernel/action_list.h"
 #include "uikernel/appl_modify.h"
 #include "uikernel/arglist.h"
-#include "uikernel/attr.h"
-#include "uikernel/attr_ids.h"
 #include "uikernel/operations.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/op_ids.h"
 
 namespace tab_tests {
 
-using Mode = zvt::UiMode;
-using zvt::pump;
+using namespace zvt::fixture_head;
 
 /// The Select actions the bound Tabs fired, as the selected name then.
 inline std::vector<std::string>& selects() {

@@ -6,35 +6,20 @@
 // as the window system shows them.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <cstdint>
 #include <set>
-#include <string>
-#include <vector>
 
+#include "testkit/ui_started.h"
 #include "plat/gdi.h"
 #include "plat/window.h"
 #include "plat/wm_input.h"
-#include "testkit/capture.h"
-#include "testkit/ui_started.h"
-#include "uikernel/action_list.h"
-#include "uikernel/actions.h"
-#include "uikernel/attr.h"
-#include "uikernel/attr_ids.h"
 #include "uikernel/geometry.h"
-#include "uikernel/manage.h"
-#include "uikernel/relations.h"
 #include "uiplatform/colors.h"
 #include "uiplatform/view_tree.h"
 #include "uiplatform/vwin.h"
 
 namespace value_tests {
 
-using Mode = zvt::UiMode;
-using zvt::pump;
-using zvt::wait_ms;
-inline Mode started_mode() { return zvt::started_ui_mode(); }
+using namespace zvt::fixture_head;
 
 // What the callbacks saw: "Action=value".
 inline std::vector<std::string>& seen() {
