@@ -63,7 +63,12 @@ struct msg_file_bytes {
   char* data = nullptr;
   size_t size = 0;
 };
-/// Reads the whole file: false when it cannot be opened or read.
+/// The most a catalog file (or the index file) may hold.
+constexpr int64_t MSG_FILE_CAP = int64_t{64} << 20;
+/// Reads the whole file when it is a regular file of at most MSG_FILE_CAP
+/// bytes (the open never waits; anything else is refused before a byte is
+/// read, and said so on the message output): false when it cannot be
+/// opened, is refused or cannot be read.
 bool msg_read_whole(const WCHAR* path, msg_file_bytes* out);
 void msg_bytes_free(msg_file_bytes* bytes);
 /// Turns the bytes of a text file into native text: a UTF-8 mark is dropped,

@@ -3,6 +3,7 @@
 //
 // Catalog files are installation data, but their sizes and offsets are
 // still checked against the bytes actually read before anything is used.
+#include <cerrno>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,8 @@
 #include "intl/conv.h"
 #include "intl/encconv.h"
 #include "msg_internal.h"
+#include "plat/crtfile.h"
+#include "plat/text.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/print.h"
 #include "rtlcore/stdio_ops.h"
@@ -403,15 +406,17 @@ int msg_initialized() { return g_state.initialized ? 1 : 0; }
 
 bool msg_read_whole(const WCHAR* path, msg_file_bytes* out) {
   *out = {};
-  FILE* f = btk_wfopen(path, u"rb");
-  if (f == nullptr) return false;
+  std::string name;
+  if (path == nullptr || !plat::name_to_bytes(path, name)) return false;
   std::string data;
-  char chunk[16384];
-  size_t n;
-  while ((n = btk_fread(chunk, 1, sizeof chunk, f)) > 0) data.append(chunk, n);
-  const bool failed = btk_ferror(f) != 0;
-  btk_fclose(f);
-  if (failed) return false;
+  const plat::FileRefusal why = plat::read_regular_file(name.c_str(), MSG_FILE_CAP, &data);
+  if (why != plat::FileRefusal::none) {
+    // A missing file is its caller's to report.
+    if (why != plat::FileRefusal::cannot_open)
+      stdio_redirect_printf("msg_read_whole: file %s %s\n", name.c_str(),
+                            plat::file_refusal_text(why, MSG_FILE_CAP, errno).c_str());
+    return false;
+  }
   out->data = static_cast<char*>(getmem(data.size() + 1));
   std::memcpy(out->data, data.data(), data.size());
   out->data[data.size()] = '\0';

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fileaccess/zfa.h"
+#include "fileaccess/zfaio.h"
 
 /// The run mode under which the layer traces its work.
 constexpr int ZFA_TRACE_RUN_MODE = 9998;
@@ -56,6 +57,11 @@ char zfa_separator();
 int zfafs_location_string(Zfa* z, char* buffer, int* length, int size, int mask, bool neutral);
 /// 1 when the object is a drive-relative standard file-system name.
 int zfafs_is_drive_relative(Zfa* z);
+/// While a whole-file read of this thread sets it (null ends it), the
+/// file-system location opens a file for reading only when it is a regular
+/// file of at most cap bytes, never waiting in the open, and keeps why it
+/// did not in *refusal.
+void zfafs_bound_reads(ZfaReadRefusal* refusal, int64_t cap);
 
 /// The type decision after parsing (extension, strict test, folder test).
 void zfa_decide_type(Zfa* z, int parsed_type, int dir_mode);

@@ -706,17 +706,35 @@ int zfa_unbuffer(Zfa* z) { return zfa_setbuf(z, nullptr); }
 
 // ---- whole files ------------------------------------------------------------
 
-int zfa_read_whole_file_low(Zfa* z, const char* mode, int kind, char** buffer, int* length, int* encoding) {
+namespace {
+
+// Native text from at most cap bytes of a file: a code page's byte becomes
+// at most three bytes of UTF-8, as do two bytes of UTF-16.
+constexpr int64_t kTextGrowth = 3;
+
+}  // namespace
+
+int zfa_read_whole_file_capped(Zfa* z, const char* mode, int kind, int64_t cap, char** buffer, int* length,
+                               int* encoding, ZfaReadRefusal* refusal) {
+  ZfaReadRefusal local;
+  ZfaReadRefusal* why = refusal != nullptr ? refusal : &local;
+  *why = {};
   if (!zfa_valid(z)) return ZFA_ERR_INVALID;
-  if (buffer == nullptr || length == nullptr) return ZFA_ERR_BAD_NAME;
+  if (buffer == nullptr || length == nullptr || cap < 0) return ZFA_ERR_BAD_NAME;
   *buffer = nullptr;
   *length = 0;
+  if (cap > ZFA_WHOLE_FILE_CAP) cap = ZFA_WHOLE_FILE_CAP;
+  zfafs_bound_reads(why, cap);
   int status = zfa_fopen(z, kind, mode != nullptr ? mode : "r");
+  zfafs_bound_reads(nullptr, 0);
   if (status != ZFA_OK) return status;
   int estimate = 0;
   if (z->location_type == ZfaStdFilesystem || z->location_type == ZfaUNC || z->location_type == ZfaZip) {
-    if (zfa_get_file_size(z, &estimate) != ZFA_OK || estimate < 0) estimate = 0;
+    if (zfa_get_file_size(z, &estimate) != ZFA_OK || estimate < 0 || estimate > cap) estimate = 0;
   }
+  // What the file may give, converted; one more byte tells a file that grew.
+  const bool raw = mode != nullptr && std::strchr(mode, 'b') != nullptr;
+  const size_t most = static_cast<size_t>(raw ? cap : cap * kTextGrowth) + 1;
   constexpr int kRead = 4096;
   size_t capacity = static_cast<size_t>(estimate) + 1;
   auto* data = static_cast<char*>(getmem(capacity));
@@ -726,8 +744,15 @@ int zfa_read_whole_file_low(Zfa* z, const char* mode, int kind, char** buffer, i
   }
   size_t total = 0;
   for (;;) {
+    if (total > most) {
+      why->why = plat::FileRefusal::too_big;
+      status = ZFA_ERR_FAIL;
+      break;
+    }
     if (total + kRead + 1 > capacity) {
+      // Doubling keeps the copies of a long read linear.
       size_t wanted = total + kRead + 1;
+      if (wanted < capacity * 2) wanted = capacity * 2;
       auto* grown = static_cast<char*>(relocmem(data, wanted));
       if (grown == nullptr) {
         status = ZFA_ERR_NO_MEMORY;
@@ -755,12 +780,22 @@ int zfa_read_whole_file_low(Zfa* z, const char* mode, int kind, char** buffer, i
   return ZFA_OK;
 }
 
-int zfa_read_whole_file(const char* path, const char* mode, char** buffer, int* length, int* encoding) {
+int zfa_read_whole_file_low(Zfa* z, const char* mode, int kind, char** buffer, int* length, int* encoding) {
+  return zfa_read_whole_file_capped(z, mode, kind, ZFA_WHOLE_FILE_CAP, buffer, length, encoding, nullptr);
+}
+
+int zfa_read_whole_path_capped(const char* path, const char* mode, int64_t cap, char** buffer, int* length,
+                               int* encoding, ZfaReadRefusal* refusal) {
+  if (refusal != nullptr) *refusal = {};
   Zfa* z = zfa_new_from_name_exact(path);
   if (z == nullptr) return ZFA_ERR_CANT_OPEN;
-  int status = zfa_read_whole_file_low(z, mode, 0, buffer, length, encoding);
+  int status = zfa_read_whole_file_capped(z, mode, 0, cap, buffer, length, encoding, refusal);
   zfa_free_zel_file(&z);
   return status;
+}
+
+int zfa_read_whole_file(const char* path, const char* mode, char** buffer, int* length, int* encoding) {
+  return zfa_read_whole_path_capped(path, mode, ZFA_WHOLE_FILE_CAP, buffer, length, encoding, nullptr);
 }
 
 int zfa_read_whole_wfile(const WCHAR* path, const char* mode, char** buffer, int* length, int* encoding) {

@@ -24,6 +24,7 @@
 #include "fileaccess/zfaname.h"
 #include "fileaccess/zfavers.h"
 #include "intl/conv.h"
+#include "plat/crtfile.h"
 #include "plat/dir.h"
 #include "plat/error.h"
 #include "plat/fdio.h"
@@ -231,6 +232,15 @@ bool build_path(Zfa* z, bool full, char* name) {
   return (full ? zfa_get_full_name(z, name) : zfa_get_file_name(z, kFsFileNameMask, name)) == ZFA_OK;
 }
 
+// The bound a whole-file read of this thread set, while it reads.
+struct ReadBound {
+  ZfaReadRefusal* refusal = nullptr;
+  int64_t cap = 0;
+};
+thread_local ReadBound t_read_bound;
+
+bool reads_only(const std::string& mode) { return mode.find_first_of("wa+") == std::string::npos; }
+
 int fopen_low(Zfa* z, ZfaStream* s, char* name, const char* mode, bool full = false) {
   const char* fn = "zfafs_fopen_low";
   if (s == nullptr || mode == nullptr) return ZFA_ERR_BAD_NAME;
@@ -248,7 +258,16 @@ int fopen_low(Zfa* z, ZfaStream* s, char* name, const char* mode, bool full = fa
   WCHAR wide_name[ZFA_NAME_SIZE], wide_mode[16];
   if (!fs_to_wide(name, wide_name) || m.size() >= 15) return ZFA_ERR_NO_LOCATION;
   for (size_t i = 0; i <= m.size(); ++i) wide_mode[i] = static_cast<WCHAR>(static_cast<unsigned char>(m[i]));
-  FILE* f = btk_wfopen(wide_name, wide_mode);
+  FILE* f = nullptr;
+  if (t_read_bound.refusal != nullptr && reads_only(m)) {
+    // The file is judged by what opened, before a byte of it is read.
+    plat::FileRefusal why = plat::FileRefusal::none;
+    f = plat::open_regular_stream(name, t_read_bound.cap, &why);
+    *t_read_bound.refusal = {why, why == plat::FileRefusal::cannot_open ? errno : 0};
+    if (f == nullptr && why != plat::FileRefusal::cannot_open) return ZFA_ERR_CANT_OPEN;
+  } else {
+    f = btk_wfopen(wide_name, wide_mode);
+  }
   if (m[0] != 'r' && m[0] != 'R') zfa_dir_cache_invalidate_obj(z, 0);
   if (f == nullptr) {
     if (errno == EMFILE) {
@@ -262,6 +281,12 @@ int fopen_low(Zfa* z, ZfaStream* s, char* name, const char* mode, bool full = fa
   if (status != ZFA_OK) btk_fclose(f);
   return status;
 }
+
+}  // namespace
+
+void zfafs_bound_reads(ZfaReadRefusal* refusal, int64_t cap) { t_read_bound = {refusal, cap}; }
+
+namespace {
 
 template <bool Full>
 int fs_fopen(Zfa* z, ZfaStream* s, void* name, void* mode, int, void*, int, int) {

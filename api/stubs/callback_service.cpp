@@ -246,17 +246,24 @@ bool help_same_key(const std::string& a, const std::string& b) {
   return true;
 }
 
+// The most a help file (or the list of them) may hold.
+constexpr int64_t kHelpFileCap = int64_t{16} << 20;
+
 // The bytes of the file of name: as given, else in the full help and text
-// directories.
+// directories. Only a regular file is read, and only one of at most
+// kHelpFileCap bytes: what else is found there ends the search unread.
 bool help_read(const std::string& name, std::istringstream* in) {
-  std::optional<std::string> bytes = plat::read_file(name.c_str());
+  std::string bytes;
+  plat::FileRefusal why = plat::read_regular_file(name.c_str(), kHelpFileCap, &bytes);
   char16_t dir[SEARCH_PATH_SIZE];
   for (int kind : {SEARCH_PATH_FULLHELP, SEARCH_PATH_TEXT}) {
-    if (bytes || (!name.empty() && name[0] == '/')) break;
-    if (get_search_path(kind, dir) == 0 && dir[0] != 0) bytes = plat::read_file((help_narrow(dir) + "/" + name).c_str());
+    if (why != plat::FileRefusal::cannot_open || (!name.empty() && name[0] == '/')) break;
+    if (get_search_path(kind, dir) == 0 && dir[0] != 0)
+      why = plat::read_regular_file((help_narrow(dir) + "/" + name).c_str(), kHelpFileCap, &bytes);
   }
-  if (bytes) in->str(std::move(*bytes));
-  return bytes.has_value();
+  if (why != plat::FileRefusal::none) return false;
+  in->str(std::move(bytes));
+  return true;
 }
 
 bool help_line(std::istream& in, std::string* line) {

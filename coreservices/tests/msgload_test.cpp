@@ -1,7 +1,9 @@
 // Loading the catalogs: the index file, the three forms, the two passes and
 // the conversion check of translations.
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "coreservices/msg.h"
 #include "coreservices/runmode.h"
@@ -13,6 +15,7 @@
 #include "rtlcore/xar.h"
 #include "testkit/capture.h"
 #include "testkit/fatal.h"
+#include "testkit/hostile_files.h"
 #include "testkit/tempdir.h"
 
 namespace {
@@ -106,6 +109,30 @@ TEST_F(MsgLoad, AMissingCatalogIsSkippedAndReportedInARunMode) {
             std::string::npos)
       << printed;
   EXPECT_EQ(find(u"hello"), u"Hallo");
+}
+
+// Catalogs that are no files, or too big, are refused before a byte of
+// them is read, each with its reason; the others load. An index file that
+// is no file stops the start as an unreadable one does.
+TEST_F(MsgLoad, CatalogsThatAreNoFilesAreRefusedUnread) {
+  Write("a.txt", "Hello\nHallo\n");
+  std::string index;
+  for (const zvt::HostileFile& row : zvt::hostile_files()) index += std::string(row.kind) + "\n";
+  Write("i.ndx", index + "a.txt\n");
+  std::vector<std::string> made;
+  zvt::for_each_hostile_file(scratch_.path(), [&](const zvt::HostileFile&, const std::string& file) {
+    made.push_back(file);
+  });
+  zvt::CaptureStd out(1);
+  msg_init(u"i");
+  const std::string printed = out.text();
+  for (const zvt::HostileFile& row : zvt::hostile_files())
+    EXPECT_NE(printed.find(std::string(row.kind) + row.refusal()), std::string::npos) << row.kind << ": " << printed;
+  EXPECT_EQ(find(u"hello"), u"Hallo");
+  msg_forget_catalogs();
+  std::filesystem::rename(scratch_.file("fifo"), scratch_.file("fifo.ndx"));
+  ZVT_EXPECT_FATAL(msg_init(u"fifo"), "msg_read_whole: file .*fifo.ndx is not a regular file\n"
+                                      "Cannot initialize message system.");
 }
 
 TEST_F(MsgLoad, AKeyFollowedByACommentStopsStartUp) {

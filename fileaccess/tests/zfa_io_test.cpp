@@ -1,6 +1,8 @@
 // Opening, closing, reading and writing with transcoding.
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "fa_test_support.h"
@@ -11,6 +13,7 @@
 #include "rtlcore/memmgr.h"
 #include "testkit/capture.h"
 #include "testkit/child.h"
+#include "testkit/hostile_files.h"
 #include "testkit/tempdir.h"
 
 namespace {
@@ -292,6 +295,50 @@ TEST(ZfaIo, WholeFileLengths) {
   freemem(data);
   EXPECT_EQ(zfa_read_whole_file(dir.file("none.txt").c_str(), "r", &data, &length, &encoding), ZFA_ERR_FAIL);
   EXPECT_EQ(data, nullptr);
+}
+
+// A whole-file read takes a regular file of at most its cap and nothing
+// else: a FIFO without a writer, a link to /dev/zero, a directory, a socket
+// and a sparse file far past the cap are refused before a byte is read,
+// through the same name and through a link to it, in text and raw mode.
+TEST(ZfaIo, WholeFileReadsRefuseWhatIsNoFileOrTooBig) {
+  zvt::TempDir dir;
+  zvt::for_each_hostile_file(dir.path(), [&](const zvt::HostileFile& row, const std::string& made) {
+    const std::string link = made + ".link";
+    std::filesystem::create_symlink(made, link);
+    for (const std::string& path : {made, link}) {
+      for (const char* mode : {"r", "rb"}) {
+        SCOPED_TRACE(path + " " + mode);
+        char* data = nullptr;
+        int length = -1, encoding = 0;
+        ZfaReadRefusal refusal;
+        EXPECT_EQ(zfa_read_whole_path_capped(path.c_str(), mode, ZFA_WHOLE_FILE_CAP, &data, &length, &encoding,
+                                             &refusal),
+                  ZFA_ERR_CANT_OPEN);
+        EXPECT_EQ(refusal.why, row.regular ? plat::FileRefusal::too_big : plat::FileRefusal::not_regular);
+        EXPECT_EQ(data, nullptr);
+        EXPECT_EQ(length, 0);
+        EXPECT_EQ(zfa_read_whole_file(path.c_str(), mode, &data, &length, &encoding), ZFA_ERR_CANT_OPEN);
+        EXPECT_EQ(data, nullptr);
+      }
+    }
+  });
+  // The cap itself: a file of exactly its size is read, one byte more is not.
+  write_bytes(dir.file("ten.txt"), "0123456789");
+  char* data = nullptr;
+  int length = 0, encoding = 0;
+  ZfaReadRefusal refusal;
+  ASSERT_EQ(zfa_read_whole_path_capped(dir.file("ten.txt").c_str(), "rb", 10, &data, &length, &encoding, &refusal),
+            ZFA_OK);
+  EXPECT_EQ(std::string(data, static_cast<size_t>(length)), "0123456789");
+  freemem(data);
+  EXPECT_EQ(zfa_read_whole_path_capped(dir.file("ten.txt").c_str(), "r", 9, &data, &length, &encoding, &refusal),
+            ZFA_ERR_CANT_OPEN);
+  EXPECT_EQ(refusal.why, plat::FileRefusal::too_big);
+  // A missing file is no refusal: it is not there.
+  EXPECT_EQ(zfa_read_whole_path_capped(dir.file("none.txt").c_str(), "r", 9, &data, &length, &encoding, &refusal),
+            ZFA_ERR_FAIL);
+  EXPECT_EQ(refusal.why, plat::FileRefusal::cannot_open);
 }
 
 TEST(ZfaIo, AppendKeepsTheFilesEncodingWithoutASecondMark) {

@@ -7,6 +7,7 @@
 #include "fileaccess/zfaio.h"
 #include "publicapi_internal.h"
 #include "rtlcore/memmgr.h"
+#include "uiresources/respath.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/global_names.h"
@@ -18,6 +19,9 @@ constexpr const char* kDesktop = "UI Desktop";
 constexpr int kModeless = 1;      // UI_MODELESS
 constexpr int kDefaultFont = 0;   // UI_DEFAULT_FONT
 constexpr int kFixedFont = 5;     // UI_FIXED_FONT
+// The most a file shown may hold: a viewer is for reading reports and
+// logs, and a text of this size already takes a TextArea a while.
+constexpr int64_t kViewerFileCap = int64_t{16} << 20;
 
 // The frame's close box ends the viewer it belongs to.
 void close_viewer(void*, void*) {
@@ -31,12 +35,16 @@ void close_viewer(void*, void*) {
 
 int view(const char* path, int rows, int columns, int fixed_font) {
   if (path == nullptr || path[0] == 0) return -1;
-  // A directory opens for reading on Linux but has no text to show.
-  if (btkFSEntry(path, zfa_path_style()).IsDirectory()) return -1;
   char* text = nullptr;
   int length = 0;
   int encoding = 0;
-  if (zfa_read_whole_file(path, "r", &text, &length, &encoding) != 0 || text == nullptr) {
+  ZfaReadRefusal refusal;
+  // A directory opens for reading on Linux but has no text to show: it is
+  // refused as what is not a regular file is, before anything is read.
+  if (zfa_read_whole_path_capped(path, "r", kViewerFileCap, &text, &length, &encoding, &refusal) != 0 ||
+      text == nullptr) {
+    if (refusal.why != plat::FileRefusal::none && refusal.why != plat::FileRefusal::cannot_open)
+      _ui_report_refused_file(path, refusal.why, kViewerFileCap, refusal.error);
     freemem(text);
     return -1;
   }

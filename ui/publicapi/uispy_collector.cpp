@@ -12,6 +12,7 @@
 
 #include "fileaccess/zfaio.h"
 #include "rtlcore/memmgr.h"
+#include "uiresources/respath.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
@@ -345,7 +346,10 @@ void on_load(void*, void* exact) {
   if (name == nullptr) return;
   char* text = nullptr;
   int length = 0, encoding = 0;
-  const int read = zfa_read_whole_file(name, "r", &text, &length, &encoding);
+  ZfaReadRefusal refusal;
+  const int read = zfa_read_whole_path_capped(name, "r", UI_TEXT_FILE_CAP, &text, &length, &encoding, &refusal);
+  if (refusal.why != plat::FileRefusal::none && refusal.why != plat::FileRefusal::cannot_open)
+    _ui_report_refused_file(name, refusal.why, UI_TEXT_FILE_CAP, refusal.error);
   freemem(name);
   if (read != 0 || text == nullptr) {
     freemem(text);

@@ -347,6 +347,10 @@ int rp_read_open(FILE* file, const char* shown, int64_t cap, std::string* bytes)
 
 }  // namespace
 
+void _ui_report_refused_file(const char* path, plat::FileRefusal why, int64_t cap, int error) {
+  rp_refused(path, why, cap, error);
+}
+
 FILE* _ui_open_file(const char* path, int64_t cap) {
   if (path == nullptr || path[0] == '\0') return nullptr;
   plat::FileRefusal why = plat::FileRefusal::none;

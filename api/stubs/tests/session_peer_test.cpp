@@ -27,6 +27,7 @@
 #include "testkit/capture.h"
 #include "testkit/child.h"
 #include "testkit/env.h"
+#include "testkit/hostile_files.h"
 #include "testkit/eventually.h"
 #include "testkit/fatal.h"
 #include "testkit/tempdir.h"
@@ -1648,8 +1649,13 @@ TEST_F(StandInSession, HandWrittenServicesAnswerWhatTheyOwn) {
   ASSERT_EQ(started_, 1);
   // The help files, in the full help directory.
   std::filesystem::create_directories(files_->file("help"));
-  zvt::FileText(files_->file("help/hlpfiles.txt"))
-      << "other other.txt\nword " << std::string(300, 'w') << ".txt\nWORD word.txt\r\nMENU&WORD exact.txt\n";
+  {
+    zvt::FileText list(files_->file("help/hlpfiles.txt"));
+    list << "other other.txt\nword " << std::string(300, 'w') << ".txt\nWORD word.txt\r\nMENU&WORD exact.txt\n";
+    // Help files that are no files, or too big: each key finds no lines.
+    for (const zvt::HostileFile& row : zvt::hostile_files()) list << row.kind << " " << row.kind << "\n";
+  }
+  zvt::for_each_hostile_file(files_->file("help"), [](const zvt::HostileFile&, const std::string&) {});
   zvt::FileText(files_->file("help/word.txt")) << "first line\r\nsecond\n";
   zvt::FileText(files_->file("help/exact.txt")) << "exact\n";
   char16_t saved_help[SEARCH_PATH_SIZE];
@@ -1691,7 +1697,7 @@ TEST_F(StandInSession, HandWrittenServicesAnswerWhatTheyOwn) {
     const char* reply;  // the reply's record and values for the oracle, "" for none
     std::string reply_values;
   };
-  const std::vector<HandCase> cases = {
+  std::vector<HandCase> cases = {
       {73, 0, "", "", "int", "[" + std::to_string(get_cur_frnpgm_version()) + "]"},
       {127, 0, "int", "[41]", "int", "[42]"},
       {74, 0, "wstr, wstr, path, path, int, int", R"(["first", "second", "/opt/cad/bin/cad", "/opt/cad", 1, 2])",
@@ -1737,8 +1743,10 @@ TEST_F(StandInSession, HandWrittenServicesAnswerWhatTheyOwn) {
       {220, persistent(hand_annotation), annotation_args, "[[1, 31, 3], [3, [7, 8, 9], [2, 77]], 5]", "enum",
        "[23]"},
       {220, persistent(hand_annotation), annotation_args, "[[1, 32, 3], [0, [], [0, 0]], 6]", "enum", "[20]"},
-      {157, 0, "", "", "", ""},
   };
+  for (const zvt::HostileFile& row : zvt::hostile_files())
+    cases.push_back({71, 0, "wstr", R"([")" + std::string(row.kind) + R"("])", "int, int, int, wstr", "[0, 0, 0, null]"});
+  cases.push_back({157, 0, "", "", "", ""});
   std::vector<std::pair<std::string, std::string>> notation;
   for (const HandCase& c : cases) {
     notation.emplace_back(c.args, c.args_values);

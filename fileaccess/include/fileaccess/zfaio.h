@@ -16,6 +16,7 @@
 #include <cstdarg>
 
 #include "fileaccess/zfa.h"
+#include "plat/crtfile.h"
 
 /// Encodings.
 constexpr int ZFA_ENC_UNICODE_OR_NATIVE = -2;
@@ -113,11 +114,34 @@ int zfa_unwind_file(Zfa* z);
 int zfa_get_file_size(Zfa* z, int* out);
 int zfa_setbuf(Zfa* z, char* buffer);
 int zfa_unbuffer(Zfa* z);
+/// The most bytes of a file a whole-file read takes unless its caller
+/// names a smaller cap (256 MiB).
+constexpr int64_t ZFA_WHOLE_FILE_CAP = int64_t{256} << 20;
+/// Why a whole-file read gave nothing: the platform's reason, and errno for
+/// cannot_open and cannot_read.
+struct ZfaReadRefusal {
+  plat::FileRefusal why = plat::FileRefusal::none;
+  int error = 0;
+};
 /// Opens, reads everything, closes. *buffer comes from the memory manager;
 /// a text (not raw) read is terminated and its length includes the NUL.
+/// A file of the file system is read only when it is a regular file of at
+/// most ZFA_WHOLE_FILE_CAP bytes: the open never waits (a FIFO without a
+/// writer), and a FIFO, device, directory or socket at the name, or a
+/// larger file, is refused before anything is read (3). Any location's
+/// text that outgrows what such a file could give is refused while read
+/// (1).
 int zfa_read_whole_file_low(Zfa* z, const char* mode, int kind, char** buffer, int* length, int* encoding);
 int zfa_read_whole_file(const char* path, const char* mode, char** buffer, int* length, int* encoding);
 int zfa_read_whole_wfile(const WCHAR* path, const char* mode, char** buffer, int* length, int* encoding);
+/// zfa_read_whole_file_low with the caller's cap (at most
+/// ZFA_WHOLE_FILE_CAP), and the reason of a refusal in *refusal when given
+/// (none when the read failed for another reason).
+int zfa_read_whole_file_capped(Zfa* z, const char* mode, int kind, int64_t cap, char** buffer, int* length,
+                               int* encoding, ZfaReadRefusal* refusal);
+/// The same for a path.
+int zfa_read_whole_path_capped(const char* path, const char* mode, int64_t cap, char** buffer, int* length,
+                               int* encoding, ZfaReadRefusal* refusal);
 
 // ---- the older text layer -------------------------------------------------------------------
 

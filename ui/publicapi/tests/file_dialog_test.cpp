@@ -18,6 +18,8 @@
 #include "pubapi_fixture.h"
 #include "script_steps.h"
 #include "rtlcore/memmgr.h"
+#include "testkit/capture.h"
+#include "testkit/hostile_files.h"
 #include "testkit/permissions.h"
 #include "testkit/tempdir.h"
 #include "uikernel/action_ids.h"
@@ -557,6 +559,14 @@ TEST_P(FileChooserTest, ViewersTakeTheFirstFreeNumber) {
     unreadable.push_back(tree_.file("locked.txt"));
   }
   for (const auto& path : unreadable) EXPECT_EQ(_ui_file_view_dialog(path.c_str(), 5, 30, 0), -1) << path;
+  EXPECT_FALSE(managed("ui_file_dlg_1"));
+  // What is no file, or too big for a viewer, is refused unread, with its reason.
+  zvt::TempDir hostile("viewhostile");
+  zvt::for_each_hostile_file(hostile.path(), [&](const zvt::HostileFile& row, const std::string& path) {
+    zvt::CaptureStd err(2);
+    EXPECT_EQ(_ui_file_view_dialog(path.c_str(), 5, 30, 0), -1) << path;
+    EXPECT_NE(err.text().find("File '" + path + "'" + row.refusal()), std::string::npos) << err.text();
+  });
   EXPECT_FALSE(managed("ui_file_dlg_1"));
   ASSERT_EQ(_ui_file_view_dialog(tree_.file("view.txt").c_str(), 5, 30, 0), 0) << capture.text();
   EXPECT_TRUE(managed("ui_file_dlg_1"));

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <string>
 
+#include "plat/crtfile.h"
 #include "plat/types.h"
 
 struct ui_res_context;
@@ -84,6 +85,10 @@ constexpr int64_t UI_IMAGE_FILE_CAP = (int64_t{256} << 20) + (int64_t{1} << 20);
 /// missing one is not, its caller says so in its own words. The stream, or
 /// null. Every file the toolkit reads whole is opened here.
 FILE* _ui_open_file(const char* path, int64_t cap);
+/// Reports a file the toolkit refused to read ("File '%s' is not a regular
+/// file", or that it holds more than cap bytes, or the system's words for
+/// error).
+void _ui_report_refused_file(const char* path, plat::FileRefusal why, int64_t cap, int error);
 /// The whole file at path (native text), opened by _ui_open_file, into
 /// bytes (emptied first). 0, or -1.
 int _ui_read_file(const char* path, int64_t cap, std::string* bytes);
