@@ -814,14 +814,12 @@ bool list_directory(const std::string& dir, const char* pattern, bool details, D
   WIN32_FIND_DATAW data{};
   HANDLE find = btk_FindFirstFileW(wide, &data);
   if (find == INVALID_HANDLE_VALUE) return false;
-  bool ok = true;
   do {
     char name[ZFA_NAME_SIZE];
     int used = 0;
-    if (btk_wide_to_native(name, ZFA_NAME_SIZE, &used, data.cFileName, -1) != 0) {
-      ok = false;
-      break;
-    }
+    // A name that is no native text (bytes that are not UTF-8) cannot be
+    // named by a file object: it alone is left out.
+    if (btk_wide_to_native(name, ZFA_NAME_SIZE, &used, data.cFileName, -1) != 0) continue;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
     out->names.emplace_back(name);
     out->attributes.push_back(data.dwFileAttributes);
@@ -833,7 +831,7 @@ bool list_directory(const std::string& dir, const char* pattern, bool details, D
     }
   } while (btk_FindNextFileW(find, &data));
   btk_FindClose(find);
-  return ok;
+  return true;
 }
 
 // Drives the system reports, less those the user's policy hides.
@@ -901,7 +899,8 @@ int fs_dir_read_next(Zfa* dir, ZfaStream* s, void* entry_p, void* filter_p, void
     std::memcpy(text, name.c_str(), name.size() + 1);
     int status = is_drives(dir) ? zfa_put_name_parse(text, 1, 0, 1, entry, dir->location_type)
                                 : zfa_put_name_parse(text, 1, (flags & 0x40) ? 0 : 1, is_dir ? 1 : 0, entry, 0);
-    if (status != ZFA_OK) return status;
+    // A name the parse refuses is left out; the rest of the listing follows.
+    if (status != ZFA_OK) continue;
     if (is_dir) entry->obj_type = ZFA_TYPE_DIR;  // its name is the last path element
     if (!listing->sizes.empty()) {
       void** slot = zel_attachment_slot(&entry->attachments, details_kind(), 1);

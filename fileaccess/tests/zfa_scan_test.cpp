@@ -77,6 +77,26 @@ TEST_F(ZfaScan, FilesAndDirectoriesByFlag) {
   EXPECT_EQ(zfa_scandir(missing, ZFA_SCAN_FILES, nullptr, nullptr, &count, &array), ZFA_ERR_CANT_OPEN);
 }
 
+// Names whose bytes are not UTF-8, of a file and of a folder, are left out
+// alone: every other entry of the folder is listed.
+TEST_F(ZfaScan, ANameThatIsNoTextLeavesTheRestListed) {
+  write_bytes(dir_.file("bad\xff\xfe.prt"), "x");
+  write_bytes(dir_.file("\xc3("), "x");
+  ASSERT_TRUE(std::filesystem::create_directory(dir_.file("dir\x80")));
+  int count = 0;
+  Zfa** array = nullptr;
+  ASSERT_EQ(zfa_scandir(d_, ZFA_SCAN_FILES | ZFA_SCAN_SORT, nullptr, nullptr, &count, &array), ZFA_OK);
+  EXPECT_EQ(names_of(array, count),
+            (std::vector<std::string>{"a.prt", "a.prt.1", "a.prt.3", "b.asm.2", "c.drw", "notes.txt", "x.prtx"}));
+  ASSERT_EQ(zfa_scandir(d_, ZFA_SCAN_DIRS, nullptr, nullptr, &count, &array), ZFA_OK);
+  ASSERT_EQ(count, 1);
+  char name[ZFA_NAME_SIZE];
+  ASSERT_EQ(zfa_get_full_name(array[0], name), ZFA_OK);
+  EXPECT_EQ(std::string(name), dir_.file("sub/"));
+  ASSERT_EQ(zfa_scandir_pattern(d_, ZFA_SCAN_FILES | ZFA_SCAN_SORT, u"*.prt", &count, &array, 0), ZFA_OK);
+  EXPECT_EQ(names_of(array, count), (std::vector<std::string>{"a.prt"}));
+}
+
 TEST_F(ZfaScan, CallerOwnedResultsSurviveTheNextScan) {
   int count = 0, other = 0;
   Zfa** mine = nullptr;

@@ -305,6 +305,9 @@ class FileChooserTest : public ::testing::TestWithParam<Mode> {
     for (const char* f : {"state.uis", "Other.UIS", "notes.txt", "a", "ab", "b.prt", "C.ASM", "%n%s.uis",
                           "Sub/inner.txt", "alpha/deep/x.prt"})
       tree_.write(f, "text\n");
+    // A file and a folder whose names are no UTF-8: left out, and nothing else.
+    tree_.write("bad\xff.prt", "text\n");
+    std::filesystem::create_directory(tree_.file("dir\xfe"));
     root_ = tree_.path();
   }
   void TearDown() override { std::filesystem::current_path(was_); }
