@@ -889,16 +889,16 @@ int radio_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
     case UI_get_image_size_Op:
     case UI_get_string_size_Op: return comp::size_operation(c, operation, args, measure);
     case UI_get_item_from_position_Op: {
-      const ui_arg_point at = args->next_point();
+      const auto* at = static_cast<const ui_arg_point*>(args->next_ptr());
       auto* out = static_cast<char**>(args->next_ptr());
-      const int item = radio_item_at(c, at.x, at.y, false);
+      const int item = at != nullptr ? radio_item_at(c, at->x, at->y, false) : -1;
       if (out != nullptr) *out = item >= 0 ? copy_text(radio_name(c, item)) : nullptr;
       return 0;
     }
     case UI_get_help_text_Op: {
-      const ui_arg_point at = args->next_point();
+      const auto* at = static_cast<const ui_arg_point*>(args->next_ptr());
       auto* out = static_cast<const char16_t**>(args->next_ptr());
-      const int item = radio_item_at(c, at.x, at.y, false);
+      const int item = at != nullptr ? radio_item_at(c, at->x, at->y, false) : -1;
       if (out != nullptr) *out = item >= 0 ? entry<const char16_t*>(c, UI_item_help_text_Attr, item, nullptr) : nullptr;
       return 0;
     }
@@ -938,11 +938,11 @@ int radio_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
     case UI_get_display_text_Op: {
       // What hover help shows for the item at a point: its place, label
       // and help text (the group's when the item has none).
-      const ui_arg_point at = args->next_point();
+      const auto* at = static_cast<const ui_arg_point*>(args->next_ptr());
       auto* rect = static_cast<int*>(args->next_ptr());
       auto* label = static_cast<char16_t**>(args->next_ptr());
       auto* help = static_cast<char16_t**>(args->next_ptr());
-      const int item = radio_item_at(c, at.x, at.y, false);
+      const int item = at != nullptr ? radio_item_at(c, at->x, at->y, false) : -1;
       if (rect != nullptr) std::fill(rect, rect + 4, 0);
       if (label != nullptr) *label = nullptr;
       if (help != nullptr) *help = nullptr;

@@ -1547,18 +1547,18 @@ int tab_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
     case UI_redraw_Op: redraw(c); return 0;
     case UI_popup_notify_Op: _ui_krn_do_action(c, UI_RButtonArm_Action); return 0;
     case UI_get_item_from_position_Op: {
-      const ui_arg_point at = args->next_point();
+      const auto* at = static_cast<const ui_arg_point*>(args->next_ptr());
       auto* out = static_cast<char**>(args->next_ptr());
-      const int item = item_at_point(c, at.x, at.y);
+      const int item = at != nullptr ? item_at_point(c, at->x, at->y) : -1;
       if (out != nullptr) *out = item >= 0 ? copy_text(texts(c, UI_names_Attr)[item]) : nullptr;
       return 0;
     }
     case UI_get_display_text_Op: {
-      const ui_arg_point at = args->next_point();
+      const auto* at = static_cast<const ui_arg_point*>(args->next_ptr());
       auto* rect = static_cast<int*>(args->next_ptr());
       auto* label = static_cast<char16_t**>(args->next_ptr());
       auto* help = static_cast<char16_t**>(args->next_ptr());
-      const int item = item_at_point(c, at.x, at.y);
+      const int item = at != nullptr ? item_at_point(c, at->x, at->y) : -1;
       if (rect != nullptr) std::fill(rect, rect + 4, 0);
       if (label != nullptr) *label = nullptr;
       if (help != nullptr) *help = nullptr;

@@ -148,17 +148,10 @@ struct Finder {
   std::vector<std::pair<DBHandle, DBHandle>> opened;
 };
 
-// Some classes take the point itself, the others its address.
-bool point_by_value(DBHandle c) {
-  const int cls = _ui_krn_get_class_id(c);
-  return cls == UI_Tree_Class || cls == UI_RadioGroup_Class || cls == UI_Tab_Class;
-}
-
 bool item_at_point(DBHandle c, int x, int y, std::string* out) {
   char* item = nullptr;
   const ui_arg_point point{x, y};
-  const int got = point_by_value(c) ? _ui_krn_class_do_operation(c, UI_get_item_from_position_Op, point, &item)
-                                    : _ui_krn_class_do_operation(c, UI_get_item_from_position_Op, &point, &item);
+  const int got = _ui_krn_class_do_operation(c, UI_get_item_from_position_Op, &point, &item);
   const bool found = got == 0 && item != nullptr;
   if (found) *out = item;
   freemem(item);
@@ -175,9 +168,7 @@ PointedText text_at_point(DBHandle c, int x, int y) {
   char16_t* text = nullptr;
   char16_t* help = nullptr;
   const ui_arg_point point{x, y};
-  const int got = point_by_value(c)
-                      ? _ui_krn_class_do_operation(c, UI_get_display_text_Op, point, s.rect, &text, &help)
-                      : _ui_krn_class_do_operation(c, UI_get_display_text_Op, &point, s.rect, &text, &help);
+  const int got = _ui_krn_class_do_operation(c, UI_get_display_text_Op, &point, s.rect, &text, &help);
   if (got == 0) {
     s.text = text != nullptr ? text : u"";
     s.help = help != nullptr ? help : u"";

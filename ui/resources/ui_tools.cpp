@@ -205,7 +205,7 @@ int _ui_point_help_pick(const char* device, const char* /*shadow*/, int action, 
   if (cls == UI_MenuBar_Class) {
     char* item = nullptr;
     uit_do_operation(picked_device, picked_component, UI_get_item_from_position_Op,
-                     {uit_int(pointer.x), uit_int(pointer.y), uit_ptr(&item)});
+                     {uit_ptr(&pointer), uit_ptr(&item)});
     if (item != nullptr && item[0] != '\0') {
       const char* one[] = {item};
       uit().ui_modify(picked_device, picked_component, UI_selected_names_Attr, uit_array(one, 1));
@@ -213,6 +213,7 @@ int _ui_point_help_pick(const char* device, const char* /*shadow*/, int action, 
     } else {
       uit().ui_beep();
     }
+    freemem(item);
     return done(restart_point_help(saved));
   }
   if (cls == UI_CascadeButton_Class) {

@@ -1065,22 +1065,22 @@ int tree_operation(DBHandle c, int operation, ui_arg_cursor* a, int (*super)(DBH
       return 1;
     }
     case UI_get_item_from_position_Op: {
-      const ui_arg_point point = a->next_point();
+      const auto* point = static_cast<const ui_arg_point*>(a->next_ptr());
       auto* name = out<char*>(a);
-      if (name == nullptr || data == nullptr) {
+      if (point == nullptr || name == nullptr || data == nullptr) {
         r = -1;
         return 1;
       }
-      uiGraphNode* node = item_at(c, data, point, nullptr);
+      uiGraphNode* node = item_at(c, data, *point, nullptr);
       *name = node != nullptr ? btk_strdup(node->name) : nullptr;
       return 1;
     }
     case UI_get_display_text_Op: {
-      const ui_arg_point point = a->next_point();
+      const auto* point = static_cast<const ui_arg_point*>(a->next_ptr());
       auto* rect = out<int>(a);
       auto* label = out<WCHAR*>(a);
       auto* help = out<WCHAR*>(a);
-      if (data != nullptr) display_text(c, data, point, rect, label, help);
+      if (data != nullptr && point != nullptr) display_text(c, data, *point, rect, label, help);
       else if (rect != nullptr) rect[0] = rect[1] = rect[2] = rect[3] = 0;
       return 1;
     }

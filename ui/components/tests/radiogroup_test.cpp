@@ -232,7 +232,8 @@ TEST_P(RadioGroupTest, TheModifyRulesKeepOneSelectedVisibleItem) {
   int place_of[4] = {-1, -1, -1, -1};
   char16_t* label = nullptr;
   char16_t* help = nullptr;
-  ASSERT_EQ(_ui_krn_class_do_operation(g, UI_get_display_text_Op, ui_arg_point{1, 1}, place_of, &label, &help, 0), 0);
+  const ui_arg_point corner{1, 1};
+  ASSERT_EQ(_ui_krn_class_do_operation(g, UI_get_display_text_Op, &corner, place_of, &label, &help, 0), 0);
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(std::u16string(label), u"A") << "the item at (1, 1)";
   EXPECT_EQ(place_of[0], 0);

@@ -375,9 +375,8 @@ TEST_P(LookTest, ThePointFindsItsItem) {
   for (int i = 0; i < 3; ++i) {
     const Box b = button(t, i);
     char* name = nullptr;
-    ASSERT_EQ(_ui_krn_class_do_operation(t, UI_get_item_from_position_Op,
-                                         ui_arg_point{b.x + b.w / 2, b.y + b.h / 2}, &name),
-              0);
+    const ui_arg_point centre{b.x + b.w / 2, b.y + b.h / 2};
+    ASSERT_EQ(_ui_krn_class_do_operation(t, UI_get_item_from_position_Op, &centre, &name), 0);
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(std::string(name), texts(t, UI_names_Attr)[i]);
     freemem_clear(&name);
@@ -385,9 +384,8 @@ TEST_P(LookTest, ThePointFindsItsItem) {
   const Box two = button(t, 1);
   int rect[4] = {};
   char16_t *label = nullptr, *help = nullptr;
-  ASSERT_EQ(_ui_krn_class_do_operation(t, UI_get_display_text_Op, ui_arg_point{two.x + 1, two.y + 1},
-                                       rect, &label, &help),
-            0);
+  const ui_arg_point inside{two.x + 1, two.y + 1};
+  ASSERT_EQ(_ui_krn_class_do_operation(t, UI_get_display_text_Op, &inside, rect, &label, &help), 0);
   EXPECT_EQ((Box{rect[0], rect[1], rect[2], rect[3]}), two);
   EXPECT_EQ(std::u16string(label), u"&Two");
   EXPECT_EQ(std::u16string(help), u"second");
@@ -395,9 +393,8 @@ TEST_P(LookTest, ThePointFindsItsItem) {
   freemem_clear(&help);
   char* none = reinterpret_cast<char*>(1);
   const Box page = box(find(t, "p1"));
-  ASSERT_EQ(_ui_krn_class_do_operation(t, UI_get_item_from_position_Op,
-                                       ui_arg_point{page.x + 1, page.bottom() - 1}, &none),
-            0);
+  const ui_arg_point on_page{page.x + 1, page.bottom() - 1};
+  ASSERT_EQ(_ui_krn_class_do_operation(t, UI_get_item_from_position_Op, &on_page, &none), 0);
   EXPECT_EQ(none, nullptr) << "no item on the page";
 }
 

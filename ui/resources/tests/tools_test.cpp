@@ -229,10 +229,13 @@ int fake_operation(const char* device, const char* component, int op, const uit_
           fake().picked_component.empty() ? nullptr : memmgr_copy(fake().picked_component);
       *reinterpret_cast<ui_arg_point*>(args[3].word) = fake().pointer;
       break;
-    case 2101:
-      *reinterpret_cast<const char**>(args[2].word) = fake().item_at_pointer.c_str();
-      line += " " + std::to_string(args[0].word) + "," + std::to_string(args[1].word);
+    case 2101: {
+      // The point by its address, as every class takes it.
+      const auto* at = reinterpret_cast<const ui_arg_point*>(args[0].word);
+      *reinterpret_cast<char**>(args[1].word) = memmgr_copy(fake().item_at_pointer);
+      line += " " + std::to_string(at->x) + "," + std::to_string(at->y);
       break;
+    }
     case 2203: {
       const std::string item = render(args[0]);
       if (fake().item_rects.count(item) != 0) *reinterpret_cast<ui_arg_rect*>(args[2].word) = fake().item_rects[item];

@@ -411,7 +411,8 @@ TEST_P(TreeColumnOps, ChildrenShowInRowsAndCellsUntilTheirItemGoes) {
   EXPECT_EQ(op(UI_cell_component_modify_Op, "s", "", UI_label_Attr, u"x", 0), -1);
   // Nothing is found above the rows.
   char* name = reinterpret_cast<char*>(1);
-  EXPECT_EQ(op(UI_get_item_from_position_Op, ui_arg_point{1, -1}, &name), 0);
+  const ui_arg_point above{1, -1};
+  EXPECT_EQ(op(UI_get_item_from_position_Op, &above, &name), 0);
   EXPECT_EQ(name, nullptr);
 }
 

@@ -491,13 +491,13 @@ TEST_P(TreeRules, PointerQueriesAnswerTheItemUnderThePoint) {
   // A point on the label: a row's blank end answers only for full-row styles.
   const ui_arg_point over_b{left + node("b")->x + 2 - g_->scroll_x, top + row_y("b")};
   char* name = nullptr;
-  EXPECT_EQ(op(UI_get_item_from_position_Op, over_b, &name), 0);
+  EXPECT_EQ(op(UI_get_item_from_position_Op, &over_b, &name), 0);
   EXPECT_STREQ(name, "b");
   freemem(name);
   int rect[4] = {-1, -1, -1, -1};
   WCHAR* label = nullptr;
   WCHAR* help = nullptr;
-  EXPECT_EQ(op(UI_get_display_text_Op, over_b, rect, &label, &help), 0);
+  EXPECT_EQ(op(UI_get_display_text_Op, &over_b, rect, &label, &help), 0);
   ASSERT_NE(label, nullptr);
   ASSERT_NE(help, nullptr);
   EXPECT_EQ(std::u16string(label), u"Bee");
@@ -507,11 +507,12 @@ TEST_P(TreeRules, PointerQueriesAnswerTheItemUnderThePoint) {
   freemem(help);
   // Only the label asked for; nothing under a point beyond the pane.
   label = nullptr;
-  EXPECT_EQ(op(UI_get_display_text_Op, over_b, nullptr, &label, nullptr), 0);
+  EXPECT_EQ(op(UI_get_display_text_Op, &over_b, nullptr, &label, nullptr), 0);
   ASSERT_NE(label, nullptr);
   freemem(label);
   label = reinterpret_cast<WCHAR*>(1);
-  EXPECT_EQ(op(UI_get_display_text_Op, ui_arg_point{left + 500, over_b.y}, rect, &label, nullptr), 0);
+  const ui_arg_point past{left + 500, over_b.y};
+  EXPECT_EQ(op(UI_get_display_text_Op, &past, rect, &label, nullptr), 0);
   EXPECT_EQ(label, nullptr);
   EXPECT_EQ(rect[2], 0);
 }
