@@ -91,7 +91,10 @@ void destroy_body(void* t) {
   const std::string name = device;
   if (_ui_mgr_unmanage(device) != 0) {
     _ui_msg_error(kCallerFault, "Failed to unmanage device: %s", device);
-    return;
+    // A device that the unmanaging hid all the same (a parent-modal one
+    // shown without a parent, whose parent it cannot give back) is
+    // destroyed still: kept, it could never go.
+    if (_ui_krn_is_managed(d) == 1) return;
   }
   const int style = _ui_krn_has_attr(d, UI_dialog_style_Attr) != 0 ? _ui_attr_retrieve_int(d, UI_dialog_style_Attr) : -1;
   if (_ui_attr_retrieve_int(d, UI_in_eventloop_Attr) != 0 && blocking_style(style)) {

@@ -10,6 +10,7 @@
 #include "coreservices/zelfunc.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/rtlcore.h"
+#include "plat/window.h"
 #include "pubapi_fixture.h"
 #include "testkit/tempdir.h"
 #include "uikernel/action_ids.h"
@@ -23,6 +24,7 @@
 #include "uikernel/event_loop.h"
 #include "uikernel/global_upcalls.h"
 #include "uiresources/instances.h"
+#include "uiresources/mgr_devices.h"
 #include "uiresources/trail.h"
 #include "uikernel/menus.h"
 #include "uikernel/op_ids.h"
@@ -240,6 +242,30 @@ TEST_P(PublicApiTest, ManagingAdjustsTheStyle) {
   pubapi_tests::soon(press);
   EXPECT_EQ(ui_activate_device(outer.c_str()), 0) << capture.text();
   EXPECT_EQ(inner_style, 3);
+}
+
+// A parent-modal dialog shown without a parent has no parent to give its
+// input back to when it goes: unmanaging it says so and fails, and
+// destroying it says so too but destroys it, window and all.
+TEST_P(PublicApiTest, AParentModalDialogWithoutAParentIsDestroyed) {
+  const std::string d = dialog(2);
+  zvt::CaptureStd capture(2);
+  ASSERT_EQ(ui_manage_device(d.c_str()), 0) << capture.text();
+  const DBHandle device = _ui_mgr_find_component(d.c_str(), d.c_str());
+  ASSERT_NE(device, DB_HANDLE_ERROR);
+  void* const parts = _ui_attr_retrieve_ptr(device, UI_class_parts_Attr);
+  HWND window = GetParam() == Mode::windows && parts != nullptr ? static_cast<HWND*>(parts)[0] : nullptr;
+  if (GetParam() == Mode::windows) {
+    ASSERT_NE(IsWindow(window), FALSE);
+  }
+  EXPECT_EQ(ui_destroy_device(d.c_str()), 0);
+  const std::string said = capture.text();
+  EXPECT_NE(said.find("parent is missing for UI_PARENT_MODAL device"), std::string::npos) << said;
+  EXPECT_NE(said.find("Failed to unmanage device: " + d), std::string::npos) << said;
+  EXPECT_EQ(_ui_mgr_find_component(d.c_str(), d.c_str()), DB_HANDLE_ERROR) << "the device is gone";
+  if (GetParam() == Mode::windows) {
+    EXPECT_EQ(IsWindow(window), FALSE) << "and its window";
+  }
 }
 
 // A dialog that cannot be shown runs no loop: activating a blocking dialog
