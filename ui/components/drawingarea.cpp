@@ -9,6 +9,7 @@
 #include "drawingarea_internal.h"
 #include "rtlcore/memmgr.h"
 #include "uicomponents/drawingarea.h"
+#include "uicomponents/superclass.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/arglist.h"
@@ -75,30 +76,32 @@ const ui_class_attr_name kPrivate[] = {{UI_drawing_area_width_Attr, "_DrawingAre
 
 // clang-format off
 const ui_attr_default kDefaults[] = {
-    {UI_attach_left_Attr, 0}, {UI_attach_right_Attr, 0}, {UI_attach_top_Attr, 0}, {UI_attach_bottom_Attr, 0},
-    {UI_horz_offset_Attr, -1}, {UI_vert_offset_Attr, -1}, {UI_top_offset_Attr, -1}, {UI_bottom_offset_Attr, -1},
-    {UI_left_offset_Attr, -1}, {UI_right_offset_Attr, -1}, {UI_width_Attr, -1}, {UI_height_Attr, -1},
-    {UI_width_group_Attr, 0}, {UI_height_group_Attr, 0}, {UI_class_parts_Attr, 0}, {UI_naked_window_Attr, 0},
-    {UI_container_Attr, 0}, {UI_drawing_area_context_Attr, 0}, {UI_drawing_area_buffer_Attr, 0}, {UI_drawing_area_buffer_context_Attr, 0},
-    {UI_help_text_Attr, 0}, {UI_sensitive_Attr, 1}, {UI_visible_Attr, 1}, {UI_cursor_Attr, 0},
-    {UI_comp_style_Attr, 0}, {UI_style_aware_Attr, 0}, {UI_style_id_Attr, 0}, {UI_font_class_Attr, 0},
+    ui_inherit_defaults(_ui_superclass_defaults),
+    {UI_attach_left_Attr, 0}, {UI_attach_right_Attr, 0}, {UI_attach_top_Attr, 0},
+    {UI_attach_bottom_Attr, 0}, {UI_width_group_Attr, 0}, {UI_height_group_Attr, 0},
+    {UI_naked_window_Attr, 0}, {UI_container_Attr, 0}, {UI_drawing_area_context_Attr, 0},
+    {UI_drawing_area_buffer_Attr, 0}, {UI_drawing_area_buffer_context_Attr, 0},
+    {UI_help_text_Attr, 0}, {UI_sensitive_Attr, 1}, {UI_cursor_Attr, 0}, {UI_font_class_Attr, 0},
     {UI_font_Attr, comp::kNoKey}, {UI_font_name_Attr, 0}, {UI_font_style_Attr, 0},
     {UI_font_size_Attr, reinterpret_cast<intptr_t>(&comp::kZeroSize)}, {UI_rich_text_Attr, 0},
-    {UI_foreground_color_Attr, 21}, {UI_background_color_Attr, 22}, {UI_modal_overide_Attr, 0},
-    {UI_user_data_Attr, 0}, {UI_valid_drag_site_Attr, 0}, {UI_valid_drop_site_Attr, 1},
-    {UI_valid_drop_types_Attr, 0}, {UI_drag_cursor_Attr, reinterpret_cast<intptr_t>("UI drag move cursor image")},
+    {UI_foreground_color_Attr, 21}, {UI_background_color_Attr, 22}, {UI_valid_drag_site_Attr, 0},
+    {UI_drag_cursor_Attr, reinterpret_cast<intptr_t>("UI drag move cursor image")},
     {UI_illegal_drag_cursor_Attr, reinterpret_cast<intptr_t>("UI illegal cursor image")},
     {UI_drag_item_Attr, reinterpret_cast<intptr_t>("")}, {UI_rectangle_Attr, 0},
-    {UI_drawing_width_Attr, 100}, {UI_drawing_height_Attr, 100}, {UI_drawing_area_width_Attr, 0}, {UI_drawing_area_height_Attr, 0},
-    {UI_drawing_min_width_Attr, -1}, {UI_drawing_min_height_Attr, -1}, {UI_double_buffered_Attr, 1},
-    {UI_clip_children_Attr, 1}, {UI_fg_color_Attr, -1}, {UI_bg_color_Attr, -1}, {UI_line_style_Attr, 0},
-    {UI_line_width_Attr, 1}, {UI_drawing_mode_Attr, 0}, {UI_fill_mode_Attr, 0}, {UI_arc_direction_Attr, 0},
-    {UI_arc_fill_mode_Attr, 0}, {UI_polygon_fill_mode_Attr, 0}, {UI_tracking_Attr, 0}, {UI_redraw_Attr, 1},
-    {UI_comp_images_Attr, 0}, {UI_cursor_pos_Attr, 0}, {UI_key_pressed_Attr, 0}, {UI_last_key_pressed_Attr, 0},
-    {UI_keyboard_input_Attr, 0}, {UI_decorated_Attr, 1}, {UI_decorated_style_Attr, 0}, {UI_shadow_style_Attr, 0},
-    {UI_mapped_Attr, 0}, {UI_item_states_Attr, 0}, {UI_allow_mouse_wheel_Attr, 1}, {UI_symbol_names_Attr, 0},
-    {UI_symbol_images_Attr, 0}, {UI_token_start_Attr, 60}, {UI_token_end_Attr, 62}, {UI_highlight_Attr, 0},
-    {UI_menu_selection_Attr, -1}, {UI_high_dpi_enabled_Attr, 0}, {UI_ATTR_LIST_END, 0}};
+    {UI_drawing_width_Attr, 100}, {UI_drawing_height_Attr, 100}, {UI_drawing_area_width_Attr, 0},
+    {UI_drawing_area_height_Attr, 0}, {UI_drawing_min_width_Attr, -1},
+    {UI_drawing_min_height_Attr, -1}, {UI_double_buffered_Attr, 1}, {UI_clip_children_Attr, 1},
+    {UI_fg_color_Attr, -1}, {UI_bg_color_Attr, -1}, {UI_line_style_Attr, 0},
+    {UI_line_width_Attr, 1}, {UI_drawing_mode_Attr, 0}, {UI_fill_mode_Attr, 0},
+    {UI_arc_direction_Attr, 0}, {UI_arc_fill_mode_Attr, 0}, {UI_polygon_fill_mode_Attr, 0},
+    {UI_tracking_Attr, 0}, {UI_redraw_Attr, 1}, {UI_comp_images_Attr, 0}, {UI_cursor_pos_Attr, 0},
+    {UI_key_pressed_Attr, 0}, {UI_last_key_pressed_Attr, 0}, {UI_keyboard_input_Attr, 0},
+    {UI_decorated_Attr, 1}, {UI_decorated_style_Attr, 0}, {UI_shadow_style_Attr, 0},
+    {UI_item_states_Attr, 0}, {UI_allow_mouse_wheel_Attr, 1}, {UI_symbol_names_Attr, 0},
+    {UI_symbol_images_Attr, 0}, {UI_token_start_Attr, 60}, {UI_token_end_Attr, 62},
+    {UI_highlight_Attr, 0}, {UI_menu_selection_Attr, -1}, {UI_high_dpi_enabled_Attr, 0},
+    {UI_ATTR_LIST_END, 0},
+};
 
 const int kApplAttrs[] = {
     UI_width_group_Attr, UI_height_group_Attr, UI_help_text_Attr, UI_sensitive_Attr, UI_visible_Attr,

@@ -11,6 +11,7 @@
 #include "coreservices/buildinfo.h"
 #include "pushbutton_internal.h"
 #include "uicomponents/pushbutton.h"
+#include "uicomponents/superclass.h"
 #include "uikernel/accelerator.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
@@ -65,34 +66,30 @@ struct {
 
 // clang-format off
 const ui_attr_default kButtonDefaults[] = {
+    ui_inherit_defaults(_ui_superclass_defaults),
     {UI_attach_left_Attr, 0}, {UI_attach_right_Attr, 0}, {UI_attach_top_Attr, 0},
-    {UI_attach_bottom_Attr, 0}, {UI_horz_offset_Attr, -1}, {UI_vert_offset_Attr, -1},
-    {UI_top_offset_Attr, -1}, {UI_bottom_offset_Attr, -1}, {UI_left_offset_Attr, -1},
-    {UI_right_offset_Attr, -1}, {UI_width_Attr, -1}, {UI_height_Attr, -1}, {UI_width_group_Attr, 0},
-    {UI_height_group_Attr, 0}, {UI_class_parts_Attr, 0}, {UI_help_text_Attr, 0},
-    {UI_sensitive_Attr, 1}, {UI_cursor_Attr, 0}, {UI_system_function_Attr, 0},
-    {UI_comp_style_Attr, 0}, {UI_style_aware_Attr, 0}, {UI_style_id_Attr, 0},
-    {UI_style_states_Attr, 0}, {UI_font_class_Attr, 0}, {UI_font_Attr, kNoKey},
-    {UI_font_name_Attr, 0}, {UI_font_style_Attr, 0},
-    {UI_font_size_Attr, reinterpret_cast<intptr_t>(&kZeroSize)}, {UI_visible_Attr, 1},
-    {UI_label_Attr, 0}, {UI_rich_text_Attr, 0}, {UI_bitmap_Attr, 0}, {UI_image_fg_Attr, -1},
-    {UI_image_bg_Attr, -1}, {UI_symbol_names_Attr, 0}, {UI_symbol_images_Attr, 0},
-    {UI_token_start_Attr, 60}, {UI_token_end_Attr, 62}, {UI_button_style_Attr, 1},
-    {UI_keyboard_input_Attr, 2}, {UI_in_callback_Attr, 0}, {UI_highlight_Attr, 0},
-    {UI_always_available_Attr, 0}, {UI_accelerator_Attr, 0}, {UI_accelerator_code_Attr, 0},
-    {UI_foreground_color_Attr, 36}, {UI_background_color_Attr, 255},
-    {UI_button_alignment_Attr, 551}, {UI_alignment_Attr, 0}, {UI_wrap_Attr, 0},
-    {UI_truncate_label_Attr, 1}, {UI_modal_overide_Attr, 0}, {UI_user_data_Attr, 0},
-    {UI_activate_command_Attr, 0}, {UI_activate_command_id_Attr, 0}, {UI_valid_drag_site_Attr, 0},
-    {UI_valid_drop_site_Attr, 1}, {UI_valid_drop_types_Attr, 0},
+    {UI_attach_bottom_Attr, 0}, {UI_width_group_Attr, 0}, {UI_height_group_Attr, 0},
+    {UI_help_text_Attr, 0}, {UI_sensitive_Attr, 1}, {UI_cursor_Attr, 0},
+    {UI_system_function_Attr, 0}, {UI_style_states_Attr, 0}, {UI_font_class_Attr, 0},
+    {UI_font_Attr, kNoKey}, {UI_font_name_Attr, 0}, {UI_font_style_Attr, 0},
+    {UI_font_size_Attr, reinterpret_cast<intptr_t>(&kZeroSize)}, {UI_label_Attr, 0},
+    {UI_rich_text_Attr, 0}, {UI_bitmap_Attr, 0}, {UI_image_fg_Attr, -1}, {UI_image_bg_Attr, -1},
+    {UI_symbol_names_Attr, 0}, {UI_symbol_images_Attr, 0}, {UI_token_start_Attr, 60},
+    {UI_token_end_Attr, 62}, {UI_button_style_Attr, 1}, {UI_keyboard_input_Attr, 2},
+    {UI_in_callback_Attr, 0}, {UI_highlight_Attr, 0}, {UI_always_available_Attr, 0},
+    {UI_accelerator_Attr, 0}, {UI_accelerator_code_Attr, 0}, {UI_foreground_color_Attr, 36},
+    {UI_background_color_Attr, 255}, {UI_button_alignment_Attr, 551}, {UI_alignment_Attr, 0},
+    {UI_wrap_Attr, 0}, {UI_truncate_label_Attr, 1}, {UI_activate_command_Attr, 0},
+    {UI_activate_command_id_Attr, 0}, {UI_valid_drag_site_Attr, 0},
     {UI_drag_cursor_Attr, reinterpret_cast<intptr_t>("UI drag move cursor image")},
     {UI_illegal_drag_cursor_Attr, reinterpret_cast<intptr_t>("UI illegal cursor image")},
     {UI_bold_shadow_Attr, 0}, {UI_default_button_action_Attr, 0}, {UI_resizeable_Attr, 0},
-    {UI_resize_horz_Attr, 0}, {UI_resize_vert_Attr, 0}, {UI_mapped_Attr, 0},
-    {UI_use_standard_width_Attr, 2}, {UI_key_pressed_Attr, 0}, {UI_last_key_pressed_Attr, 0},
-    {UI_columns_Attr, 0}, {UI_max_columns_Attr, 0}, {UI_ext_activate_command_Attr, 0},
+    {UI_resize_horz_Attr, 0}, {UI_resize_vert_Attr, 0}, {UI_use_standard_width_Attr, 2},
+    {UI_key_pressed_Attr, 0}, {UI_last_key_pressed_Attr, 0}, {UI_columns_Attr, 0},
+    {UI_max_columns_Attr, 0}, {UI_ext_activate_command_Attr, 0},
     {UI_ext_activate_command_id_Attr, 0}, {UI_trail_tag_list_Attr, 0}, {UI_htmlid_Attr, 0},
-    {UI_html_action_Attr, 0}, {UI_ATTR_LIST_END, 0}};
+    {UI_html_action_Attr, 0}, {UI_ATTR_LIST_END, 0},
+};
 
 const int kButtonApplAttrs[] = {
     UI_width_group_Attr, UI_height_group_Attr, UI_help_text_Attr, UI_sensitive_Attr,

@@ -13,6 +13,7 @@
 #include "radiogroup_internal.h"
 #include "uicomponents/radiogroup.h"
 #include "rtlcore/xar.h"
+#include "uicomponents/superclass.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
@@ -68,15 +69,13 @@ const ui_class_attr_name kPrivate[] = {{kItemStyleIDs, "_ItemStyleIDs"},
 
 // clang-format off
 const ui_attr_default kDefaults[] = {
-    {UI_attach_left_Attr, 1}, {UI_attach_right_Attr, 1}, {UI_attach_top_Attr, 1}, {UI_attach_bottom_Attr, 1},
-    {UI_horz_offset_Attr, -1}, {UI_vert_offset_Attr, -1}, {UI_top_offset_Attr, -1}, {UI_bottom_offset_Attr, -1},
-    {UI_left_offset_Attr, -1}, {UI_right_offset_Attr, -1}, {UI_visible_Attr, 1}, {UI_width_Attr, -1},
-    {UI_height_Attr, -1}, {UI_width_group_Attr, 0}, {UI_height_group_Attr, 0}, {UI_class_parts_Attr, 0},
-    {UI_help_text_Attr, 0}, {UI_sensitive_Attr, 1}, {UI_cursor_Attr, 0}, {UI_comp_style_Attr, 0},
-    {UI_style_aware_Attr, 0}, {UI_style_id_Attr, 0}, {UI_style_states_Attr, 0}, {UI_font_class_Attr, 0},
-    {UI_font_Attr, kNoKey}, {UI_font_name_Attr, 0}, {UI_font_style_Attr, 0},
-    {UI_font_size_Attr, reinterpret_cast<intptr_t>(&kZeroSize)}, {UI_valid_drag_site_Attr, 0},
-    {UI_valid_drop_site_Attr, 1}, {UI_valid_drop_types_Attr, 0},
+    ui_inherit_defaults(_ui_superclass_defaults),
+    {UI_attach_left_Attr, 1}, {UI_attach_right_Attr, 1}, {UI_attach_top_Attr, 1},
+    {UI_attach_bottom_Attr, 1}, {UI_width_group_Attr, 0}, {UI_height_group_Attr, 0},
+    {UI_help_text_Attr, 0}, {UI_sensitive_Attr, 1}, {UI_cursor_Attr, 0}, {UI_style_states_Attr, 0},
+    {UI_font_class_Attr, 0}, {UI_font_Attr, kNoKey}, {UI_font_name_Attr, 0},
+    {UI_font_style_Attr, 0}, {UI_font_size_Attr, reinterpret_cast<intptr_t>(&kZeroSize)},
+    {UI_valid_drag_site_Attr, 0},
     {UI_drag_cursor_Attr, reinterpret_cast<intptr_t>("UI drag move cursor image")},
     {UI_illegal_drag_cursor_Attr, reinterpret_cast<intptr_t>("UI illegal cursor image")},
     {UI_names_Attr, 0}, {UI_visible_names_Attr, 0}, {kVisibleItems, 0}, {UI_labels_Attr, 0},
@@ -86,16 +85,17 @@ const ui_attr_default kDefaults[] = {
     {UI_selected_image_Attr, 0}, {UI_unselected_images_Attr, 0}, {UI_selected_images_Attr, 0},
     {UI_item_image_Attr, 0}, {UI_item_image_fg_Attr, 0}, {UI_item_image_bg_Attr, 0},
     {UI_item_help_text_Attr, 0}, {UI_item_user_data_Attr, 0}, {UI_item_foreground_colors_Attr, 0},
-    {UI_item_background_colors_Attr, 0}, {kItemStyleNames, 0}, {kItemStyleIDs, 0}, {UI_symbol_names_Attr, 0},
-    {UI_symbol_images_Attr, 0}, {UI_token_start_Attr, 60}, {UI_token_end_Attr, 62}, {UI_orientation_Attr, 0},
-    {UI_rows_Attr, -1}, {UI_columns_Attr, -1}, {kItemWidth, 0}, {kItemHeight, 0}, {UI_highlight_Attr, 0},
-    {UI_menu_selection_Attr, -1}, {UI_foreground_color_Attr, 21}, {UI_background_color_Attr, 255},
-    {UI_button_alignment_Attr, 4}, {UI_alignment_Attr, 0}, {UI_wrap_Attr, 0}, {UI_truncate_label_Attr, 1},
-    {UI_modal_overide_Attr, 0}, {UI_user_data_Attr, 0}, {UI_select_command_Attr, 0},
-    {UI_select_command_id_Attr, 0}, {UI_select_cb_regardless_Attr, 0}, {UI_last_entered_item_id_Attr, -1},
-    {UI_drag_item_index_Attr, -1}, {UI_drop_item_index_Attr, -1}, {UI_bold_shadow_names_Attr, 0},
-    {UI_resizeable_Attr, 0}, {UI_mapped_Attr, 0}, {UI_trail_tag_list_Attr, 0}, {UI_virtual_Attr, 0},
-    {UI_ATTR_LIST_END, 0}};
+    {UI_item_background_colors_Attr, 0}, {kItemStyleNames, 0}, {kItemStyleIDs, 0},
+    {UI_symbol_names_Attr, 0}, {UI_symbol_images_Attr, 0}, {UI_token_start_Attr, 60},
+    {UI_token_end_Attr, 62}, {UI_orientation_Attr, 0}, {UI_rows_Attr, -1}, {UI_columns_Attr, -1},
+    {kItemWidth, 0}, {kItemHeight, 0}, {UI_highlight_Attr, 0}, {UI_menu_selection_Attr, -1},
+    {UI_foreground_color_Attr, 21}, {UI_background_color_Attr, 255}, {UI_button_alignment_Attr, 4},
+    {UI_alignment_Attr, 0}, {UI_wrap_Attr, 0}, {UI_truncate_label_Attr, 1},
+    {UI_select_command_Attr, 0}, {UI_select_command_id_Attr, 0}, {UI_select_cb_regardless_Attr, 0},
+    {UI_last_entered_item_id_Attr, -1}, {UI_drag_item_index_Attr, -1},
+    {UI_drop_item_index_Attr, -1}, {UI_bold_shadow_names_Attr, 0}, {UI_resizeable_Attr, 0},
+    {UI_trail_tag_list_Attr, 0}, {UI_virtual_Attr, 0}, {UI_ATTR_LIST_END, 0},
+};
 
 const int kApplAttrs[] = {
     UI_width_group_Attr, UI_height_group_Attr, UI_help_text_Attr, UI_sensitive_Attr, UI_comp_style_Attr,

@@ -14,6 +14,7 @@
 #include "rtlcore/memmgr.h"
 #include "scrolledlayout_internal.h"
 #include "uicomponents/scrolledlayout.h"
+#include "uicomponents/superclass.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
@@ -62,21 +63,19 @@ const ui_class_attr_name kPrivate[] = {{kReuse, "Reuse"},
 
 // clang-format off
 const ui_attr_default kDefaults[] = {
+    ui_inherit_defaults(_ui_superclass_defaults),
     {UI_attach_left_Attr, 0}, {UI_attach_right_Attr, 0}, {UI_attach_top_Attr, 0},
-    {UI_attach_bottom_Attr, 0}, {UI_horz_offset_Attr, -1}, {UI_top_offset_Attr, -1},
-    {UI_bottom_offset_Attr, -1}, {UI_left_offset_Attr, -1}, {UI_right_offset_Attr, -1},
-    {UI_use_offsets_Attr, 1}, {UI_vert_offset_Attr, -1}, {UI_visible_Attr, 1}, {UI_cursor_Attr, 0},
-    {UI_comp_style_Attr, 0}, {UI_style_aware_Attr, 0}, {UI_style_id_Attr, 0}, {UI_width_Attr, -1},
-    {UI_height_Attr, -1}, {UI_layout_Attr, 0}, {UI_class_parts_Attr, 0}, {UI_left_decor_dim_Attr, 0},
-    {UI_top_decor_dim_Attr, 0}, {UI_right_decor_dim_Attr, 0}, {UI_bottom_decor_dim_Attr, 0},
-    {UI_names_Attr, 0}, {UI_visible_rows_Attr, 1}, {UI_resizeable_Attr, 0}, {UI_integer_Attr, 0},
-    {UI_redraw_Attr, 1}, {UI_menu_names_Attr, 0}, {UI_foreground_color_Attr, 21},
-    {UI_background_color_Attr, 20}, {UI_modal_overide_Attr, 0}, {UI_user_data_Attr, 0},
-    {UI_help_text_Attr, 0}, {UI_horz_scroll_Attr, -1}, {UI_vert_scroll_Attr, -1},
-    {UI_decorated_Attr, 1}, {kTemplateCount, 0}, {kTemplateMenuCount, 0}, {UI_selected_items_Attr, 0},
-    {UI_scroll_bars_when_needed_Attr, 1}, {UI_fixed_width_Attr, 1}, {UI_valid_drop_site_Attr, 1},
-    {UI_valid_drop_types_Attr, 0}, {UI_scroll_bar_position_Attr, 9}, {UI_sizing_template_Attr, 0},
-    {UI_mapped_Attr, 0}, {UI_allow_mouse_wheel_Attr, 1}, {kReuse, 0}, {UI_ATTR_LIST_END, 0}};
+    {UI_attach_bottom_Attr, 0}, {UI_use_offsets_Attr, 1}, {UI_cursor_Attr, 0}, {UI_layout_Attr, 0},
+    {UI_left_decor_dim_Attr, 0}, {UI_top_decor_dim_Attr, 0}, {UI_right_decor_dim_Attr, 0},
+    {UI_bottom_decor_dim_Attr, 0}, {UI_names_Attr, 0}, {UI_visible_rows_Attr, 1},
+    {UI_resizeable_Attr, 0}, {UI_integer_Attr, 0}, {UI_redraw_Attr, 1}, {UI_menu_names_Attr, 0},
+    {UI_foreground_color_Attr, 21}, {UI_background_color_Attr, 20}, {UI_help_text_Attr, 0},
+    {UI_horz_scroll_Attr, -1}, {UI_vert_scroll_Attr, -1}, {UI_decorated_Attr, 1},
+    {kTemplateCount, 0}, {kTemplateMenuCount, 0}, {UI_selected_items_Attr, 0},
+    {UI_scroll_bars_when_needed_Attr, 1}, {UI_fixed_width_Attr, 1},
+    {UI_scroll_bar_position_Attr, 9}, {UI_sizing_template_Attr, 0}, {UI_allow_mouse_wheel_Attr, 1},
+    {kReuse, 0}, {UI_ATTR_LIST_END, 0},
+};
 
 const int kApplAttrs[] = {
     UI_visible_Attr, UI_names_Attr, UI_visible_rows_Attr, UI_modal_overide_Attr, UI_valid_drop_site_Attr,
@@ -89,7 +88,7 @@ const int kOperations[] = {
     UI_del_instance_range_Op, UI_num_instances_Op, UI_show_instance_Op, UI_get_inst_comp_name_Op,
     UI_add_component_Op, UI_delete_component_Op};
 // clang-format on
-static_assert(std::size(kDefaults) == 51);
+static_assert(std::size(kDefaults) == 34);  // the first row inherits the superclass's 18
 static_assert(std::size(kApplAttrs) == 16);
 const int kTrailActions[] = {UI_DragEnter_Action, UI_DragOver_Action, UI_DragLeave_Action, UI_Drop_Action};
 

@@ -7,6 +7,7 @@
 #include "plat/gdi.h"
 #include "plat/nonclient.h"
 #include "uicomponents/separator.h"
+#include "uicomponents/superclass.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
@@ -40,17 +41,14 @@ int (*g_separator_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
 
 // clang-format off
 const ui_attr_default kSeparatorDefaults[] = {
+    ui_inherit_defaults(_ui_superclass_defaults),
     {UI_attach_left_Attr, 1}, {UI_attach_right_Attr, 1}, {UI_attach_top_Attr, 0},
     {UI_attach_bottom_Attr, 0}, {UI_horz_offset_Attr, 0}, {UI_vert_offset_Attr, 0},
-    {UI_top_offset_Attr, -1}, {UI_bottom_offset_Attr, -1}, {UI_left_offset_Attr, -1},
-    {UI_right_offset_Attr, -1}, {UI_width_Attr, -1}, {UI_height_Attr, -1}, {UI_class_parts_Attr, 0},
-    {UI_cursor_Attr, 0}, {UI_visible_Attr, 1}, {UI_comp_style_Attr, 0}, {UI_style_aware_Attr, 0},
-    {UI_style_id_Attr, 0}, {UI_font_class_Attr, 0}, {UI_font_Attr, kNoKey}, {UI_font_name_Attr, 0},
+    {UI_cursor_Attr, 0}, {UI_font_class_Attr, 0}, {UI_font_Attr, kNoKey}, {UI_font_name_Attr, 0},
     {UI_font_style_Attr, 0}, {UI_font_size_Attr, reinterpret_cast<intptr_t>(&kZeroSize)},
-    {UI_foreground_color_Attr, 21}, {UI_background_color_Attr, 255}, {UI_valid_drop_site_Attr, 1},
-    {UI_valid_drop_types_Attr, 0}, {UI_orientation_Attr, 0}, {UI_length_Attr, 0},
-    {UI_modal_overide_Attr, 0}, {UI_user_data_Attr, 0}, {UI_mapped_Attr, 0},
-    {UI_use_offsets_Attr, 0}, {UI_ATTR_LIST_END, 0}};
+    {UI_foreground_color_Attr, 21}, {UI_background_color_Attr, 255}, {UI_orientation_Attr, 0},
+    {UI_length_Attr, 0}, {UI_use_offsets_Attr, 0}, {UI_ATTR_LIST_END, 0},
+};
 const int kSeparatorApplAttrs[] = {
     UI_cursor_Attr, UI_visible_Attr, UI_comp_style_Attr, UI_style_aware_Attr, UI_font_class_Attr,
     UI_font_name_Attr, UI_font_style_Attr, UI_font_size_Attr, UI_foreground_color_Attr,

@@ -12,6 +12,7 @@
 #include "container_common.h"
 #include "ctwcfun/wstrfun.h"
 #include "rtlcore/memmgr.h"
+#include "uicomponents/superclass.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
@@ -179,21 +180,19 @@ const ui_class_attr_name kPrivate[] = {{UI_browser_live_resize_Attr, "_BrowserLi
 
 // clang-format off
 const ui_attr_default kDefaults[] = {
-    {UI_attach_left_Attr, 1}, {UI_attach_right_Attr, 1}, {UI_attach_top_Attr, 1}, {UI_attach_bottom_Attr, 1},
-    {UI_horz_offset_Attr, -1}, {UI_vert_offset_Attr, -1}, {UI_top_offset_Attr, -1}, {UI_bottom_offset_Attr, -1},
-    {UI_left_offset_Attr, -1}, {UI_right_offset_Attr, -1}, {UI_width_Attr, -1}, {UI_height_Attr, -1},
-    {UI_class_parts_Attr, 0}, {UI_help_text_Attr, 0}, {UI_visible_Attr, 1}, {UI_mapped_Attr, 0},
-    {UI_sensitive_Attr, 1}, {UI_cursor_Attr, 0}, {UI_comp_style_Attr, 0}, {UI_style_aware_Attr, 0},
-    {UI_style_id_Attr, 0}, {UI_user_data_Attr, 0}, {UI_modal_overide_Attr, 0},
+    ui_inherit_defaults(_ui_superclass_defaults),
+    {UI_attach_left_Attr, 1}, {UI_attach_right_Attr, 1}, {UI_attach_top_Attr, 1},
+    {UI_attach_bottom_Attr, 1}, {UI_help_text_Attr, 0}, {UI_sensitive_Attr, 1}, {UI_cursor_Attr, 0},
     {UI_foreground_color_Attr, 21}, {UI_background_color_Attr, 22}, {UI_allow_mouse_wheel_Attr, 1},
     {UI_default_button_action_Attr, 0}, {UI_browser_context_Attr, 0}, {UI_naked_display_Attr, 0},
     {UI_naked_window_Attr, 0}, {UI_naked_width_Attr, 100}, {UI_naked_height_Attr, 100},
-    {UI_browser_width_Attr, 100}, {UI_browser_height_Attr, 100}, {UI_naked_min_width_Attr, -1}, {UI_naked_min_height_Attr, -1},
-    {UI_valid_drop_types_Attr, 0}, {UI_valid_drop_site_Attr, 1}, {UI_decorated_Attr, 1},
-    {UI_left_decor_dim_Attr, 0}, {UI_top_decor_dim_Attr, 0}, {UI_right_decor_dim_Attr, 0},
-    {UI_bottom_decor_dim_Attr, 0}, {UI_value_Attr, reinterpret_cast<intptr_t>(u"about:blank")},
-    {UI_browser_live_resize_Attr, 0}, {UI_high_dpi_enabled_Attr, 0}, {UI_inherit_popup_menu_Attr, 0},
-    {UI_auto_focus_Attr, 1}, {UI_ATTR_LIST_END, 0}};
+    {UI_browser_width_Attr, 100}, {UI_browser_height_Attr, 100}, {UI_naked_min_width_Attr, -1},
+    {UI_naked_min_height_Attr, -1}, {UI_decorated_Attr, 1}, {UI_left_decor_dim_Attr, 0},
+    {UI_top_decor_dim_Attr, 0}, {UI_right_decor_dim_Attr, 0}, {UI_bottom_decor_dim_Attr, 0},
+    {UI_value_Attr, reinterpret_cast<intptr_t>(u"about:blank")}, {UI_browser_live_resize_Attr, 0},
+    {UI_high_dpi_enabled_Attr, 0}, {UI_inherit_popup_menu_Attr, 0}, {UI_auto_focus_Attr, 1},
+    {UI_ATTR_LIST_END, 0},
+};
 const int kApplAttrs[] = {
     UI_help_text_Attr, UI_visible_Attr, UI_mapped_Attr, UI_sensitive_Attr, UI_cursor_Attr, UI_comp_style_Attr,
     UI_style_aware_Attr, UI_user_data_Attr, UI_modal_overide_Attr, UI_foreground_color_Attr,

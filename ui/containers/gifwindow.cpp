@@ -6,6 +6,7 @@
 
 #include "container_common.h"
 #include "gifwindow_internal.h"
+#include "uicomponents/superclass.h"
 #include "uicontainers/gifwindow.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/actions.h"
@@ -118,18 +119,16 @@ const ui_class_attr_name kPrivate[] = {
 
 // clang-format off
 const ui_attr_default kDefaults[] = {
-    {UI_attach_left_Attr, 0}, {UI_attach_right_Attr, 0}, {UI_attach_top_Attr, 0}, {UI_attach_bottom_Attr, 0},
-    {UI_horz_offset_Attr, -1}, {UI_vert_offset_Attr, -1}, {UI_top_offset_Attr, -1}, {UI_bottom_offset_Attr, -1},
-    {UI_left_offset_Attr, -1}, {UI_right_offset_Attr, -1}, {UI_width_Attr, -1}, {UI_height_Attr, -1},
-    {UI_width_group_Attr, 0}, {UI_height_group_Attr, 0}, {UI_class_parts_Attr, 0}, {UI_help_text_Attr, 0},
-    {UI_visible_Attr, 1}, {UI_mapped_Attr, 0}, {UI_sensitive_Attr, 1}, {UI_cursor_Attr, 0},
-    {UI_comp_style_Attr, 0}, {UI_style_aware_Attr, 0}, {UI_style_id_Attr, 0}, {UI_user_data_Attr, 0},
-    {UI_modal_overide_Attr, 0}, {UI_foreground_color_Attr, 21}, {UI_background_color_Attr, 22},
-    {UI_valid_drop_types_Attr, 0}, {UI_valid_drop_site_Attr, 1}, {UI_decorated_Attr, 1},
+    ui_inherit_defaults(_ui_superclass_defaults),
+    {UI_attach_left_Attr, 0}, {UI_attach_right_Attr, 0}, {UI_attach_top_Attr, 0},
+    {UI_attach_bottom_Attr, 0}, {UI_width_group_Attr, 0}, {UI_height_group_Attr, 0},
+    {UI_help_text_Attr, 0}, {UI_sensitive_Attr, 1}, {UI_cursor_Attr, 0},
+    {UI_foreground_color_Attr, 21}, {UI_background_color_Attr, 22}, {UI_decorated_Attr, 1},
     {UI_left_decor_dim_Attr, 0}, {UI_top_decor_dim_Attr, 0}, {UI_right_decor_dim_Attr, 0},
     {UI_bottom_decor_dim_Attr, 0}, {UI_gif_width_Attr, -1}, {UI_gif_height_Attr, -1},
     {UI_gif_min_width_Attr, -1}, {UI_gif_min_height_Attr, -1}, {UI_gif_image_Attr, 0},
-    {UI_gif_image_frame_Attr, 0}, {UI_gif_image_timer_Attr, 0}, {UI_ATTR_LIST_END, 0}};
+    {UI_gif_image_frame_Attr, 0}, {UI_gif_image_timer_Attr, 0}, {UI_ATTR_LIST_END, 0},
+};
 const int kApplAttrs[] = {
     UI_width_group_Attr, UI_height_group_Attr, UI_help_text_Attr, UI_visible_Attr, UI_mapped_Attr,
     UI_sensitive_Attr, UI_cursor_Attr, UI_comp_style_Attr, UI_style_aware_Attr, UI_user_data_Attr,

@@ -10,6 +10,7 @@
 #include "htmlwindow_internal.h"
 #include "plat/text.h"
 #include "rtlcore/memmgr.h"
+#include "uicomponents/superclass.h"
 #include "uicontainers/htmlwindow.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
@@ -561,29 +562,33 @@ const ui_class_attr_name kPrivate[] = {
     {UI_html_list_inner_shadow_Attr, "_ListInnerShadow"}, {UI_ATTR_LIST_END, nullptr}};
 
 const ui_attr_default kDefaults[] = {
-    {UI_attach_left_Attr, 1}, {UI_attach_right_Attr, 1}, {UI_attach_top_Attr, 1}, {UI_attach_bottom_Attr, 1},
-    {UI_horz_offset_Attr, -1}, {UI_vert_offset_Attr, -1}, {UI_top_offset_Attr, -1}, {UI_bottom_offset_Attr, -1},
-    {UI_left_offset_Attr, -1}, {UI_right_offset_Attr, -1}, {UI_width_Attr, -1}, {UI_height_Attr, -1},
-    {UI_width_group_Attr, 0}, {UI_height_group_Attr, 0}, {UI_file_name_Attr, 0}, {UI_html_display_tree_Attr, 0}, {UI_html_display_list_Attr, 0},
-    {UI_html_object_Attr, 0}, {UI_link_Attr, 0}, {UI_html_sel_anchor_pos_Attr, 0}, {UI_html_caret_pos_Attr, 0}, {UI_focus_item_Attr, -1},
-    {UI_selection_visible_Attr, 1}, {UI_html_selecting_Attr, 0}, {UI_html_selecting_words_Attr, 0}, {UI_html_scroll_timer_Attr, 0},
-    {UI_html_cursor_Attr, 0}, {UI_class_parts_Attr, 0}, {UI_sensitive_Attr, 1}, {UI_visible_Attr, 1}, {UI_mapped_Attr, 0},
-    {UI_cursor_Attr, 0}, {UI_comp_style_Attr, 0}, {UI_style_aware_Attr, 0}, {UI_style_id_Attr, 0},
-    {UI_font_class_Attr, 0}, {UI_font_Attr, DB_HANDLE_ERROR},
-    {UI_font_name_Attr, reinterpret_cast<intptr_t>("TimesNewRomanPSMT, Times")}, {UI_font_style_Attr, 1},
-    {UI_font_size_Attr, reinterpret_cast<intptr_t>(&kFontSize)}, {UI_foreground_color_Attr, 21}, {UI_background_color_Attr, 22},
-    {UI_link_color_Attr, 42}, {UI_modal_overide_Attr, 0}, {UI_user_data_Attr, 0}, {UI_valid_drop_site_Attr, 1},
-    {UI_valid_drop_types_Attr, 0}, {UI_string_Attr, 0}, {UI_wide_string_Attr, 0}, {UI_html_encoding_Attr, 0},
-    {UI_help_text_Attr, 0}, {UI_default_help_text_Attr, 0}, {UI_html_max_width_Attr, 0}, {UI_html_max_height_Attr, 0},
-    {UI_html_hscroll_pos_Attr, 0}, {UI_html_vscroll_pos_Attr, 0}, {UI_html_width_Attr, 0}, {UI_html_height_Attr, 0}, {UI_html_hscroll_max_Attr, 0}, {UI_html_vscroll_max_Attr, 0},
-    {UI_html_hscroll_height_Attr, 0}, {UI_html_vscroll_width_Attr, 0}, {UI_decorated_Attr, 1}, {UI_html_list_inner_shadow_Attr, 0},
+    ui_inherit_defaults(_ui_superclass_defaults),
+    {UI_attach_left_Attr, 1}, {UI_attach_right_Attr, 1}, {UI_attach_top_Attr, 1},
+    {UI_attach_bottom_Attr, 1}, {UI_width_group_Attr, 0}, {UI_height_group_Attr, 0},
+    {UI_file_name_Attr, 0}, {UI_html_display_tree_Attr, 0}, {UI_html_display_list_Attr, 0},
+    {UI_html_object_Attr, 0}, {UI_link_Attr, 0}, {UI_html_sel_anchor_pos_Attr, 0},
+    {UI_html_caret_pos_Attr, 0}, {UI_focus_item_Attr, -1}, {UI_selection_visible_Attr, 1},
+    {UI_html_selecting_Attr, 0}, {UI_html_selecting_words_Attr, 0}, {UI_html_scroll_timer_Attr, 0},
+    {UI_html_cursor_Attr, 0}, {UI_sensitive_Attr, 1}, {UI_cursor_Attr, 0}, {UI_font_class_Attr, 0},
+    {UI_font_Attr, DB_HANDLE_ERROR},
+    {UI_font_name_Attr, reinterpret_cast<intptr_t>("TimesNewRomanPSMT, Times")},
+    {UI_font_style_Attr, 1}, {UI_font_size_Attr, reinterpret_cast<intptr_t>(&kFontSize)},
+    {UI_foreground_color_Attr, 21}, {UI_background_color_Attr, 22}, {UI_link_color_Attr, 42},
+    {UI_string_Attr, 0}, {UI_wide_string_Attr, 0}, {UI_html_encoding_Attr, 0},
+    {UI_help_text_Attr, 0}, {UI_default_help_text_Attr, 0}, {UI_html_max_width_Attr, 0},
+    {UI_html_max_height_Attr, 0}, {UI_html_hscroll_pos_Attr, 0}, {UI_html_vscroll_pos_Attr, 0},
+    {UI_html_width_Attr, 0}, {UI_html_height_Attr, 0}, {UI_html_hscroll_max_Attr, 0},
+    {UI_html_vscroll_max_Attr, 0}, {UI_html_hscroll_height_Attr, 0},
+    {UI_html_vscroll_width_Attr, 0}, {UI_decorated_Attr, 1}, {UI_html_list_inner_shadow_Attr, 0},
     {UI_left_decor_dim_Attr, 0}, {UI_top_decor_dim_Attr, 0}, {UI_right_decor_dim_Attr, 0},
-    {UI_bottom_decor_dim_Attr, 0}, {UI_columns_Attr, 32}, {UI_min_columns_Attr, 1}, {UI_max_columns_Attr, 0},
-    {UI_size_by_contents_Attr, 0}, {UI_rows_Attr, 16}, {UI_min_rows_Attr, 1}, {UI_max_rows_Attr, 0},
-    {UI_scroll_bars_when_needed_Attr, 1}, {UI_scroll_bar_position_Attr, 9}, {UI_redraw_Attr, 1},
-    {UI_allow_mouse_wheel_Attr, 1}, {UI_gravity_Attr, 1}, {UI_activate_command_Attr, 0},
-    {UI_activate_command_id_Attr, 0}, {UI_highlight_Attr, 0}, {UI_zoom_level_Attr, 100}, {UI_html_replay_Attr, 0},
-    {UI_ATTR_LIST_END, 0}};
+    {UI_bottom_decor_dim_Attr, 0}, {UI_columns_Attr, 32}, {UI_min_columns_Attr, 1},
+    {UI_max_columns_Attr, 0}, {UI_size_by_contents_Attr, 0}, {UI_rows_Attr, 16},
+    {UI_min_rows_Attr, 1}, {UI_max_rows_Attr, 0}, {UI_scroll_bars_when_needed_Attr, 1},
+    {UI_scroll_bar_position_Attr, 9}, {UI_redraw_Attr, 1}, {UI_allow_mouse_wheel_Attr, 1},
+    {UI_gravity_Attr, 1}, {UI_activate_command_Attr, 0}, {UI_activate_command_id_Attr, 0},
+    {UI_highlight_Attr, 0}, {UI_zoom_level_Attr, 100}, {UI_html_replay_Attr, 0},
+    {UI_ATTR_LIST_END, 0},
+};
 
 const int kApplAttrs[] = {
     UI_width_group_Attr, UI_height_group_Attr, UI_string_Attr, UI_wide_string_Attr, UI_scroll_bars_when_needed_Attr,

@@ -9,6 +9,7 @@
 
 #include "container_common.h"
 #include "sash_internal.h"
+#include "uicomponents/superclass.h"
 #include "uicontainers/sash.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
@@ -74,19 +75,18 @@ const ui_class_attr_name kPrivate[] = {{UI_sash_child_resized_Attr, "_ChildResiz
 
 // clang-format off
 const ui_attr_default kDefaults[] = {
-    {UI_attach_left_Attr, 1}, {UI_attach_right_Attr, 1}, {UI_attach_top_Attr, 1}, {UI_attach_bottom_Attr, 1},
-    {UI_horz_offset_Attr, -1}, {UI_vert_offset_Attr, -1}, {UI_top_offset_Attr, -1}, {UI_bottom_offset_Attr, -1},
-    {UI_left_offset_Attr, -1}, {UI_right_offset_Attr, -1}, {UI_width_Attr, -1}, {UI_height_Attr, -1},
-    {UI_class_parts_Attr, 0}, {UI_visible_Attr, 1}, {UI_comp_style_Attr, 0}, {UI_style_aware_Attr, 0},
-    {UI_style_id_Attr, 0}, {UI_style_states_Attr, 0}, {UI_sensitive_Attr, 1}, {UI_tracking_Attr, 0},
-    {UI_cursor_Attr, 0}, {UI_foreground_color_Attr, 21}, {UI_background_color_Attr, 255},
-    {UI_modal_overide_Attr, 0}, {UI_user_data_Attr, 0}, {UI_valid_drop_site_Attr, 1},
-    {UI_valid_drop_types_Attr, 0}, {UI_orientation_Attr, 0}, {UI_gravity_Attr, 5}, {UI_resizeable_Attr, 0},
-    {UI_redraw_Attr, 1}, {UI_decorated_Attr, 0}, {UI_drag_cursor_Attr, 0}, {UI_sash_position_Attr, kUnset},
-    {UI_sash_width_Attr, 6}, {UI_fine_sash_position_Attr, kUnset}, {UI_fine_sash_offset_Attr, 0}, {UI_fine_sash_width_Attr, 0},
-    {UI_remember_size_Attr, 0}, {UI_mapped_Attr, 0}, {UI_resize_vert_Attr, 0}, {UI_sash_child_resized_Attr, 0},
-    {UI_managed_Attr, 0}, {UI_fixed_width_Attr, 0}, {UI_fixed_height_Attr, 0}, {UI_display_flags_Attr, 0},
-    {UI_activate_command_Attr, 0}, {UI_activate_command_id_Attr, 0}, {UI_ATTR_LIST_END, 0}};
+    ui_inherit_defaults(_ui_superclass_defaults),
+    {UI_attach_left_Attr, 1}, {UI_attach_right_Attr, 1}, {UI_attach_top_Attr, 1},
+    {UI_attach_bottom_Attr, 1}, {UI_style_states_Attr, 0}, {UI_sensitive_Attr, 1},
+    {UI_tracking_Attr, 0}, {UI_cursor_Attr, 0}, {UI_foreground_color_Attr, 21},
+    {UI_background_color_Attr, 255}, {UI_orientation_Attr, 0}, {UI_gravity_Attr, 5},
+    {UI_resizeable_Attr, 0}, {UI_redraw_Attr, 1}, {UI_decorated_Attr, 0}, {UI_drag_cursor_Attr, 0},
+    {UI_sash_position_Attr, kUnset}, {UI_sash_width_Attr, 6}, {UI_fine_sash_position_Attr, kUnset},
+    {UI_fine_sash_offset_Attr, 0}, {UI_fine_sash_width_Attr, 0}, {UI_remember_size_Attr, 0},
+    {UI_resize_vert_Attr, 0}, {UI_sash_child_resized_Attr, 0}, {UI_managed_Attr, 0},
+    {UI_fixed_width_Attr, 0}, {UI_fixed_height_Attr, 0}, {UI_display_flags_Attr, 0},
+    {UI_activate_command_Attr, 0}, {UI_activate_command_id_Attr, 0}, {UI_ATTR_LIST_END, 0},
+};
 const int kApplAttrs[] = {
     UI_visible_Attr, UI_comp_style_Attr, UI_style_aware_Attr, UI_sensitive_Attr, UI_tracking_Attr,
     UI_cursor_Attr, UI_foreground_color_Attr, UI_background_color_Attr, UI_modal_overide_Attr,

@@ -13,6 +13,7 @@
 #include "container_common.h"
 #include "spinbox_internal.h"
 #include "uicomponents/double_format.h"
+#include "uicomponents/superclass.h"
 #include "uicontainers/spinbox.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
@@ -418,31 +419,32 @@ const ui_class_attr_name kPrivate[] = {
 
 // clang-format off
 const ui_attr_default kDefaults[] = {
-    {UI_attach_left_Attr, 0}, {UI_attach_right_Attr, 0}, {UI_attach_top_Attr, 0}, {UI_attach_bottom_Attr, 0},
-    {UI_horz_offset_Attr, -1}, {UI_vert_offset_Attr, -1}, {UI_top_offset_Attr, -1}, {UI_bottom_offset_Attr, -1},
-    {UI_left_offset_Attr, -1}, {UI_right_offset_Attr, -1}, {UI_width_Attr, -1}, {UI_height_Attr, -1},
-    {UI_width_group_Attr, 0}, {UI_height_group_Attr, 0}, {UI_class_parts_Attr, 0}, {UI_help_text_Attr, 0},
-    {UI_cursor_Attr, word("UI ibeam cursor image")}, {UI_sensitive_Attr, 1}, {UI_visible_Attr, 1},
-    {UI_read_only_Attr, 0}, {UI_comp_style_Attr, 0}, {UI_style_aware_Attr, 0}, {UI_style_id_Attr, 0},
-    {UI_style_states_Attr, 0}, {UI_font_class_Attr, 0}, {UI_font_Attr, kNoKey}, {UI_font_name_Attr, 0},
-    {UI_font_style_Attr, 0}, {UI_font_size_Attr, word(&kNoFontSize)}, {UI_foreground_color_Attr, 21},
-    {UI_background_color_Attr, 22}, {UI_valid_drop_site_Attr, 1}, {UI_valid_drop_types_Attr, 0},
-    {UI_input_type_Attr, kInteger}, {UI_integer_Attr, kUnset}, {UI_min_integer_Attr, kDefaultMin},
-    {UI_max_integer_Attr, kDefaultMax}, {UI_increment_Attr, 1}, {UI_fast_increment_Attr, 10},
-    {UI_double_Attr, word(&kZero)}, {UI_min_double_Attr, word(&kLowest)}, {UI_max_double_Attr, word(&kHighest)},
+    ui_inherit_defaults(_ui_superclass_defaults),
+    {UI_attach_left_Attr, 0}, {UI_attach_right_Attr, 0}, {UI_attach_top_Attr, 0},
+    {UI_attach_bottom_Attr, 0}, {UI_width_group_Attr, 0}, {UI_height_group_Attr, 0},
+    {UI_help_text_Attr, 0}, {UI_cursor_Attr, word("UI ibeam cursor image")}, {UI_sensitive_Attr, 1},
+    {UI_read_only_Attr, 0}, {UI_style_states_Attr, 0}, {UI_font_class_Attr, 0},
+    {UI_font_Attr, kNoKey}, {UI_font_name_Attr, 0}, {UI_font_style_Attr, 0},
+    {UI_font_size_Attr, word(&kNoFontSize)}, {UI_foreground_color_Attr, 21},
+    {UI_background_color_Attr, 22}, {UI_input_type_Attr, kInteger}, {UI_integer_Attr, kUnset},
+    {UI_min_integer_Attr, kDefaultMin}, {UI_max_integer_Attr, kDefaultMax}, {UI_increment_Attr, 1},
+    {UI_fast_increment_Attr, 10}, {UI_double_Attr, word(&kZero)},
+    {UI_min_double_Attr, word(&kLowest)}, {UI_max_double_Attr, word(&kHighest)},
     {UI_double_increment_Attr, word(&kOne)}, {UI_fast_double_increment_Attr, word(&kTen)},
     {UI_digits_Attr, -1}, {UI_double_format_Attr, word(kDefaultFormat)}, {UI_show_sign_Attr, 0},
     {UI_rate_Attr, 10}, {UI_delay_Attr, 2000}, {UI_wrap_Attr, 0}, {UI_tracking_Attr, 0},
-    {UI_update_delay_Attr, 0}, {UI_alignment_Attr, 1}, {UI_columns_Attr, -1}, {UI_min_columns_Attr, 1},
-    {UI_editable_Attr, 1}, {UI_allow_mouse_wheel_Attr, 1}, {UI_decorated_Attr, 1},
-    {UI_mixed_value_Attr, 0}, {UI_modal_overide_Attr, 0}, {UI_user_data_Attr, 0}, {UI_mapped_Attr, 0},
-    {UI_integer_base_Attr, 10}, {UI_display_flags_Attr, 0}, {UI_left_decor_dim_Attr, 0},
-    {UI_top_decor_dim_Attr, 0}, {UI_right_decor_dim_Attr, 0}, {UI_bottom_decor_dim_Attr, 0},
-    {UI_activate_command_Attr, 0}, {UI_activate_command_id_Attr, 0}, {UI_update_command_Attr, 0},
-    {UI_update_command_id_Attr, 0}, {UI_arm_command_Attr, 0}, {UI_arm_command_id_Attr, 0},
-    {UI_disarm_command_Attr, 0}, {UI_disarm_command_id_Attr, 0},
-    {UI_spin_box_armed_Attr, 0}, {UI_spin_box_list_outer_shadow_Attr, 0}, {UI_spin_box_delay_timer_Attr, 0}, {UI_spin_box_wheel_timer_Attr, 0}, {UI_spin_box_update_timer_Attr, 0},
-    {UI_spin_box_repeat_timer_Attr, 0}, {UI_ATTR_LIST_END, 0}};
+    {UI_update_delay_Attr, 0}, {UI_alignment_Attr, 1}, {UI_columns_Attr, -1},
+    {UI_min_columns_Attr, 1}, {UI_editable_Attr, 1}, {UI_allow_mouse_wheel_Attr, 1},
+    {UI_decorated_Attr, 1}, {UI_mixed_value_Attr, 0}, {UI_integer_base_Attr, 10},
+    {UI_display_flags_Attr, 0}, {UI_left_decor_dim_Attr, 0}, {UI_top_decor_dim_Attr, 0},
+    {UI_right_decor_dim_Attr, 0}, {UI_bottom_decor_dim_Attr, 0}, {UI_activate_command_Attr, 0},
+    {UI_activate_command_id_Attr, 0}, {UI_update_command_Attr, 0}, {UI_update_command_id_Attr, 0},
+    {UI_arm_command_Attr, 0}, {UI_arm_command_id_Attr, 0}, {UI_disarm_command_Attr, 0},
+    {UI_disarm_command_id_Attr, 0}, {UI_spin_box_armed_Attr, 0},
+    {UI_spin_box_list_outer_shadow_Attr, 0}, {UI_spin_box_delay_timer_Attr, 0},
+    {UI_spin_box_wheel_timer_Attr, 0}, {UI_spin_box_update_timer_Attr, 0},
+    {UI_spin_box_repeat_timer_Attr, 0}, {UI_ATTR_LIST_END, 0},
+};
 const int kApplAttrs[] = {
     UI_width_group_Attr, UI_height_group_Attr, UI_help_text_Attr, UI_cursor_Attr, UI_sensitive_Attr,
     UI_visible_Attr, UI_read_only_Attr, UI_comp_style_Attr, UI_style_aware_Attr, UI_font_class_Attr,

@@ -13,6 +13,7 @@
 #include "tab_internal.h"
 #include "uicomponents/comp_attrs.h"
 #include "uicomponents/comp_window.h"
+#include "uicomponents/superclass.h"
 #include "uicomponents/tab_mnemonics.h"
 #include "uicontainers/tab.h"
 #include "uikernel/action_ids.h"
@@ -176,32 +177,31 @@ const ui_class_attr_name kPrivate[] = {{UI_tab_resized_Attr, "_TabResized"},
 
 // clang-format off
 const ui_attr_default kDefaults[] = {
-    {UI_attach_left_Attr, 1}, {UI_attach_right_Attr, 1}, {UI_attach_top_Attr, 1}, {UI_attach_bottom_Attr, 1},
-    {UI_horz_offset_Attr, -1}, {UI_vert_offset_Attr, -1}, {UI_top_offset_Attr, -1}, {UI_bottom_offset_Attr, -1},
-    {UI_left_offset_Attr, -1}, {UI_right_offset_Attr, -1}, {UI_width_Attr, -1}, {UI_height_Attr, -1},
-    {UI_class_parts_Attr, 0}, {UI_cursor_Attr, 0}, {UI_visible_Attr, 1}, {UI_sensitive_Attr, 1},
-    {UI_comp_style_Attr, 0}, {UI_style_aware_Attr, 0}, {UI_style_id_Attr, 0}, {UI_font_class_Attr, 0},
-    {UI_font_Attr, kNoKey}, {UI_font_name_Attr, 0}, {UI_font_style_Attr, 0},
-    {UI_font_size_Attr, reinterpret_cast<intptr_t>(&kNoFontSize)}, {UI_foreground_color_Attr, 36},
-    {UI_background_color_Attr, 255}, {UI_modal_overide_Attr, 0}, {UI_user_data_Attr, 0},
-    {UI_valid_drag_site_Attr, 0}, {UI_valid_drop_site_Attr, 1}, {UI_valid_drop_types_Attr, 0},
+    ui_inherit_defaults(_ui_superclass_defaults),
+    {UI_attach_left_Attr, 1}, {UI_attach_right_Attr, 1}, {UI_attach_top_Attr, 1},
+    {UI_attach_bottom_Attr, 1}, {UI_cursor_Attr, 0}, {UI_sensitive_Attr, 1},
+    {UI_font_class_Attr, 0}, {UI_font_Attr, kNoKey}, {UI_font_name_Attr, 0},
+    {UI_font_style_Attr, 0}, {UI_font_size_Attr, reinterpret_cast<intptr_t>(&kNoFontSize)},
+    {UI_foreground_color_Attr, 36}, {UI_background_color_Attr, 255}, {UI_valid_drag_site_Attr, 0},
     {UI_drag_cursor_Attr, reinterpret_cast<intptr_t>("UI drag move cursor image")},
     {UI_illegal_drag_cursor_Attr, reinterpret_cast<intptr_t>("UI illegal cursor image")},
     {UI_cursor_pos_Attr, 0}, {UI_select_command_Attr, 0}, {UI_select_command_id_Attr, 0},
-    {UI_names_Attr, 0}, {UI_labels_Attr, 0}, {UI_item_image_Attr, 0}, {UI_item_foreground_colors_Attr, 0},
-    {UI_selected_names_Attr, 0}, {UI_selectable_names_Attr, 0}, {UI_visible_names_Attr, 0},
-    {UI_help_text_Attr, reinterpret_cast<intptr_t>(u"")}, {UI_item_help_text_Attr, 0},
-    {UI_last_entered_item_id_Attr, -1}, {UI_drag_item_index_Attr, -1}, {UI_drop_item_index_Attr, -1},
-    {UI_decorated_Attr, 0}, {UI_label_alignment_Attr, 3}, {UI_alignment_Attr, 0}, {UI_wrap_Attr, 1},
-    {UI_collapsable_Attr, 0}, {UI_fixed_width_Attr, 0}, {UI_fixed_height_Attr, 0},
-    {UI_size_by_contents_Attr, 0}, {UI_truncate_label_Attr, 0}, {UI_auto_focus_Attr, 1},
-    {UI_redraw_Attr, 1}, {UI_left_decor_dim_Attr, 0}, {UI_top_decor_dim_Attr, 0},
-    {UI_right_decor_dim_Attr, 0}, {UI_bottom_decor_dim_Attr, 0}, {UI_tab_button_height_Attr, 0},
-    {UI_tab_button_widths_Attr, 0}, {UI_tab_button_min_widths_Attr, 0}, {UI_visible_lines_Attr, 0},
-    {UI_tab_button_layout_Attr, 0}, {UI_in_child_resize_Attr, 0}, {UI_mapped_Attr, 0}, {UI_changed_Attr, 0},
-    {UI_resizeable_Attr, 0}, {UI_tab_prev_scroll_val_Attr, 0}, {UI_tab_resized_Attr, 0}, {UI_tab_prev_outer_width_Attr, 0},
-    {UI_tab_prev_outer_height_Attr, 0}, {UI_managed_Attr, 0}, {UI_tab_animation_data_Attr, 0}, {UI_tab_drag_component_Attr, kNoKey},
-    {UI_ATTR_LIST_END, 0}};
+    {UI_names_Attr, 0}, {UI_labels_Attr, 0}, {UI_item_image_Attr, 0},
+    {UI_item_foreground_colors_Attr, 0}, {UI_selected_names_Attr, 0}, {UI_selectable_names_Attr, 0},
+    {UI_visible_names_Attr, 0}, {UI_help_text_Attr, reinterpret_cast<intptr_t>(u"")},
+    {UI_item_help_text_Attr, 0}, {UI_last_entered_item_id_Attr, -1}, {UI_drag_item_index_Attr, -1},
+    {UI_drop_item_index_Attr, -1}, {UI_decorated_Attr, 0}, {UI_label_alignment_Attr, 3},
+    {UI_alignment_Attr, 0}, {UI_wrap_Attr, 1}, {UI_collapsable_Attr, 0}, {UI_fixed_width_Attr, 0},
+    {UI_fixed_height_Attr, 0}, {UI_size_by_contents_Attr, 0}, {UI_truncate_label_Attr, 0},
+    {UI_auto_focus_Attr, 1}, {UI_redraw_Attr, 1}, {UI_left_decor_dim_Attr, 0},
+    {UI_top_decor_dim_Attr, 0}, {UI_right_decor_dim_Attr, 0}, {UI_bottom_decor_dim_Attr, 0},
+    {UI_tab_button_height_Attr, 0}, {UI_tab_button_widths_Attr, 0},
+    {UI_tab_button_min_widths_Attr, 0}, {UI_visible_lines_Attr, 0}, {UI_tab_button_layout_Attr, 0},
+    {UI_in_child_resize_Attr, 0}, {UI_changed_Attr, 0}, {UI_resizeable_Attr, 0},
+    {UI_tab_prev_scroll_val_Attr, 0}, {UI_tab_resized_Attr, 0}, {UI_tab_prev_outer_width_Attr, 0},
+    {UI_tab_prev_outer_height_Attr, 0}, {UI_managed_Attr, 0}, {UI_tab_animation_data_Attr, 0},
+    {UI_tab_drag_component_Attr, kNoKey}, {UI_ATTR_LIST_END, 0},
+};
 const int kApplAttrs[] = {
     UI_names_Attr, UI_labels_Attr, UI_item_image_Attr, UI_item_foreground_colors_Attr,
     UI_selected_names_Attr, UI_selected_items_Attr, UI_selected_name_Attr, UI_selected_item_Attr,

@@ -10,6 +10,7 @@
 
 #include "container_common.h"
 #include "thumbwheel_internal.h"
+#include "uicomponents/superclass.h"
 #include "uicontainers/thumbwheel.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
@@ -246,20 +247,18 @@ const ui_class_attr_name kPrivate[] = {
 
 // clang-format off
 const ui_attr_default kDefaults[] = {
-    {UI_attach_left_Attr, 0}, {UI_attach_right_Attr, 0}, {UI_attach_top_Attr, 0}, {UI_attach_bottom_Attr, 0},
-    {UI_horz_offset_Attr, -1}, {UI_vert_offset_Attr, -1}, {UI_top_offset_Attr, -1}, {UI_bottom_offset_Attr, -1},
-    {UI_left_offset_Attr, -1}, {UI_right_offset_Attr, -1}, {UI_width_Attr, -1}, {UI_height_Attr, -1},
-    {UI_width_group_Attr, 0}, {UI_height_group_Attr, 0}, {UI_class_parts_Attr, 0}, {UI_help_text_Attr, 0},
-    {UI_cursor_Attr, 0}, {UI_sensitive_Attr, 1}, {UI_visible_Attr, 1}, {UI_comp_style_Attr, 0},
-    {UI_style_aware_Attr, 0}, {UI_style_id_Attr, 0}, {UI_font_class_Attr, 0}, {UI_font_Attr, kNoKey},
-    {UI_font_name_Attr, 0}, {UI_font_style_Attr, 0},
+    ui_inherit_defaults(_ui_superclass_defaults),
+    {UI_attach_left_Attr, 0}, {UI_attach_right_Attr, 0}, {UI_attach_top_Attr, 0},
+    {UI_attach_bottom_Attr, 0}, {UI_width_group_Attr, 0}, {UI_height_group_Attr, 0},
+    {UI_help_text_Attr, 0}, {UI_cursor_Attr, 0}, {UI_sensitive_Attr, 1}, {UI_font_class_Attr, 0},
+    {UI_font_Attr, kNoKey}, {UI_font_name_Attr, 0}, {UI_font_style_Attr, 0},
     {UI_font_size_Attr, reinterpret_cast<intptr_t>(&kNoFontSize)}, {UI_foreground_color_Attr, 21},
-    {UI_background_color_Attr, 255}, {UI_valid_drop_site_Attr, 1}, {UI_valid_drop_types_Attr, 0},
-    {UI_integer_Attr, 0}, {UI_min_integer_Attr, -kLimit}, {UI_max_integer_Attr, kLimit},
-    {UI_infinite_range_Attr, 1}, {UI_units_per_rotation_Attr, 360}, {UI_thumb_wheel_degrees_Attr, 0},
-    {UI_orientation_Attr, 0}, {UI_length_Attr, 8}, {UI_tracking_Attr, 1}, {UI_allow_mouse_wheel_Attr, 1},
-    {UI_decorated_Attr, 1}, {UI_decorated_style_Attr, 1}, {UI_thumb_wheel_list_outer_shadow_Attr, 0}, {UI_modal_overide_Attr, 0},
-    {UI_user_data_Attr, 0}, {UI_mapped_Attr, 0}, {UI_ATTR_LIST_END, 0}};
+    {UI_background_color_Attr, 255}, {UI_integer_Attr, 0}, {UI_min_integer_Attr, -kLimit},
+    {UI_max_integer_Attr, kLimit}, {UI_infinite_range_Attr, 1}, {UI_units_per_rotation_Attr, 360},
+    {UI_thumb_wheel_degrees_Attr, 0}, {UI_orientation_Attr, 0}, {UI_length_Attr, 8},
+    {UI_tracking_Attr, 1}, {UI_allow_mouse_wheel_Attr, 1}, {UI_decorated_Attr, 1},
+    {UI_decorated_style_Attr, 1}, {UI_thumb_wheel_list_outer_shadow_Attr, 0}, {UI_ATTR_LIST_END, 0},
+};
 const int kApplAttrs[] = {
     UI_width_group_Attr, UI_height_group_Attr, UI_help_text_Attr, UI_cursor_Attr, UI_sensitive_Attr,
     UI_visible_Attr, UI_comp_style_Attr, UI_style_aware_Attr, UI_font_class_Attr, UI_font_name_Attr,

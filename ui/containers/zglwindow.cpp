@@ -11,6 +11,7 @@
 #include "ctwcfun/wstrfun.h"
 #include "plat/gdi.h"
 #include "rtlcore/memmgr.h"
+#include "uicomponents/superclass.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/actions.h"
 #include "uikernel/arglist.h"
@@ -147,30 +148,33 @@ const double kNoFontSize = 0.0;
 
 // clang-format off
 const ui_attr_default kDefaults[] = {
-    {UI_attach_left_Attr, 1}, {UI_attach_right_Attr, 1}, {UI_attach_top_Attr, 1}, {UI_attach_bottom_Attr, 1},
-    {UI_horz_offset_Attr, -1}, {UI_vert_offset_Attr, -1}, {UI_top_offset_Attr, -1}, {UI_bottom_offset_Attr, -1},
-    {UI_left_offset_Attr, -1}, {UI_right_offset_Attr, -1}, {UI_width_Attr, -1}, {UI_height_Attr, -1},
-    {UI_width_group_Attr, 0}, {UI_height_group_Attr, 0}, {UI_class_parts_Attr, 0}, {UI_zgl_dependent_data_Attr, 0},
-    {UI_container_Attr, 0}, {UI_help_type_Attr, 2}, {UI_help_text_Attr, 0}, {UI_visible_Attr, 1},
-    {UI_mapped_Attr, 0}, {UI_sensitive_Attr, 1}, {UI_cursor_Attr, 0}, {UI_comp_style_Attr, 0},
-    {UI_style_aware_Attr, 0}, {UI_style_id_Attr, 0}, {UI_font_class_Attr, 0}, {UI_font_Attr, kNoKey},
-    {UI_font_name_Attr, 0}, {UI_font_style_Attr, 0}, {UI_font_size_Attr, reinterpret_cast<intptr_t>(&kNoFontSize)},
-    {UI_user_data_Attr, 0}, {UI_foreground_color_Attr, 21}, {UI_background_color_Attr, 20},
-    {UI_allow_mouse_wheel_Attr, 1}, {UI_default_button_action_Attr, 1}, {UI_modal_overide_Attr, 0},
-    {UI_always_allow_events_Attr, 0}, {UI_zgl_window_Attr, 0}, {UI_zgl_callbacks_Attr, 1}, {UI_tracking_Attr, 0},
-    {UI_allow_chording_Attr, 0}, {UI_allow_key_chording_Attr, 0}, {UI_allow_gestures_Attr, 1},
-    {UI_allow_touch_drag_Attr, 0}, {UI_naked_width_Attr, 100}, {UI_naked_height_Attr, 100}, {UI_zgl_width_Attr, 100},
+    ui_inherit_defaults(_ui_superclass_defaults),
+    {UI_attach_left_Attr, 1}, {UI_attach_right_Attr, 1}, {UI_attach_top_Attr, 1},
+    {UI_attach_bottom_Attr, 1}, {UI_width_group_Attr, 0}, {UI_height_group_Attr, 0},
+    {UI_zgl_dependent_data_Attr, 0}, {UI_container_Attr, 0}, {UI_help_type_Attr, 2},
+    {UI_help_text_Attr, 0}, {UI_sensitive_Attr, 1}, {UI_cursor_Attr, 0}, {UI_font_class_Attr, 0},
+    {UI_font_Attr, kNoKey}, {UI_font_name_Attr, 0}, {UI_font_style_Attr, 0},
+    {UI_font_size_Attr, reinterpret_cast<intptr_t>(&kNoFontSize)}, {UI_foreground_color_Attr, 21},
+    {UI_background_color_Attr, 20}, {UI_allow_mouse_wheel_Attr, 1},
+    {UI_default_button_action_Attr, 1}, {UI_always_allow_events_Attr, 0}, {UI_zgl_window_Attr, 0},
+    {UI_zgl_callbacks_Attr, 1}, {UI_tracking_Attr, 0}, {UI_allow_chording_Attr, 0},
+    {UI_allow_key_chording_Attr, 0}, {UI_allow_gestures_Attr, 1}, {UI_allow_touch_drag_Attr, 0},
+    {UI_naked_width_Attr, 100}, {UI_naked_height_Attr, 100}, {UI_zgl_width_Attr, 100},
     {UI_zgl_height_Attr, 100}, {UI_naked_min_width_Attr, -1}, {UI_naked_min_height_Attr, -1},
-    {UI_valid_drag_site_Attr, 0}, {UI_valid_drop_site_Attr, 1}, {UI_valid_drop_types_Attr, 0},
+    {UI_valid_drag_site_Attr, 0},
     {UI_drag_cursor_Attr, reinterpret_cast<intptr_t>("UI drag move cursor image")},
     {UI_illegal_drag_cursor_Attr, reinterpret_cast<intptr_t>("UI illegal cursor image")},
-    {UI_drag_item_Attr, 0}, {UI_rectangle_Attr, 0}, {UI_decorated_Attr, 1}, {UI_left_decor_dim_Attr, 0}, {UI_top_decor_dim_Attr, 0},
-    {UI_right_decor_dim_Attr, 0}, {UI_bottom_decor_dim_Attr, 0}, {UI_keyboard_input_Attr, 0},
-    {UI_key_pressed_Attr, 0}, {UI_cursor_pos_Attr, 0}, {UI_zgl_last_key_Attr, 0}, {UI_zgl_last_modifiers_Attr, 0}, {UI_zgl_keys_pressed_Attr, 0},
-    {UI_zgl_key_inserted_Attr, 0}, {UI_zgl_touch_highlight_Attr, -1}, {UI_item_states_Attr, 0}, {UI_highlight_Attr, 0},
-    {UI_double_buffered_Attr, 0}, {UI_zgl_top_color_Attr, static_cast<intptr_t>(kDefaultTop)},
-    {UI_zgl_bottom_color_Attr, static_cast<intptr_t>(kDefaultBottom)}, {UI_high_dpi_enabled_Attr, 1},
-    {UI_zgl_ime_position_Attr, 0}, {UI_zelvo_window_Attr, 0}, {UI_ATTR_LIST_END, 0}};
+    {UI_drag_item_Attr, 0}, {UI_rectangle_Attr, 0}, {UI_decorated_Attr, 1},
+    {UI_left_decor_dim_Attr, 0}, {UI_top_decor_dim_Attr, 0}, {UI_right_decor_dim_Attr, 0},
+    {UI_bottom_decor_dim_Attr, 0}, {UI_keyboard_input_Attr, 0}, {UI_key_pressed_Attr, 0},
+    {UI_cursor_pos_Attr, 0}, {UI_zgl_last_key_Attr, 0}, {UI_zgl_last_modifiers_Attr, 0},
+    {UI_zgl_keys_pressed_Attr, 0}, {UI_zgl_key_inserted_Attr, 0}, {UI_zgl_touch_highlight_Attr, -1},
+    {UI_item_states_Attr, 0}, {UI_highlight_Attr, 0}, {UI_double_buffered_Attr, 0},
+    {UI_zgl_top_color_Attr, static_cast<intptr_t>(kDefaultTop)},
+    {UI_zgl_bottom_color_Attr, static_cast<intptr_t>(kDefaultBottom)},
+    {UI_high_dpi_enabled_Attr, 1}, {UI_zgl_ime_position_Attr, 0}, {UI_zelvo_window_Attr, 0},
+    {UI_ATTR_LIST_END, 0},
+};
 const int kApplAttrs[] = {
     UI_width_group_Attr, UI_height_group_Attr, UI_help_type_Attr, UI_help_text_Attr, UI_visible_Attr,
     UI_mapped_Attr, UI_sensitive_Attr, UI_cursor_Attr, UI_comp_style_Attr, UI_style_aware_Attr,

@@ -7,6 +7,7 @@
 
 #include "flyout_internal.h"
 #include "toolbar_internal.h"
+#include "uicomponents/superclass.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
@@ -352,22 +353,19 @@ const ui_class_attr_name kPrivate[] = {{kDependentData, "_DependentData"}, {UI_A
 
 // clang-format off
 const ui_attr_default kDefaults[] = {
+    ui_inherit_defaults(_ui_superclass_defaults),
     {UI_attach_left_Attr, 0}, {UI_attach_right_Attr, 0}, {UI_attach_top_Attr, 0},
-    {UI_attach_bottom_Attr, 0}, {UI_horz_offset_Attr, -1}, {UI_vert_offset_Attr, -1},
-    {UI_top_offset_Attr, -1}, {UI_bottom_offset_Attr, -1}, {UI_left_offset_Attr, -1},
-    {UI_right_offset_Attr, -1}, {UI_width_Attr, -1}, {UI_height_Attr, -1},
-    {UI_class_parts_Attr, 0}, {UI_help_text_Attr, 0}, {UI_sensitive_Attr, 1}, {UI_visible_Attr, 1},
-    {UI_modal_overide_Attr, 0}, {UI_user_data_Attr, 0}, {UI_valid_drag_site_Attr, 0},
-    {UI_valid_drop_site_Attr, 1}, {UI_valid_drop_types_Attr, 0},
+    {UI_attach_bottom_Attr, 0}, {UI_help_text_Attr, 0}, {UI_sensitive_Attr, 1},
+    {UI_valid_drag_site_Attr, 0},
     {UI_drag_cursor_Attr, reinterpret_cast<intptr_t>("UI drag move cursor image")},
     {UI_illegal_drag_cursor_Attr, reinterpret_cast<intptr_t>("UI illegal cursor image")},
-    {UI_cursor_Attr, 0}, {UI_comp_style_Attr, 0}, {UI_style_aware_Attr, 0}, {UI_style_id_Attr, 0},
-    {UI_style_part_Attr, 0}, {UI_style_part_id_Attr, -1}, {UI_button_style_Attr, 2},
-    {UI_foreground_color_Attr, 36}, {UI_background_color_Attr, kNoColor}, {UI_alignment_Attr, 1},
-    {UI_auto_copy_Attr, 1}, {UI_decorated_Attr, 1}, {UI_mapped_Attr, 0}, {UI_bold_shadow_Attr, 0},
-    {UI_menu_sensitive_Attr, 1}, {UI_shown_Attr, 0}, {UI_highlight_Attr, 0},
-    {UI_style_states_Attr, 0}, {UI_display_flags_Attr, 0}, {UI_container_Attr, 0},
-    {kDependentData, 0}, {UI_ATTR_LIST_END, 0}};
+    {UI_cursor_Attr, 0}, {UI_style_part_Attr, 0}, {UI_style_part_id_Attr, -1},
+    {UI_button_style_Attr, 2}, {UI_foreground_color_Attr, 36}, {UI_background_color_Attr, kNoColor},
+    {UI_alignment_Attr, 1}, {UI_auto_copy_Attr, 1}, {UI_decorated_Attr, 1},
+    {UI_bold_shadow_Attr, 0}, {UI_menu_sensitive_Attr, 1}, {UI_shown_Attr, 0},
+    {UI_highlight_Attr, 0}, {UI_style_states_Attr, 0}, {UI_display_flags_Attr, 0},
+    {UI_container_Attr, 0}, {kDependentData, 0}, {UI_ATTR_LIST_END, 0},
+};
 const int kApplAttrs[] = {
     UI_help_text_Attr, UI_sensitive_Attr, UI_visible_Attr, UI_modal_overide_Attr, UI_user_data_Attr,
     UI_valid_drag_site_Attr, UI_valid_drop_site_Attr, UI_valid_drop_types_Attr, UI_drag_cursor_Attr,

@@ -15,6 +15,7 @@
 #include "rtlcore/memmgr.h"
 #include "uicomponents/attr_index.h"
 #include "uicomponents/layout.h"
+#include "uicomponents/superclass.h"
 #include "uicomponents/tab_mnemonics.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
@@ -125,27 +126,22 @@ const ui_class_attr_name kPrivate[] = {{kAnimated, "_MenuBarAnimated"},
 
 // clang-format off
 const ui_attr_default kDefaults[] = {
+    ui_inherit_defaults(_ui_superclass_defaults),
     {UI_attach_left_Attr, 1}, {UI_attach_right_Attr, 1}, {UI_attach_top_Attr, 1},
-    {UI_attach_bottom_Attr, 1}, {UI_horz_offset_Attr, -1}, {UI_vert_offset_Attr, -1},
-    {UI_top_offset_Attr, -1}, {UI_bottom_offset_Attr, -1}, {UI_left_offset_Attr, -1},
-    {UI_right_offset_Attr, -1}, {UI_width_Attr, -1}, {UI_height_Attr, -1},
-    {UI_class_parts_Attr, 0}, {UI_names_Attr, 0}, {UI_labels_Attr, 0}, {UI_item_image_Attr, 0},
-    {UI_item_foreground_colors_Attr, 0}, {UI_help_text_Attr, 0}, {UI_comp_style_Attr, 0},
-    {UI_style_aware_Attr, 0}, {UI_style_id_Attr, 0}, {UI_style_states_Attr, 0},
-    {UI_font_class_Attr, 1}, {UI_font_Attr, kNoKey}, {UI_cursor_Attr, 0},
-    {UI_sensitive_Attr, 1}, {UI_selected_names_Attr, 0}, {UI_selectable_names_Attr, 0},
-    {UI_visible_names_Attr, 0}, {UI_item_help_text_Attr, 0}, {kItemWidth, 0}, {kItemHeight, 0},
-    {UI_foreground_color_Attr, 25}, {UI_background_color_Attr, 24}, {UI_modal_overide_Attr, 0},
-    {UI_user_data_Attr, 0}, {UI_visible_Attr, 1}, {UI_mapped_Attr, 0}, {UI_shown_Attr, 1},
-    {UI_valid_drag_site_Attr, 0}, {UI_valid_drop_site_Attr, 1}, {UI_valid_drop_types_Attr, 0},
+    {UI_attach_bottom_Attr, 1}, {UI_names_Attr, 0}, {UI_labels_Attr, 0}, {UI_item_image_Attr, 0},
+    {UI_item_foreground_colors_Attr, 0}, {UI_help_text_Attr, 0}, {UI_style_states_Attr, 0},
+    {UI_font_class_Attr, 1}, {UI_font_Attr, kNoKey}, {UI_cursor_Attr, 0}, {UI_sensitive_Attr, 1},
+    {UI_selected_names_Attr, 0}, {UI_selectable_names_Attr, 0}, {UI_visible_names_Attr, 0},
+    {UI_item_help_text_Attr, 0}, {kItemWidth, 0}, {kItemHeight, 0}, {UI_foreground_color_Attr, 25},
+    {UI_background_color_Attr, 24}, {UI_shown_Attr, 1}, {UI_valid_drag_site_Attr, 0},
     {UI_drag_cursor_Attr, reinterpret_cast<intptr_t>("UI drag move cursor image")},
     {UI_illegal_drag_cursor_Attr, reinterpret_cast<intptr_t>("UI illegal cursor image")},
     {UI_drag_item_index_Attr, -1}, {UI_drop_item_index_Attr, -1},
     {UI_last_entered_item_id_Attr, -1}, {UI_bold_shadow_names_Attr, 0},
     {UI_focus_item_Attr, kNoKey}, {UI_mixed_value_Attr, 0}, {UI_allow_mouse_wheel_Attr, 0},
-    {kAnimated, 1}, {UI_value_changed_Attr, 0}, {UI_replay_dismiss_event_Attr, 0},
-    {kWasResized, 0}, {UI_changed_Attr, 0}, {UI_redraw_Attr, 1}, {kAppMenuBar, 1},
-    {UI_ATTR_LIST_END, 0}};
+    {kAnimated, 1}, {UI_value_changed_Attr, 0}, {UI_replay_dismiss_event_Attr, 0}, {kWasResized, 0},
+    {UI_changed_Attr, 0}, {UI_redraw_Attr, 1}, {kAppMenuBar, 1}, {UI_ATTR_LIST_END, 0},
+};
 const int kApplAttrs[] = {
     UI_help_text_Attr, UI_sensitive_Attr, UI_comp_style_Attr, UI_style_aware_Attr,
     UI_font_class_Attr, UI_modal_overide_Attr, UI_user_data_Attr, UI_names_Attr,

@@ -8,6 +8,7 @@
 #include "menupane_internal.h"
 #include "uicomponents/comp_window.h"
 #include "rtlcore/memmgr.h"
+#include "uicomponents/superclass.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
@@ -151,40 +152,33 @@ const ui_class_attr_name kPrivate[] = {{kMenuAnimated, "_MenuAnimated"},
 
 // clang-format off
 const ui_attr_default kDefaults[] = {
-    {UI_visible_Attr, 1}, {UI_visible_in_menubar_Attr, 1}, {UI_comp_style_Attr, 0},
-    {UI_style_aware_Attr, 0}, {UI_style_id_Attr, 0}, {UI_foreground_color_Attr, 25},
-    {UI_background_color_Attr, 24}, {UI_menu_activate_comp_Attr, 0}, {UI_redraw_Attr, 1},
-    {UI_modal_overide_Attr, 0}, {UI_user_data_Attr, 0}, {UI_help_text_Attr, 0},
+    ui_inherit_defaults(_ui_superclass_defaults),
+    {UI_visible_in_menubar_Attr, 1}, {UI_foreground_color_Attr, 25}, {UI_background_color_Attr, 24},
+    {UI_menu_activate_comp_Attr, 0}, {UI_redraw_Attr, 1}, {UI_help_text_Attr, 0},
     {UI_rich_text_Attr, 0}, {UI_label_Attr, 0}, {UI_bitmap_Attr, 0},
     {UI_button_alignment_Attr, 551}, {UI_symbol_names_Attr, 0}, {UI_symbol_images_Attr, 0},
-    {UI_token_start_Attr, 60}, {UI_token_end_Attr, 62}, {UI_cursor_Attr, 0},
-    {UI_valid_drop_site_Attr, 1}, {UI_valid_drop_types_Attr, 0}, {UI_wrap_Attr, 0},
-    {UI_decorated_Attr, 1}, {UI_mapped_Attr, 0}, {UI_use_cmd_revnum_Attr, 1},
-    {UI_popup_cb_regardless_Attr, 0}, {UI_accelerator_Attr, 0},
-    {UI_accelerator_code_Attr, kShiftF10}, {UI_scroll_bars_when_needed_Attr, 0},
-    {UI_visible_rows_Attr, 8}, {UI_allow_mouse_wheel_Attr, 0}, {UI_ideal_width_Attr, -1},
-    {UI_ideal_height_Attr, -1}, {UI_drop_shadow_Attr, 1}, {UI_closing_Attr, 1},
-    {UI_gallery_event_handling_Attr, 0}, {UI_replay_dismiss_event_Attr, 0},
+    {UI_token_start_Attr, 60}, {UI_token_end_Attr, 62}, {UI_cursor_Attr, 0}, {UI_wrap_Attr, 0},
+    {UI_decorated_Attr, 1}, {UI_use_cmd_revnum_Attr, 1}, {UI_popup_cb_regardless_Attr, 0},
+    {UI_accelerator_Attr, 0}, {UI_accelerator_code_Attr, kShiftF10},
+    {UI_scroll_bars_when_needed_Attr, 0}, {UI_visible_rows_Attr, 8}, {UI_allow_mouse_wheel_Attr, 0},
+    {UI_ideal_width_Attr, -1}, {UI_ideal_height_Attr, -1}, {UI_drop_shadow_Attr, 1},
+    {UI_closing_Attr, 1}, {UI_gallery_event_handling_Attr, 0}, {UI_replay_dismiss_event_Attr, 0},
     {UI_auto_focus_Attr, 1}, {UI_dialog_style_Attr, 3}, {UI_focus_follows_pointer_Attr, 0},
-    {UI_cmd_update_on_open_Attr, 1}, {UI_cmd_update_mode_Attr, 0},
-    {UI_menu_selection_Attr, -1}, {UI_parent_Attr, kNoKey}, {UI_popup_ancestor_Attr, kNoKey},
-    {UI_last_parent_Attr, kNoKey}, {UI_shown_Attr, 1}, {UI_menu_sensitive_Attr, 1},
-    {UI_highlight_Attr, 0}, {UI_resizing_Attr, 0}, {UI_rectangle_Attr, 0},
-    {UI_command_revnum_Attr, -1}, {UI_visible_lines_Attr, 1}, {UI_vert_scroll_Attr, -1},
-    {UI_list_item_height_Attr, 0}, {UI_vert_scroll_width_Attr, 0}, {UI_max_width_Attr, 0},
-    {UI_max_height_Attr, 0}, {UI_menu_pos_Attr, 0}, {UI_changed_Attr, 0}, {UI_managed_Attr, 0},
-    {UI_mnemonic_table_Attr, 0},
-    {UI_overlay_plane_Attr, 1}, {UI_width_Attr, -1}, {UI_height_Attr, -1},
-    {UI_horz_offset_Attr, -1}, {UI_vert_offset_Attr, -1}, {UI_top_offset_Attr, -1},
-    {UI_bottom_offset_Attr, -1}, {UI_left_offset_Attr, -1}, {UI_right_offset_Attr, -1},
+    {UI_cmd_update_on_open_Attr, 1}, {UI_cmd_update_mode_Attr, 0}, {UI_menu_selection_Attr, -1},
+    {UI_parent_Attr, kNoKey}, {UI_popup_ancestor_Attr, kNoKey}, {UI_last_parent_Attr, kNoKey},
+    {UI_shown_Attr, 1}, {UI_menu_sensitive_Attr, 1}, {UI_highlight_Attr, 0}, {UI_resizing_Attr, 0},
+    {UI_rectangle_Attr, 0}, {UI_command_revnum_Attr, -1}, {UI_visible_lines_Attr, 1},
+    {UI_vert_scroll_Attr, -1}, {UI_list_item_height_Attr, 0}, {UI_vert_scroll_width_Attr, 0},
+    {UI_max_width_Attr, 0}, {UI_max_height_Attr, 0}, {UI_menu_pos_Attr, 0}, {UI_changed_Attr, 0},
+    {UI_managed_Attr, 0}, {UI_mnemonic_table_Attr, 0}, {UI_overlay_plane_Attr, 1},
     {UI_attach_left_Attr, 0}, {UI_attach_right_Attr, 0}, {UI_attach_top_Attr, 0},
-    {UI_attach_bottom_Attr, 0}, {UI_class_parts_Attr, 0}, {UI_naked_window_Attr, 0},
-    {UI_font_class_Attr, 1}, {UI_font_Attr, kNoKey}, {UI_font_name_Attr, 0},
-    {UI_font_style_Attr, 0}, {UI_font_size_Attr, reinterpret_cast<intptr_t>(&kZeroSize)},
-    {kMenuAnimated, 1}, {kMenuAllowReplay, 0}, {kMenuCommandRevnum, -1}, {kMenuPosition, 0},
-    {kMenuExcludeRect, 0}, {kMenuGalleryGrab, 0}, {kMenuSavedGrab, 0}, {kMenuFocus, 0},
-    {kMenuFocusParent, 0}, {kReuse, 0}, {kItemHeight, 0}, {kMenuManaged, 0},
-    {UI_ATTR_LIST_END, 0}};
+    {UI_attach_bottom_Attr, 0}, {UI_naked_window_Attr, 0}, {UI_font_class_Attr, 1},
+    {UI_font_Attr, kNoKey}, {UI_font_name_Attr, 0}, {UI_font_style_Attr, 0},
+    {UI_font_size_Attr, reinterpret_cast<intptr_t>(&kZeroSize)}, {kMenuAnimated, 1},
+    {kMenuAllowReplay, 0}, {kMenuCommandRevnum, -1}, {kMenuPosition, 0}, {kMenuExcludeRect, 0},
+    {kMenuGalleryGrab, 0}, {kMenuSavedGrab, 0}, {kMenuFocus, 0}, {kMenuFocusParent, 0}, {kReuse, 0},
+    {kItemHeight, 0}, {kMenuManaged, 0}, {UI_ATTR_LIST_END, 0},
+};
 const int kApplAttrs[] = {
     UI_visible_Attr, UI_visible_in_menubar_Attr, UI_comp_style_Attr, UI_style_aware_Attr,
     UI_foreground_color_Attr, UI_background_color_Attr, UI_menu_activate_comp_Attr, UI_redraw_Attr,

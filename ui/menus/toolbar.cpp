@@ -10,6 +10,7 @@
 
 #include "rtlcore/memmgr.h"
 #include "toolbar_internal.h"
+#include "uicomponents/superclass.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
@@ -139,32 +140,26 @@ const ui_class_attr_name kPrivate[] = {{kCascaded, "_ToolBarCascaded"},
 
 // clang-format off
 const ui_attr_default kDefaults[] = {
+    ui_inherit_defaults(_ui_superclass_defaults),
     {UI_attach_left_Attr, 1}, {UI_attach_right_Attr, 1}, {UI_attach_top_Attr, 1},
-    {UI_attach_bottom_Attr, 1}, {UI_horz_offset_Attr, -1}, {UI_vert_offset_Attr, -1},
-    {UI_top_offset_Attr, -1}, {UI_bottom_offset_Attr, -1}, {UI_left_offset_Attr, -1},
-    {UI_right_offset_Attr, -1}, {UI_width_Attr, -1}, {UI_height_Attr, -1},
-    {UI_class_parts_Attr, 0}, {UI_help_text_Attr, 0}, {UI_visible_Attr, 1}, {UI_cursor_Attr, 0},
-    {UI_comp_style_Attr, 0}, {UI_style_aware_Attr, 0}, {UI_style_part_Attr, 0},
-    {UI_style_id_Attr, 0}, {UI_style_part_id_Attr, -1}, {UI_font_class_Attr, 0},
+    {UI_attach_bottom_Attr, 1}, {UI_help_text_Attr, 0}, {UI_cursor_Attr, 0},
+    {UI_style_part_Attr, 0}, {UI_style_part_id_Attr, -1}, {UI_font_class_Attr, 0},
     {UI_font_Attr, kNoKey}, {UI_font_name_Attr, 0}, {UI_font_style_Attr, 0},
-    {UI_font_size_Attr, reinterpret_cast<intptr_t>(&kZeroSize)}, {UI_modal_overide_Attr, 0},
-    {UI_user_data_Attr, 0}, {UI_valid_drag_site_Attr, 0}, {UI_valid_drop_site_Attr, 1},
-    {UI_valid_drop_types_Attr, 0},
+    {UI_font_size_Attr, reinterpret_cast<intptr_t>(&kZeroSize)}, {UI_valid_drag_site_Attr, 0},
     {UI_drag_cursor_Attr, reinterpret_cast<intptr_t>("UI drag move cursor image")},
     {UI_illegal_drag_cursor_Attr, reinterpret_cast<intptr_t>("UI illegal cursor image")},
-    {UI_foreground_color_Attr, 21}, {UI_background_color_Attr, kNoColor},
-    {UI_orientation_Attr, 0}, {UI_resizeable_Attr, 0}, {UI_redraw_Attr, 1}, {UI_wrap_Attr, 1},
-    {UI_fixed_width_Attr, 0}, {UI_fixed_height_Attr, 0}, {UI_max_width_Attr, -1},
-    {UI_max_height_Attr, -1}, {UI_label_Attr, 0}, {UI_decorated_Attr, 0},
-    {UI_item_visible_Attr, 0}, {UI_last_entered_item_Attr, 0},
-    {UI_last_entered_item_id_Attr, kNoKey}, {UI_mapped_Attr, 0}, {UI_collapsable_Attr, 1},
-    {UI_activate_command_id_Attr, 0}, {UI_min_visible_items_Attr, 0}, {UI_rows_Attr, -1},
-    {UI_columns_Attr, -1}, {UI_first_obscured_child_Attr, -1}, {UI_popup_type_Attr, 0},
-    {UI_menu_sensitive_Attr, 1}, {UI_left_decor_dim_Attr, 0}, {UI_top_decor_dim_Attr, 0},
-    {UI_in_child_resize_Attr, 0}, {UI_resize_horz_Attr, 0},
-    {UI_display_flags_Attr, 0},
-    {kCascaded, 0}, {kDrawShadow, 0}, {kAppBackground, kNoColor}, {kFullWidth, 0},
-    {kFullHeight, 0}, {UI_ATTR_LIST_END, 0}};
+    {UI_foreground_color_Attr, 21}, {UI_background_color_Attr, kNoColor}, {UI_orientation_Attr, 0},
+    {UI_resizeable_Attr, 0}, {UI_redraw_Attr, 1}, {UI_wrap_Attr, 1}, {UI_fixed_width_Attr, 0},
+    {UI_fixed_height_Attr, 0}, {UI_max_width_Attr, -1}, {UI_max_height_Attr, -1},
+    {UI_label_Attr, 0}, {UI_decorated_Attr, 0}, {UI_item_visible_Attr, 0},
+    {UI_last_entered_item_Attr, 0}, {UI_last_entered_item_id_Attr, kNoKey},
+    {UI_collapsable_Attr, 1}, {UI_activate_command_id_Attr, 0}, {UI_min_visible_items_Attr, 0},
+    {UI_rows_Attr, -1}, {UI_columns_Attr, -1}, {UI_first_obscured_child_Attr, -1},
+    {UI_popup_type_Attr, 0}, {UI_menu_sensitive_Attr, 1}, {UI_left_decor_dim_Attr, 0},
+    {UI_top_decor_dim_Attr, 0}, {UI_in_child_resize_Attr, 0}, {UI_resize_horz_Attr, 0},
+    {UI_display_flags_Attr, 0}, {kCascaded, 0}, {kDrawShadow, 0}, {kAppBackground, kNoColor},
+    {kFullWidth, 0}, {kFullHeight, 0}, {UI_ATTR_LIST_END, 0},
+};
 const int kApplAttrs[] = {
     UI_help_text_Attr, UI_visible_Attr, UI_cursor_Attr, UI_comp_style_Attr, UI_style_aware_Attr,
     UI_style_part_Attr, UI_modal_overide_Attr, UI_user_data_Attr, UI_valid_drag_site_Attr,

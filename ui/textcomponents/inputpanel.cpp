@@ -15,6 +15,7 @@
 #include "coreservices/buildinfo.h"
 #include "rtlcore/memmgr.h"
 #include "uicomponents/double_format.h"
+#include "uicomponents/superclass.h"
 #include "uicomponents/value_helpers.h"
 #include "textarea_internal.h"
 #include "uikernel/action_ids.h"
@@ -896,34 +897,36 @@ int input_do_operation(DBHandle c, int op, ui_arg_cursor* args) {
 
 // clang-format off
 const ui_attr_default kDefaults[] = {
-    {UI_attach_left_Attr, 1}, {UI_attach_right_Attr, 1}, {UI_attach_top_Attr, 0}, {UI_attach_bottom_Attr, 0},
-    {UI_horz_offset_Attr, -1}, {UI_vert_offset_Attr, -1}, {UI_top_offset_Attr, -1}, {UI_bottom_offset_Attr, -1},
-    {UI_left_offset_Attr, -1}, {UI_right_offset_Attr, -1}, {UI_width_Attr, -1}, {UI_height_Attr, -1},
-    {UI_width_group_Attr, 0}, {UI_height_group_Attr, 0}, {UI_class_parts_Attr, 0},
-    {UI_sensitive_Attr, 1}, {UI_auto_sensitive_Attr, 0}, {UI_visible_Attr, 1}, {UI_mapped_Attr, 0},
-    {UI_cursor_Attr, word(kCursor)}, {UI_comp_style_Attr, 0}, {UI_style_aware_Attr, 0}, {UI_style_id_Attr, 0},
-    {UI_font_class_Attr, 0}, {UI_font_Attr, kNoKey}, {UI_font_name_Attr, 0}, {UI_font_style_Attr, 0},
-    {UI_font_size_Attr, word(&kNoFontSize)}, {UI_foreground_color_Attr, 21}, {UI_background_color_Attr, 22},
-    {UI_modal_overide_Attr, 0}, {UI_user_data_Attr, 0}, {UI_valid_drop_site_Attr, 1},
-    {UI_valid_drop_types_Attr, 0}, {UI_label_Attr, 0}, {UI_value_Attr, 0}, {UI_rich_text_Attr, 0},
-    {UI_rich_value_Attr, 0}, {UI_help_text_Attr, 0}, {UI_max_len_Attr, 32}, {UI_values_Attr, 0},
-    {UI_match_length_Attr, 0}, {UI_match_case_Attr, 1}, {UI_complete_match_Attr, 0}, {UI_editable_Attr, 1},
-    {UI_read_only_Attr, 0}, {UI_changed_Attr, 0}, {UI_text_changed_Attr, 0}, {UI_value_changed_Attr, 0},
-    {UI_key_pressed_Attr, 0}, {UI_decorated_Attr, 1}, {UI_symbol_names_Attr, 0}, {UI_symbol_images_Attr, 0},
-    {UI_token_start_Attr, 60}, {UI_token_end_Attr, 62}, {UI_columns_Attr, 16}, {UI_min_columns_Attr, 4},
-    {UI_gravity_Attr, 9}, {UI_reading_order_Attr, 0}, {UI_caret_visible_Attr, 1},
-    {UI_selection_visible_Attr, 0}, {UI_redraw_Attr, 1}, {UI_password_Attr, 0}, {UI_password_char_Attr, 0x25CF},
+    ui_inherit_defaults(_ui_superclass_defaults),
+    {UI_attach_left_Attr, 1}, {UI_attach_right_Attr, 1}, {UI_attach_top_Attr, 0},
+    {UI_attach_bottom_Attr, 0}, {UI_width_group_Attr, 0}, {UI_height_group_Attr, 0},
+    {UI_sensitive_Attr, 1}, {UI_auto_sensitive_Attr, 0}, {UI_cursor_Attr, word(kCursor)},
+    {UI_font_class_Attr, 0}, {UI_font_Attr, kNoKey}, {UI_font_name_Attr, 0},
+    {UI_font_style_Attr, 0}, {UI_font_size_Attr, word(&kNoFontSize)},
+    {UI_foreground_color_Attr, 21}, {UI_background_color_Attr, 22}, {UI_label_Attr, 0},
+    {UI_value_Attr, 0}, {UI_rich_text_Attr, 0}, {UI_rich_value_Attr, 0}, {UI_help_text_Attr, 0},
+    {UI_max_len_Attr, 32}, {UI_values_Attr, 0}, {UI_match_length_Attr, 0}, {UI_match_case_Attr, 1},
+    {UI_complete_match_Attr, 0}, {UI_editable_Attr, 1}, {UI_read_only_Attr, 0},
+    {UI_changed_Attr, 0}, {UI_text_changed_Attr, 0}, {UI_value_changed_Attr, 0},
+    {UI_key_pressed_Attr, 0}, {UI_decorated_Attr, 1}, {UI_symbol_names_Attr, 0},
+    {UI_symbol_images_Attr, 0}, {UI_token_start_Attr, 60}, {UI_token_end_Attr, 62},
+    {UI_columns_Attr, 16}, {UI_min_columns_Attr, 4}, {UI_gravity_Attr, 9},
+    {UI_reading_order_Attr, 0}, {UI_caret_visible_Attr, 1}, {UI_selection_visible_Attr, 0},
+    {UI_redraw_Attr, 1}, {UI_password_Attr, 0}, {UI_password_char_Attr, 0x25CF},
     {UI_always_has_focus_Attr, 0}, {UI_size_by_contents_Attr, 0}, {UI_auto_highlight_Attr, 0},
     {UI_activate_on_return_Attr, 1}, {UI_allow_return_Attr, 0}, {UI_allow_tab_Attr, 0},
     {UI_fixed_width_Attr, 0}, {UI_input_type_Attr, kWide}, {UI_integer_Attr, 0},
-    {UI_min_integer_Attr, -kIntLimit}, {UI_max_integer_Attr, kIntLimit}, {UI_double_Attr, word(&kZero)},
-    {UI_min_double_Attr, word(&kDoubleMin)}, {UI_max_double_Attr, word(&kDoubleMax)}, {UI_digits_Attr, -1},
+    {UI_min_integer_Attr, -kIntLimit}, {UI_max_integer_Attr, kIntLimit},
+    {UI_double_Attr, word(&kZero)}, {UI_min_double_Attr, word(&kDoubleMin)},
+    {UI_max_double_Attr, word(&kDoubleMax)}, {UI_digits_Attr, -1},
     {UI_double_format_Attr, word(kDefaultFormat)}, {UI_show_sign_Attr, 0}, {UI_string_Attr, 0},
-    {UI_wide_string_Attr, 0}, {UI_ordinal_Attr, 0}, {UI_numerator_Attr, 0}, {UI_denominator_Attr, 1},
-    {UI_relation_Attr, word(&kZero)}, {UI_mixed_value_Attr, 0}, {UI_allow_kbd_navigate_Attr, 0},
-    {UI_activate_command_id_Attr, 0}, {UI_token_link_Attr, 0}, {UI_link_color_Attr, 0}, {UI_link_Attr, 0},
-    {UI_update_command_Attr, 0}, {UI_update_command_id_Attr, 0}, {UI_undo_buffer_size_Attr, 1},
-    {UI_compress_undos_Attr, 1}, {UI_ATTR_LIST_END, 0}};
+    {UI_wide_string_Attr, 0}, {UI_ordinal_Attr, 0}, {UI_numerator_Attr, 0},
+    {UI_denominator_Attr, 1}, {UI_relation_Attr, word(&kZero)}, {UI_mixed_value_Attr, 0},
+    {UI_allow_kbd_navigate_Attr, 0}, {UI_activate_command_id_Attr, 0}, {UI_token_link_Attr, 0},
+    {UI_link_color_Attr, 0}, {UI_link_Attr, 0}, {UI_update_command_Attr, 0},
+    {UI_update_command_id_Attr, 0}, {UI_undo_buffer_size_Attr, 1}, {UI_compress_undos_Attr, 1},
+    {UI_ATTR_LIST_END, 0},
+};
 const int kApplAttrs[] = {
     UI_width_group_Attr, UI_height_group_Attr, UI_label_Attr, UI_value_Attr, UI_rich_text_Attr,
     UI_rich_value_Attr, UI_max_len_Attr, UI_values_Attr, UI_match_length_Attr, UI_match_case_Attr,

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "table_internal.h"
+#include "uicomponents/superclass.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/attr_ids.h"
@@ -75,6 +76,7 @@ static_assert(std::size(kPrivate) == 30);
 
 // clang-format off
 const ui_attr_default kDefaults[] = {
+    ui_inherit_defaults(_ui_superclass_defaults),
     {UI_label_Attr, 0}, {UI_row_names_Attr, 0}, {UI_row_labels_Attr, 0},
     {UI_row_visibilities_Attr, 0}, {UI_row_foreground_colors_Attr, 0},
     {UI_row_background_colors_Attr, 0}, {UI_labels_Attr, 0}, {UI_column_names_Attr, 0},
@@ -88,53 +90,46 @@ const ui_attr_default kDefaults[] = {
     {UI_help_text_Attr, 0}, {UI_default_help_text_Attr, 0}, {UI_symbol_names_Attr, 0},
     {UI_symbol_images_Attr, 0}, {UI_token_start_Attr, 60}, {UI_token_end_Attr, 62},
     {UI_columns_Attr, 16}, {UI_min_columns_Attr, 4}, {UI_visible_rows_Attr, 4},
-    {UI_min_rows_Attr, 1}, {UI_scroll_bars_when_needed_Attr, 1},
-    {UI_scroll_bar_position_Attr, 9}, {UI_tracking_Attr, 1}, {UI_redraw_Attr, 1},
-    {UI_alignment_Attr, 0}, {UI_key_pressed_Attr, 0}, {UI_display_flags_Attr, 0}, {UI_cursor_pos_Attr, 0}, {UI_foreground_color_Attr, 21},
+    {UI_min_rows_Attr, 1}, {UI_scroll_bars_when_needed_Attr, 1}, {UI_scroll_bar_position_Attr, 9},
+    {UI_tracking_Attr, 1}, {UI_redraw_Attr, 1}, {UI_alignment_Attr, 0}, {UI_key_pressed_Attr, 0},
+    {UI_display_flags_Attr, 0}, {UI_cursor_pos_Attr, 0}, {UI_foreground_color_Attr, 21},
     {UI_background_color_Attr, 22}, {UI_alternate_color_Attr, 255}, {UI_link_color_Attr, -1},
     {UI_auto_highlight_Attr, 0}, {UI_selection_visible_Attr, 1}, {UI_select_on_rmb_Attr, 1},
     {UI_select_delay_Attr, 0}, {UI_size_by_contents_Attr, 0}, {UI_show_grid_Attr, 1},
     {UI_truncate_label_Attr, 0}, {UI_activate_on_return_Attr, 1}, {UI_allow_return_Attr, 0},
     {UI_allow_tab_Attr, 0}, {UI_allow_space_Attr, 0}, {UI_rich_text_Attr, 0},
     {UI_decorated_Attr, 1}, {UI_valid_drag_site_Attr, 0}, {UI_valid_drop_site_Attr, 0},
-    {UI_valid_drop_types_Attr, 0}, {UI_allow_mouse_wheel_Attr, 1},
-    {UI_viewable_names_Attr, 0}, {UI_remember_position_Attr, 0},
+    {UI_allow_mouse_wheel_Attr, 1}, {UI_viewable_names_Attr, 0}, {UI_remember_position_Attr, 0},
     {UI_drag_cursor_Attr, text("UI drag move cursor image")},
     {UI_illegal_drag_cursor_Attr, text("UI illegal cursor image")},
     // The working forms and positions of the model.
     {UI_selected_items_Attr, 0}, {UI_selected_rows_Attr, 0}, {UI_selected_columns_Attr, 0},
     {UI_sel_anchor_pos_Attr, 0}, {UI_focus_item_Attr, 0}, {UI_sel_anchor_row_Attr, 0},
     {UI_sel_anchor_column_Attr, 0}, {UI_last_entered_item_id_Attr, -1},
-    {UI_drag_item_index_Attr, -1}, {UI_drop_item_index_Attr, -1}, {UI_closing_Attr, 0}, {UI_highlight_Attr, 0},
-    {UI_list_item_height_Attr, 0}, {UI_max_width_Attr, 0}, {UI_max_height_Attr, 0},
-    {UI_left_pos_Attr, 0}, {UI_right_pos_Attr, 0}, {UI_top_pos_Attr, 0},
+    {UI_drag_item_index_Attr, -1}, {UI_drop_item_index_Attr, -1}, {UI_closing_Attr, 0},
+    {UI_highlight_Attr, 0}, {UI_list_item_height_Attr, 0}, {UI_max_width_Attr, 0},
+    {UI_max_height_Attr, 0}, {UI_left_pos_Attr, 0}, {UI_right_pos_Attr, 0}, {UI_top_pos_Attr, 0},
     {UI_bottom_pos_Attr, 0}, {UI_horz_scroll_Attr, 0}, {UI_vert_scroll_Attr, 0},
-    {UI_visible_lines_Attr, 0}, {UI_horz_scroll_height_Attr, 0},
-    {UI_vert_scroll_width_Attr, 0}, {UI_left_decor_dim_Attr, 0}, {UI_top_decor_dim_Attr, 0},
-    {UI_right_decor_dim_Attr, 0}, {UI_bottom_decor_dim_Attr, 0},
+    {UI_visible_lines_Attr, 0}, {UI_horz_scroll_height_Attr, 0}, {UI_vert_scroll_width_Attr, 0},
+    {UI_left_decor_dim_Attr, 0}, {UI_top_decor_dim_Attr, 0}, {UI_right_decor_dim_Attr, 0},
+    {UI_bottom_decor_dim_Attr, 0},
     // What every component has, with the Table's values.
     {UI_attach_left_Attr, 1}, {UI_attach_right_Attr, 1}, {UI_attach_top_Attr, 1},
-    {UI_attach_bottom_Attr, 1}, {UI_horz_offset_Attr, -1}, {UI_vert_offset_Attr, -1},
-    {UI_top_offset_Attr, -1}, {UI_bottom_offset_Attr, -1}, {UI_left_offset_Attr, -1},
-    {UI_right_offset_Attr, -1}, {UI_width_Attr, -1}, {UI_height_Attr, -1},
-    {UI_width_group_Attr, 0}, {UI_height_group_Attr, 0}, {UI_class_parts_Attr, 0},
-    {UI_sensitive_Attr, 1}, {UI_auto_sensitive_Attr, 0}, {UI_visible_Attr, 1},
-    {UI_mapped_Attr, 0}, {UI_resizeable_Attr, 0}, {UI_cursor_Attr, 0},
-    {UI_comp_style_Attr, 0}, {UI_style_aware_Attr, 0}, {UI_style_id_Attr, 0},
-    {UI_font_class_Attr, 0}, {UI_font_Attr, kNoKey}, {UI_font_name_Attr, 0},
-    {UI_font_style_Attr, 0}, {UI_font_size_Attr, kZeroSizeWord}, {UI_modal_overide_Attr, 0},
-    {UI_user_data_Attr, 0}, {UI_select_command_Attr, 0}, {UI_select_command_id_Attr, 0},
-    {UI_activate_command_Attr, 0}, {UI_activate_command_id_Attr, 0},
+    {UI_attach_bottom_Attr, 1}, {UI_width_group_Attr, 0}, {UI_height_group_Attr, 0},
+    {UI_sensitive_Attr, 1}, {UI_auto_sensitive_Attr, 0}, {UI_resizeable_Attr, 0},
+    {UI_cursor_Attr, 0}, {UI_font_class_Attr, 0}, {UI_font_Attr, kNoKey}, {UI_font_name_Attr, 0},
+    {UI_font_style_Attr, 0}, {UI_font_size_Attr, kZeroSizeWord}, {UI_select_command_Attr, 0},
+    {UI_select_command_id_Attr, 0}, {UI_activate_command_Attr, 0}, {UI_activate_command_id_Attr, 0},
     // The private ones.
     {kRowHeaders, 0}, {kColumnHeaders, 0}, {kColumnMenu, 0}, {kRowHeaderWidth, 0},
     {kColumnHeaderHeight, 0}, {kActiveWidth, 0}, {kActiveHeight, 0}, {kLockedColumnWidth, 0},
     {kLockedRowHeight, 0}, {kXOffset, 0}, {kYOffset, 0}, {kFocusRow, 0}, {kFocusColumn, 0},
     {kInnerShadow, 0}, {kHorzSpacing, 3}, {kVertSpacing, 1}, {kColumnMenuWidth, 0},
-    {kColumnMenuOpen, -1}, {kSelectTimer, 0}, {kInitSelectedItems, 0},
-    {kColumnPopupMenus, 0}, {kColumnChildMenus, 0}, {kColumnSortArrows, 0},
-    {kFineColumnWidths, 0}, {kInitColumnWidths, 0}, {kInitSelectedRows, 0},
-    {kInitSelectedColumns, 0}, {kColumnHelpText, 0}, {kCells, 0},
-    {UI_ATTR_LIST_END, 0}};
+    {kColumnMenuOpen, -1}, {kSelectTimer, 0}, {kInitSelectedItems, 0}, {kColumnPopupMenus, 0},
+    {kColumnChildMenus, 0}, {kColumnSortArrows, 0}, {kFineColumnWidths, 0}, {kInitColumnWidths, 0},
+    {kInitSelectedRows, 0}, {kInitSelectedColumns, 0}, {kColumnHelpText, 0}, {kCells, 0},
+    {UI_ATTR_LIST_END, 0},
+};
 
 const int kApplAttrs[] = {
     UI_label_Attr, UI_row_names_Attr, UI_row_labels_Attr, UI_row_visibilities_Attr,

@@ -1327,3 +1327,30 @@ TEST_F(Superclass, PressingTheDefaultButtonTellsTheHostWhatWasQueued) {
 }
 
 }  // namespace
+
+TEST_F(Superclass, AClassListTakesTheSuperclassDefaultsItDoesNotGiveItself) {
+  const DBHandle key = db_add_subkey(DB_ROOT_KEY, "inheriting_class", DB_STORAGE_PLAIN);
+  const ui_attr_default own[] = {ui_inherit_defaults(_ui_superclass_defaults),
+                                 {UI_visible_Attr, 0},
+                                 {UI_label_Attr, 0},
+                                 {UI_ATTR_LIST_END, 0}};
+  ASSERT_EQ(_ui_create_genclass_attrs(key, own), 0);
+  auto value = [&](int id) {
+    int v = -99;
+    const DBHandle h = db_value_by_name(key, id);
+    return h == DB_HANDLE_ERROR || db_retrieve_value(h, &v) == nullptr ? -99 : v;
+  };
+  int inherited = 0;
+  for (const ui_attr_default* p = _ui_superclass_defaults; p->id != UI_ATTR_LIST_END; ++p, ++inherited) {
+    int type = -1;
+    ASSERT_EQ(_ui_krn_attr_type_number(p->id, &type), 0);
+    EXPECT_NE(db_value_by_name(key, p->id), DB_HANDLE_ERROR) << p->id;
+    if (p->id != UI_visible_Attr && type == DB_TYPE_INT32) {
+      EXPECT_EQ(value(p->id), p->value) << p->id;
+    }
+  }
+  EXPECT_EQ(value(UI_visible_Attr), 0);  // the class's own value, given once
+  EXPECT_NE(db_value_by_name(key, UI_label_Attr), DB_HANDLE_ERROR);
+  EXPECT_EQ(db_num_values(key), inherited + 1);
+  db_del_key(key);
+}

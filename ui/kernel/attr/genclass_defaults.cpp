@@ -122,6 +122,18 @@ int genclass_storage(DBHandle class_key, DBHandle parent) {
 }  // namespace
 
 int _ui_create_genclass_attrs(DBHandle key, const ui_attr_default* list) {
+  if (list->id == UI_ATTR_INHERIT) {
+    const auto* inherited = reinterpret_cast<const ui_attr_default*>(list->value);
+    ++list;
+    for (const ui_attr_default* p = inherited; p->id != UI_ATTR_LIST_END; ++p) {
+      bool own = false;
+      for (const ui_attr_default* q = list; q->id != UI_ATTR_LIST_END && !own; ++q) own = q->id == p->id;
+      if (own) continue;
+      int type = 0;
+      if (_ui_krn_attr_type_number(p->id, &type) != 0) return -1;
+      if (!genclass_add_pair(key, *p, type)) return -1;
+    }
+  }
   for (const ui_attr_default* p = list; p->id != UI_ATTR_LIST_END; ++p) {
     int type = 0;
     if (_ui_krn_attr_type_number(p->id, &type) != 0) return -1;

@@ -6,8 +6,25 @@
 
 #include <cstdint>
 
+#include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/db.h"
+#include "uikernel/genclass.h"
+
+/// The defaults every component class shares, held once here: a class's
+/// list starts with ui_inherit_defaults(_ui_superclass_defaults) and gives
+/// only what it adds or changes.
+// clang-format off
+inline constexpr ui_attr_default _ui_superclass_defaults[] = {
+    {UI_horz_offset_Attr, -1}, {UI_vert_offset_Attr, -1}, {UI_top_offset_Attr, -1},
+    {UI_bottom_offset_Attr, -1}, {UI_left_offset_Attr, -1}, {UI_right_offset_Attr, -1},
+    {UI_width_Attr, -1}, {UI_height_Attr, -1}, {UI_class_parts_Attr, 0}, {UI_comp_style_Attr, 0},
+    {UI_style_aware_Attr, 0}, {UI_style_id_Attr, 0}, {UI_valid_drop_site_Attr, 1},
+    {UI_valid_drop_types_Attr, 0}, {UI_visible_Attr, 1}, {UI_modal_overide_Attr, 0},
+    {UI_user_data_Attr, 0}, {UI_mapped_Attr, 0}, {UI_ATTR_LIST_END, 0},
+};
+// clang-format on
 
 /// Fills part A's sub-component maker and class set-up, the superclass's
 /// methods, and the superclass's operation list; 0.

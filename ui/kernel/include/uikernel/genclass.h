@@ -15,10 +15,19 @@ struct ui_attr_default {
   intptr_t value;
 };
 
+/// The first row of a list that takes the rows of another list (a class's
+/// from its superclass's, as GTK's parent class holds the properties its
+/// children share) for every attribute it does not give itself.
+constexpr int UI_ATTR_INHERIT = -2;
+inline ui_attr_default ui_inherit_defaults(const ui_attr_default* list) {
+  return {UI_ATTR_INHERIT, reinterpret_cast<intptr_t>(list)};
+}
+
 /// Most application attributes one list may register.
 constexpr int UI_MAX_APPL_ATTRS = 256;
 
-/// Adds every pair of list to key; 0, or -1 (an unknown id included).
+/// Adds every pair of list to key, and those it inherits that it does not
+/// give itself; 0, or -1 (an unknown id included).
 int _ui_create_genclass_attrs(DBHandle key, const ui_attr_default* list);
 /// Registers the ids of list as the class's application attributes and,
 /// with add, adds the values that key lacks; 0, or -1 past 256 ids.
