@@ -342,21 +342,27 @@ std::vector<std::string> listing(const std::string& dir, int kind) {
   return names;
 }
 
-int compare_nocase(const std::string& a, const std::string& b) {
-  const std::u16string wa = widen(a), wb = widen(b);
-  const size_t n = std::min(wa.size(), wb.size());
-  for (size_t i = 0; i < n; ++i) {
-    const int x = btk_u_towlower(wa[i]), y = btk_u_towlower(wb[i]);
-    if (x != y) return x < y ? -1 : 1;
+// Sorted without regard to case, unit by unit folded to lower case; among
+// names that fold alike, the one listed later goes first. Each name is
+// folded once and the whole list sorted once.
+std::vector<std::string> sorted_nocase(std::vector<std::string> names) {
+  std::vector<std::u16string> keys;
+  keys.reserve(names.size());
+  for (const std::string& name : names) {
+    std::u16string key = widen(name);
+    for (char16_t& unit : key) unit = static_cast<char16_t>(btk_u_towlower(unit));
+    keys.push_back(std::move(key));
   }
-  return wa.size() == wb.size() ? 0 : wa.size() < wb.size() ? -1 : 1;
-}
-
-// Inserted by binary search: an equal name goes before those already there.
-void insert_sorted(std::vector<std::string>& into, const std::string& name) {
-  auto at = std::lower_bound(into.begin(), into.end(), name,
-                             [](const std::string& a, const std::string& b) { return compare_nocase(a, b) < 0; });
-  into.insert(at, name);
+  std::vector<size_t> order(names.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&keys](size_t a, size_t b) {
+    const int c = keys[a].compare(keys[b]);
+    return c != 0 ? c < 0 : a > b;
+  });
+  std::vector<std::string> sorted;
+  sorted.reserve(names.size());
+  for (size_t i : order) sorted.push_back(std::move(names[i]));
+  return sorted;
 }
 
 void set_items(const char* d, const char* component, const std::vector<std::string>& names,
@@ -420,8 +426,9 @@ void fill_files(Chooser& c) {
   for (const auto& p : pub::split_patterns(c.filter)) patterns.push_back(widen(p));
   std::vector<std::string> kept;
   if (!patterns.empty())
-    for (const auto& name : listing(dir, ZFA_SCAN_FILES))
-      if (pub::matches_patterns(widen(name), patterns)) insert_sorted(kept, name);
+    for (auto& name : listing(dir, ZFA_SCAN_FILES))
+      if (pub::matches_patterns(widen(name), patterns)) kept.push_back(std::move(name));
+  kept = sorted_nocase(std::move(kept));
   std::vector<std::u16string> labels;
   for (const auto& k : kept) labels.push_back(widen(k));
   set_items(d, "files", kept, labels);
@@ -459,8 +466,8 @@ void fill_folders(Chooser& c) {
   const std::string current = names.back();
   const std::u16string indent(levels.size() + 1, u' ');
   std::vector<std::string> subs;
-  for (const auto& sub : listing(current, ZFA_SCAN_DIRS))
-    insert_sorted(subs, pub::path_resolve(current, sub, st));
+  for (const auto& sub : listing(current, ZFA_SCAN_DIRS)) subs.push_back(pub::path_resolve(current, sub, st));
+  subs = sorted_nocase(std::move(subs));
   for (const auto& sub : subs) {
     names.push_back(sub);
     labels.push_back(indent + u"<closed> " + widen(pub::path_last_component(sub, st)));

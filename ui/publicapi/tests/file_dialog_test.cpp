@@ -18,6 +18,7 @@
 #include "pubapi_fixture.h"
 #include "script_steps.h"
 #include "rtlcore/memmgr.h"
+#include "plat/crtfile.h"
 #include "testkit/capture.h"
 #include "testkit/hostile_files.h"
 #include "testkit/permissions.h"
@@ -348,6 +349,43 @@ TEST_P(FileChooserTest, PatternsFilterTheFilesAndTypedPatternsBecomeTheFilter) {
                                              "a|ab|b.prt| name=a*?,b*", "%n%s.uis|Other.UIS|state.uis| name=*.UIS"}))
       << capture.text();
   EXPECT_EQ(cwd(), was_.string()) << "cancelled: the directory stays";
+}
+
+// A folder of 100,000 files, of names in both cases: the chooser lists
+// them all sorted without regard to case, and again after a new filter.
+TEST_P(FileChooserTest, AHundredThousandFilesAreListedSorted) {
+  if (GetParam() != Mode::none) GTEST_SKIP() << "the listing is the same in every display mode";
+  constexpr int kCount = 100000;
+  zvt::TempDir big("chooserbig");
+  for (int i = 0; i < kCount; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, i % 2 != 0 ? "/F%06d.TXT" : "/f%06d.txt", i);
+    ASSERT_TRUE(plat::write_file((big.path() + name).c_str(), "")) << name;
+  }
+  static std::vector<std::vector<std::string>> seen;
+  seen.clear();
+  script({
+      [] { seen.push_back(names_of(kFiles, "files")); },
+      [] { type_enter(kFiles, "*7.*"); },
+      [] { seen.push_back(names_of(kFiles, "files")); },
+      [] { press(kFiles, "cancel"); },
+  });
+  zvt::CaptureStd capture(2);
+  const std::string initial = big.path() + "/x.txt";
+  const char* const all[] = {"*"};
+  const char16_t* const all_label[] = {u"All"};
+  EXPECT_EQ(take(ui_file_select_dialog(u"Pick", 1, all, all_label, "*", initial.c_str(), nullptr, 0)), "(null)")
+      << capture.text();
+  ASSERT_EQ(seen.size(), 2u) << capture.text();
+  ASSERT_EQ(seen[0].size(), static_cast<size_t>(kCount));
+  for (int i = 0; i < kCount; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, i % 2 != 0 ? "F%06d.TXT" : "f%06d.txt", i);
+    ASSERT_EQ(seen[0][static_cast<size_t>(i)], name) << i;
+  }
+  EXPECT_EQ(seen[1].size(), static_cast<size_t>(kCount / 10));
+  EXPECT_EQ(seen[1].front(), "F000007.TXT");
+  EXPECT_EQ(seen[1].back(), "F099997.TXT");
 }
 
 std::string g_long_list;
