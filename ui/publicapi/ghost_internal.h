@@ -11,6 +11,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,18 @@ struct FileEntry {
   std::string ext;
   int64_t length;
 };
-/// Inserts into the run's files at the sorted place.
+/// The run's order of files: name, extension, length, ghost file name.
+struct FileOrder {
+  bool operator()(const FileEntry& a, const FileEntry& b) const;
+};
+using FileTable = std::multiset<FileEntry, FileOrder>;
+/// Inserts into the run's files at the sorted place (after its equals).
 void add_file(FileEntry entry);
+/// The first of the run's files with the name and extension (any length),
+/// or null.
+const FileEntry* first_file(const std::string& name, const std::string& ext);
+/// Whether the run has a file of the name, extension and length.
+bool has_file(const std::string& name, const std::string& ext, int64_t length);
 /// Whether a ghost file name is one recording makes: "ghost", six digits
 /// and an extension of letters and digits, nothing else.
 bool ghost_file_name_ok(const std::string& name);
@@ -149,7 +160,7 @@ bool _ui_ghost_has_word(const char* word);
 /// once per name, extension and length: 0, or -1.
 int _ui_ghost_capture_file(const char* name, const char* ext, const void* data, int64_t length);
 /// The run's files, sorted by name, extension, length and ghost name.
-std::vector<ghost::FileEntry>& _ui_ghost_files();
+const ghost::FileTable& _ui_ghost_files();
 /// 0 when the line was dealt with (replayed, captured or skipped), -1 when
 /// the trail player performs it (always outside a playback run).
 int _ui_ghost_replay_file(const WCHAR* line);

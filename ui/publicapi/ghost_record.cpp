@@ -3,6 +3,7 @@
 // signatures and "ghost.txt".
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -38,7 +39,7 @@ struct Run {
   std::string dir;
   int recording = -1;
   int playing = -1;
-  std::vector<FileEntry> files;
+  FileTable files;
   // Begins waiting for something recorded inside them.
   struct Pending {
     bool written;
@@ -361,15 +362,25 @@ const char* notification_name(int kind) {
   }
 }
 
-void add_file(FileEntry entry) {
-  std::vector<FileEntry>& list = run().files;
-  const auto before = [](const FileEntry& a, const FileEntry& b) {
-    if (a.name != b.name) return a.name < b.name;
-    if (a.ext != b.ext) return a.ext < b.ext;
-    if (a.length != b.length) return a.length < b.length;
-    return a.ghost < b.ghost;
-  };
-  list.insert(std::upper_bound(list.begin(), list.end(), entry, before), std::move(entry));
+bool FileOrder::operator()(const FileEntry& a, const FileEntry& b) const {
+  if (a.name != b.name) return a.name < b.name;
+  if (a.ext != b.ext) return a.ext < b.ext;
+  if (a.length != b.length) return a.length < b.length;
+  return a.ghost < b.ghost;
+}
+
+void add_file(FileEntry entry) { run().files.insert(std::move(entry)); }
+
+const FileEntry* first_file(const std::string& name, const std::string& ext) {
+  const FileTable& files = run().files;
+  const auto at = files.lower_bound(FileEntry{"", name, ext, INT64_MIN});
+  return at != files.end() && at->name == name && at->ext == ext ? &*at : nullptr;
+}
+
+bool has_file(const std::string& name, const std::string& ext, int64_t length) {
+  const FileTable& files = run().files;
+  const auto at = files.lower_bound(FileEntry{"", name, ext, length});
+  return at != files.end() && at->name == name && at->ext == ext && at->length == length;
 }
 
 bool ghost_file_name_ok(const std::string& name) {
@@ -452,15 +463,13 @@ int _ui_ghost_is_recording() {
   return r.recording;
 }
 
-std::vector<ghost::FileEntry>& _ui_ghost_files() { return ghost::run().files; }
+const ghost::FileTable& _ui_ghost_files() { return ghost::run().files; }
 
 int _ui_ghost_capture_file(const char* name, const char* ext, const void* data, int64_t length) {
   if (length <= 0 || data == nullptr || name == nullptr) return -1;
   const std::string e = ext != nullptr ? ext : "";
   ghost::Run& r = ghost::run();
-  for (const ghost::FileEntry& f : r.files) {
-    if (f.name == name && f.ext == e && f.length == length) return 0;
-  }
+  if (ghost::has_file(name, e, length)) return 0;
   // The copy's name carries the extension, so it must be one a name may end with.
   if (!ghost::valid_extension(e)) return -1;
   char number[32];

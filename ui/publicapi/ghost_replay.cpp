@@ -3,6 +3,7 @@
 // served from their ghost copies, and the calls made inside notification
 // callbacks wait in deferred blocks until the replaying program raises the
 // same notification.
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -118,9 +119,7 @@ int replay_file_record(const WCHAR** at) {
   if (!read_text(at, &name) || !read_text(at, &ext) || !read_text(at, &file)) return -1;
   // The name is joined to the ghost directory: only the names recording makes.
   if (name.empty() || !ghost_file_name_ok(file) || file.substr(11) != ext) return -1;
-  for (const FileEntry& f : _ui_ghost_files()) {
-    if (f.name == name && f.ext == ext) return -1;
-  }
+  if (first_file(name, ext) != nullptr) return -1;
   add_file({directory() + file, name, ext, 0});
   return 0;
 }
@@ -367,8 +366,13 @@ const char* _ui_ghost_replay_value(const char* name, const char* ext) {
   if (name == nullptr || _ui_ghost_is_playing() == 0) return nullptr;
   const std::string n = name;
   const std::string e = ext != nullptr ? ext : "";
-  for (const ghost::FileEntry& f : _ui_ghost_files()) {
-    if (f.ext == e && (f.name == n || f.name == n + e || f.name + e == n)) return f.ghost.c_str();
+  // The copy of the name as given, with the extension added, or with it
+  // taken off: the one that sorts first.
+  std::vector<std::string> names = {n, n + e};
+  if (n.size() >= e.size() && n.compare(n.size() - e.size(), e.size(), e) == 0) names.push_back(n.substr(0, n.size() - e.size()));
+  std::sort(names.begin(), names.end());
+  for (const std::string& candidate : names) {
+    if (const ghost::FileEntry* f = ghost::first_file(candidate, e)) return f->ghost.c_str();
   }
   return nullptr;
 }

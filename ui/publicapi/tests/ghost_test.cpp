@@ -225,6 +225,50 @@ TEST_P(GhostTest, AFileIsCopiedOncePerLength) {
   EXPECT_EQ(dir_.read("ghost000003.crc"), first);
 }
 
+// A hundred thousand files: each File record played back registers its
+// copy, found again by the file's name, a second one of a name is refused;
+// recorded, each file is copied once, numbered in the order it was read.
+TEST_P(GhostTest, AHundredThousandFilesPlayBackAndRecordEachOnce) {
+  if (GetParam() != Mode::none) GTEST_SKIP() << "the files are the same in every display mode";
+  constexpr int kFiles = 100000;
+  auto line = [](int i) {
+    char text[96];
+    std::snprintf(text, sizeof text, "~ GhostFile `f%d` `.res` `ghost%06d.res`", i, i);
+    return std::string(text);
+  };
+  run_with("play");
+  for (int i = 1; i <= kFiles; ++i) ASSERT_EQ(offer(line(i)), 0) << i;
+  EXPECT_EQ(_ui_ghost_files().size(), static_cast<size_t>(kFiles));
+  for (int i = 1; i <= kFiles; ++i) {
+    char copy[32];
+    std::snprintf(copy, sizeof copy, "/ghost%06d.res", i);
+    const std::string name = "f" + std::to_string(i);
+    const char* found = uig_ghost_replay_value(name.c_str(), ".res");
+    ASSERT_NE(found, nullptr) << name;
+    ASSERT_EQ(std::string(found), dir_.path() + copy) << name;
+  }
+  {
+    zvt::CaptureStd capture(2);
+    EXPECT_EQ(offer(line(kFiles / 2)), 0);
+    EXPECT_NE(capture.text().find("Unable to replay"), std::string::npos);
+  }
+  EXPECT_EQ(_ui_ghost_files().size(), static_cast<size_t>(kFiles));
+
+  // Each recorded copy is a file written: fewer of them make the point.
+  constexpr int kRecorded = kFiles / 5;
+  run_with("rec");
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 1; i <= kRecorded; ++i) {
+      const std::string name = "f" + std::to_string(i);
+      uig_ghost_record_file(UI_GHOST_FILE, name.c_str(), ".res", "x", 1);
+    }
+  }
+  const std::vector<std::string> lines = ghost_lines();
+  ASSERT_EQ(lines.size(), static_cast<size_t>(kRecorded));
+  for (int i = 1; i <= kRecorded; ++i) ASSERT_EQ(lines[static_cast<size_t>(i - 1)], line(i));
+  EXPECT_EQ(dir_.read("ghost020000.res"), "x");
+}
+
 TEST_P(GhostTest, AttributesAndOperationsAreRecordedByTheirTypes) {
   ASSERT_NO_FATAL_FAILURE(dialog("md"));
   run_with("rec");
