@@ -1,11 +1,13 @@
 // JPEG through libjpeg, read from memory and written into a buffer that
 // grows. libjpeg's errors jump back to a recovery point in functions that
 // hold only plain values.
+#include <algorithm>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "image_internal.h"
 #include "rtlcore/memmgr.h"
@@ -25,15 +27,103 @@ struct jpeg_error {
 void error_exit(j_common_ptr info) { longjmp(reinterpret_cast<jpeg_error*>(info->err)->back, 1); }
 void no_output(j_common_ptr) {}
 
-// Each scan of a progressive file is a pass over the whole picture, and a
-// small file can hold thousands of empty ones: as image viewers do, a file
-// of more scans than this is refused while it is read.
+// A small file can hold thousands of empty scans: as image viewers do, a
+// file of more scans than this is refused, before its scans are read and,
+// should the count of its markers miss one, while they are read.
 constexpr int kMaxScans = 500;
 void limit_scans(j_common_ptr info) {
   if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans) error_exit(info);
 }
 
+// Each scan of a file is a pass over the blocks of the components it
+// names, however few bytes it holds: a file of a few kilobytes can name a
+// large picture and hundreds of scans of all its components. The blocks
+// every scan passes over are counted from the file's markers before any is
+// decoded, and a file is refused whose scans would pass over more blocks
+// than 32 passes over three components of the largest picture.
+constexpr int64_t kMaxScanBlocks = int64_t{32} * 3 * (UI_IMAGE_MAX_PIXELS / 64);
+
+struct Component {
+  int id, h, v;
+};
+
+int64_t ceil_div(int64_t a, int64_t b) { return (a + b - 1) / b; }
+
+uint32_t be16(const uint8_t* p) { return static_cast<uint32_t>(p[0]) << 8 | p[1]; }
+
+bool is_frame(uint8_t marker) {
+  return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+// Whether the scans of the file stay within both caps. What cannot be
+// read as markers is left to the decoder, which refuses it in its own way.
+bool scans_within_caps(const uint8_t* bytes, size_t size) {
+  if (size < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) return true;
+  int64_t width = 0, height = 0;
+  int hmax = 1, vmax = 1;
+  std::vector<Component> components;
+  int64_t blocks = 0;
+  int scans = 0;
+  size_t at = 2;
+  while (at + 4 <= size) {
+    if (bytes[at] != 0xFF) return true;
+    const uint8_t marker = bytes[at + 1];
+    if (marker == 0xFF) {
+      ++at;
+      continue;
+    }
+    if (marker == 0xD9) break;
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+      at += 2;
+      continue;
+    }
+    const uint32_t length = be16(bytes + at + 2);
+    if (length < 2 || at + 2 + length > size) return true;
+    const uint8_t* segment = bytes + at + 4;
+    const uint32_t body = length - 2;
+    if (is_frame(marker) && body >= 6) {
+      height = be16(segment + 1);
+      width = be16(segment + 3);
+      const int n = segment[5];
+      if (body < 6u + 3u * static_cast<uint32_t>(n)) return true;
+      components.clear();
+      for (int i = 0; i < n; ++i) {
+        const Component c{segment[6 + 3 * i], segment[7 + 3 * i] >> 4, segment[7 + 3 * i] & 15};
+        if (c.h < 1 || c.v < 1) return true;
+        hmax = std::max(hmax, c.h);
+        vmax = std::max(vmax, c.v);
+        components.push_back(c);
+      }
+    }
+    at += 2 + length;
+    if (marker != 0xDA) continue;
+    // A scan: its components' blocks, then its entropy-coded data up to
+    // the next marker.
+    if (++scans > kMaxScans) return false;
+    if (body < 1 || body < 1u + 2u * segment[0]) return true;
+    const int named = segment[0];
+    if (named == 1) {
+      for (const Component& c : components) {
+        if (c.id != segment[1]) continue;
+        const int64_t w = ceil_div(ceil_div(width * c.h, hmax), 8), h = ceil_div(ceil_div(height * c.v, vmax), 8);
+        blocks += w * h;
+      }
+    } else {
+      int64_t per_unit = 0;
+      for (int i = 0; i < named; ++i)
+        for (const Component& c : components)
+          if (c.id == segment[1 + 2 * i]) per_unit += c.h * c.v;
+      blocks += ceil_div(width, 8 * hmax) * ceil_div(height, 8 * vmax) * per_unit;
+    }
+    if (blocks > kMaxScanBlocks) return false;
+    while (at + 1 < size && !(bytes[at] == 0xFF && bytes[at + 1] != 0x00 && (bytes[at + 1] < 0xD0 || bytes[at + 1] > 0xD7)))
+      ++at;
+  }
+  return true;
+}
+
 int decode(const uint8_t* bytes, size_t size, ui_image_desc_t* desc, uint8_t** out) {
+  if (!scans_within_caps(bytes, size)) return -1;
   jpeg_decompress_struct info;
   jpeg_error err;
   info.err = jpeg_std_error(&err.mgr);

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "rtlcore/memmgr.h"
+#include "testkit/allocations.h"
 #include "uistyles/image_formats.h"
 
 // After the platform's names, whose TRUE and FALSE libjpeg's then keep.
@@ -124,6 +126,75 @@ TEST(ImageJpeg, ScansOfAProgressiveFileAreLimited) {
       ASSERT_NE(out.pixels, nullptr);
       EXPECT_EQ(out.width, 256);
       EXPECT_NEAR(static_cast<const uint8_t*>(out.pixels)[0], 90, 2) << c.repeats;
+    }
+    freemem(out.pixels);
+  }
+}
+
+// A progressive picture of three components, written by libjpeg at 16 x 16
+// and then made to name a picture of width x height, its last scan given
+// again until it has `scans` scans: each scan a pass over every block of
+// the components it names, whatever few bytes it holds.
+std::vector<uint8_t> colour_progressive(int width, int height, int scans) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr err;
+  info.err = jpeg_std_error(&err);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &out, &size);
+  info.image_width = 16;
+  info.image_height = 16;
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_simple_progression(&info);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<uint8_t> row(16 * 3, 90);
+  JSAMPROW rows[] = {row.data()};
+  while (info.next_scanline < info.image_height) jpeg_write_scanlines(&info, rows, 1);
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::vector<uint8_t> file(out, out + size);
+  std::free(out);
+  size_t last = 0;
+  int count = 0;
+  for (size_t i = 0; i + 1 < file.size(); ++i) {
+    if (file[i] == 0xFF && file[i + 1] == 0xDA) last = i, ++count;
+    if (file[i] == 0xFF && file[i + 1] == 0xC2) {
+      file[i + 5] = static_cast<uint8_t>(height >> 8), file[i + 6] = static_cast<uint8_t>(height);
+      file[i + 7] = static_cast<uint8_t>(width >> 8), file[i + 8] = static_cast<uint8_t>(width);
+    }
+  }
+  const std::vector<uint8_t> scan(file.begin() + static_cast<long>(last), file.end() - 2);
+  for (; count < scans; ++count) file.insert(file.end() - 2, scan.begin(), scan.end());
+  return file;
+}
+
+// What a progressive file costs is the blocks its scans pass over: a few
+// kilobytes naming the largest picture with 499 scans of its three
+// components are refused before any of it is decoded (nothing of the
+// picture's size is allocated), as are 501 scans of any picture; the same
+// scans of a small picture, or a large picture's usual scans, decode.
+TEST(ImageJpeg, ProgressiveScansAreCountedByTheBlocksTheyPass) {
+  const struct {
+    int side, scans, result;
+  } cases[] = {{8192, 499, -1}, {8192, 501, -1}, {256, 501, -1}, {256, 499, 0}, {2048, 10, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.side) + " x " + std::to_string(c.side) + ", " + std::to_string(c.scans) + " scans");
+    const std::vector<uint8_t> file = colour_progressive(c.side, c.side, c.scans);
+    EXPECT_LT(file.size(), 64u << 10);
+    const uint8_t* at = file.data();
+    size_t n = file.size();
+    ui_image_desc_t out{};
+    zvt::PeakAllocation peak;
+    EXPECT_EQ(_ui_image_jpeg_read(&at, &n, &out, nullptr, nullptr), c.result);
+    if (c.result != 0) {
+      EXPECT_LT(peak.bytes(), size_t{4} << 20);
+    } else {
+      ASSERT_NE(out.pixels, nullptr);
+      EXPECT_EQ(out.width, c.side);
+      EXPECT_EQ(out.height, c.side);
     }
     freemem(out.pixels);
   }
