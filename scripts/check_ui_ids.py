@@ -26,6 +26,11 @@ out. A finding is:
     class_id, or id in a function whose name says attr. The functions are
     those declared in the public headers of ui/, in the folder's own
     headers and in the file itself.
+A class dispatches its operations through its operation table
+(uikernel/op_table.h), not a switch: a switch with a case label naming an
+operation ("case UI_insert_item_Op:") is a finding, but in the files
+OP_SWITCHES_LEFT lists, each with the switches it still holds; a file that
+holds fewer than listed is a finding too, so that the list only shrinks.
 A constant named as an attribute ("kTargetAttr = 576": its name ends with
 the word Attr or Attribute) may hold no attribute id, shared or private
 (560-735, 761-768): the kernel's tables name the private ones too.
@@ -52,6 +57,54 @@ ID_RANGES = ((2001, 2399), (4001, 4099), (6001, 6099))
 # Ids each class gives a meaning of its own.
 PRIVATE_ATTR_RANGES = ((560, 735), (761, 768))
 ATTR_WORDS = {"attr", "attribute"}
+
+# The switches over operation ids still to become operation tables, by file.
+OP_SWITCHES_LEFT = {
+    "ui/components/checkbutton.cpp": 1,
+    "ui/components/dialog.cpp": 1,
+    "ui/components/dialog_windowless.cpp": 1,
+    "ui/components/drawingarea.cpp": 1,
+    "ui/components/drawingarea_children.cpp": 1,
+    "ui/components/drawingarea_ops.cpp": 5,
+    "ui/components/label.cpp": 1,
+    "ui/components/layout.cpp": 1,
+    "ui/components/nakedwindow.cpp": 1,
+    "ui/components/pushbutton.cpp": 1,
+    "ui/components/radiogroup_items.cpp": 1,
+    "ui/components/scrolledlayout.cpp": 1,
+    "ui/components/superclass_menu.cpp": 1,
+    "ui/components/superclass_ops.cpp": 1,
+    "ui/components/superclass_queries.cpp": 2,
+    "ui/components/uint_dialog.cpp": 1,
+    "ui/containers/desktop.cpp": 1,
+    "ui/containers/desktop_draw.cpp": 2,
+    "ui/containers/dock.cpp": 1,
+    "ui/containers/htmlwindow.cpp": 1,
+    "ui/containers/optionmenu.cpp": 3,
+    "ui/containers/progressbar.cpp": 1,
+    "ui/containers/sash.cpp": 1,
+    "ui/containers/scrollbar.cpp": 1,
+    "ui/containers/shadow.cpp": 1,
+    "ui/containers/slider.cpp": 1,
+    "ui/containers/spinbox.cpp": 1,
+    "ui/containers/tab.cpp": 1,
+    "ui/containers/thumbwheel.cpp": 1,
+    "ui/containers/userdefined.cpp": 1,
+    "ui/containers/zglwindow.cpp": 1,
+    "ui/kernel/krn/krn_global_ops.cpp": 1,
+    "ui/menus/cascade.cpp": 1,
+    "ui/menus/flyout.cpp": 1,
+    "ui/menus/menubar.cpp": 1,
+    "ui/menus/menupane.cpp": 1,
+    "ui/menus/menupane_items.cpp": 1,
+    "ui/menus/toolbar.cpp": 3,
+    "ui/textcomponents/inputpanel.cpp": 2,
+    "ui/textcomponents/table_ops.cpp": 6,
+    "ui/textcomponents/textarea_ops.cpp": 1,
+    "ui/tree/tree_items.cpp": 1,
+    "ui/tree/tree_ops.cpp": 10,
+}
+OP_CASE = re.compile(r"\bcase\s+UI_\w+_Op\s*:")
 
 ID_PARAMS = {"attribute", "attr", "operation", "op", "class_id"}
 ACTION_PARAMS = {"action"}
@@ -369,6 +422,15 @@ def findings(root):
                     if m.start() not in labels:
                         labels.add(m.start())
                         yield from report(m.start(), f"case {m.group(1)}: a bare id in a switch over ({cond.strip()})")
+        op_switches = [start for cond, start, end in switch_bodies(text) if OP_CASE.search(text, start, end)]
+        allowed = OP_SWITCHES_LEFT.get(path, 0)
+        if len(op_switches) > allowed:
+            for start in op_switches[allowed:]:
+                yield from report(start, "a switch over operation ids: give the class an operation table "
+                                         "(uikernel/op_table.h)")
+        elif len(op_switches) < allowed:
+            yield path, 1, (f"holds {len(op_switches)} switches over operation ids, OP_SWITCHES_LEFT says "
+                            f"{allowed}: lower it")
         local, acts_local = {}, {}
         declarations(text, local)
         declarations(text, acts_local, ACTION_PARAMS, False)

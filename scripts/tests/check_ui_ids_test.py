@@ -46,7 +46,7 @@ TABLES = {
 # numbers that are not ids, ids in comments and strings, tests.
 CLEAN = dict(TABLES)
 CLEAN.update({
-    "ui/components/label.cpp": (
+    "ui/components/gauge.cpp": (
         '#include "uikernel/attr.h"\n'
         "constexpr int kMaxLen = 64;  // not MaxLen's id\n"
         "constexpr int kMenuFont = 1;\n"
@@ -61,7 +61,7 @@ CLEAN.update({
         "  int width = 70;\n"
         '  const char* text = "case 2073: 749";  // case 2073: get(c, 749)\n'
         "  switch (mode) { case 14: return get(c, UI_width_Attr) + width; }\n"
-        "  switch (operation) { case UI_get_image_size_Op: return 0; }\n"
+        "  if (operation == UI_get_image_size_Op) return 0;\n"
         "  if (_ui_krn_call_action(c, 0) != 0) return -1;  // None\n"
         "  return _ui_krn_do_operation(c, UI_select_item_Op, -1, 3) + text[0];\n"
         "}\n"),
@@ -108,19 +108,39 @@ class UiIds(unittest.TestCase):
             ("  return _ui_krn_call_action(c, 77);", "_ui_krn_call_action(...77...): a bare id as argument 2"),
             ("  if (action == 3) return 1;", "action == 3: a bare id compared"),
             ("  switch (action) { case 34: return 0; }", "case 34: a bare id in a switch over (action)"),
+            ("  switch (operation) { case UI_select_item_Op: return 1; }", "a switch over operation ids"),
+            ("  switch (mode) { case 1: return 0; case UI_get_image_size_Op: return 1; }",
+             "a switch over operation ids"),
         ]
         for line, what in rows:
             with self.subTest(line=line):
                 files = dict(CLEAN)
-                text = files["ui/components/label.cpp"].splitlines()
+                text = files["ui/components/gauge.cpp"].splitlines()
                 text.insert(5, line)
-                files["ui/components/label.cpp"] = "\n".join(text) + "\n"
+                files["ui/components/gauge.cpp"] = "\n".join(text) + "\n"
                 code, out = run_check(files)
                 self.assertEqual(code, 1, out)
                 first = out.splitlines()[0]
-                self.assertTrue(first.startswith("ui/components/label.cpp:6: "), first)
+                self.assertTrue(first.startswith("ui/components/gauge.cpp:6: "), first)
                 self.assertIn(what, first)
                 self.assertEqual(len(out.splitlines()), 2, out)  # the finding and the count
+
+    def test_a_file_left_with_switches_holds_no_more_and_no_fewer(self):
+        sys.path.insert(0, SCRIPTS)
+        import check_ui_ids
+        path, count = next(iter(check_ui_ids.OP_SWITCHES_LEFT.items()))
+        switch = "int f%d(int operation) { switch (operation) { case UI_select_item_Op: return 1; } return 0; }\n"
+        for held, what in ((count, None), (count + 1, "a switch over operation ids"),
+                           (count - 1, "OP_SWITCHES_LEFT says")):
+            with self.subTest(held=held):
+                files = dict(CLEAN)
+                files[path] = "".join(switch % i for i in range(held))
+                code, out = run_check(files)
+                if what is None:
+                    self.assertEqual((code, out), (0, ""))
+                else:
+                    self.assertEqual(code, 1, out)
+                    self.assertIn(what, out)
 
     def test_the_project_names_its_ids(self):
         done = subprocess.run([sys.executable, CHECK, PROJECT], capture_output=True, text=True)

@@ -207,28 +207,6 @@ const int kApplAttrs[] = {
 static_assert(std::size(kApplAttrs) == 107);
 // clang-format on
 
-// The operations the List carries out itself (the kernel asks the focus
-// question before it delivers an action).
-const int kOperations[] = {
-    UI_insert_item_Op,           UI_insert_item_by_index_Op, UI_insert_items_Op,
-    UI_insert_items_by_index_Op, UI_move_items_Op,           UI_move_items_by_index_Op,
-    UI_item_modify_Op,           UI_item_index_modify_Op,    UI_item_inquire_Op,
-    UI_item_index_inquire_Op,    UI_insert_group_Op,         UI_insert_groups_Op,
-    UI_get_anchor_cell_index_Op, UI_get_focus_cell_index_Op, UI_get_last_entered_cell_index_Op,
-    UI_get_drag_cell_index_Op,   UI_take_focus_on_action_Op, UI_insert_key_Op,
-    UI_delete_item_Op,           UI_delete_item_by_index_Op, UI_delete_items_Op,
-    UI_delete_items_by_index_Op, UI_item_retrieve_Op,        UI_item_index_retrieve_Op,
-    UI_column_index_modify_Op,   UI_column_index_inquire_Op, UI_column_index_retrieve_Op,
-    UI_cell_index_modify_Op,     UI_cell_index_inquire_Op,   UI_cell_index_retrieve_Op,
-    UI_delete_group_Op,          UI_delete_groups_Op,        UI_group_modify_Op,
-    UI_group_index_modify_Op,    UI_group_inquire_Op,        UI_group_index_inquire_Op,
-    UI_group_retrieve_Op,        UI_group_index_retrieve_Op, UI_cell_index_delete_component_Op,
-    UI_delete_component_Op,      UI_get_item_from_position_Op, UI_get_string_size_Op,
-    UI_set_font_Op,              UI_add_component_Op,        UI_replay_action_Op,
-    UI_drag_hover_Op,            UI_drag_over_Op,            UI_drag_leave_Op,
-    UI_drag_start_Op,            UI_select_item_Op,          UI_activate_item_Op,
-    UI_show_item_Op,             UI_action_dismisses_Op,     UI_copy_component_Op,
-    UI_cell_index_add_component_Op, UI_cell_index_copy_component_Op};
 
 // The arrays whose length follows Names, then GroupNames; flag 1 for the
 // ones the kernel fills itself.
@@ -424,7 +402,7 @@ int _ui_list_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b
   if (_ui_krn_set_trail_actions(class_key, kTrailActions,
                                 static_cast<int>(std::size(kTrailActions))) != 0)
     return -1;
-  _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
+  list_register_operations(class_key);
   g_super_destroy = m->destroy;
   g_list_super_do_operation = m->do_operation;
   m->do_operation = list_do_operation;

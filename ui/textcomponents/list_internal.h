@@ -305,6 +305,9 @@ int list_unrealize(DBHandle c);
 /// The superclass's do_operation, for the operations the List leaves.
 extern int (*g_list_super_do_operation)(DBHandle, int, ui_arg_cursor*);
 int list_do_operation(DBHandle c, int operation, ui_arg_cursor* args);
+/// Registers the operations the List lists as its own, from its operation
+/// table.
+void list_register_operations(DBHandle class_key);
 /// Trail data: Select and Activate carry the selected names; the rest is
 /// the superclass's.
 int list_write_trail_data(DBHandle c, int action);

@@ -1,0 +1,10 @@
+// Operations run through a class's operation table (uikernel/op_table.h).
+#include "uikernel/op_table.h"
+
+int _ui_krn_op_table_run(const ui_op_row* rows, size_t count, ui_op_function fallback, DBHandle component,
+                         int operation, ui_arg_cursor* args) {
+  for (size_t i = 0; i < count; ++i) {
+    if (rows[i].operation == operation) return rows[i].run(component, operation, args);
+  }
+  return fallback != nullptr ? fallback(component, operation, args) : -1;
+}
