@@ -28,7 +28,7 @@ names qualified by a namespace (winsock::select) and declarations
 (module_lock mlock(ctx)) are not calls.
 Not checked: the C++ library's threads, locks and clocks (std::thread,
 std::mutex, std::chrono's clocks), which the project takes as portable
-building blocks (README's lock rules say where std::mutex goes), and
+building blocks (CONTRIBUTING.md's lock rules say where std::mutex goes), and
 std::filesystem, which only tests, test helpers, benchmarks and fuzzers
 use, for their scratch trees.
 Usage: scripts/check_platform_door.py [root]   (exit 1 lists each finding)
