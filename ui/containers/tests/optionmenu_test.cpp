@@ -187,6 +187,44 @@ TEST_P(OptionMenuTest, AListWithARefusedFormatFails) {
   EXPECT_EQ(names(om), (std::vector<std::string>{"2.5"}));
 }
 
+// A new component's refused attribute is reported and left out: the
+// component is made, added or copied, without it; the application's own
+// modification list with it fails (below).
+TEST_P(OptionMenuTest, ARefusedAttributeOfANewOneIsLeftOut) {
+  const DBHandle om = option("(om.Names \"a\" \"b\")");
+  ASSERT_NE(om, DB_HANDLE_ERROR);
+  const DBHandle parent = _ui_krn_get_parent(om);
+  static const char* const kNames[] = {"a", "b"};
+  static const char* const kNoSuch[] = {"nosuch"};
+  const intptr_t words[] = {UI_names_Attr, 2, reinterpret_cast<intptr_t>(kNames),
+                            UI_selected_names_Attr, 1, reinterpret_cast<intptr_t>(kNoSuch), 0};
+  const struct {
+    const char* name;
+    bool copy;
+  } roads[] = {{"added", false}, {"copied", true}};
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.name);
+    zvt::CaptureStd capture(2);
+    DBHandle made = DB_HANDLE_ERROR;
+    if (road.copy) {
+      std::vector<intptr_t> copy = {reinterpret_cast<intptr_t>(db_key_name(_ui_krn_get_device(om))),
+                                    reinterpret_cast<intptr_t>("om"), reinterpret_cast<intptr_t>(road.name)};
+      copy.insert(copy.end(), std::begin(words), std::end(words));
+      ui_arg_cursor list(copy.data());
+      EXPECT_EQ(_ui_krn_class_do_voperation(parent, UI_copy_component_Op, &list), 0);
+      made = find(_ui_krn_get_device(om), road.name);
+    } else {
+      ui_arg_cursor list(words);
+      made = _ui_krn_vadd_component(parent, road.name, "OptionMenu", &list);
+    }
+    const std::string said = capture.text();
+    ASSERT_NE(made, DB_HANDLE_ERROR) << said;
+    EXPECT_NE(said.find("Did not find item <nosuch>"), std::string::npos) << said;
+    EXPECT_EQ(said.find("failed to modify attributes of new"), std::string::npos) << said;
+    EXPECT_EQ(names(made), (std::vector<std::string>{"a", "b"}));
+  }
+}
+
 TEST_P(OptionMenuTest, AValueListWithOneValueOutOfRangeIsRefusedWhole) {
   const DBHandle om = option("(om.InputType 2) (om.MinInteger 0) (om.MaxInteger 10) (om.Integers 1 2)");
   ASSERT_NE(om, DB_HANDLE_ERROR);

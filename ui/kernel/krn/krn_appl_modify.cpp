@@ -142,7 +142,8 @@ int _ui_krn_appl_vmodify(DBHandle component, int full, ui_arg_cursor* args) {
   int grid[6] = {kApplUnset, kApplUnset, 1, 1, 1, 1};
   const char* parent_grid = nullptr;
   int result = 0;
-  // A refused entry fails the list, which still goes on to its end.
+  // A refused entry of the application's own modification fails the list,
+  // which still goes on to its end; a new component is made without it.
   bool refused = false;
   for (int id = args->next_int(); id != 0; id = args->next_int()) {
     int code = 0;
@@ -207,7 +208,7 @@ int _ui_krn_appl_vmodify(DBHandle component, int full, ui_arg_cursor* args) {
   }
   if (result != 0) return result;
   const int placed = appl_place(component, grid, parent_grid);
-  return refused ? -1 : placed;
+  return refused && full != 0 ? -1 : placed;
 }
 
 // ---- Kernel grid entries --------------------------------------------------------------

@@ -9,8 +9,8 @@
 
 /// Applies the list (full 0 after creation: the resource attributes the
 /// class key already gave are skipped). 0, -1, or the result of an _Action
-/// entry; a refused entry is reported, the list goes on and the result is
-/// -1.
+/// entry; a refused entry is reported and the list goes on; with full 1
+/// the result is then -1, after creation the component stays without it.
 int _ui_krn_appl_vmodify(DBHandle component, int full, ui_arg_cursor* args);
 
 /// Places component in its parent's Layout grid (in the named sub-grid when
