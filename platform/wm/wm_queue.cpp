@@ -254,17 +254,22 @@ int take(LPMSG out, HWND window, UINT filter_min, UINT filter_max, UINT remove, 
         msg.lParam = MAKELPARAM(msg.pt.x - o.x, msg.pt.y - o.y);
       }
     }
-    // A key that found no focus goes to the focus the thread has now, as
-    // the key it would have been (a box shown a moment before the key came
-    // has the focus by the time its thread looks).
+    // A key goes to the focus the thread has when it takes the key, as
+    // keys typed ahead do: a menu that took the focus from the key before
+    // gets the next one. A key that found no focus becomes the key it
+    // would have been (a box shown a moment before the key came has the
+    // focus by the time its thread looks).
     if (m.focus != nullptr)
       if (Window* f = find(m, m.focus); f != nullptr && f->queue.get() == &q)
-        for (InputMsg& i : q.input)
+        for (InputMsg& i : q.input) {
           if (i.focused_message != 0) {
             i.msg.hwnd = m.focus;
             i.msg.message = i.focused_message;
             i.focused_message = 0;
+          } else if (i.msg.message >= WM_KEYDOWN && i.msg.message <= WM_SYSKEYUP) {
+            i.msg.hwnd = m.focus;
           }
+        }
     auto in = std::find_if(q.input.begin(), q.input.end(),
                            [&](const InputMsg& i) {
                              return wanted(input_kind(i.msg.message)) && matches(i.msg, window, filter_min, filter_max);
