@@ -1048,6 +1048,34 @@ int validate_default_button(DBHandle d, const char* name) {
   return 0;
 }
 
+// The Focus rules: a focusable component of the dialog, which takes the
+// keyboard focus at once when the dialog shows.
+int validate_focus(DBHandle d, const char* name) {
+  const char* attr = _ui_krn_attr_name(d, UI_focus_Attr);
+  if (name == nullptr || *name == 0) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Name is NULL modifying %s for Dialog %s", attr, path(d));
+    return -1;
+  }
+  const DBHandle c = _ui_krn_find_in_device(d, name);
+  if (!valid(c)) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Dialog %s does not contain component %s, modifying %s", path(d), name, attr);
+    return -1;
+  }
+  if (_ui_krn_is_focusable(c) != 1) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Attempt to set focus on a non-focusable component %s, in Dialog %s", name,
+                  path(d));
+    return -1;
+  }
+  if (!realized(d)) return 0;
+  const DBHandle deferred = _ui_focus_get_deferred();
+  const bool other_pending = valid(deferred) && deferred != c && _ui_krn_get_device(deferred) == d;
+  if (_ui_krn_get_focus(d) == c && !other_pending) return 0;
+  put(d, UI_prog_focus_change_Attr, 1);
+  _ui_msg_info(UI_MSG_INTERNAL, "Setting focus onto component <%s> in Dialog <%s>\n", name, path(d));
+  _ui_focus_update(c);
+  return 0;
+}
+
 int dialog_validate(DBHandle d, int id, const void* value, int /*count*/) {
   const bool is_managed = managed(d);
   switch (id) {
@@ -1090,6 +1118,7 @@ int dialog_validate(DBHandle d, int id, const void* value, int /*count*/) {
     case UI_overlay_plane_Attr: return value == nullptr ? 0 : -1;
     case UI_min_overlay_depth_Attr: return -1;
     case UI_default_button_Attr: return validate_default_button(d, static_cast<const char*>(value));
+    case UI_focus_Attr: return validate_focus(d, static_cast<const char*>(value));
     case UI_always_above_Attr: {
       const char* name = static_cast<const char*>(value);
       if (name == nullptr || *name == 0) {
