@@ -88,14 +88,22 @@ struct passed_msg {
   UINT message = 0;
   WPARAM wparam = 0;
   LPARAM lparam = 0;
+  bool views = false;  // of the window that holds the views
 };
 
 // A press outside the titles and the menu: the selection goes; the click
-// may go on to its target.
+// goes on to its target with ReplayDismissEvent (windows only). A title
+// highlighted in keyboard mode (no menu shown) only waits for keys: a
+// click elsewhere ends that mode and always counts.
 void dismiss(DBHandle c, const passed_msg& m) {
-  const bool replay = get(c, UI_replay_dismiss_event_Attr) == 1;
+  const bool keyboard_mode = get(c, UI_shown_Attr) == 0 && !selected(c).empty();
+  const bool replay = keyboard_mode || (!m.views && get(c, UI_replay_dismiss_event_Attr) == 1);
   disarm(c);
-  if (replay && m.w != nullptr) _uint_forward_mouse_msg(m.w, m.message, m.wparam, m.lparam);
+  if (!replay || m.w == nullptr) return;
+  // The views' press in progress is the bar's: the press passed on starts
+  // a new one where it landed.
+  if (m.views) _ui_view_set_grab(nullptr, 0);
+  _uint_forward_mouse_msg(m.w, m.message, m.wparam, m.lparam);
 }
 
 void on_motion(DBHandle c, int sx, int sy) {
@@ -383,16 +391,22 @@ void bar_view_motion(ui_view_t* v, ui_winobj_event_t* e) {
     on_motion(c, p.x, p.y);
   }
 }
+// The message of a view event, in the coordinates of the window that
+// holds the views, for a dismissal to pass on.
+passed_msg view_msg(const ui_winobj_event_t* e, UINT message, WPARAM buttons) {
+  if (e->target == nullptr || e->target->window == nullptr) return passed_msg{};
+  return passed_msg{e->target->window, message, buttons, MAKELPARAM(e->x, e->y), true};
+}
 void bar_view_press(ui_view_t* v, ui_winobj_event_t* e) {
   if (const DBHandle c = owner(v); c != DB_HANDLE_ERROR) {
     const POINT p = view_screen(e);
-    on_press(c, p.x, p.y, passed_msg{}, true, _ui_view_comp_at_screen_point(p.x, p.y));
+    on_press(c, p.x, p.y, view_msg(e, WM_LBUTTONDOWN, MK_LBUTTON), true, _ui_view_comp_at_screen_point(p.x, p.y));
   }
 }
 void bar_view_release(ui_view_t* v, ui_winobj_event_t* e) {
   if (const DBHandle c = owner(v); c != DB_HANDLE_ERROR) {
     const POINT p = view_screen(e);
-    on_release(c, p.x, p.y, passed_msg{});
+    on_release(c, p.x, p.y, view_msg(e, WM_LBUTTONUP, 0));
   }
 }
 void bar_view_middle(ui_view_t* v, ui_winobj_event_t*) {
@@ -401,7 +415,7 @@ void bar_view_middle(ui_view_t* v, ui_winobj_event_t*) {
 void bar_view_right(ui_view_t* v, ui_winobj_event_t* e) {
   if (const DBHandle c = owner(v); c != DB_HANDLE_ERROR) {
     const POINT p = view_screen(e);
-    on_right_press(c, p.x, p.y, passed_msg{}, _ui_view_comp_at_screen_point(p.x, p.y));
+    on_right_press(c, p.x, p.y, view_msg(e, WM_RBUTTONDOWN, MK_RBUTTON), _ui_view_comp_at_screen_point(p.x, p.y));
   }
 }
 // The grab a popup raised over the open menu takes comes back when it
