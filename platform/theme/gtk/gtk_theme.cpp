@@ -2,6 +2,7 @@
 // theme on plain pixel rows, without showing a GTK window. Style contexts
 // are chained one a node (each the parent of the next), so that inherited
 // properties (colour, font) reach the leaf as in a real widget.
+#include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
@@ -51,7 +52,13 @@ void changed(GObject*, GParamSpec*, gpointer) {
 int start(const char* display) {
   if (display == nullptr || display[0] == '\0') return 0;
   gdk_set_allowed_backends("x11");
-  if (gtk_init_check(nullptr, nullptr) == FALSE) return 0;
+  // GTK puts in an X I/O error handler of its own that ends the program;
+  // the program's own (with which it goes on without a display) stays.
+  const XIOErrorHandler own = XSetIOErrorHandler(nullptr);
+  XSetIOErrorHandler(own);
+  const gboolean started = gtk_init_check(nullptr, nullptr);
+  XSetIOErrorHandler(own);
+  if (started == FALSE) return 0;
   GtkSettings* s = gtk_settings_get_default();
   if (s == nullptr) return 0;
   g_signal_connect(s, "notify::gtk-theme-name", G_CALLBACK(changed), nullptr);
