@@ -1,0 +1,359 @@
+// Keys as a person types them. The toolkit starts through ui_initialize on
+// an Xvfb server of the program's own, in the display mode the run's
+// options choose (virtual child windows, real child windows or windowless
+// views) and in the desktop's theme unless the run asks for the classic
+// look. One dialog holds a component of every class that takes keys; each
+// case gives one of them the keyboard focus, types keys on the server's
+// keyboard (XTest, through xprobe) and judges what the keys did from the
+// components' attributes and from the server's pixels of the component.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "plat/env.h"
+#include "plat/window.h"
+#include "screen_kit.h"
+#include "testkit/ui_screen.h"
+#include "uikernel/action_ids.h"
+#include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/op_ids.h"
+#include "uiplatform/services.h"
+#include "uipublicapi/ui.h"
+#include "uiresources/instances.h"
+
+namespace {
+
+using pubapi_tests::g_x;
+
+constexpr const char* kDialog = "keys";
+const char* const kText =
+    "(Dialog keys (Components (MenuBar bar file) (List l) (TextArea t) (InputPanel i) (OptionMenu "
+    "o) (SpinBox sp)"
+    " (Slider sl) (ScrollBar sb) (Table tb) (Tree tr) (Tab tab p1 p2) (CheckButton ch) (PushButton "
+    "ok)"
+    " (PushButton cancel))\n"
+    " (Resources (.Label \"Keys\") (.X_Pos 40) (.Y_Pos 40) (.DefaultButton \"ok\")\n"
+    "  (l.Names \"a\" \"b\" \"c\") (l.Labels \"One\" \"Two\" \"Three\") (l.VisibleRows 3)\n"
+    "  (t.Columns 12) (t.Rows 1) (i.Columns 12)\n"
+    "  (o.Names \"r\" \"g\" \"b\") (o.Labels \"Red\" \"Green\" \"Blue\")\n"
+    "  (sp.MinInteger 0) (sp.MaxInteger 10) (sl.MinInteger 0) (sl.MaxInteger 100) (sl.Length 20)\n"
+    "  (sb.MinInteger 0) (sb.MaxInteger 100) (sb.Orientation 0) (sb.Length 20) (sb.KeyboardInput "
+    "1)\n"
+    "  (tb.RowNames \"r1\" \"r2\") (tb.ColumnNames \"c1\" \"c2\") (tb.ColumnWidths 6 6) "
+    "(tb.VisibleRows 2)\n"
+    "  (tr.Columns 16) (tr.Rows 4) (tab.Decorated 1) (ch.Label \"Check\")\n"
+    "  (ok.Label \"OK\") (cancel.Label \"Cancel\") (cancel.AcceleratorCode 65536)\n"
+    "  (.Layout (Grid (Rows 1 1 1 1 1 1 1 1 1 1 1 1 1 1) (Cols 1) bar l t i o sp sl sb tb tr tab "
+    "ch ok cancel))))\n"
+    "(MenuPane file (Components (PushButton open) (PushButton quit))\n"
+    " (Resources (.Label \"&File\") (open.Label \"&Open\") (quit.Label \"E&xit\")))\n"
+    "(Layout p1 (Components (PushButton onpage)) (Resources (.Label \"First\") (onpage.Label "
+    "\"On\")"
+    " (.Layout (Grid (Rows 1) (Cols 1) onpage))))\n"
+    "(Layout p2 (Components (Label second)) (Resources (.Label \"Second\") (second.Label "
+    "\"Second\")"
+    " (.Layout (Grid (Rows 1) (Cols 1) second))))\n";
+
+// What the application hears.
+int g_ok = 0, g_cancel = 0, g_open = 0;
+void count(void* data, void*) { ++*static_cast<int*>(data); }
+
+int integer(const char* c, int id = UI_integer_Attr) {
+  int v = -99;
+  ui_inquire(kDialog, c, id, &v, 0);
+  return v;
+}
+std::string names(const char* c, int id = UI_selected_names_Attr) {
+  char** list = nullptr;
+  int n = 0;
+  if (ui_inquire(kDialog, c, id, &n, &list, 0) != 0) return "?";
+  std::string out;
+  for (int i = 0; i < n; ++i) out += std::string(i > 0 ? " " : "") + list[i];
+  ui_free(id, n, &list, 0);
+  return out;
+}
+std::u16string value(const char* c) {
+  char16_t* v = nullptr;
+  if (ui_inquire(kDialog, c, UI_value_Attr, &v, 0) != 0 || v == nullptr) return u"?";
+  std::u16string out = v;
+  ui_free(UI_value_Attr, &v, 0);
+  return out;
+}
+std::string text(const char* c, int id) {
+  char* v = nullptr;
+  if (ui_inquire(kDialog, c, id, &v, 0) != 0 || v == nullptr) return "?";
+  std::string out = v;
+  ui_free(id, &v, 0);
+  return out;
+}
+std::string focus() {
+  char* f = nullptr;
+  if (ui_inquire(kDialog, kDialog, UI_focus_Attr, &f, 0) != 0 || f == nullptr) return "?";
+  std::string out = f;
+  ui_free(UI_focus_Attr, &f, 0);
+  return out;
+}
+bool focus_is(const char* c) { return focus() == c; }
+
+// Every component back where the cases begin.
+void reset() {
+  const char* first[] = {"a"};
+  ui_modify(kDialog, "l", UI_selected_names_Attr, 1, first, UI_focus_item_Attr, 0, 0);
+  ui_modify(kDialog, "t", UI_value_Attr, u"abc", 0);
+  ui_modify(kDialog, "i", UI_value_Attr, u"xyz", 0);
+  const char* red[] = {"r"};
+  ui_modify(kDialog, "o", UI_selected_names_Attr, 1, red, 0);
+  ui_modify(kDialog, "sp", UI_integer_Attr, 5, 0);
+  ui_modify(kDialog, "sl", UI_integer_Attr, 50, 0);
+  ui_modify(kDialog, "sb", UI_integer_Attr, 50, 0);
+  const char* page[] = {"p1"};
+  ui_modify(kDialog, "tab", UI_selected_names_Attr, 1, page, 0);
+  ui_modify(kDialog, "ch", UI_set_Attr, 0, 0);
+  ui_modify(kDialog, "tb", UI_focus_item_Attr, 0, 0);
+  ui_modify(kDialog, "tr", UI_tree_current_node_Attr, "root", 0);
+  g_ok = g_cancel = g_open = 0;
+}
+
+// One case: the component that gets the focus first, the keys typed (a
+// "+" joins a modifier held around the key), what they must bring about,
+// and the component whose pixels must change on the screen ("" none).
+struct KeyCase {
+  const char* what;
+  const char* focus;
+  std::vector<std::string> keys;
+  std::function<bool()> done;
+  const char* shown;
+};
+
+const std::vector<KeyCase>& cases() {
+  static const std::vector<KeyCase> table = {
+      {"List: Down moves the focus row and Space selects it",
+       "l",
+       {"Down", "space"},
+       [] { return names("l") == "b"; },
+       "l"},
+      {"List: End and Space select the last row",
+       "l",
+       {"End", "space"},
+       [] { return names("l") == "c"; },
+       "l"},
+      {"TextArea: End, then a typed letter at the end",
+       "t",
+       {"End", "d"},
+       [] { return value("t") == u"abcd"; },
+       "t"},
+      {"TextArea: BackSpace takes the character before the caret",
+       "t",
+       {"End", "BackSpace"},
+       [] { return value("t") == u"ab"; },
+       "t"},
+      {"InputPanel: End and a letter",
+       "i",
+       {"End", "w"},
+       [] { return value("i") == u"xyzw"; },
+       "i"},
+      {"OptionMenu: Down chooses the next entry",
+       "o",
+       {"Down"},
+       [] { return names("o") == "g"; },
+       "o"},
+      {"SpinBox: Up steps the value up", "sp", {"Up"}, [] { return integer("sp") == 6; }, "sp"},
+      {"Slider: Right steps the value up",
+       "sl",
+       {"Right"},
+       [] { return integer("sl") == 51; },
+       "sl"},
+      {"Slider: Down steps the value down",
+       "sl",
+       {"Down"},
+       [] { return integer("sl") == 49; },
+       "sl"},
+      {"ScrollBar: Right steps the value up",
+       "sb",
+       {"Right"},
+       [] { return integer("sb") == 51; },
+       "sb"},
+      {"Table: Down moves the focus cell a row down",
+       "tb",
+       {"Down"},
+       [] {
+         return _ui_attr_retrieve_int(_ui_mgr_find_component(kDialog, "tb"), UI_focus_item_Attr) ==
+                2;
+       },
+       "tb"},
+      {"Tree: Down moves the current node to the root's first child",
+       "tr",
+       {"Down"},
+       [] { return text("tr", UI_tree_current_node_Attr) == "first"; },
+       "tr"},
+      {"Tab: Right shows the next page",
+       "tab",
+       {"Right"},
+       [] { return names("tab") == "p2"; },
+       "tab"},
+      {"CheckButton: Space sets it",
+       "ch",
+       {"space"},
+       [] { return integer("ch", UI_set_Attr) == 1; },
+       "ch"},
+      {"Return presses the default button where the focus does not take it",
+       "sl",
+       {"Return"},
+       [] { return g_ok == 1; },
+       ""},
+      {"Escape presses the button it is the accelerator of",
+       "l",
+       {"Escape"},
+       [] { return g_cancel == 1; },
+       ""},
+      {"Tab moves the focus on", "ok", {"Tab"}, [] { return focus_is("cancel"); }, ""},
+      {"Shift+Tab moves it back", "cancel", {"Shift_L+Tab"}, [] { return focus_is("ok"); }, ""},
+      {"Tab leaves the List for the next component",
+       "l",
+       {"Tab"},
+       [] { return focus_is("t"); },
+       ""},
+      {"After Escape closed a menu opened by a click, the next click counts",
+       "l",
+       {"title:file", "Escape", "click:ch"},
+       [] { return integer("ch", UI_set_Attr) == 1; },
+       "ch"},
+      {"Alt and a title's mnemonic open its menu",
+       "l",
+       {"Alt_L+f"},
+       [] { return names("bar") == "file"; },
+       ""},
+      {"Alt and a title's mnemonic open its menu, Return chooses its first item",
+       "l",
+       {"Alt_L+f", "Return"},
+       [] { return g_open == 1; },
+       ""},
+  };
+  return table;
+}
+
+void PrintTo(const KeyCase& k, std::ostream* out) { *out << k.what; }
+
+// The run, from the options that chose it.
+std::string run_name() {
+  const auto option = [](const char* name) {
+    const char* v = plat::environment_storage(name);
+    return v != nullptr && (*v == 'T' || *v == 't');
+  };
+  if (plat::environment_storage("ZV_CLASSIC_LOOK") != nullptr) return "classic";
+  if (option("UI_WINDOWLESS")) return "views";
+  const char* virtual_windows = plat::environment_storage("UI_VIRTUAL_WINDOWS");
+  return virtual_windows != nullptr && (*virtual_windows == 'F' || *virtual_windows == 'f')
+             ? "real"
+             : "virtual";
+}
+
+class KeysOnScreen : public testing::TestWithParam<KeyCase> {
+ protected:
+  static void SetUpTestSuite() {
+    if (!pubapi_tests::start_server()) return;
+    // The desktop's theme, unless the run asks for the toolkit's own look.
+    if (plat::environment_storage("ZV_CLASSIC_LOOK") == nullptr)
+      SetEnvironmentVariableA("UI_NO_THEME", nullptr);
+    ASSERT_NO_FATAL_FAILURE(pubapi_tests::start_toolkit("uipublicapi_keys_screen_tests"));
+    ASSERT_EQ(ui_create_device_from_string(kDialog, kDialog, kText), 0);
+    // Each item goes in first under its parent.
+    for (const char* item : {"root", "second", "first"})
+      ASSERT_EQ(ui_do_operation(kDialog, "tr", UI_insert_item_Op, nullptr, item,
+                                UI_parent_name_Attr, std::string(item) == "root" ? nullptr : "root",
+                                UI_label_Attr, u"Node", 0),
+                0);
+    ASSERT_EQ(ui_do_operation(kDialog, "tr", UI_item_modify_Op, "root", UI_expanded_Attr, 1, 0), 0);
+    ASSERT_EQ(ui_add_action(kDialog, "ok", UI_Activate_Action, count, &g_ok, nullptr), 0);
+    ASSERT_EQ(ui_add_action(kDialog, "cancel", UI_Activate_Action, count, &g_cancel, nullptr), 0);
+    ASSERT_EQ(ui_add_action(kDialog, "open", UI_Activate_Action, count, &g_open, nullptr), 0);
+    ASSERT_EQ(ui_manage_device(kDialog), 0);
+    ASSERT_TRUE(zvt::run_until([] { return g_x.probe("focus") == "Keys"; })) << g_x.probe("focus");
+    g_up = true;
+  }
+  static void TearDownTestSuite() {
+    if (g_up) {
+      ui_destroy_device(kDialog);
+      // The toolkit goes, and the desktop's theme with it.
+      _ui_terminate();
+    }
+    g_x.stop();
+  }
+  void SetUp() override {
+    if (!g_up) GTEST_SKIP() << pubapi_tests::kNoServer;
+  }
+
+  // A key, a modifier held around one, or a click ("click:" a component,
+  // "title:" a title of the menu bar) once what came before has been taken.
+  static void type(const std::string& key) {
+    const bool title = key.rfind("title:", 0) == 0;
+    if (title || key.rfind("click:", 0) == 0) {
+      ASSERT_TRUE(zvt::run_until([] { return true; }));
+      const std::string name = key.substr(6);
+      int x = 0, y = 0;
+      int r[4] = {0, 0, 0, 0};
+      if (title) {
+        ASSERT_EQ(ui_do_operation(kDialog, "bar", UI_get_item_rect_Op, name.c_str(), r), 0);
+        _ui_get_screen_pos(_ui_mgr_find_component(kDialog, "bar"), &x, &y);
+      } else {
+        const DBHandle c = _ui_mgr_find_component(kDialog, name.c_str());
+        ASSERT_NE(c, DB_HANDLE_ERROR);
+        _ui_get_screen_pos(c, &x, &y);
+        r[2] = _ui_attr_retrieve_int(c, UI_width_Attr),
+        r[3] = _ui_attr_retrieve_int(c, UI_height_Attr);
+      }
+      const std::string at =
+          std::to_string(x + r[0] + r[2] / 2) + " " + std::to_string(y + r[1] + r[3] / 2);
+      ASSERT_EQ(g_x.probe("click " + at + " 1"), "ok");
+      ASSERT_TRUE(zvt::run_until([] { return true; }));
+      return;
+    }
+    const size_t plus = key.find('+');
+    if (plus == std::string::npos) {
+      ASSERT_EQ(g_x.probe("key " + key + " tap"), "ok");
+      return;
+    }
+    const std::string modifier = key.substr(0, plus);
+    ASSERT_EQ(g_x.probe("key " + modifier + " down"), "ok");
+    ASSERT_EQ(g_x.probe("key " + key.substr(plus + 1) + " tap"), "ok");
+    ASSERT_EQ(g_x.probe("key " + modifier + " up"), "ok");
+  }
+  static zvt::ScreenShot shot(const char* c, const std::string& file) {
+    const DBHandle k = _ui_mgr_find_component(kDialog, c);
+    int x = 0, y = 0;
+    _ui_get_screen_pos(k, &x, &y);
+    return g_x.shot(x, y, _ui_attr_retrieve_int(k, UI_width_Attr),
+                    _ui_attr_retrieve_int(k, UI_height_Attr),
+                    std::string(ZV_SCREEN_DIR) + "/" + file);
+  }
+
+  static inline bool g_up = false;
+};
+
+TEST_P(KeysOnScreen, KeysReachTheFocusedComponent) {
+  const KeyCase& k = GetParam();
+  reset();
+  ASSERT_EQ(ui_modify(kDialog, kDialog, UI_focus_Attr, k.focus, 0), 0);
+  ASSERT_TRUE(zvt::run_until([&] { return focus_is(k.focus); }));
+  // The pictures are named after the run and the case's number.
+  const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+  const std::string file = "keys_" + run_name() + "_" + name.substr(name.rfind('/') + 1);
+  zvt::ScreenShot before;
+  if (*k.shown != 0) before = shot(k.shown, file + "_before.png");
+  for (const std::string& key : k.keys) ASSERT_NO_FATAL_FAILURE(type(key));
+  EXPECT_TRUE(zvt::run_until(k.done)) << "the focus is on " << focus();
+  if (*k.shown != 0) {
+    EXPECT_NE(shot(k.shown, file + "_after.png").rgb, before.rgb) << "the screen shows no change";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeysOnScreen, testing::ValuesIn(cases()),
+                         [](const testing::TestParamInfo<KeyCase>& param) {
+                           return std::to_string(param.index);
+                         });
+
+}  // namespace
