@@ -28,8 +28,9 @@ int main(int argc, char** argv) {
   ZelWchar name[32];
   char printable[32];
   peer_handle session;
-  ZelMdl model = 0;
-  int random_choice = 0, type = -1, window = 0;
+  ZelMdl model = {0};
+  ZelWindow window = {0};
+  int random_choice = 0, type = -1;
   if (argc < 2 || strlen(argv[1]) > 4096 || (argc > 2 && strlen(argv[2]) > 4096)) {
     fprintf(stderr, "usage: show_model MODEL_FILE [URL]\n");
     return 2;

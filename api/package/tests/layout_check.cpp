@@ -1,6 +1,7 @@
 // Each record of the public header against the library's own: the same
 // size and the same offset of every member, or the application and the
-// library read each other's records wrong. Prints each difference; exit
+// library read each other's records wrong; and each record a block of the
+// stub rows became, against the bytes the stub copies. Prints each difference; exit
 // status 1 on any.
 #include <cstddef>
 #include <cstdio>
@@ -20,6 +21,15 @@ int main() {
       }
     }
   }
-  std::printf("%zu sizes and offsets compared, %d differ\n", compared, faults);
+  // each type a block of the rows became holds the bytes the row copies
+  for (std::size_t i = 0; i < zelapi_block_size_count; ++i) {
+    const zelapi_block_size& b = zelapi_block_sizes[i];
+    if (b.public_side != b.row) {
+      std::printf("%s: %zu bytes, the row copies %zu\n", b.type, b.public_side, b.row);
+      ++faults;
+    }
+  }
+  std::printf("%zu sizes and offsets compared, %zu block sizes, %d differ\n", compared, zelapi_block_size_count,
+              faults);
   return faults == 0 && compared > 0 ? 0 : 1;
 }

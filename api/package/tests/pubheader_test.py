@@ -34,18 +34,30 @@ class Types(unittest.TestCase):
 
     def test_parameters_take_the_rows_types(self):
         cases = [
-            # hand-off entries: the model handle, its name buffer, a wide path
+            # hand-off entries: the model handle, its name buffer, a wide path, the window
             ('ZelMdlNameGet', 'ZelMdl model, ZelWchar* name'),
             ('ZelMdlLoad', 'const ZelWchar* path, int type, int flag, ZelMdl* model'),
+            ('ZelMdlWindowGet', 'ZelMdl model, ZelWindow* window_id'),
+            ('ZelWindowURLShow', 'ZelWindow window_id, const ZelWchar* url'),
             # out arrays of points: the address of the caller's array
-            ('ZelEdgeTessellationGet', 'ZelHandle handle, double (**p_array)[3], void* p_value, '
+            ('ZelEdgeTessellationGet', 'ZelEdge edge, double (**p_array)[3], void* p_value, '
                                        'double (**p_array2)[2], double (**p_array3)[2], int32_t* p_value2'),
-            # a handle of a generated record
-            ('ZelDrawingSheetsCount', 'ZelHandle handle, int32_t* p_value'),
+            # a handle of a generated record, of the kind the name tells
+            ('ZelDrawingSheetsCount', 'ZelDrawing drawing, int32_t* p_value'),
+            # a drawing and its view; a maker and a property get
+            ('ZelDrawingViewScaleGet', 'ZelDrawing drawing, ZelView view, double* p_number'),
+            ('ZelAxisInit', 'ZelHandle handle, int32_t value, ZelAxis* p_axis'),
+            ('ZelFeatureSolidGet', 'const ZelModelitem* item, ZelSolid* p_solid'),
             # a dialog component: the dialog's and the component's names
             ('ZelUICheckbuttonAttachLeft', 'const char* dialog, const char* component'),
             # a matrix passed by its rows
-            ('ZelDispdatTrfSet', 'ZelHandle handle, const double (*rows)[4]'),
+            ('ZelDispdatTrfSet', 'ZelDispdat dispdat, const double (*rows)[4]'),
+            # blocks whose record fields name a record: that record's type
+            ('ZelLayerDeleteR19', 'const ZelLayer* value'),
+            ('ZelParameterValueSet', 'const ZelParameter* value, const ZelParamvalue* value2'),
+            # a block of two points: its rows
+            ('ZelEdgeUvdataEval', 'ZelEdge edge, double number, double (*rows)[2], double (*rows2)[2], '
+                                  'double (*rows3)[2]'),
         ]
         for name, want in cases:
             with self.subTest(name=name):
@@ -100,7 +112,7 @@ class Types(unittest.TestCase):
             done = subprocess.run([sys.executable, '-B', TOOL, idl, API, header, os.path.join(tmp, 'out')],
                                   capture_output=True, text=True)
         self.assertEqual(done.returncode, 1)
-        self.assertIn('ZelEdgeUvdataEval parameter 3: untyped (blk), not listed in untyped.idl', done.stderr)
+        self.assertIn('ZelEdgeTessellationGet parameter 3: untyped (blk), not listed in untyped.idl', done.stderr)
         self.assertIn("ZelEdgeUvdataEval parameter 1: 'double p1' would be passed as 'ZelHandle @'", done.stderr)
 
 
