@@ -16,6 +16,7 @@ packages=(
   libmimalloc-dev libjemalloc-dev
   rpcbind ncompress python3
   pkgconf  # tests only: an application built from the API package's pkg-config file
+  man-db  # tests only: the judges of the API's manual pages (lexgrog, man, and groff beneath)
   libfmt-dev  # benchmarks only: the competitor of the formatted printing
   libpixman-1-dev  # benchmarks only: the competitor of the rasteriser
   libgcrypt20-dev  # tests only: the judge of the Twofish routines
