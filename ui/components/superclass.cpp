@@ -35,28 +35,6 @@
 
 namespace {
 
-// The superclass's public operations.
-// clang-format off
-constexpr int kSuperclassOperations[] = {
-    UI_get_component_size_Op, UI_get_comp_screen_pos_Op, UI_get_component_pos_Op,
-    UI_get_component_min_size_Op, UI_get_component_rect_Op, UI_get_comp_screen_rect_Op,
-    UI_get_screen_rect_Op, UI_set_component_size_Op, UI_set_component_pos_Op,
-    UI_set_component_anchor_pos_Op, UI_set_component_rect_Op, UI_scale_point_Op, UI_scale_size_Op,
-    UI_scale_rect_Op, UI_unscale_point_Op, UI_unscale_size_Op, UI_unscale_rect_Op,
-    UI_redraw_component_Op, UI_set_cursor_pos_Op, UI_move_cursor_Op, UI_get_action_trail_output_Op,
-    UI_set_action_trail_output_Op, UI_get_action_cmd_update_Op, UI_set_action_cmd_update_Op,
-    UI_get_component_sysdep_image_Op, UI_get_component_image_Op, UI_get_sysdep_font_Op,
-    UI_get_sysdep_color_Op, UI_get_sysdep_image_Op, UI_add_popup_menu_Op, UI_delete_popup_menu_Op,
-    UI_set_app_action_Op, UI_set_timer_Op, UI_set_timer_action_Op, UI_kill_timer_Op,
-    UI_get_timer_trail_output_Op, UI_set_timer_trail_output_Op, UI_set_trail_action_Op,
-    UI_write_trail_Op, UI_read_trail_Op, UI_get_parent_classes_Op, UI_is_parent_class_Op,
-    UI_get_child_classes_Op, UI_is_child_class_Op, UI_get_attrs_Op, UI_get_resource_attrs_Op,
-    UI_is_resource_attr_Op, UI_get_appl_attrs_Op, UI_is_appl_attr_Op, UI_get_attr_name_Op,
-    UI_get_attr_type_Op, UI_get_attr_size_Op, UI_get_attr_owner_Op, UI_get_attr_dependencies_Op,
-    UI_get_operations_Op, UI_is_operation_Op, UI_get_actions_Op, UI_is_action_Op};
-// clang-format on
-static_assert(std::size(kSuperclassOperations) == 58);
-
 int g_next_timer_id = 0;
 
 using comp::path;
@@ -503,8 +481,9 @@ int _ui_superclass_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_
   methods->read_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(superclass_read_trail_data));
   methods->parent_draw_background =
       reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(superclass_draw_background));
-  return _ui_krn_add_action_attrs(class_key, kSuperclassOperations,
-                                  static_cast<int>(std::size(kSuperclassOperations)));
+  // The public operations, listed in the operation tables.
+  if (superclass_register_operations(class_key) != 0) return -1;
+  return superclass_register_queries(class_key);
 }
 
 int _ui_superclass_entry_count(DBHandle component) {

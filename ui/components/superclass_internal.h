@@ -38,6 +38,10 @@ void bind_once(DBHandle owner, int action, void (*function)(void*, void*));
 /// The operations beyond the geometry, entries and class questions; an
 /// unknown one is reported. 0 or -1.
 int superclass_extra_operation(DBHandle component, int operation, ui_arg_cursor* args);
+/// Register the operations that the tables of superclass_do_operation and
+/// superclass_extra_operation list as public; 0 or -1.
+int superclass_register_operations(DBHandle class_key);
+int superclass_register_queries(DBHandle class_key);
 /// Menu navigation (select, activate, key press, pointer motion, menu close
 /// and mnemonic): a container with _MenuSelection moves its current item;
 /// others give the plain answers.

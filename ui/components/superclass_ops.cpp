@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "comp_common.h"
@@ -17,6 +18,7 @@
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/op_table.h"
 #include "uikernel/tools_upcalls.h"
 #include "uikernel/resources_upcalls.h"
 #include "uikernel/attr.h"
@@ -423,275 +425,421 @@ BOOL superclass_place_window(HWND window, int x, int y, int width, int height, U
                                    : _uint_vwin_set_window_pos(window, nullptr, x, y, width, height, flags);
 }
 
-int superclass_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
-  switch (operation) {
-    case UI_get_component_size_Op:
-      return get_pair(c, args, UI_width_Attr, UI_height_Attr,
-                      "GetComponentSize: Arguments are NULL for %s");
-    case UI_get_component_pos_Op:
-      return get_pair(c, args, UI_x_Attr, UI_y_Attr, "GetComponentPos: Arguments are NULL for %s");
-    case UI_get_component_min_size_Op:
-      return get_pair(c, args, UI_min_width_Attr, UI_min_height_Attr,
-                      "GetComponentMinSize: Arguments are NULL for %s");
-    case UI_get_component_rect_Op: {
-      auto* rect = static_cast<int*>(args->next_ptr());
-      if (rect == nullptr) return fail("GetComponentRect: Arguments are NULL for %s", c);
-      const int ids[4] = {UI_x_Attr, UI_y_Attr, UI_width_Attr, UI_height_Attr};
-      for (int i = 0; i < 4; ++i) rect[i] = to_app(c, get_int(c, ids[i]));
-      return 0;
-    }
-    case UI_set_component_size_Op: {
-      const int w = args->next_int(), h = args->next_int();
-      if (_ui_krn_can_set_size_pos(c) == 0) return fail("SetComponentSize: Sizing not allowed for %s", c);
-      const int rect[4] = {kUnset, kUnset, w, h};
-      return set_rect(c, rect);
-    }
-    case UI_set_component_pos_Op: {
-      const int x = args->next_int(), y = args->next_int();
-      if (_ui_krn_can_set_size_pos(c) == 0) return fail("SetComponentPos: Positioning not allowed for %s", c);
-      const int rect[4] = {x, y, kUnset, kUnset};
-      return set_rect(c, rect);
-    }
-    case UI_set_component_anchor_pos_Op: {
-      const int x = args->next_int(), y = args->next_int(), anchor = args->next_int();
-      return anchor_pos(c, x, y, anchor);
-    }
-    case UI_set_component_rect_Op: return set_rect(c, static_cast<const int*>(args->next_ptr()));
-    case UI_scale_point_Op:
-      return scale_words(c, static_cast<int*>(args->next_ptr()), 2, _ui_scale, _ui_scale);
-    case UI_scale_size_Op:
-      return scale_words(c, static_cast<int*>(args->next_ptr()), 2, _ui_scale_delta,
-                         _ui_scale_delta);
-    case UI_scale_rect_Op:
-      return scale_words(c, static_cast<int*>(args->next_ptr()), 4, _ui_scale, _ui_scale_delta);
-    case UI_unscale_point_Op:
-    case UI_unscale_size_Op:
-      return scale_words(c, static_cast<int*>(args->next_ptr()), 2, _ui_unscale, _ui_unscale);
-    case UI_unscale_rect_Op:
-      return scale_words(c, static_cast<int*>(args->next_ptr()), 4, _ui_unscale, _ui_unscale);
-    case UI_get_comp_screen_pos_Op: {
-      auto* x = static_cast<int*>(args->next_ptr());
-      auto* y = static_cast<int*>(args->next_ptr());
-      if (x == nullptr && y == nullptr) return fail("GetCompScreenPos: Arguments are NULL for %s", c);
-      return screen_pos(c, x, y);
-    }
-    case UI_get_comp_screen_rect_Op: {
-      auto* rect = static_cast<int*>(args->next_ptr());
-      if (rect == nullptr) return fail("GetCompScreenRect: Arguments are NULL for %s", c);
-      if (screen_pos(c, &rect[0], &rect[1]) != 0) return -1;
-      rect[2] = get_int(c, UI_width_Attr);
-      rect[3] = get_int(c, UI_height_Attr);
-      return 0;
-    }
-    case UI_get_screen_rect_Op: {
-      auto* rect = static_cast<ui_rect_t*>(args->next_ptr());
-      if (rect == nullptr) return fail("GetScreenRect: NULL rectangle specified for %s", c);
-      return _ui_get_monitor_area(c, nullptr, rect);
-    }
-    case UI_get_action_trail_output_Op:
-    case UI_get_action_cmd_update_Op: {
-      const int action = args->next_int();
-      auto* on = static_cast<int*>(args->next_ptr());
-      if (on == nullptr) return -1;
-      const int got = operation == UI_get_action_trail_output_Op
-                          ? _ui_krn_get_trail_output(c, action)
-                          : _ui_krn_get_action_cmd_update(_ui_krn_get_owner(c), action);
-      if (got == -1) return -1;
-      *on = got;
-      return 0;
-    }
-    case UI_set_action_trail_output_Op: {
-      const int action = args->next_int(), on = args->next_int();
-      return _ui_krn_set_trail_output(c, action, on);
-    }
-    case UI_set_action_cmd_update_Op: {
-      const int action = args->next_int(), on = args->next_int();
-      return _ui_krn_set_action_cmd_update(_ui_krn_get_owner(c), action, on);
-    }
-    case UI_is_appl_attr_Op: return answer(args, _ui_krn_appl_attr_exists, c);
-    case UI_is_operation_Op: return answer(args, _ui_krn_operation_exists, c);
-    case UI_is_action_Op: return answer(args, _ui_krn_action_valid_for_class, c);
-    case UI_get_attr_name_Op: {
-      const int id = args->next_int();
-      auto* out = static_cast<const char**>(args->next_ptr());
-      const char* name = _ui_krn_attr_name(c, id);
-      if (name != nullptr && is_msg_id_attr(id) && *name == '_') ++name;
-      if (out != nullptr) *out = name;
-      return name == nullptr && (id < 1 || id > 735) ? -1 : 0;
-    }
-    case UI_get_help_text_Op: {
-      args->next_ptr();
-      args->next_ptr();
-      auto* text = static_cast<void**>(args->next_ptr());
-      if (text != nullptr) {
-        *text = _ui_krn_has_attr(c, UI_help_text_Attr) == 1
-                    ? _ui_attr_retrieve_ptr(c, UI_help_text_Attr)
-                    : nullptr;
-      }
-      return 0;
-    }
-    case UI_get_comp_dep_info_Op: {
-      auto* instance = static_cast<HINSTANCE*>(args->next_ptr());
-      auto* main = static_cast<HWND*>(args->next_ptr());
-      auto* active = static_cast<HWND*>(args->next_ptr());
-      const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
-      if (instance != nullptr) *instance = _uint_get_instance();
-      if (main != nullptr) *main = parts != nullptr ? parts[0] : nullptr;
-      if (active != nullptr) *active = parts != nullptr ? parts[1] : nullptr;
-      return 0;
-    }
-    case UI_write_trail_Op: {
-      const auto* name = static_cast<const char*>(args->next_ptr());
-      return write_trail(c, name, static_cast<const char16_t*>(args->next_ptr()));
-    }
-    case UI_read_trail_Op: {
-      const auto* name = static_cast<const char*>(args->next_ptr());
-      return read_trail(c, name, args->next_ptr());
-    }
-    case UI_get_parent_classes_Op:
-    case UI_get_child_classes_Op: {
-      const int mine = _ui_krn_get_class_id(c) & 0x7F;
-      std::vector<int> ids;
-      if (operation == UI_get_parent_classes_Op) {
-        for (int p = 0; p <= UI_MAX_CLASS_ID; ++p) {
-          if (_ui_krn_child_class_allowed(p, mine) == 1) ids.push_back(p);
-        }
-      } else {
-        const int* list = nullptr;
-        const int count = _ui_krn_class_children(mine, &list);
-        ids = from_kernel(count, list);
-      }
-      return give_list(args, ids);
-    }
-    case UI_is_parent_class_Op:
-    case UI_is_child_class_Op: {
-      const int other = args->next_int();
-      auto* out = static_cast<int*>(args->next_ptr());
-      const int mine = _ui_krn_get_class_id(c) & 0x7F;
-      if (out != nullptr) {
-        *out = (operation == UI_is_parent_class_Op ? _ui_krn_child_class_allowed(other, mine)
-                                                   : _ui_krn_child_class_allowed(mine, other)) == 1
-                   ? 1
-                   : 0;
-      }
-      return 0;
-    }
-    case UI_get_appl_attrs_Op: {
-      const int* list = nullptr;
-      const int count = _ui_krn_get_appl_attrs(c, &list);
-      return give_list(args, from_kernel(count, list));
-    }
-    case UI_get_operations_Op: {
-      const int* list = nullptr;
-      const int count = _ui_krn_get_action_attr_list(c, &list);
-      return give_list(args, from_kernel(count, list));
-    }
-    case UI_get_actions_Op: {
-      int* list = nullptr;
-      const int count = _ui_krn_class_actions(_ui_krn_get_class_id(c) & 0x7F, &list);
-      std::vector<int> ids = from_kernel(count, list);
-      std::free(list);
-      return give_list(args, ids);
-    }
-    case UI_is_resource_attr_Op: {
-      const int id = args->next_int();
-      auto* out = static_cast<int*>(args->next_ptr());
-      if (out != nullptr) *out = is_resource_attr(c, id);
-      return 0;
-    }
-    case UI_get_resource_attrs_Op: return give_list(args, resource_attrs(c));
-    case UI_get_attrs_Op: {
-      std::vector<int> ids = resource_attrs(c);
-      const int* list = nullptr;
-      const int count = _ui_krn_get_appl_attrs(c, &list);
-      for (int id : from_kernel(count, list)) {
-        if (id >= 1 && id <= 735) ids.push_back(id);
-      }
-      return give_list(args, ids);
-    }
-    case UI_get_attr_dependencies_Op: {
-      const int id = args->next_int();
-      const int* partners = nullptr;
-      const int count = _ui_krn_attr_dependents(c, id, &partners);
-      return give_list(args, from_kernel(count, partners));
-    }
-    case UI_get_display_text_Op: {
-      args->next_int();
-      auto* rect = static_cast<int*>(args->next_ptr());
-      auto* label = static_cast<void**>(args->next_ptr());
-      auto* help = static_cast<void**>(args->next_ptr());
-      const bool has_label = _ui_krn_has_attr(c, UI_label_Attr) == 1,
-                 has_help = _ui_krn_has_attr(c, UI_help_text_Attr) == 1;
-      if (rect != nullptr) {
-        const bool texts = has_label || has_help;
-        rect[0] = rect[1] = 0;
-        rect[2] = texts ? get_int(c, UI_width_Attr) : 0;
-        rect[3] = texts ? get_int(c, UI_height_Attr) : 0;
-      }
-      if (label != nullptr) {
-        *label = nullptr;
-        if (has_label) _ui_attr_inquire(c, UI_label_Attr, label);
-      }
-      if (help != nullptr) {
-        *help = nullptr;
-        if (has_help) _ui_attr_inquire(c, UI_help_text_Attr, help);
-      }
-      return 0;
-    }
-    case UI_inquire_action_Op: {
-      const int action = args->next_int();
-      auto* count = static_cast<int*>(args->next_ptr());
-      auto* functions = static_cast<void***>(args->next_ptr());
-      auto* users = static_cast<void***>(args->next_ptr());
-      auto* clients = static_cast<void***>(args->next_ptr());
-      std::vector<ui_action_entry> entries;
-      if (_ui_krn_get_action_callbacks(c, action, &entries) != 0) return -1;
-      const size_t n = entries.size();
-      if (count != nullptr) *count = static_cast<int>(n);
-      void*** outs[3] = {functions, users, clients};
-      for (int k = 0; k < 3; ++k) {
-        if (outs[k] == nullptr) continue;
-        *outs[k] = n != 0 ? static_cast<void**>(getmem(n * sizeof(void*))) : nullptr;
-        for (size_t i = 0; i < n && *outs[k] != nullptr; ++i) {
-          (*outs[k])[i] = k == 0 ? reinterpret_cast<void*>(entries[i].function) : k == 1 ? entries[i].data
-                                                                                           : entries[i].data2;
-        }
-      }
-      return 0;
-    }
-    case UI_help_enter_item_Op:
-    case UI_help_leave_item_Op:
-      uit()._ui_help_event(c, operation == UI_help_enter_item_Op ? 1 : 2);
-      return 0;
-    case UI_press_defbtn_Op: {
-      // The host hears how many actions were queued before the press.
-      const int queued = _ui_queued_action_count();
-      uit()._ui_krn_press_default_button(c);
-      _ui_operation_notify(queued);
-      return 0;
-    }
-    case UI_redraw_component_Op: return _ui_comp_redraw(c, nullptr, 0);
-    case UI_set_timer_Op: return set_timer(c, args, UI_ENTRY_TRAIL_OUTPUT);
-    case UI_set_timer_action_Op:
-      return set_timer(c, args, UI_ENTRY_TRAIL_OUTPUT | UI_ENTRY_AS_APPLICATION);
-    case UI_kill_timer_Op: return kill_timer(c, static_cast<const char*>(args->next_ptr()));
-    case UI_get_timer_trail_output_Op: return timer_trail_output(c, args, false);
-    case UI_set_timer_trail_output_Op: return timer_trail_output(c, args, true);
-    case UI_set_trail_action_Op: return set_trail_action(c, args);
-    case UI_set_app_action_Op: return push_application(c, args);
-    case UI_get_component_image_Op:
-      return component_image(c, static_cast<ui_component_image*>(args->next_ptr()));
-    case UI_get_item_from_position_Op: {
-      args->next_ptr();
-      if (auto* item = static_cast<int*>(args->next_ptr()); item != nullptr) *item = 0;
-      return 0;
-    }
-    case UI_take_focus_on_action_Op: {
-      const int action = args->next_int();
-      auto* answer = static_cast<int*>(args->next_ptr());
-      if (answer != nullptr) *answer = takes_focus(action);
-      return 0;
-    }
-    default: return superclass_extra_operation(c, operation, args);
+int superclass_get_component_size(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return get_pair(c, args, UI_width_Attr, UI_height_Attr,
+                  "GetComponentSize: Arguments are NULL for %s");
+}
+
+int superclass_get_component_pos(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return get_pair(c, args, UI_x_Attr, UI_y_Attr, "GetComponentPos: Arguments are NULL for %s");
+}
+
+int superclass_get_component_min_size(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return get_pair(c, args, UI_min_width_Attr, UI_min_height_Attr,
+                  "GetComponentMinSize: Arguments are NULL for %s");
+}
+
+int superclass_get_component_rect(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  auto* rect = static_cast<int*>(args->next_ptr());
+  if (rect == nullptr) return fail("GetComponentRect: Arguments are NULL for %s", c);
+  const int ids[4] = {UI_x_Attr, UI_y_Attr, UI_width_Attr, UI_height_Attr};
+  for (int i = 0; i < 4; ++i) rect[i] = to_app(c, get_int(c, ids[i]));
+  return 0;
+}
+
+int superclass_set_component_size(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const int w = args->next_int(), h = args->next_int();
+  if (_ui_krn_can_set_size_pos(c) == 0) return fail("SetComponentSize: Sizing not allowed for %s", c);
+  const int rect[4] = {kUnset, kUnset, w, h};
+  return set_rect(c, rect);
+}
+
+int superclass_set_component_pos(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const int x = args->next_int(), y = args->next_int();
+  if (_ui_krn_can_set_size_pos(c) == 0) return fail("SetComponentPos: Positioning not allowed for %s", c);
+  const int rect[4] = {x, y, kUnset, kUnset};
+  return set_rect(c, rect);
+}
+
+int superclass_set_component_anchor_pos(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const int x = args->next_int(), y = args->next_int(), anchor = args->next_int();
+  return anchor_pos(c, x, y, anchor);
+}
+
+int superclass_set_component_rect(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return set_rect(c, static_cast<const int*>(args->next_ptr()));
+}
+
+int superclass_scale_point(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return scale_words(c, static_cast<int*>(args->next_ptr()), 2, _ui_scale, _ui_scale);
+}
+
+int superclass_scale_size(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return scale_words(c, static_cast<int*>(args->next_ptr()), 2, _ui_scale_delta,
+                     _ui_scale_delta);
+}
+
+int superclass_scale_rect(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return scale_words(c, static_cast<int*>(args->next_ptr()), 4, _ui_scale, _ui_scale_delta);
+}
+
+int superclass_unscale_point(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return scale_words(c, static_cast<int*>(args->next_ptr()), 2, _ui_unscale, _ui_unscale);
+}
+
+int superclass_unscale_rect(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return scale_words(c, static_cast<int*>(args->next_ptr()), 4, _ui_unscale, _ui_unscale);
+}
+
+int superclass_get_comp_screen_pos(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  auto* x = static_cast<int*>(args->next_ptr());
+  auto* y = static_cast<int*>(args->next_ptr());
+  if (x == nullptr && y == nullptr) return fail("GetCompScreenPos: Arguments are NULL for %s", c);
+  return screen_pos(c, x, y);
+}
+
+int superclass_get_comp_screen_rect(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  auto* rect = static_cast<int*>(args->next_ptr());
+  if (rect == nullptr) return fail("GetCompScreenRect: Arguments are NULL for %s", c);
+  if (screen_pos(c, &rect[0], &rect[1]) != 0) return -1;
+  rect[2] = get_int(c, UI_width_Attr);
+  rect[3] = get_int(c, UI_height_Attr);
+  return 0;
+}
+
+int superclass_get_screen_rect(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  auto* rect = static_cast<ui_rect_t*>(args->next_ptr());
+  if (rect == nullptr) return fail("GetScreenRect: NULL rectangle specified for %s", c);
+  return _ui_get_monitor_area(c, nullptr, rect);
+}
+
+int superclass_get_action_trail_output(DBHandle c, int operation, ui_arg_cursor* args) {
+  const int action = args->next_int();
+  auto* on = static_cast<int*>(args->next_ptr());
+  if (on == nullptr) return -1;
+  const int got = operation == UI_get_action_trail_output_Op
+                      ? _ui_krn_get_trail_output(c, action)
+                      : _ui_krn_get_action_cmd_update(_ui_krn_get_owner(c), action);
+  if (got == -1) return -1;
+  *on = got;
+  return 0;
+}
+
+int superclass_set_action_trail_output(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const int action = args->next_int(), on = args->next_int();
+  return _ui_krn_set_trail_output(c, action, on);
+}
+
+int superclass_set_action_cmd_update(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const int action = args->next_int(), on = args->next_int();
+  return _ui_krn_set_action_cmd_update(_ui_krn_get_owner(c), action, on);
+}
+
+int superclass_is_appl_attr(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return answer(args, _ui_krn_appl_attr_exists, c);
+}
+
+int superclass_is_operation(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return answer(args, _ui_krn_operation_exists, c);
+}
+
+int superclass_is_action(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return answer(args, _ui_krn_action_valid_for_class, c);
+}
+
+int superclass_get_attr_name(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const int id = args->next_int();
+  auto* out = static_cast<const char**>(args->next_ptr());
+  const char* name = _ui_krn_attr_name(c, id);
+  if (name != nullptr && is_msg_id_attr(id) && *name == '_') ++name;
+  if (out != nullptr) *out = name;
+  return name == nullptr && (id < 1 || id > 735) ? -1 : 0;
+}
+
+int superclass_get_help_text(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  args->next_ptr();
+  args->next_ptr();
+  auto* text = static_cast<void**>(args->next_ptr());
+  if (text != nullptr) {
+    *text = _ui_krn_has_attr(c, UI_help_text_Attr) == 1
+                ? _ui_attr_retrieve_ptr(c, UI_help_text_Attr)
+                : nullptr;
   }
+  return 0;
+}
+
+int superclass_get_comp_dep_info(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  auto* instance = static_cast<HINSTANCE*>(args->next_ptr());
+  auto* main = static_cast<HWND*>(args->next_ptr());
+  auto* active = static_cast<HWND*>(args->next_ptr());
+  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
+  if (instance != nullptr) *instance = _uint_get_instance();
+  if (main != nullptr) *main = parts != nullptr ? parts[0] : nullptr;
+  if (active != nullptr) *active = parts != nullptr ? parts[1] : nullptr;
+  return 0;
+}
+
+int superclass_write_trail(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const auto* name = static_cast<const char*>(args->next_ptr());
+  return write_trail(c, name, static_cast<const char16_t*>(args->next_ptr()));
+}
+
+int superclass_read_trail(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const auto* name = static_cast<const char*>(args->next_ptr());
+  return read_trail(c, name, args->next_ptr());
+}
+
+int superclass_get_parent_classes(DBHandle c, int operation, ui_arg_cursor* args) {
+  const int mine = _ui_krn_get_class_id(c) & 0x7F;
+  std::vector<int> ids;
+  if (operation == UI_get_parent_classes_Op) {
+    for (int p = 0; p <= UI_MAX_CLASS_ID; ++p) {
+      if (_ui_krn_child_class_allowed(p, mine) == 1) ids.push_back(p);
+    }
+  } else {
+    const int* list = nullptr;
+    const int count = _ui_krn_class_children(mine, &list);
+    ids = from_kernel(count, list);
+  }
+  return give_list(args, ids);
+}
+
+int superclass_is_parent_class(DBHandle c, int operation, ui_arg_cursor* args) {
+  const int other = args->next_int();
+  auto* out = static_cast<int*>(args->next_ptr());
+  const int mine = _ui_krn_get_class_id(c) & 0x7F;
+  if (out != nullptr) {
+    *out = (operation == UI_is_parent_class_Op ? _ui_krn_child_class_allowed(other, mine)
+                                               : _ui_krn_child_class_allowed(mine, other)) == 1
+               ? 1
+               : 0;
+  }
+  return 0;
+}
+
+int superclass_get_appl_attrs(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const int* list = nullptr;
+  const int count = _ui_krn_get_appl_attrs(c, &list);
+  return give_list(args, from_kernel(count, list));
+}
+
+int superclass_get_operations(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const int* list = nullptr;
+  const int count = _ui_krn_get_action_attr_list(c, &list);
+  return give_list(args, from_kernel(count, list));
+}
+
+int superclass_get_actions(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  int* list = nullptr;
+  const int count = _ui_krn_class_actions(_ui_krn_get_class_id(c) & 0x7F, &list);
+  std::vector<int> ids = from_kernel(count, list);
+  std::free(list);
+  return give_list(args, ids);
+}
+
+int superclass_is_resource_attr(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const int id = args->next_int();
+  auto* out = static_cast<int*>(args->next_ptr());
+  if (out != nullptr) *out = is_resource_attr(c, id);
+  return 0;
+}
+
+int superclass_get_resource_attrs(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return give_list(args, resource_attrs(c));
+}
+
+int superclass_get_attrs(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  std::vector<int> ids = resource_attrs(c);
+  const int* list = nullptr;
+  const int count = _ui_krn_get_appl_attrs(c, &list);
+  for (int id : from_kernel(count, list)) {
+    if (id >= 1 && id <= 735) ids.push_back(id);
+  }
+  return give_list(args, ids);
+}
+
+int superclass_get_attr_dependencies(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const int id = args->next_int();
+  const int* partners = nullptr;
+  const int count = _ui_krn_attr_dependents(c, id, &partners);
+  return give_list(args, from_kernel(count, partners));
+}
+
+int superclass_get_display_text(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  args->next_int();
+  auto* rect = static_cast<int*>(args->next_ptr());
+  auto* label = static_cast<void**>(args->next_ptr());
+  auto* help = static_cast<void**>(args->next_ptr());
+  const bool has_label = _ui_krn_has_attr(c, UI_label_Attr) == 1,
+             has_help = _ui_krn_has_attr(c, UI_help_text_Attr) == 1;
+  if (rect != nullptr) {
+    const bool texts = has_label || has_help;
+    rect[0] = rect[1] = 0;
+    rect[2] = texts ? get_int(c, UI_width_Attr) : 0;
+    rect[3] = texts ? get_int(c, UI_height_Attr) : 0;
+  }
+  if (label != nullptr) {
+    *label = nullptr;
+    if (has_label) _ui_attr_inquire(c, UI_label_Attr, label);
+  }
+  if (help != nullptr) {
+    *help = nullptr;
+    if (has_help) _ui_attr_inquire(c, UI_help_text_Attr, help);
+  }
+  return 0;
+}
+
+int superclass_inquire_action(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const int action = args->next_int();
+  auto* count = static_cast<int*>(args->next_ptr());
+  auto* functions = static_cast<void***>(args->next_ptr());
+  auto* users = static_cast<void***>(args->next_ptr());
+  auto* clients = static_cast<void***>(args->next_ptr());
+  std::vector<ui_action_entry> entries;
+  if (_ui_krn_get_action_callbacks(c, action, &entries) != 0) return -1;
+  const size_t n = entries.size();
+  if (count != nullptr) *count = static_cast<int>(n);
+  void*** outs[3] = {functions, users, clients};
+  for (int k = 0; k < 3; ++k) {
+    if (outs[k] == nullptr) continue;
+    *outs[k] = n != 0 ? static_cast<void**>(getmem(n * sizeof(void*))) : nullptr;
+    for (size_t i = 0; i < n && *outs[k] != nullptr; ++i) {
+      (*outs[k])[i] = k == 0 ? reinterpret_cast<void*>(entries[i].function) : k == 1 ? entries[i].data
+                                                                                       : entries[i].data2;
+    }
+  }
+  return 0;
+}
+
+int superclass_help_enter_item(DBHandle c, int operation, ui_arg_cursor* /*args*/) {
+  uit()._ui_help_event(c, operation == UI_help_enter_item_Op ? 1 : 2);
+  return 0;
+}
+
+int superclass_press_defbtn(DBHandle c, int /*operation*/, ui_arg_cursor* /*args*/) {
+  // The host hears how many actions were queued before the press.
+  const int queued = _ui_queued_action_count();
+  uit()._ui_krn_press_default_button(c);
+  _ui_operation_notify(queued);
+  return 0;
+}
+
+int superclass_redraw_component(DBHandle c, int /*operation*/, ui_arg_cursor* /*args*/) {
+  return _ui_comp_redraw(c, nullptr, 0);
+}
+
+int superclass_set_timer(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return set_timer(c, args, UI_ENTRY_TRAIL_OUTPUT);
+}
+
+int superclass_set_timer_action(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return set_timer(c, args, UI_ENTRY_TRAIL_OUTPUT | UI_ENTRY_AS_APPLICATION);
+}
+
+int superclass_kill_timer(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return kill_timer(c, static_cast<const char*>(args->next_ptr()));
+}
+
+int superclass_get_timer_trail_output(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return timer_trail_output(c, args, false);
+}
+
+int superclass_set_timer_trail_output(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return timer_trail_output(c, args, true);
+}
+
+int superclass_set_trail_action(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return set_trail_action(c, args);
+}
+
+int superclass_set_app_action(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return push_application(c, args);
+}
+
+int superclass_get_component_image(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return component_image(c, static_cast<ui_component_image*>(args->next_ptr()));
+}
+
+int superclass_get_item_from_position(DBHandle /*c*/, int /*operation*/, ui_arg_cursor* args) {
+  args->next_ptr();
+  if (auto* item = static_cast<int*>(args->next_ptr()); item != nullptr) *item = 0;
+  return 0;
+}
+
+int superclass_take_focus_on_action(DBHandle /*c*/, int /*operation*/, ui_arg_cursor* args) {
+  const int action = args->next_int();
+  auto* answer = static_cast<int*>(args->next_ptr());
+  if (answer != nullptr) *answer = takes_focus(action);
+  return 0;
+}
+
+// clang-format off
+#define UI_SUPERCLASS_OPERATIONS(X) \
+  X(UI_get_component_size_Op, superclass_get_component_size) \
+  X(UI_get_component_pos_Op, superclass_get_component_pos) \
+  X(UI_get_component_min_size_Op, superclass_get_component_min_size) \
+  X(UI_get_component_rect_Op, superclass_get_component_rect) \
+  X(UI_set_component_size_Op, superclass_set_component_size) \
+  X(UI_set_component_pos_Op, superclass_set_component_pos) \
+  X(UI_set_component_anchor_pos_Op, superclass_set_component_anchor_pos) \
+  X(UI_set_component_rect_Op, superclass_set_component_rect) \
+  X(UI_scale_point_Op, superclass_scale_point) \
+  X(UI_scale_size_Op, superclass_scale_size) \
+  X(UI_scale_rect_Op, superclass_scale_rect) \
+  X(UI_unscale_point_Op, superclass_unscale_point) \
+  X(UI_unscale_size_Op, superclass_unscale_point) \
+  X(UI_unscale_rect_Op, superclass_unscale_rect) \
+  X(UI_get_comp_screen_pos_Op, superclass_get_comp_screen_pos) \
+  X(UI_get_comp_screen_rect_Op, superclass_get_comp_screen_rect) \
+  X(UI_get_screen_rect_Op, superclass_get_screen_rect) \
+  X(UI_get_action_trail_output_Op, superclass_get_action_trail_output) \
+  X(UI_get_action_cmd_update_Op, superclass_get_action_trail_output) \
+  X(UI_set_action_trail_output_Op, superclass_set_action_trail_output) \
+  X(UI_set_action_cmd_update_Op, superclass_set_action_cmd_update) \
+  X(UI_is_appl_attr_Op, superclass_is_appl_attr) \
+  X(UI_is_operation_Op, superclass_is_operation) \
+  X(UI_is_action_Op, superclass_is_action) \
+  X(UI_get_attr_name_Op, superclass_get_attr_name) \
+  X(UI_write_trail_Op, superclass_write_trail) \
+  X(UI_read_trail_Op, superclass_read_trail) \
+  X(UI_get_parent_classes_Op, superclass_get_parent_classes) \
+  X(UI_get_child_classes_Op, superclass_get_parent_classes) \
+  X(UI_is_parent_class_Op, superclass_is_parent_class) \
+  X(UI_is_child_class_Op, superclass_is_parent_class) \
+  X(UI_get_appl_attrs_Op, superclass_get_appl_attrs) \
+  X(UI_get_operations_Op, superclass_get_operations) \
+  X(UI_get_actions_Op, superclass_get_actions) \
+  X(UI_is_resource_attr_Op, superclass_is_resource_attr) \
+  X(UI_get_resource_attrs_Op, superclass_get_resource_attrs) \
+  X(UI_get_attrs_Op, superclass_get_attrs) \
+  X(UI_get_attr_dependencies_Op, superclass_get_attr_dependencies) \
+  X(UI_redraw_component_Op, superclass_redraw_component) \
+  X(UI_set_timer_Op, superclass_set_timer) \
+  X(UI_set_timer_action_Op, superclass_set_timer_action) \
+  X(UI_kill_timer_Op, superclass_kill_timer) \
+  X(UI_get_timer_trail_output_Op, superclass_get_timer_trail_output) \
+  X(UI_set_timer_trail_output_Op, superclass_set_timer_trail_output) \
+  X(UI_set_trail_action_Op, superclass_set_trail_action) \
+  X(UI_set_app_action_Op, superclass_set_app_action) \
+  X(UI_get_component_image_Op, superclass_get_component_image)
+#define UI_SUPERCLASS_UNLISTED_OPERATIONS(X) \
+  X(UI_get_help_text_Op, superclass_get_help_text) \
+  X(UI_get_comp_dep_info_Op, superclass_get_comp_dep_info) \
+  X(UI_get_display_text_Op, superclass_get_display_text) \
+  X(UI_inquire_action_Op, superclass_inquire_action) \
+  X(UI_help_enter_item_Op, superclass_help_enter_item) \
+  X(UI_help_leave_item_Op, superclass_help_enter_item) \
+  X(UI_press_defbtn_Op, superclass_press_defbtn) \
+  X(UI_get_item_from_position_Op, superclass_get_item_from_position) \
+  X(UI_take_focus_on_action_Op, superclass_take_focus_on_action)
+// clang-format on
+
+UI_OP_TABLE_DEFINE(kSuperclassOps, UI_SUPERCLASS_OPERATIONS, UI_SUPERCLASS_UNLISTED_OPERATIONS)
+
+int superclass_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
+  return _ui_krn_op_table_run(kSuperclassOps_rows, superclass_extra_operation, c, operation, args);
+}
+
+int superclass_register_operations(DBHandle class_key) {
+  return _ui_krn_add_action_attrs(class_key, kSuperclassOps_listed, static_cast<int>(std::size(kSuperclassOps_listed)));
 }

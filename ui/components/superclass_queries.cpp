@@ -4,6 +4,7 @@
 // notifications every component answers.
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "comp_common.h"
@@ -21,6 +22,7 @@
 #include "uikernel/manage.h"
 #include "uikernel/menus.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/op_table.h"
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/tools_upcalls.h"
@@ -275,102 +277,164 @@ int drop_query(DBHandle c, int operation, void* out) {
 
 }  // namespace
 
-int superclass_extra_operation(DBHandle c, int operation, ui_arg_cursor* args) {
-  switch (operation) {
-    case UI_get_sysdep_font_Op: {
-      const int id = args->next_int();
-      return sysdep_font(c, id, static_cast<void**>(args->next_ptr()));
-    }
-    case UI_get_sysdep_color_Op: {
-      const int color = args->next_int();
-      return sysdep_color(c, color, static_cast<COLORREF*>(args->next_ptr()));
-    }
-    case UI_get_sysdep_image_Op: {
-      const auto* name = static_cast<const char*>(args->next_ptr());
-      auto** bitmap = static_cast<void**>(args->next_ptr());
-      auto** mask = static_cast<void**>(args->next_ptr());
-      return sysdep_image(c, name, bitmap, mask, static_cast<void**>(args->next_ptr()));
-    }
-    case UI_get_component_sysdep_image_Op:
-      return component_bitmap(c, static_cast<HBITMAP*>(args->next_ptr()));
-    case UI_add_popup_menu_Op: return add_popup_menu(c, args);
-    case UI_delete_popup_menu_Op: return delete_popup_menu(c);
-    case UI_set_cursor_pos_Op: {
-      const int x = args->next_int(), y = args->next_int();
-      return set_cursor_pos(c, x, y);
-    }
-    case UI_move_cursor_Op: {
-      const int x = args->next_int(), y = args->next_int(), flag = args->next_int();
-      return move_cursor(c, x, y, flag);
-    }
-    case UI_replay_action_Op: return replay_action(c, args->next_int());
-    case UI_get_helptag_Op: {
-      auto* tag = static_cast<char**>(args->next_ptr());
-      if (tag == nullptr) {
-        _ui_msg_error(UI_MSG_APPLICATION, "GetHelptag: NULL pointer for HelpTag");
-        return -1;
-      }
-      return uig_help_get_helptag(c, tag);
-    }
-    case UI_get_drop_position_Op:
-    case UI_get_drop_origin_Op:
-    case UI_get_drop_corner_Op:
-    case UI_get_drop_key_Op: return drop_query(c, operation, args->next_ptr());
-    case UI_select_item_Op:
-    case UI_activate_item_Op:
-    case UI_key_press_Op:
-    case UI_pointer_motion_Op:
-    case UI_menu_close_Op:
-    case UI_find_mnemonic_Op: return superclass_menu_operation(c, operation, args);
-    case UI_get_attr_type_Op:
-    case UI_get_attr_size_Op: {
-      const int id = args->next_int();
-      auto* out = static_cast<int*>(args->next_ptr());
-      return operation == UI_get_attr_type_Op ? attr_type(id, out) : attr_size(id, out);
-    }
-    case UI_get_attr_owner_Op: {
-      const int id = args->next_int();
-      auto* owner = static_cast<int*>(args->next_ptr());
-      auto* level = static_cast<int*>(args->next_ptr());
-      int flag = 0;
-      const int master = _ui_krn_attr_master(c, id, &flag);
-      if (owner != nullptr) *owner = master;
-      if (level != nullptr) *level = master == UI_ATTR_LIST_END ? 0 : flag;
-      return 0;
-    }
-    case UI_popup_allowed_Op: {
-      if (auto* answer = static_cast<int*>(args->next_ptr()); answer != nullptr) *answer = 1;
-      return 0;
-    }
-    case UI_drag_source_Op: {
-      void* asked = args->next_ptr();
-      void* replacement = args->next_ptr();
-      const DBHandle parent = _ui_krn_get_parent(c);
-      if (_ui_krn_get_device(c) == c || parent == DB_HANDLE_ERROR || parent == c) return 0;
-      return _ui_krn_class_do_operation(parent, UI_drag_source_Op, asked, replacement);
-    }
-    case UI_action_dismisses_Op: {
-      const int kind = args->next_int();
-      if (auto* answer = static_cast<int*>(args->next_ptr()); answer != nullptr) {
-        *answer = kind == 3 || kind == 4 || kind == 15 ? 1 : 0;
-      }
-      return 0;
-    }
-    // A drag entering the component: drag and drop handles its menus.
-    case UI_drag_hover_Op: uig_dnd_drag_menu(c); return 0;
-    // Notifications and questions that only some classes act on.
-    case UI_drag_start_Op:
-    case UI_drag_over_Op:
-    case UI_drag_leave_Op:
-    case UI_redraw_Op:
-    case UI_drag_moved_Op:
-    case UI_show_item_Op:
-    case UI_drop_target_Op:
-    case UI_popup_notify_Op:
-    case UI_shown_component_Op:
-    case UI_set_orientation_Op: return 0;
-    default:
-      _ui_msg_error(UI_MSG_APPLICATION, "Unsupported operation %d, for component: %s", operation, path(c));
-      return -1;
+int superclass_get_sysdep_font(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const int id = args->next_int();
+  return sysdep_font(c, id, static_cast<void**>(args->next_ptr()));
+}
+
+int superclass_get_sysdep_color(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const int color = args->next_int();
+  return sysdep_color(c, color, static_cast<COLORREF*>(args->next_ptr()));
+}
+
+int superclass_get_sysdep_image(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const auto* name = static_cast<const char*>(args->next_ptr());
+  auto** bitmap = static_cast<void**>(args->next_ptr());
+  auto** mask = static_cast<void**>(args->next_ptr());
+  return sysdep_image(c, name, bitmap, mask, static_cast<void**>(args->next_ptr()));
+}
+
+int superclass_get_component_sysdep_image(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return component_bitmap(c, static_cast<HBITMAP*>(args->next_ptr()));
+}
+
+int superclass_add_popup_menu(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return add_popup_menu(c, args);
+}
+
+int superclass_delete_popup_menu(DBHandle c, int /*operation*/, ui_arg_cursor* /*args*/) {
+  return delete_popup_menu(c);
+}
+
+int superclass_set_cursor_pos(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const int x = args->next_int(), y = args->next_int();
+  return set_cursor_pos(c, x, y);
+}
+
+int superclass_move_cursor(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const int x = args->next_int(), y = args->next_int(), flag = args->next_int();
+  return move_cursor(c, x, y, flag);
+}
+
+int superclass_replay_action(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return replay_action(c, args->next_int());
+}
+
+int superclass_get_helptag(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  auto* tag = static_cast<char**>(args->next_ptr());
+  if (tag == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "GetHelptag: NULL pointer for HelpTag");
+    return -1;
   }
+  return uig_help_get_helptag(c, tag);
+}
+
+int superclass_get_drop_position(DBHandle c, int operation, ui_arg_cursor* args) {
+  return drop_query(c, operation, args->next_ptr());
+}
+
+int superclass_get_attr_type(DBHandle /*c*/, int operation, ui_arg_cursor* args) {
+  const int id = args->next_int();
+  auto* out = static_cast<int*>(args->next_ptr());
+  return operation == UI_get_attr_type_Op ? attr_type(id, out) : attr_size(id, out);
+}
+
+int superclass_get_attr_owner(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const int id = args->next_int();
+  auto* owner = static_cast<int*>(args->next_ptr());
+  auto* level = static_cast<int*>(args->next_ptr());
+  int flag = 0;
+  const int master = _ui_krn_attr_master(c, id, &flag);
+  if (owner != nullptr) *owner = master;
+  if (level != nullptr) *level = master == UI_ATTR_LIST_END ? 0 : flag;
+  return 0;
+}
+
+int superclass_popup_allowed(DBHandle /*c*/, int /*operation*/, ui_arg_cursor* args) {
+  if (auto* answer = static_cast<int*>(args->next_ptr()); answer != nullptr) *answer = 1;
+  return 0;
+}
+
+int superclass_drag_source(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  void* asked = args->next_ptr();
+  void* replacement = args->next_ptr();
+  const DBHandle parent = _ui_krn_get_parent(c);
+  if (_ui_krn_get_device(c) == c || parent == DB_HANDLE_ERROR || parent == c) return 0;
+  return _ui_krn_class_do_operation(parent, UI_drag_source_Op, asked, replacement);
+}
+
+int superclass_action_dismisses(DBHandle /*c*/, int /*operation*/, ui_arg_cursor* args) {
+  const int kind = args->next_int();
+  if (auto* answer = static_cast<int*>(args->next_ptr()); answer != nullptr) {
+    *answer = kind == 3 || kind == 4 || kind == 15 ? 1 : 0;
+  }
+  return 0;
+}
+
+// A drag entering the component: drag and drop handles its menus.
+int superclass_drag_hover(DBHandle c, int /*operation*/, ui_arg_cursor* /*args*/) {
+  uig_dnd_drag_menu(c);
+  return 0;
+}
+
+// Notifications and questions that only some classes act on.
+int superclass_answers_nothing(DBHandle /*c*/, int /*operation*/, ui_arg_cursor* /*args*/) {
+  return 0;
+}
+
+int superclass_unsupported_operation(DBHandle c, int operation, ui_arg_cursor* /*args*/) {
+  _ui_msg_error(UI_MSG_APPLICATION, "Unsupported operation %d, for component: %s", operation, path(c));
+  return -1;
+}
+
+// clang-format off
+#define UI_SUPERCLASS_QUERY_OPERATIONS(X) \
+  X(UI_get_sysdep_font_Op, superclass_get_sysdep_font) \
+  X(UI_get_sysdep_color_Op, superclass_get_sysdep_color) \
+  X(UI_get_sysdep_image_Op, superclass_get_sysdep_image) \
+  X(UI_get_component_sysdep_image_Op, superclass_get_component_sysdep_image) \
+  X(UI_add_popup_menu_Op, superclass_add_popup_menu) \
+  X(UI_delete_popup_menu_Op, superclass_delete_popup_menu) \
+  X(UI_set_cursor_pos_Op, superclass_set_cursor_pos) \
+  X(UI_move_cursor_Op, superclass_move_cursor) \
+  X(UI_get_attr_type_Op, superclass_get_attr_type) \
+  X(UI_get_attr_size_Op, superclass_get_attr_type) \
+  X(UI_get_attr_owner_Op, superclass_get_attr_owner)
+#define UI_SUPERCLASS_QUERY_UNLISTED_OPERATIONS(X) \
+  X(UI_replay_action_Op, superclass_replay_action) \
+  X(UI_get_helptag_Op, superclass_get_helptag) \
+  X(UI_get_drop_position_Op, superclass_get_drop_position) \
+  X(UI_get_drop_origin_Op, superclass_get_drop_position) \
+  X(UI_get_drop_corner_Op, superclass_get_drop_position) \
+  X(UI_get_drop_key_Op, superclass_get_drop_position) \
+  X(UI_select_item_Op, superclass_menu_operation) \
+  X(UI_activate_item_Op, superclass_menu_operation) \
+  X(UI_key_press_Op, superclass_menu_operation) \
+  X(UI_pointer_motion_Op, superclass_menu_operation) \
+  X(UI_menu_close_Op, superclass_menu_operation) \
+  X(UI_find_mnemonic_Op, superclass_menu_operation) \
+  X(UI_popup_allowed_Op, superclass_popup_allowed) \
+  X(UI_drag_source_Op, superclass_drag_source) \
+  X(UI_action_dismisses_Op, superclass_action_dismisses) \
+  X(UI_drag_hover_Op, superclass_drag_hover) \
+  X(UI_drag_start_Op, superclass_answers_nothing) \
+  X(UI_drag_over_Op, superclass_answers_nothing) \
+  X(UI_drag_leave_Op, superclass_answers_nothing) \
+  X(UI_redraw_Op, superclass_answers_nothing) \
+  X(UI_drag_moved_Op, superclass_answers_nothing) \
+  X(UI_show_item_Op, superclass_answers_nothing) \
+  X(UI_drop_target_Op, superclass_answers_nothing) \
+  X(UI_popup_notify_Op, superclass_answers_nothing) \
+  X(UI_shown_component_Op, superclass_answers_nothing) \
+  X(UI_set_orientation_Op, superclass_answers_nothing)
+// clang-format on
+
+UI_OP_TABLE_DEFINE(kSuperclassQueries, UI_SUPERCLASS_QUERY_OPERATIONS, UI_SUPERCLASS_QUERY_UNLISTED_OPERATIONS)
+
+int superclass_extra_operation(DBHandle c, int operation, ui_arg_cursor* args) {
+  return _ui_krn_op_table_run(kSuperclassQueries_rows, superclass_unsupported_operation, c, operation, args);
+}
+
+int superclass_register_queries(DBHandle class_key) {
+  return _ui_krn_add_action_attrs(class_key, kSuperclassQueries_listed, static_cast<int>(std::size(kSuperclassQueries_listed)));
 }
