@@ -11,6 +11,10 @@ then the verb):
   - a property get (ZelMdlWindowGet, ZelFeatureSolidGet, ZelGeomitemToSurface)
     with one handle output gives the property's kind; the object's current or
     active one (ZelMdlCurrentGet) gives the object;
+  - an array of handles that a function of three words gets, sets, collects
+    or lists (ZelDrawingViewsCollect: its property, plural) holds that kind,
+    and so does the array an array free of a kind releases
+    (ZelVariantrefZelarrayFree);
   - a pair of the table (ZelDrawingView...: a drawing and one of its views)
     whose function takes exactly two handle inputs first takes the two, but
     in a visit (which takes the owner first) or where the second is what a
@@ -50,6 +54,15 @@ class Table:
         if word in self.words:
             return self.kinds[self.words[word]]
         return None
+
+    def plural_of(self, word):
+        """The kind a plural word names (Views, Harnesses), or None."""
+        for cut in ('es', 's'):
+            if word.endswith(cut) and len(word) > len(cut) + 1:
+                kind = self.kind_of(word[:-len(cut)])
+                if kind is not None:
+                    return kind
+        return self.kind_of(word) if word in self.words and word.endswith('s') else None
 
 
 def read(idl_dir):
@@ -92,8 +105,8 @@ def words(name):
 
 def assign(table, name, params):
     """{position (1-based): Kind} of a function's parameters; params is a
-    list of (travels, direction) per parameter: travels handle, int or
-    None (neither), direction in or out."""
+    list of (travels, direction) per parameter: travels handle, int,
+    handle array or None (neither), direction in or out."""
     out = {}
     w = words(name)
     if not w or w[0] in ('UI', 'TK'):
@@ -126,6 +139,15 @@ def assign(table, name, params):
                 got = table.kind_of(w[2])
             if got is not None and got.travels == travels:
                 out[outs[0]] = got
+    arrays = [i for i, (t, d) in enumerate(params, 1) if t == 'handle array']
+    if w and len(arrays) == 1:
+        got = None
+        if len(w) == 3 and w[2] in ('Get', 'Set', 'Collect', 'List'):
+            got = table.plural_of(w[1])
+        elif len(w) == 3 and w[1] in ('Zelarray', 'Array') and w[2] == 'Free':
+            got = table.kind_of(w[0])
+        if got is not None and got.travels == 'handle':
+            out[arrays[0]] = got
     for (fn, pos), k in table.params.items():
         if fn == name and 1 <= pos <= len(params):
             out[pos] = table.kinds[k]

@@ -382,30 +382,39 @@ class Typing:
             if n % C_SIZES[base]:
                 return None
             dims = '[%d]' % (n // C_SIZES[base])
-        elif base not in C_SIZES and base != 'ZelHandle':
-            layout = self.records.layout(base) if self.records is not None else None
+        else:
             count = 1
             for d in re.findall(r'\[(\d+)\]', dims):
                 count *= int(d)
             # a record the header cannot define, or not of the block's size, stays a block
-            if layout is None or layout[0] * count != n:
+            size = self.size(base)
+            if size is None or size * count != n:
                 return None
-            self.named.add(base)
         self.sizes.append(('%s%s' % (base, dims), n))
         return base, dims
+
+    def size(self, base):
+        """The bytes of a scalar, or of a record the public header can define
+        (noted for the header); None for another."""
+        if base in C_SIZES:
+            return C_SIZES[base]
+        if base == 'ZelHandle':
+            return 4
+        layout = self.records.layout(base) if self.records is not None else None
+        if layout is None:
+            return None
+        self.named.add(base)
+        return layout[0]
 
     def whole(self, record):
         """(element, dimensions) of a record the public header can define, of any size."""
         if record is None:
             return None
         base, dims = public_type(record[0]), record[1]
-        if base not in SCALAR_MEMBERS.values() and base not in ('ZelWchar', 'ZelHandle'):
-            if self.records is not None and self.records.define(base) is None:
-                return None
-            self.named.add(base)
-        return base, dims
+        return None if self.size(base) is None else (base, dims)
 
     def element(self, e, record):
+        """An element's type: its kind's, else the record its field names."""
         try:
             return element_type(e, self.named)
         except Untyped:
@@ -415,15 +424,11 @@ class Typing:
             return got
 
     def referred(self, e, record):
+        """The type one reference points to: a block alone points to its first row."""
         if e['k'] == 'blk' and block_shape(e.get('alias')):
             return block_shape(e.get('alias'))
-        try:
-            return element_type(e, self.named)
-        except Untyped:
-            got = self.record(e, record)
-            if got is None:
-                raise
-            return got[0], strip_first(got[1])
+        base, dims = self.element(e, record)
+        return (base, strip_first(dims)) if e['k'] in ('blk', 'rec') else (base, dims)
 
 
 def pointer_to(base, dims, const, depth=1):
@@ -786,7 +791,7 @@ def write_layout_checks(out_dir, records, sizes=()):
     c += ['', 'const struct zelapi_layout_part zelapi_layout_parts[] = {'] + parts + ['};',
           'const size_t zelapi_layout_part_count = %d;' % len(parts)]
     c += ['', 'const struct zelapi_block_size zelapi_block_sizes[] = {'] + \
-         ['    {"%s", sizeof(%s), %d},' % (t, t, n) for t, n in sizes] + \
+         ['    {"%s", %s, %d},' % (t, t if t.startswith('_Alignof') else 'sizeof(%s)' % t, n) for t, n in sizes] + \
          (['    {"", 0, 0},'] if not sizes else []) + ['};', 'const size_t zelapi_block_size_count = %d;' % len(sizes)]
     write(os.path.join(out_dir, 'layout_public.c'), c)
     h = [head, '#ifndef ZELAPI_LAYOUT_PARTS_H', '#define ZELAPI_LAYOUT_PARTS_H', '', '#include <stddef.h>', '',
@@ -794,7 +799,7 @@ def write_layout_checks(out_dir, records, sizes=()):
          '/* One header\'s records: sizes and offsets both ways, and their names. */',
          'struct zelapi_layout_part {', '  const size_t* public_side;', '  const size_t* library_side;',
          '  const char* const* names;', '  size_t count;', '};', '',
-         '/* A type a block of the rows became, and the bytes the row gives. */',
+         '/* A type a block of the rows became, or a handle type, and the bytes it must have. */',
          'struct zelapi_block_size {', '  const char* type;', '  size_t public_side;', '  size_t row;', '};']
     h += ['extern const size_t zelapi_library_layout_%d[];' % k for k in range(len(groups))]
     h += ['extern const struct zelapi_layout_part zelapi_layout_parts[];',
@@ -872,14 +877,21 @@ def main(argv):
         travel = []
         for t in types:
             m = re.fullmatch(r'(ZelHandle|int32_t|int)(\*?) @', t)
-            travel.append(((('handle' if m.group(1) == 'ZelHandle' else 'int'), 'out' if m.group(2) else 'in')
-                           if m else (None, None)))
+            arr = re.fullmatch(r'(const )?ZelHandle(\*\*?) @', t)
+            if m:
+                travel.append(('handle' if m.group(1) == 'ZelHandle' else 'int', 'out' if m.group(2) else 'in'))
+            elif arr and (arr.group(1) or arr.group(2) == '**'):
+                # an array of handles: the caller's (const), or the address of one the reply gives
+                travel.append(('handle array', 'in' if arr.group(1) else 'out'))
+            else:
+                travel.append((None, None))
         for pos, kind in handlekinds.assign(kinds, name, travel).items():
-            if travel[pos - 1][0] != kind.travels:
+            if travel[pos - 1][0] not in (kind.travels, kind.travels + ' array'):
                 faults.append('%s parameter %d: handles.idl gives it the kind %s, which travels as %s'
                               % (name, pos, kind.name, kind.travels))
                 continue
-            types[pos - 1] = re.sub(r'^(ZelHandle|int32_t|int)\b', kind.ctype, types[pos - 1])
+            types[pos - 1] = re.sub(r'^(const )?(ZelHandle|int32_t|int)\b', lambda m: (m.group(1) or '') + kind.ctype,
+                                    types[pos - 1])
             typed_kinds[(name, pos)] = kind
         types = [public_type(t) for t in types]
         names = role_names(name, types, given, kinds)
@@ -938,7 +950,10 @@ def main(argv):
     rec.append('')
     for name in records.order:
         rec += ['typedef struct %s {' % name] + records.done[name] + ['} %s;' % name, '']
-    write_layout_checks(out_dir, records, sorted(set(typing.sizes)))
+    # every handle type is the word it holds, in size and alignment
+    handle_sizes = [(t, 4) for t in ['ZelHandle'] + sorted(kind_types)]
+    handle_sizes += [('_Alignof(%s)' % t, 4) for t, _ in list(handle_sizes)]
+    write_layout_checks(out_dir, records, sorted(set(typing.sizes)) + handle_sizes)
     rec += ['', '#endif']
     write(os.path.join(inc, 'zel_records.h'), rec)
 

@@ -1,7 +1,8 @@
 // Each record of the public header against the library's own: the same
 // size and the same offset of every member, or the application and the
-// library read each other's records wrong; and each record a block of the
-// stub rows became, against the bytes the stub copies. Prints each difference; exit
+// library read each other's records wrong; each record a block of the stub
+// rows became, against the bytes the stub copies; and each handle type,
+// against the 32-bit word it stands for (its size and alignment). Prints each difference; exit
 // status 1 on any.
 #include <cstddef>
 #include <cstdio>
@@ -21,7 +22,8 @@ int main() {
       }
     }
   }
-  // each type a block of the rows became holds the bytes the row copies
+  // each type a block of the rows became holds the bytes the row copies; a
+  // handle is its word
   for (std::size_t i = 0; i < zelapi_block_size_count; ++i) {
     const zelapi_block_size& b = zelapi_block_sizes[i];
     if (b.public_side != b.row) {
@@ -29,7 +31,7 @@ int main() {
       ++faults;
     }
   }
-  std::printf("%zu sizes and offsets compared, %zu block sizes, %d differ\n", compared, zelapi_block_size_count,
-              faults);
+  std::printf("%zu sizes and offsets compared, %zu sizes of blocks and handles, %d differ\n", compared,
+              zelapi_block_size_count, faults);
   return faults == 0 && compared > 0 ? 0 : 1;
 }
