@@ -29,6 +29,7 @@
 #include "uikernel/manage.h"
 #include "uikernel/menus.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/op_table.h"
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/tools_upcalls.h"
@@ -120,10 +121,6 @@ const int kApplAttrs[] = {
     UI_trail_tag_list_Attr, UI_columns_Attr, UI_max_columns_Attr};
 // clang-format on
 static_assert(std::size(kApplAttrs) == 54);
-// The kernel asks UI_take_focus_on_action_Op of a class before it delivers
-// an action; the superclass answers it.
-const int kOperations[] = {UI_set_font_Op, UI_get_image_size_Op, UI_get_string_size_Op,
-                           UI_take_focus_on_action_Op};
 const int kTrailActions[] = {
     UI_Key_Action,          UI_Activate_Action,    UI_LButtonActivate_Action, UI_LButtonDblClk_Action,
     UI_RButtonArm_Action,   UI_FocusIn_Action,     UI_FocusOut_Action,        UI_Enter_Action,
@@ -540,65 +537,104 @@ void font_changed(DBHandle c) {
   modified_op(c, UI_font_Attr);
 }
 
-int checkbtn_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
-  switch (operation) {
-    case UI_replay_action_Op: {
-      ui_arg_cursor peek(*args);
-      int result = 0;
-      if (replay(c, peek.next_int(), &peek, &result) == 0) return result;
-      break;
-    }
-    case UI_select_item_Op: {
-      const int flag = args->next_int();
-      auto* sensitive = static_cast<int*>(args->next_ptr());
-      set_highlight(c, flag);
-      if (sensitive != nullptr) *sensitive = get(c, UI_sensitive_Attr, 1);
-      return 0;
-    }
-    case UI_activate_item_Op:
-      args->next_ptr();
-      set_highlight(c, 0);
-      if (checkbtn_in_menu(c) && realized(c)) pushbtn_menu_feedback(c);
-      simulated_click(c);
-      return 0;
-    case UI_key_press_Op: {
-      const int key = args->next_int();
-      auto* out = static_cast<int*>(args->next_ptr());
-      const int id = (key >> 16) & 0xFF;
-      if (id == kKeyLeft || id == kKeyRight || id == kKeyReturn) {
-        if (out != nullptr) *out = 1;
-      } else if (id == kKeyUp || id == kKeyDown) {
-        const int next = get(c, UI_highlight_Attr) != 0 ? 0 : 1;
-        set_highlight(c, next);
-        if (out != nullptr) {
-          const int p = checkbtn_style_part(c, -1);
-          if (next == 1 && get(c, UI_sensitive_Attr, 1) == 0 &&
-              !(p == part("MenuButton") &&
-                _ui_style_transition_duration(get(c, UI_style_id_Attr), p, kDisabled, p, kSelected) != 0)) {
-            put(c, UI_highlight_Attr, 0);
-          }
-          *out = get(c, UI_highlight_Attr);
-        }
-      }
-      return 0;
-    }
-    case UI_get_image_size_Op:
-    case UI_get_string_size_Op: return comp::size_operation(c, operation, args, checkbtn_measure);
-    case UI_set_font_Op: return comp::set_font_operation(c, args, font_changed);
-    case UI_redraw_Op:
-      if (comp::windowless()) {
-        _ui_view_invalidate(comp::main_view(c), nullptr);
-        return 0;
-      }
-      return _ui_comp_redraw(c, comp::window_of(c), 0);
-    case UI_toolbar_selection_Op: return set_highlight(c, args->next_int());
-    case UI_activate_hot_item_Op:
-      put(c, UI_highlight_Attr, 0);
-      if (get(c, UI_sensitive_Attr, 1) != 0 && get(c, UI_user_input_Attr) == 0) simulated_click(c);
-      return 0;
-    default: break;
-  }
+// What the class leaves to its superclass.
+int checkbtn_super(DBHandle c, int operation, ui_arg_cursor* args) {
   return g_super_do_operation != nullptr ? g_super_do_operation(c, operation, args) : -1;
+}
+
+int checkbtn_replay_action(DBHandle c, int operation, ui_arg_cursor* args) {
+  ui_arg_cursor peek(*args);
+  int result = 0;
+  if (replay(c, peek.next_int(), &peek, &result) == 0) return result;
+  return checkbtn_super(c, operation, args);
+}
+
+int checkbtn_select_item(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const int flag = args->next_int();
+  auto* sensitive = static_cast<int*>(args->next_ptr());
+  set_highlight(c, flag);
+  if (sensitive != nullptr) *sensitive = get(c, UI_sensitive_Attr, 1);
+  return 0;
+}
+
+int checkbtn_activate_item(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  args->next_ptr();
+  set_highlight(c, 0);
+  if (checkbtn_in_menu(c) && realized(c)) pushbtn_menu_feedback(c);
+  simulated_click(c);
+  return 0;
+}
+
+int checkbtn_key_press(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const int key = args->next_int();
+  auto* out = static_cast<int*>(args->next_ptr());
+  const int id = (key >> 16) & 0xFF;
+  if (id == kKeyLeft || id == kKeyRight || id == kKeyReturn) {
+    if (out != nullptr) *out = 1;
+  } else if (id == kKeyUp || id == kKeyDown) {
+    const int next = get(c, UI_highlight_Attr) != 0 ? 0 : 1;
+    set_highlight(c, next);
+    if (out != nullptr) {
+      const int p = checkbtn_style_part(c, -1);
+      if (next == 1 && get(c, UI_sensitive_Attr, 1) == 0 &&
+          !(p == part("MenuButton") &&
+            _ui_style_transition_duration(get(c, UI_style_id_Attr), p, kDisabled, p, kSelected) != 0)) {
+        put(c, UI_highlight_Attr, 0);
+      }
+      *out = get(c, UI_highlight_Attr);
+    }
+  }
+  return 0;
+}
+
+int checkbtn_get_size(DBHandle c, int operation, ui_arg_cursor* args) {
+  return comp::size_operation(c, operation, args, checkbtn_measure);
+}
+
+int checkbtn_set_font(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return comp::set_font_operation(c, args, font_changed);
+}
+
+int checkbtn_redraw(DBHandle c, int /*operation*/, ui_arg_cursor* /*args*/) {
+  if (comp::windowless()) {
+    _ui_view_invalidate(comp::main_view(c), nullptr);
+    return 0;
+  }
+  return _ui_comp_redraw(c, comp::window_of(c), 0);
+}
+
+int checkbtn_toolbar_selection(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return set_highlight(c, args->next_int());
+}
+
+int checkbtn_activate_hot_item(DBHandle c, int /*operation*/, ui_arg_cursor* /*args*/) {
+  put(c, UI_highlight_Attr, 0);
+  if (get(c, UI_sensitive_Attr, 1) != 0 && get(c, UI_user_input_Attr) == 0) simulated_click(c);
+  return 0;
+}
+
+// The kernel asks UI_take_focus_on_action_Op of a class before it delivers
+// an action; the superclass answers it.
+// clang-format off
+#define UI_CHECKBUTTON_OPERATIONS(X) \
+  X(UI_get_image_size_Op, checkbtn_get_size) \
+  X(UI_get_string_size_Op, checkbtn_get_size) \
+  X(UI_set_font_Op, checkbtn_set_font) \
+  X(UI_take_focus_on_action_Op, checkbtn_super)
+#define UI_CHECKBUTTON_UNLISTED_OPERATIONS(X) \
+  X(UI_replay_action_Op, checkbtn_replay_action) \
+  X(UI_select_item_Op, checkbtn_select_item) \
+  X(UI_activate_item_Op, checkbtn_activate_item) \
+  X(UI_key_press_Op, checkbtn_key_press) \
+  X(UI_redraw_Op, checkbtn_redraw) \
+  X(UI_toolbar_selection_Op, checkbtn_toolbar_selection) \
+  X(UI_activate_hot_item_Op, checkbtn_activate_hot_item)
+// clang-format on
+
+UI_OP_TABLE_DEFINE(kCheckButtonOps, UI_CHECKBUTTON_OPERATIONS, UI_CHECKBUTTON_UNLISTED_OPERATIONS)
+
+int checkbtn_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
+  return _ui_krn_op_table_run(kCheckButtonOps_rows, checkbtn_super, c, operation, args);
 }
 
 int checkbtn_write_trail(DBHandle c, int action) {
@@ -920,7 +956,7 @@ int _ui_checkbtn_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_pa
   static const char* const fn = "_ui_checkbtn_get_methods";
   if (comp::add_class_records(class_key, fn, kDefaults, kApplAttrs, static_cast<int>(std::size(kApplAttrs))) != 0)
     return -1;
-  _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
+  _ui_krn_add_action_attrs(class_key, kCheckButtonOps_listed, static_cast<int>(std::size(kCheckButtonOps_listed)));
   _ui_krn_add_trail_actions(class_key, kTrailActions, static_cast<int>(std::size(kTrailActions)));
   g_super_do_operation = m->do_operation;
   g_super_write_trail = m->write_trail_data;

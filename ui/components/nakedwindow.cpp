@@ -29,6 +29,7 @@
 #include "uikernel/manage.h"
 #include "uikernel/menus.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/op_table.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uikernel/tools_upcalls.h"
@@ -99,9 +100,6 @@ const int kApplAttrs[] = {
     UI_allow_mouse_wheel_Attr, UI_drag_item_Attr, UI_rectangle_Attr, UI_clip_children_Attr,
     UI_use_attachments_Attr, UI_use_offsets_Attr, UI_size_by_contents_Attr, UI_high_dpi_enabled_Attr};
 
-const int kOperations[] = {UI_add_component_Op, UI_delete_component_Op, UI_get_key_pressed_Op,
-                           UI_set_component_min_size_Op, UI_get_comp_dep_info_Op, UI_get_naked_size_Op,
-                           UI_get_naked_min_size_Op};
 const int kTrailActions[] = {UI_Key_Action,           UI_Wheel_Action,          UI_Drag_Action,
                              UI_DragEnter_Action,     UI_DragOver_Action,       UI_DragLeave_Action,
                              UI_DragOverNothing_Action, UI_DragFinished_Action, UI_Drop_Action,
@@ -907,42 +905,75 @@ bool replay(DBHandle c, ui_arg_cursor* args, int* result) {
   return false;
 }
 
-int do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
-  switch (operation) {
-    case UI_replay_action_Op: {
-      int result = 0;
-      if (replay(c, args, &result)) return result;
-      break;
-    }
-    case UI_add_component_Op: return add_child_op(c, args);
-    case UI_delete_component_Op: return delete_child_op(c, static_cast<const char*>(args->next_ptr()));
-    case UI_get_key_pressed_Op: {
-      auto* out = static_cast<int*>(args->next_ptr());
-      if (!is_managed(c) || out == nullptr) return -1;
-      *out = get(c, UI_key_pressed_Attr);
-      return 0;
-    }
-    case UI_set_component_min_size_Op: {
-      const int w = args->next_int();
-      const int h = args->next_int();
-      return set_min_size_op(c, w, h);
-    }
-    case UI_get_comp_dep_info_Op:
-      if (is_managed(c)) realize(c);
-      break;
-    case UI_drag_start_Op: store_int_array(c, UI_cursor_pos_Attr, {}); return 0;
-    case UI_get_naked_size_Op:
-    case UI_get_naked_min_size_Op: {
-      auto* w = static_cast<int*>(args->next_ptr());
-      auto* h = static_cast<int*>(args->next_ptr());
-      const bool minimum = operation == UI_get_naked_min_size_Op;
-      if (w != nullptr) *w = get(c, minimum ? UI_naked_min_width_Attr : UI_naked_width_Attr);
-      if (h != nullptr) *h = get(c, minimum ? UI_naked_min_height_Attr : UI_naked_height_Attr);
-      return 0;
-    }
-    default: break;
-  }
+// What the class leaves to its superclass.
+int naked_super(DBHandle c, int operation, ui_arg_cursor* args) {
   return g_super_do_operation != nullptr ? g_super_do_operation(c, operation, args) : -1;
+}
+
+int naked_replay_action(DBHandle c, int operation, ui_arg_cursor* args) {
+  int result = 0;
+  if (replay(c, args, &result)) return result;
+  return naked_super(c, operation, args);
+}
+
+int naked_add_component(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return add_child_op(c, args);
+}
+
+int naked_delete_component(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return delete_child_op(c, static_cast<const char*>(args->next_ptr()));
+}
+
+int naked_get_key_pressed(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  auto* out = static_cast<int*>(args->next_ptr());
+  if (!is_managed(c) || out == nullptr) return -1;
+  *out = get(c, UI_key_pressed_Attr);
+  return 0;
+}
+
+int naked_set_component_min_size(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const int w = args->next_int();
+  const int h = args->next_int();
+  return set_min_size_op(c, w, h);
+}
+
+int naked_get_comp_dep_info(DBHandle c, int operation, ui_arg_cursor* args) {
+  if (is_managed(c)) realize(c);
+  return naked_super(c, operation, args);
+}
+
+int naked_drag_start(DBHandle c, int /*operation*/, ui_arg_cursor* /*args*/) {
+  store_int_array(c, UI_cursor_pos_Attr, {});
+  return 0;
+}
+
+int naked_get_naked_size(DBHandle c, int operation, ui_arg_cursor* args) {
+  auto* w = static_cast<int*>(args->next_ptr());
+  auto* h = static_cast<int*>(args->next_ptr());
+  const bool minimum = operation == UI_get_naked_min_size_Op;
+  if (w != nullptr) *w = get(c, minimum ? UI_naked_min_width_Attr : UI_naked_width_Attr);
+  if (h != nullptr) *h = get(c, minimum ? UI_naked_min_height_Attr : UI_naked_height_Attr);
+  return 0;
+}
+
+// clang-format off
+#define UI_NAKEDWINDOW_OPERATIONS(X) \
+  X(UI_add_component_Op, naked_add_component) \
+  X(UI_delete_component_Op, naked_delete_component) \
+  X(UI_get_key_pressed_Op, naked_get_key_pressed) \
+  X(UI_set_component_min_size_Op, naked_set_component_min_size) \
+  X(UI_get_comp_dep_info_Op, naked_get_comp_dep_info) \
+  X(UI_get_naked_size_Op, naked_get_naked_size) \
+  X(UI_get_naked_min_size_Op, naked_get_naked_size)
+#define UI_NAKEDWINDOW_UNLISTED_OPERATIONS(X) \
+  X(UI_replay_action_Op, naked_replay_action) \
+  X(UI_drag_start_Op, naked_drag_start)
+// clang-format on
+
+UI_OP_TABLE_DEFINE(kNakedWindowOps, UI_NAKEDWINDOW_OPERATIONS, UI_NAKEDWINDOW_UNLISTED_OPERATIONS)
+
+int do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
+  return _ui_krn_op_table_run(kNakedWindowOps_rows, naked_super, c, operation, args);
 }
 
 // The Key and Wheel actions carry the key in a trail, a Drag its item.
@@ -1032,7 +1063,7 @@ int _ui_nakedwin_get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_clas
   if (_ui_krn_register_component_attr(class_key, kPrivate) != 0) return -1;
   if (comp::add_class_records(class_key, fn, kDefaults, kApplAttrs, static_cast<int>(std::size(kApplAttrs))) != 0)
     return -1;
-  _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
+  _ui_krn_add_action_attrs(class_key, kNakedWindowOps_listed, static_cast<int>(std::size(kNakedWindowOps_listed)));
   if (_ui_krn_add_trail_actions(class_key, kTrailActions, static_cast<int>(std::size(kTrailActions))) != 0) return -1;
   g_super_do_operation = m->do_operation;
   g_super_draw_background = m->parent_draw_background;

@@ -14,6 +14,7 @@
 #include "uikernel/geometry.h"
 #include "uikernel/manage.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/op_table.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
 #include "uikernel/user_class.h"
@@ -55,7 +56,6 @@ const ui_attr_default kDefaults[] = {
 // clang-format on
 const int kApplAttrs[] = {UI_visible_Attr, UI_modal_overide_Attr, UI_user_data_Attr,
                           UI_sensitive_Attr, UI_redraw_Attr,     UI_mapped_Attr};
-const int kOperations[] = {UI_add_dialog_Op, UI_remove_dialog_Op};
 
 const char* path(DBHandle c) {
   const char* p = _ui_msg_component_path(c);
@@ -190,13 +190,30 @@ int remove_dialog(DBHandle c, const char* name) {
   return update(c);
 }
 
-int dock_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
-  switch (operation) {
-    case UI_add_dialog_Op: return add_dialog(c, static_cast<const char*>(args->next_ptr()));
-    case UI_remove_dialog_Op: return remove_dialog(c, static_cast<const char*>(args->next_ptr()));
-    default: break;
-  }
+// What the class leaves to its superclass.
+int dock_super(DBHandle c, int operation, ui_arg_cursor* args) {
   return g_super_do_operation != nullptr ? g_super_do_operation(c, operation, args) : -1;
+}
+
+int dock_add_dialog(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return add_dialog(c, static_cast<const char*>(args->next_ptr()));
+}
+
+int dock_remove_dialog(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return remove_dialog(c, static_cast<const char*>(args->next_ptr()));
+}
+
+// clang-format off
+#define UI_DOCK_OPERATIONS(X) \
+  X(UI_add_dialog_Op, dock_add_dialog) \
+  X(UI_remove_dialog_Op, dock_remove_dialog)
+#define UI_DOCK_UNLISTED_OPERATIONS(X)
+// clang-format on
+
+UI_OP_TABLE_DEFINE(kDockOps, UI_DOCK_OPERATIONS, UI_DOCK_UNLISTED_OPERATIONS)
+
+int dock_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
+  return _ui_krn_op_table_run(kDockOps_rows, dock_super, c, operation, args);
 }
 
 int dock_post_modify(DBHandle c, int id) {
@@ -266,7 +283,7 @@ int _ui_dock_get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_class_pa
     _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to set application attributes", fn);
     return -1;
   }
-  _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
+  _ui_krn_add_action_attrs(class_key, kDockOps_listed, static_cast<int>(std::size(kDockOps_listed)));
   g_super_do_operation = m->do_operation;
   m->modify = dock_modify;
   m->do_operation = dock_do_operation;

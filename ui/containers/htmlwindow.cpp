@@ -25,6 +25,7 @@
 #include "uikernel/geometry.h"
 #include "uikernel/manage.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/op_table.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
@@ -603,10 +604,6 @@ const int kApplAttrs[] = {
     UI_rich_value_Attr};
 // clang-format on
 static_assert(std::size(kApplAttrs) == 46);
-// The kernel asks take_focus_on_action before it delivers the Activate of
-// a link; the superclass answers.
-const int kOperations[] = {UI_set_font_Op,     UI_set_selection_Op, UI_get_selection_Op, UI_get_rich_selection_Op,
-                           UI_replace_text_Op, UI_find_text_Op,     UI_clipboard_copy_Op, UI_take_focus_on_action_Op};
 const int kTrailActions[] = {UI_Activate_Action, UI_DragEnter_Action, UI_DragOver_Action, UI_DragLeave_Action,
                              UI_Drop_Action};
 const int kCarried[] = {UI_link_Attr};
@@ -687,52 +684,84 @@ int hw_inquire(DBHandle c, int id, void* out, int* count) {
   return -1;
 }
 
-int hw_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
-  switch (operation) {
-    case UI_set_selection_Op: select_all(c); return 0;
-    case UI_get_selection_Op:
-    case UI_get_rich_selection_Op: {
-      auto** out = static_cast<char16_t**>(args->next_ptr());
-      if (out == nullptr) {
-        _ui_msg_error(UI_MSG_INTERNAL, "%s - NULL pointer to store selected text: %s", "htmlwin_do_operation",
-                      ctnr::path(c));
-        return -1;
-      }
-      *out = wide_copy(selected_text(c, operation == UI_get_rich_selection_Op));
-      return 0;
-    }
-    case UI_replace_text_Op: {
-      const int start = args->next_int(), end = args->next_int();
-      const auto* text = static_cast<const char16_t*>(args->next_ptr());
-      if (text != nullptr) replace_text(c, start, end, text);
-      return 0;
-    }
-    case UI_find_text_Op: {
-      const auto* pattern = static_cast<const char16_t*>(args->next_ptr());
-      const int forward = args->next_int(), flags = args->next_int();
-      auto* found = static_cast<int*>(args->next_ptr());
-      if (pattern != nullptr && *pattern != 0) find_text(c, pattern, forward, flags, found);
-      return 0;
-    }
-    case UI_set_font_Op: {
-      const auto* name = static_cast<const char*>(args->next_ptr());
-      const int style = args->next_int();
-      const double size = args->next_double();
-      if (_ui_comp_update_font(c, name, style, size) > 0) attr_changed(c, UI_font_name_Attr);
-      return 0;
-    }
-    case UI_clipboard_copy_Op: key(c, static_cast<int>(UI_KEY_CTRL | (2 << 16)), false); return 0;
-    case UI_is_resource_attr_Op: {
-      ui_arg_cursor copy = *args;
-      if (copy.next_int() == UI_string_Attr) {
-        if (auto* flag = static_cast<int*>(copy.next_ptr()); flag != nullptr) *flag = 0;
-        return 0;
-      }
-      break;
-    }
-    default: break;
-  }
+// What the class leaves to its superclass.
+int hw_super(DBHandle c, int operation, ui_arg_cursor* args) {
   return g_super_do_operation != nullptr ? g_super_do_operation(c, operation, args) : -1;
+}
+
+int hw_set_selection(DBHandle c, int /*operation*/, ui_arg_cursor* /*args*/) {
+  select_all(c);
+  return 0;
+}
+
+int hw_get_selection(DBHandle c, int operation, ui_arg_cursor* args) {
+  auto** out = static_cast<char16_t**>(args->next_ptr());
+  if (out == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - NULL pointer to store selected text: %s", "htmlwin_do_operation",
+                  ctnr::path(c));
+    return -1;
+  }
+  *out = wide_copy(selected_text(c, operation == UI_get_rich_selection_Op));
+  return 0;
+}
+
+int hw_replace_text(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const int start = args->next_int(), end = args->next_int();
+  const auto* text = static_cast<const char16_t*>(args->next_ptr());
+  if (text != nullptr) replace_text(c, start, end, text);
+  return 0;
+}
+
+int hw_find_text(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const auto* pattern = static_cast<const char16_t*>(args->next_ptr());
+  const int forward = args->next_int(), flags = args->next_int();
+  auto* found = static_cast<int*>(args->next_ptr());
+  if (pattern != nullptr && *pattern != 0) find_text(c, pattern, forward, flags, found);
+  return 0;
+}
+
+int hw_set_font(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const auto* name = static_cast<const char*>(args->next_ptr());
+  const int style = args->next_int();
+  const double size = args->next_double();
+  if (_ui_comp_update_font(c, name, style, size) > 0) attr_changed(c, UI_font_name_Attr);
+  return 0;
+}
+
+int hw_clipboard_copy(DBHandle c, int /*operation*/, ui_arg_cursor* /*args*/) {
+  key(c, static_cast<int>(UI_KEY_CTRL | (2 << 16)), false);
+  return 0;
+}
+
+int hw_is_resource_attr(DBHandle c, int operation, ui_arg_cursor* args) {
+  ui_arg_cursor copy = *args;
+  if (copy.next_int() == UI_string_Attr) {
+    if (auto* flag = static_cast<int*>(copy.next_ptr()); flag != nullptr) *flag = 0;
+    return 0;
+  }
+  return hw_super(c, operation, args);
+}
+
+// The kernel asks take_focus_on_action before it delivers the Activate of
+// a link; the superclass answers.
+// clang-format off
+#define UI_HTMLWINDOW_OPERATIONS(X) \
+  X(UI_set_selection_Op, hw_set_selection) \
+  X(UI_get_selection_Op, hw_get_selection) \
+  X(UI_get_rich_selection_Op, hw_get_selection) \
+  X(UI_replace_text_Op, hw_replace_text) \
+  X(UI_find_text_Op, hw_find_text) \
+  X(UI_set_font_Op, hw_set_font) \
+  X(UI_clipboard_copy_Op, hw_clipboard_copy) \
+  X(UI_take_focus_on_action_Op, hw_super)
+#define UI_HTMLWINDOW_UNLISTED_OPERATIONS(X) \
+  X(UI_is_resource_attr_Op, hw_is_resource_attr)
+// clang-format on
+
+UI_OP_TABLE_DEFINE(kHtmlWindowOps, UI_HTMLWINDOW_OPERATIONS, UI_HTMLWINDOW_UNLISTED_OPERATIONS)
+
+int hw_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
+  return _ui_krn_op_table_run(kHtmlWindowOps_rows, hw_super, c, operation, args);
 }
 
 int hw_init(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
@@ -866,7 +895,7 @@ int hw_accelerator(DBHandle c, int code) {
 
 int get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_class_part_b* b, ui_instance_methods* m) {
   static const char* const fn = "_ui_htmlwin_get_methods";
-  if (ctnr::add_class_records(class_key, {fn, UI_HTMLWindow_Class, kPrivate, kDefaults, kApplAttrs, kOperations,
+  if (ctnr::add_class_records(class_key, {fn, UI_HTMLWindow_Class, kPrivate, kDefaults, kApplAttrs, kHtmlWindowOps_listed,
                                           {UI_Activate_Action}, kCarried, kTrailActions}) != 0)
     return -1;
   g_super_do_operation = m->do_operation;

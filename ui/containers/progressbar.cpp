@@ -23,6 +23,7 @@
 #include "uikernel/genclass.h"
 #include "uikernel/geometry.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/op_table.h"
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"
@@ -256,7 +257,6 @@ const int kApplAttrs[] = {
     UI_mapped_Attr};
 // clang-format on
 static_assert(std::size(kApplAttrs) == 24);
-const int kOperations[] = {UI_increment_integer_Op, UI_set_font_Op};
 const int kTrailActions[] = {UI_DragEnter_Action, UI_DragOver_Action, UI_DragLeave_Action,
                              UI_Drop_Action};
 
@@ -410,21 +410,36 @@ int pb_modify(DBHandle c, int id, const void* value, int count) {
 
 // ---- Operations -----------------------------------------------------------------------------
 
-int pb_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
-  switch (operation) {
-    case UI_increment_integer_Op: {
-      const int value = get(c, UI_integer_Attr);
-      const int delta = args->next_int();
-      if (value == kUnset) return 0;
-      const int next = clamp(c, _ui_clamp_to_int_range(static_cast<int64_t>(value) + delta));
-      intptr_t words[] = {UI_integer_Attr, next, 0};
-      ui_arg_cursor list(words);
-      return _ui_krn_vmodify(c, &list);
-    }
-    case UI_set_font_Op: return vals::set_font(c, args, "ProgressBar");
-    default: break;
-  }
+// What the class leaves to its superclass.
+int pb_super(DBHandle c, int operation, ui_arg_cursor* args) {
   return g_super_do_operation != nullptr ? g_super_do_operation(c, operation, args) : -1;
+}
+
+int pb_increment_integer(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const int value = get(c, UI_integer_Attr);
+  const int delta = args->next_int();
+  if (value == kUnset) return 0;
+  const int next = clamp(c, _ui_clamp_to_int_range(static_cast<int64_t>(value) + delta));
+  intptr_t words[] = {UI_integer_Attr, next, 0};
+  ui_arg_cursor list(words);
+  return _ui_krn_vmodify(c, &list);
+}
+
+int pb_set_font(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return vals::set_font(c, args, "ProgressBar");
+}
+
+// clang-format off
+#define UI_PROGRESSBAR_OPERATIONS(X) \
+  X(UI_increment_integer_Op, pb_increment_integer) \
+  X(UI_set_font_Op, pb_set_font)
+#define UI_PROGRESSBAR_UNLISTED_OPERATIONS(X)
+// clang-format on
+
+UI_OP_TABLE_DEFINE(kProgressBarOps, UI_PROGRESSBAR_OPERATIONS, UI_PROGRESSBAR_UNLISTED_OPERATIONS)
+
+int pb_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
+  return _ui_krn_op_table_run(kProgressBarOps_rows, pb_super, c, operation, args);
 }
 
 // ---- Life -----------------------------------------------------------------------------------
@@ -497,7 +512,7 @@ int get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b,
                                 ui_instance_methods* m) {
   static const char* const fn = "_ui_progressbar_get_methods";
   if (ctnr::add_class_records(class_key, {fn, UI_ProgressBar_Class, kPrivate, kDefaults, kApplAttrs,
-                                          kOperations, {}, {}, kTrailActions}) != 0)
+                                          kProgressBarOps_listed, {}, {}, kTrailActions}) != 0)
     return -1;
   g_super_do_operation = m->do_operation;
   a->init_component = pb_instance_created;

@@ -26,6 +26,7 @@
 #include "uikernel/manage.h"
 #include "uikernel/menus.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/op_table.h"
 #include "uikernel/operations.h"
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
@@ -96,8 +97,6 @@ const int kApplAttrs[] = {
     UI_fixed_width_Attr, UI_fixed_height_Attr, UI_activate_command_id_Attr};
 // clang-format on
 static_assert(std::size(kApplAttrs) == 25);
-const int kOperations[] = {UI_swap_children_Op, UI_add_component_Op, UI_delete_component_Op,
-                           UI_move_sash_to_child_Op};
 const int kTrailActions[] = {UI_Activate_Action, UI_Move_Action,      UI_DragEnter_Action,
                              UI_DragOver_Action, UI_DragLeave_Action, UI_Drop_Action};
 const int kTrailValue[] = {UI_sash_position_Attr};
@@ -234,23 +233,50 @@ int delete_child(DBHandle c, const char* name) {
   return 0;
 }
 
-int sash_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
-  switch (operation) {
-    case UI_add_component_Op: return add_child(c, args);
-    case UI_delete_component_Op: return delete_child(c, static_cast<const char*>(args->next_ptr()));
-    case UI_swap_children_Op: return swap_children(c);
-    case UI_move_sash_to_child_Op: return move_sash_to_child(c, args->next_int());
-    case UI_replay_action_Op: {
-      const int action = args->next_int();
-      if (action != UI_Move_Action) break;
-      _ui_krn_display_menu_path(c);
-      intptr_t words[] = {UI_sash_position_Attr, args->next_int(), 0};
-      ui_arg_cursor list(words);
-      return _ui_krn_vmodify(c, &list);
-    }
-    default: break;
-  }
+// What the class leaves to its superclass.
+int sash_super(DBHandle c, int operation, ui_arg_cursor* args) {
   return g_super_do_operation != nullptr ? g_super_do_operation(c, operation, args) : -1;
+}
+
+int sash_add_component(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return add_child(c, args);
+}
+
+int sash_delete_component(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return delete_child(c, static_cast<const char*>(args->next_ptr()));
+}
+
+int sash_swap_children(DBHandle c, int /*operation*/, ui_arg_cursor* /*args*/) {
+  return swap_children(c);
+}
+
+int sash_move_sash_to_child(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return move_sash_to_child(c, args->next_int());
+}
+
+int sash_replay_action(DBHandle c, int operation, ui_arg_cursor* args) {
+  const int action = args->next_int();
+  if (action != UI_Move_Action) return sash_super(c, operation, args);
+  _ui_krn_display_menu_path(c);
+  intptr_t words[] = {UI_sash_position_Attr, args->next_int(), 0};
+  ui_arg_cursor list(words);
+  return _ui_krn_vmodify(c, &list);
+}
+
+// clang-format off
+#define UI_SASH_OPERATIONS(X) \
+  X(UI_add_component_Op, sash_add_component) \
+  X(UI_delete_component_Op, sash_delete_component) \
+  X(UI_swap_children_Op, sash_swap_children) \
+  X(UI_move_sash_to_child_Op, sash_move_sash_to_child)
+#define UI_SASH_UNLISTED_OPERATIONS(X) \
+  X(UI_replay_action_Op, sash_replay_action)
+// clang-format on
+
+UI_OP_TABLE_DEFINE(kSashOps, UI_SASH_OPERATIONS, UI_SASH_UNLISTED_OPERATIONS)
+
+int sash_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
+  return _ui_krn_op_table_run(kSashOps_rows, sash_super, c, operation, args);
 }
 
 // ---- Life -----------------------------------------------------------------------------------
@@ -505,7 +531,7 @@ int _ui_sash_get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_class_pa
   using namespace sash;
   static const char* const fn = "_ui_sash_get_methods";
   if (ctnr::add_class_records(class_key, {fn, UI_Sash_Class, kPrivate, kDefaults, kApplAttrs,
-                                          kOperations, {UI_Move_Action}, kTrailValue,
+                                          kSashOps_listed, {UI_Move_Action}, kTrailValue,
                                           kTrailActions}) != 0)
     return -1;
   g_super_do_operation = m->do_operation;

@@ -21,6 +21,7 @@
 #include "uikernel/manage.h"
 #include "uikernel/menus.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/op_table.h"
 #include "uikernel/operations.h"
 #include "uikernel/relations.h"
 #include "uikernel/tools_upcalls.h"
@@ -154,10 +155,6 @@ const int kApplAttrs[] = {
     UI_arm_command_id_Attr, UI_disarm_command_id_Attr};
 // clang-format on
 static_assert(std::size(kApplAttrs) == 38);
-// The kernel asks UI_take_focus_on_action_Op before it delivers an action:
-// the bar's actions never move the focus (a press takes it itself when
-// KeyboardInput asks).
-const int kOperations[] = {UI_increment_integer_Op, UI_set_font_Op, UI_take_focus_on_action_Op};
 // Update, Arm, Disarm, FocusIn, FocusOut, DragEnter, DragOver, DragLeave,
 // Drop; Update and Disarm carry the position.
 const int kTrailActions[] = {kUpdate,
@@ -334,54 +331,81 @@ void replay_value(DBHandle c, int target) {
   _ui_wait_with_redraw(kRepeatInterval);
 }
 
-int scrollbar_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
-  switch (operation) {
-    case UI_increment_integer_Op: {
-      const int value = get(c, UI_integer_Attr);
-      const int delta = args->next_int();
-      if (value == kUnset) return 0;
-      const int next =
-          snapped(c, clamp(c, _ui_clamp_to_int_range(static_cast<int64_t>(value) + delta)));
-      if (next != value) set_integer(c, next);
-      return 0;
-    }
-    case UI_select_item_Op: {
-      args->next_int();
-      args->next_ptr();
-      const int x = args->next_int(), y = args->next_int(), press = args->next_int();
-      const sbar::ops* o = platform();
-      if (press != 0 && o != nullptr && o->press_at != nullptr && realized(c)) o->press_at(c, x, y);
-      return 0;
-    }
-    case UI_set_font_Op: return vals::set_font(c, args, "ScrollBar");
-    case UI_replay_action_Op: {
-      const int action = args->next_int();
-      if (action == kArm || action == kDisarm) {
-        _ui_krn_display_menu_path(c);
-        return 0;
-      }
-      if (action != kUpdate) break;
-      _ui_krn_display_menu_path(c);
-      const int target = args->next_int();
-      if (refused(c, target)) {
-        _ui_msg_error(UI_MSG_APPLICATION, kOutOfRange, "scrollbar_validate", path(c));
-        return -1;
-      }
-      replay_value(c, target);
-      if (db_key_is_valid(c) != 0) uit()._ui_help_event(c, 1);
-      return 0;
-    }
-    case UI_take_focus_on_action_Op: {
-      args->next_int();
-      if (auto* takes = static_cast<int*>(args->next_ptr()); takes != nullptr) *takes = 0;
-      return 0;
-    }
-    case UI_popup_allowed_Op:
-      if (auto* flag = static_cast<int*>(args->next_ptr()); flag != nullptr) *flag = 0;
-      return 0;
-    default: break;
-  }
+// What the class leaves to its superclass.
+int scrollbar_super(DBHandle c, int operation, ui_arg_cursor* args) {
   return g_super_do_operation != nullptr ? g_super_do_operation(c, operation, args) : -1;
+}
+
+int scrollbar_increment_integer(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const int value = get(c, UI_integer_Attr);
+  const int delta = args->next_int();
+  if (value == kUnset) return 0;
+  const int next =
+      snapped(c, clamp(c, _ui_clamp_to_int_range(static_cast<int64_t>(value) + delta)));
+  if (next != value) set_integer(c, next);
+  return 0;
+}
+
+int scrollbar_select_item(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  args->next_int();
+  args->next_ptr();
+  const int x = args->next_int(), y = args->next_int(), press = args->next_int();
+  const sbar::ops* o = platform();
+  if (press != 0 && o != nullptr && o->press_at != nullptr && realized(c)) o->press_at(c, x, y);
+  return 0;
+}
+
+int scrollbar_set_font(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return vals::set_font(c, args, "ScrollBar");
+}
+
+int scrollbar_replay_action(DBHandle c, int operation, ui_arg_cursor* args) {
+  const int action = args->next_int();
+  if (action == kArm || action == kDisarm) {
+    _ui_krn_display_menu_path(c);
+    return 0;
+  }
+  if (action != kUpdate) return scrollbar_super(c, operation, args);
+  _ui_krn_display_menu_path(c);
+  const int target = args->next_int();
+  if (refused(c, target)) {
+    _ui_msg_error(UI_MSG_APPLICATION, kOutOfRange, "scrollbar_validate", path(c));
+    return -1;
+  }
+  replay_value(c, target);
+  if (db_key_is_valid(c) != 0) uit()._ui_help_event(c, 1);
+  return 0;
+}
+
+int scrollbar_take_focus_on_action(DBHandle /*c*/, int /*operation*/, ui_arg_cursor* args) {
+  args->next_int();
+  if (auto* takes = static_cast<int*>(args->next_ptr()); takes != nullptr) *takes = 0;
+  return 0;
+}
+
+int scrollbar_popup_allowed(DBHandle /*c*/, int /*operation*/, ui_arg_cursor* args) {
+  if (auto* flag = static_cast<int*>(args->next_ptr()); flag != nullptr) *flag = 0;
+  return 0;
+}
+
+// The kernel asks UI_take_focus_on_action_Op before it delivers an action:
+// the bar's actions never move the focus (a press takes it itself when
+// KeyboardInput asks).
+// clang-format off
+#define UI_SCROLLBAR_OPERATIONS(X) \
+  X(UI_increment_integer_Op, scrollbar_increment_integer) \
+  X(UI_set_font_Op, scrollbar_set_font) \
+  X(UI_take_focus_on_action_Op, scrollbar_take_focus_on_action)
+#define UI_SCROLLBAR_UNLISTED_OPERATIONS(X) \
+  X(UI_select_item_Op, scrollbar_select_item) \
+  X(UI_replay_action_Op, scrollbar_replay_action) \
+  X(UI_popup_allowed_Op, scrollbar_popup_allowed)
+// clang-format on
+
+UI_OP_TABLE_DEFINE(kScrollBarOps, UI_SCROLLBAR_OPERATIONS, UI_SCROLLBAR_UNLISTED_OPERATIONS)
+
+int scrollbar_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
+  return _ui_krn_op_table_run(kScrollBarOps_rows, scrollbar_super, c, operation, args);
 }
 
 // ---- Life
@@ -428,7 +452,7 @@ int _ui_scrollbar_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_p
                               ui_instance_methods* m) {
   static const char* const fn = "_ui_scrollbar_get_methods";
   if (ctnr::add_class_records(class_key, {fn, UI_ScrollBar_Class, kPrivate, kDefaults, kApplAttrs,
-                                          kOperations, {kUpdate, kDisarm}, kTrailValue,
+                                          kScrollBarOps_listed, {kUpdate, kDisarm}, kTrailValue,
                                           kTrailActions}) != 0)
     return -1;
   g_super_do_operation = m->do_operation;

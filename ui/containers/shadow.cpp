@@ -18,6 +18,7 @@
 #include "uikernel/device_hash.h"
 #include "uikernel/genclass.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/op_table.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
 #include "uikernel/user_class.h"
@@ -75,9 +76,6 @@ const int kApplAttrs[] = {
     UI_valid_drag_site_Attr, UI_valid_drop_site_Attr, UI_valid_drop_types_Attr, UI_drag_cursor_Attr,
     UI_illegal_drag_cursor_Attr, UI_modal_overide_Attr, UI_tracking_Attr, UI_key_pressed_Attr,
     UI_default_button_action_Attr, UI_always_allow_events_Attr};
-// clang-format on
-const int kOperations[] = {UI_start_move_Op, UI_end_move_Op, UI_redraw_component_Op,
-                           UI_get_target_info_Op};
 const int kButtonActions[] = {
     UI_LButtonArm_Action,      UI_LButtonDisarm_Action,   UI_LButtonActivate_Action,
     UI_LButtonDblClk_Action,   UI_MButtonArm_Action,      UI_MButtonDisarm_Action,
@@ -401,74 +399,108 @@ int band_failure(int r, const char* message, DBHandle c) {
   return r;
 }
 
-int shadow_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
-  switch (operation) {
-    case UI_start_band_Op:
-      return band_failure(start_band(c), "%s - failed to start rubber banding, in shadow: %s", c);
-    case UI_end_band_Op:
-      return band_failure(end_band(c, static_cast<int*>(args->next_ptr())),
-                          "%s - error stopping rubber banding, in shadow: %s", c);
-    case UI_start_move_Op:
-      return band_failure(start_move(c), "%s - failed to start move, for shadow: %s", c);
-    case UI_end_move_Op: {
-      auto** dialog = static_cast<char**>(args->next_ptr());
-      auto** component = static_cast<char**>(args->next_ptr());
-      auto* rect = static_cast<int*>(args->next_ptr());
-      auto* offset = static_cast<int*>(args->next_ptr());
-      return band_failure(end_move(c, dialog, component, rect, offset),
-                          "%s - error stopping move, for shadow: %s", c);
-    }
-    case UI_start_resize_Op:
-      return band_failure(start_resize(c, args->next_int()),
-                          "%s - failed to start resize, for shadow: %s", c);
-    case UI_end_resize_Op:
-      return band_failure(end_resize(c, static_cast<int*>(args->next_ptr())),
-                          "%s - error stopping resize, for shadow: %s", c);
-    case UI_get_target_info_Op: {
-      auto** dialog = static_cast<const char**>(args->next_ptr());
-      auto** component = static_cast<const char**>(args->next_ptr());
-      auto* offset = static_cast<int*>(args->next_ptr());
-      const DBHandle target = handle(c, UI_shadow_target_Attr);
-      const bool known = live(target);
-      const char* device_name = known ? db_key_name(_ui_krn_get_device(target)) : nullptr;
-      const char* target_name = known ? db_key_name(target) : nullptr;
-      if (dialog != nullptr) *dialog = device_name != nullptr ? device_name : "";
-      if (component != nullptr) *component = target_name != nullptr ? target_name : "";
-      if (offset != nullptr) {
-        offset[0] = get(c, UI_shadow_target_x_Attr);
-        offset[1] = get(c, UI_shadow_target_y_Attr);
-      }
-      return 0;
-    }
-    case UI_clear_area_Op:
-    case UI_redraw_component_Op:
-    case UI_redraw_Op: {
-      const ops* o = platform();
-      if (!realized(c) || o == nullptr || o->do_operation(c, operation) == 0) return 0;
-      _ui_msg_error(UI_MSG_INTERNAL, "%s - error doing operation for shadow: %s",
-                    "shadow_do_operation", path(c));
-      return -1;
-    }
-    case UI_take_focus_on_action_Op: {
-      // A press takes the focus itself; an end of band hands it on.
-      args->next_int();
-      if (auto* takes = static_cast<int*>(args->next_ptr()); takes != nullptr) *takes = 0;
-      return 0;
-    }
-    case UI_is_appl_attr_Op:
-    case UI_is_resource_attr_Op: {
-      ui_arg_cursor peek(*args);
-      const int id = peek.next_int();
-      if (id == UI_rectangle_list_Attr || id == UI_show_resize_marks_Attr ||
-          id == UI_rectangle_Attr || id == UI_always_allow_events_Attr) {
-        if (auto* flag = static_cast<int*>(peek.next_ptr()); flag != nullptr) *flag = 0;
-        return 0;
-      }
-      break;
-    }
-    default: break;
-  }
+// What the class leaves to its superclass.
+int shadow_super(DBHandle c, int operation, ui_arg_cursor* args) {
   return g_super_do_operation != nullptr ? g_super_do_operation(c, operation, args) : -1;
+}
+
+int shadow_start_band(DBHandle c, int /*operation*/, ui_arg_cursor* /*args*/) {
+  return band_failure(start_band(c), "%s - failed to start rubber banding, in shadow: %s", c);
+}
+
+int shadow_end_band(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return band_failure(end_band(c, static_cast<int*>(args->next_ptr())),
+                      "%s - error stopping rubber banding, in shadow: %s", c);
+}
+
+int shadow_start_move(DBHandle c, int /*operation*/, ui_arg_cursor* /*args*/) {
+  return band_failure(start_move(c), "%s - failed to start move, for shadow: %s", c);
+}
+
+int shadow_end_move(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  auto** dialog = static_cast<char**>(args->next_ptr());
+  auto** component = static_cast<char**>(args->next_ptr());
+  auto* rect = static_cast<int*>(args->next_ptr());
+  auto* offset = static_cast<int*>(args->next_ptr());
+  return band_failure(end_move(c, dialog, component, rect, offset),
+                      "%s - error stopping move, for shadow: %s", c);
+}
+
+int shadow_start_resize(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return band_failure(start_resize(c, args->next_int()),
+                      "%s - failed to start resize, for shadow: %s", c);
+}
+
+int shadow_end_resize(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return band_failure(end_resize(c, static_cast<int*>(args->next_ptr())),
+                      "%s - error stopping resize, for shadow: %s", c);
+}
+
+int shadow_get_target_info(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  auto** dialog = static_cast<const char**>(args->next_ptr());
+  auto** component = static_cast<const char**>(args->next_ptr());
+  auto* offset = static_cast<int*>(args->next_ptr());
+  const DBHandle target = handle(c, UI_shadow_target_Attr);
+  const bool known = live(target);
+  const char* device_name = known ? db_key_name(_ui_krn_get_device(target)) : nullptr;
+  const char* target_name = known ? db_key_name(target) : nullptr;
+  if (dialog != nullptr) *dialog = device_name != nullptr ? device_name : "";
+  if (component != nullptr) *component = target_name != nullptr ? target_name : "";
+  if (offset != nullptr) {
+    offset[0] = get(c, UI_shadow_target_x_Attr);
+    offset[1] = get(c, UI_shadow_target_y_Attr);
+  }
+  return 0;
+}
+
+int shadow_clear_area(DBHandle c, int operation, ui_arg_cursor* /*args*/) {
+  const ops* o = platform();
+  if (!realized(c) || o == nullptr || o->do_operation(c, operation) == 0) return 0;
+  _ui_msg_error(UI_MSG_INTERNAL, "%s - error doing operation for shadow: %s",
+                "shadow_do_operation", path(c));
+  return -1;
+}
+
+int shadow_take_focus_on_action(DBHandle /*c*/, int /*operation*/, ui_arg_cursor* args) {
+  // A press takes the focus itself; an end of band hands it on.
+  args->next_int();
+  if (auto* takes = static_cast<int*>(args->next_ptr()); takes != nullptr) *takes = 0;
+  return 0;
+}
+
+int shadow_is_appl_attr(DBHandle c, int operation, ui_arg_cursor* args) {
+  ui_arg_cursor peek(*args);
+  const int id = peek.next_int();
+  if (id == UI_rectangle_list_Attr || id == UI_show_resize_marks_Attr ||
+      id == UI_rectangle_Attr || id == UI_always_allow_events_Attr) {
+    if (auto* flag = static_cast<int*>(peek.next_ptr()); flag != nullptr) *flag = 0;
+    return 0;
+  }
+  return shadow_super(c, operation, args);
+}
+
+// clang-format off
+#define UI_SHADOW_OPERATIONS(X) \
+  X(UI_start_move_Op, shadow_start_move) \
+  X(UI_end_move_Op, shadow_end_move) \
+  X(UI_get_target_info_Op, shadow_get_target_info) \
+  X(UI_redraw_component_Op, shadow_clear_area)
+#define UI_SHADOW_UNLISTED_OPERATIONS(X) \
+  X(UI_start_band_Op, shadow_start_band) \
+  X(UI_end_band_Op, shadow_end_band) \
+  X(UI_start_resize_Op, shadow_start_resize) \
+  X(UI_end_resize_Op, shadow_end_resize) \
+  X(UI_clear_area_Op, shadow_clear_area) \
+  X(UI_redraw_Op, shadow_clear_area) \
+  X(UI_take_focus_on_action_Op, shadow_take_focus_on_action) \
+  X(UI_is_appl_attr_Op, shadow_is_appl_attr) \
+  X(UI_is_resource_attr_Op, shadow_is_appl_attr)
+// clang-format on
+
+UI_OP_TABLE_DEFINE(kShadowOps, UI_SHADOW_OPERATIONS, UI_SHADOW_UNLISTED_OPERATIONS)
+
+int shadow_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
+  return _ui_krn_op_table_run(kShadowOps_rows, shadow_super, c, operation, args);
 }
 
 }  // namespace
@@ -487,8 +519,8 @@ int _ui_shadow_get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_class_
     _ui_msg_error(UI_MSG_INTERNAL, "%s: failed to set application attributes", fn);
     return -1;
   }
-  _ui_krn_add_action_attrs(class_key, shadow::kOperations,
-                           static_cast<int>(std::size(shadow::kOperations)));
+  _ui_krn_add_action_attrs(class_key, shadow::kShadowOps_listed,
+                           static_cast<int>(std::size(shadow::kShadowOps_listed)));
   // Each button line carries the target, so that playback finds it again.
   const int carried[] = {UI_shadow_target_info_Attr};
   for (int action : shadow::kButtonActions) {

@@ -24,6 +24,7 @@
 #include "uikernel/geometry.h"
 #include "uikernel/menus.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/op_table.h"
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/tools_upcalls.h"
@@ -345,10 +346,6 @@ const int kApplAttrs[] = {
     UI_allow_mouse_wheel_Attr, UI_keyboard_input_Attr};
 // clang-format on
 static_assert(std::size(kApplAttrs) == 34);
-// The kernel asks UI_take_focus_on_action_Op before it delivers an action:
-// the slider's actions never move the focus (a press takes it itself when
-// KeyboardInput asks).
-const int kOperations[] = {UI_increment_integer_Op, UI_set_font_Op, UI_take_focus_on_action_Op};
 const int kTrailActions[] = {kUpdate,
                              kArm,
                              kDisarm,
@@ -459,36 +456,61 @@ int slider_modify(DBHandle c, int id, const void* value, int count) {
 
 // ---- Operations -----------------------------------------------------------------------------
 
-int slider_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
-  switch (operation) {
-    case UI_increment_integer_Op: increment(c, args->next_int()); return 0;
-    case UI_set_font_Op: return vals::set_font(c, args, "Slider");
-    case UI_take_focus_on_action_Op: {
-      args->next_int();
-      if (auto* takes = static_cast<int*>(args->next_ptr()); takes != nullptr) *takes = 0;
-      return 0;
-    }
-    case UI_replay_action_Op: {
-      const int action = args->next_int();
-      if (action != kUpdate) break;
-      _ui_krn_display_menu_path(c);
-      const int value = args->next_int();
-      const void* word = reinterpret_cast<const void*>(static_cast<intptr_t>(value));
-      if (slider_validate(c, UI_integer_Attr, word, 0) != 0) return -1;
-      put(c, UI_integer_Attr, value);
-      if (vals::realized(c)) {
-        const geometry g = layout(c);
-        _ui_krn_class_do_operation(c, UI_move_cursor_Op, g.thumb[0] + g.thumb[2] / 2,
-                                   g.thumb[1] + g.thumb[3] / 2, 0);
-      }
-      set_value(c, UI_integer_Attr, value);
-      _ui_wait_with_redraw(50);
-      if (vals::alive(c)) uit()._ui_help_event(c, 1);
-      return 0;
-    }
-    default: break;
-  }
+// What the class leaves to its superclass.
+int slider_super(DBHandle c, int operation, ui_arg_cursor* args) {
   return g_super_do_operation != nullptr ? g_super_do_operation(c, operation, args) : -1;
+}
+
+int slider_increment_integer(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  increment(c, args->next_int());
+  return 0;
+}
+
+int slider_set_font(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return vals::set_font(c, args, "Slider");
+}
+
+int slider_take_focus_on_action(DBHandle /*c*/, int /*operation*/, ui_arg_cursor* args) {
+  args->next_int();
+  if (auto* takes = static_cast<int*>(args->next_ptr()); takes != nullptr) *takes = 0;
+  return 0;
+}
+
+int slider_replay_action(DBHandle c, int operation, ui_arg_cursor* args) {
+  const int action = args->next_int();
+  if (action != kUpdate) return slider_super(c, operation, args);
+  _ui_krn_display_menu_path(c);
+  const int value = args->next_int();
+  const void* word = reinterpret_cast<const void*>(static_cast<intptr_t>(value));
+  if (slider_validate(c, UI_integer_Attr, word, 0) != 0) return -1;
+  put(c, UI_integer_Attr, value);
+  if (vals::realized(c)) {
+    const geometry g = layout(c);
+    _ui_krn_class_do_operation(c, UI_move_cursor_Op, g.thumb[0] + g.thumb[2] / 2,
+                               g.thumb[1] + g.thumb[3] / 2, 0);
+  }
+  set_value(c, UI_integer_Attr, value);
+  _ui_wait_with_redraw(50);
+  if (vals::alive(c)) uit()._ui_help_event(c, 1);
+  return 0;
+}
+
+// The kernel asks UI_take_focus_on_action_Op before it delivers an action:
+// the slider's actions never move the focus (a press takes it itself when
+// KeyboardInput asks).
+// clang-format off
+#define UI_SLIDER_OPERATIONS(X) \
+  X(UI_increment_integer_Op, slider_increment_integer) \
+  X(UI_set_font_Op, slider_set_font) \
+  X(UI_take_focus_on_action_Op, slider_take_focus_on_action)
+#define UI_SLIDER_UNLISTED_OPERATIONS(X) \
+  X(UI_replay_action_Op, slider_replay_action)
+// clang-format on
+
+UI_OP_TABLE_DEFINE(kSliderOps, UI_SLIDER_OPERATIONS, UI_SLIDER_UNLISTED_OPERATIONS)
+
+int slider_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
+  return _ui_krn_op_table_run(kSliderOps_rows, slider_super, c, operation, args);
 }
 
 // ---- Life -----------------------------------------------------------------------------------
@@ -563,7 +585,7 @@ int get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b,
                            ui_instance_methods* m) {
   static const char* const fn = "_ui_slider_get_methods";
   if (ctnr::add_class_records(class_key, {fn, UI_Slider_Class, kPrivate, kDefaults, kApplAttrs,
-                                          kOperations, {kUpdate, kDisarm}, kTrailValue,
+                                          kSliderOps_listed, {kUpdate, kDisarm}, kTrailValue,
                                           kTrailActions}) != 0)
     return -1;
   g_super_do_operation = m->do_operation;

@@ -29,6 +29,7 @@
 #include "uikernel/manage.h"
 #include "uikernel/menus.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/op_table.h"
 #include "uikernel/operations.h"
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
@@ -460,8 +461,6 @@ const int kApplAttrs[] = {
     UI_disarm_command_id_Attr};
 // clang-format on
 static_assert(std::size(kApplAttrs) == 50);
-const int kOperations[] = {UI_increment_integer_Op, UI_increment_double_Op, UI_set_font_Op,
-                           UI_take_focus_on_action_Op};
 const int kTrailActions[] = {kActivate,          UI_Input_Action,     UI_FocusIn_Action,
                              UI_FocusOut_Action, kUpdate,             UI_DragEnter_Action,
                              UI_DragOver_Action, UI_DragLeave_Action, UI_Drop_Action};
@@ -836,38 +835,63 @@ int spin_mousewheel(DBHandle c, int /*x*/, int /*y*/, int code, int /*amount*/) 
 
 int spin_action_notify(DBHandle c) { return vals::wheel_action_notify(c, kWheel); }
 
-int spin_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
-  switch (operation) {
-    case UI_increment_integer_Op: step_integer(c, args->next_int()); return 0;
-    case UI_increment_double_Op: step_double(c, args->next_double()); return 0;
-    case UI_set_font_Op: {
-      const DBHandle f = field_of(c);
-      return f != DB_HANDLE_ERROR ? _ui_krn_class_do_voperation(f, operation, args) : 0;
-    }
-    case UI_take_focus_on_action_Op: {
-      args->next_int();
-      if (auto* takes = static_cast<int*>(args->next_ptr()); takes != nullptr) *takes = 0;
-      return 0;
-    }
-    case UI_replay_action_Op: {
-      const int action = args->next_int();
-      if (action != kActivate && action != kUpdate && action != UI_Input_Action) break;
-      _ui_krn_display_menu_path(c);
-      if (doubles(c)) {
-        const double v = args->next_double();
-        if (spin_validate(c, UI_double_Attr, &v, 0) != 0) return -1;
-        store_double(c, v);
-      } else {
-        const int v = args->next_int();
-        if (spin_validate(c, UI_integer_Attr, reinterpret_cast<const void*>(static_cast<intptr_t>(v)), 0) != 0)
-          return -1;
-        store_integer(c, v);
-      }
-      return 0;
-    }
-    default: break;
-  }
+// What the class leaves to its superclass.
+int spin_super(DBHandle c, int operation, ui_arg_cursor* args) {
   return g_super_do_operation != nullptr ? g_super_do_operation(c, operation, args) : -1;
+}
+
+int spin_increment_integer(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  step_integer(c, args->next_int());
+  return 0;
+}
+
+int spin_increment_double(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  step_double(c, args->next_double());
+  return 0;
+}
+
+int spin_set_font(DBHandle c, int operation, ui_arg_cursor* args) {
+  const DBHandle f = field_of(c);
+  return f != DB_HANDLE_ERROR ? _ui_krn_class_do_voperation(f, operation, args) : 0;
+}
+
+int spin_take_focus_on_action(DBHandle /*c*/, int /*operation*/, ui_arg_cursor* args) {
+  args->next_int();
+  if (auto* takes = static_cast<int*>(args->next_ptr()); takes != nullptr) *takes = 0;
+  return 0;
+}
+
+int spin_replay_action(DBHandle c, int operation, ui_arg_cursor* args) {
+  const int action = args->next_int();
+  if (action != kActivate && action != kUpdate && action != UI_Input_Action) return spin_super(c, operation, args);
+  _ui_krn_display_menu_path(c);
+  if (doubles(c)) {
+    const double v = args->next_double();
+    if (spin_validate(c, UI_double_Attr, &v, 0) != 0) return -1;
+    store_double(c, v);
+  } else {
+    const int v = args->next_int();
+    if (spin_validate(c, UI_integer_Attr, reinterpret_cast<const void*>(static_cast<intptr_t>(v)), 0) != 0)
+      return -1;
+    store_integer(c, v);
+  }
+  return 0;
+}
+
+// clang-format off
+#define UI_SPINBOX_OPERATIONS(X) \
+  X(UI_increment_integer_Op, spin_increment_integer) \
+  X(UI_increment_double_Op, spin_increment_double) \
+  X(UI_set_font_Op, spin_set_font) \
+  X(UI_take_focus_on_action_Op, spin_take_focus_on_action)
+#define UI_SPINBOX_UNLISTED_OPERATIONS(X) \
+  X(UI_replay_action_Op, spin_replay_action)
+// clang-format on
+
+UI_OP_TABLE_DEFINE(kSpinBoxOps, UI_SPINBOX_OPERATIONS, UI_SPINBOX_UNLISTED_OPERATIONS)
+
+int spin_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
+  return _ui_krn_op_table_run(kSpinBoxOps_rows, spin_super, c, operation, args);
 }
 
 // ---- Trail ----------------------------------------------------------------------------------
@@ -930,7 +954,7 @@ int spin_draw_foreground(DBHandle c, void* gc, const void* area) {
 int get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui_instance_methods* m) {
   static const char* const fn = "_ui_spinbox_get_methods";
   if (ctnr::add_class_records(class_key, {fn, UI_SpinBox_Class, kPrivate, kDefaults, kApplAttrs,
-                                          kOperations,
+                                          kSpinBoxOps_listed,
                                           {kActivate, kUpdate, static_cast<int>(UI_Input_Action)},
                                           kTrailInteger, kTrailActions}) != 0)
     return -1;

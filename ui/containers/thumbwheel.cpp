@@ -24,6 +24,7 @@
 #include "uikernel/geometry.h"
 #include "uikernel/menus.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/op_table.h"
 #include "uikernel/operations.h"
 #include "uikernel/relations.h"
 #include "uikernel/tools_upcalls.h"
@@ -269,9 +270,6 @@ const int kApplAttrs[] = {
     UI_user_data_Attr, UI_mapped_Attr, UI_allow_mouse_wheel_Attr};
 // clang-format on
 static_assert(std::size(kApplAttrs) == 30);
-// The kernel asks UI_take_focus_on_action_Op before it delivers an action:
-// the wheel's actions never move the focus (a press takes it itself).
-const int kOperations[] = {UI_increment_integer_Op, UI_set_font_Op, UI_take_focus_on_action_Op};
 const int kTrailActions[] = {kUpdate,
                              UI_FocusIn_Action,
                              UI_FocusOut_Action,
@@ -388,30 +386,54 @@ int tw_mousewheel(DBHandle c, int /*x*/, int /*y*/, int code, int /*amount*/) {
   return 1;
 }
 
-int tw_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
-  switch (operation) {
-    case UI_increment_integer_Op: increment(c, args->next_int()); return 0;
-    case UI_set_font_Op: return vals::set_font(c, args, "ThumbWheel");
-    case UI_take_focus_on_action_Op: {
-      args->next_int();
-      if (auto* takes = static_cast<int*>(args->next_ptr()); takes != nullptr) *takes = 0;
-      return 0;
-    }
-    case UI_replay_action_Op: {
-      const int action = args->next_int();
-      if (action == kArm) return 0;
-      if (action != kUpdate && action != kDisarm) break;
-      _ui_krn_display_menu_path(c);
-      const int value = args->next_int();
-      if (vals::realized(c)) _ui_krn_class_do_operation(c, UI_move_cursor_Op, -32768, -32768, 0);
-      if (vals::alive(c)) uit()._ui_help_event(c, 1);
-      const int result = _ui_krn_class_modify(c, UI_integer_Attr, value, 0);
-      _ui_wait_with_redraw(-32768);
-      return result;
-    }
-    default: break;
-  }
+// What the class leaves to its superclass.
+int tw_super(DBHandle c, int operation, ui_arg_cursor* args) {
   return g_super_do_operation != nullptr ? g_super_do_operation(c, operation, args) : -1;
+}
+
+int tw_increment_integer(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  increment(c, args->next_int());
+  return 0;
+}
+
+int tw_set_font(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return vals::set_font(c, args, "ThumbWheel");
+}
+
+int tw_take_focus_on_action(DBHandle /*c*/, int /*operation*/, ui_arg_cursor* args) {
+  args->next_int();
+  if (auto* takes = static_cast<int*>(args->next_ptr()); takes != nullptr) *takes = 0;
+  return 0;
+}
+
+int tw_replay_action(DBHandle c, int operation, ui_arg_cursor* args) {
+  const int action = args->next_int();
+  if (action == kArm) return 0;
+  if (action != kUpdate && action != kDisarm) return tw_super(c, operation, args);
+  _ui_krn_display_menu_path(c);
+  const int value = args->next_int();
+  if (vals::realized(c)) _ui_krn_class_do_operation(c, UI_move_cursor_Op, -32768, -32768, 0);
+  if (vals::alive(c)) uit()._ui_help_event(c, 1);
+  const int result = _ui_krn_class_modify(c, UI_integer_Attr, value, 0);
+  _ui_wait_with_redraw(-32768);
+  return result;
+}
+
+// The kernel asks UI_take_focus_on_action_Op before it delivers an action:
+// the wheel's actions never move the focus (a press takes it itself).
+// clang-format off
+#define UI_THUMBWHEEL_OPERATIONS(X) \
+  X(UI_increment_integer_Op, tw_increment_integer) \
+  X(UI_set_font_Op, tw_set_font) \
+  X(UI_take_focus_on_action_Op, tw_take_focus_on_action)
+#define UI_THUMBWHEEL_UNLISTED_OPERATIONS(X) \
+  X(UI_replay_action_Op, tw_replay_action)
+// clang-format on
+
+UI_OP_TABLE_DEFINE(kThumbWheelOps, UI_THUMBWHEEL_OPERATIONS, UI_THUMBWHEEL_UNLISTED_OPERATIONS)
+
+int tw_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
+  return _ui_krn_op_table_run(kThumbWheelOps_rows, tw_super, c, operation, args);
 }
 
 int tw_unrealize(DBHandle c) {
@@ -467,7 +489,7 @@ int get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b,
                 ui_instance_methods* m) {
   static const char* const fn = "_ui_thumbwheel_get_methods";
   if (ctnr::add_class_records(class_key, {fn, UI_ThumbWheel_Class, kPrivate, kDefaults, kApplAttrs,
-                                          kOperations, {kUpdate, kDisarm}, kTrailValue,
+                                          kThumbWheelOps_listed, {kUpdate, kDisarm}, kTrailValue,
                                           kTrailActions}) != 0)
     return -1;
   g_super_do_operation = m->do_operation;

@@ -34,6 +34,7 @@
 #include "uikernel/manage.h"
 #include "uikernel/menus.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/op_table.h"
 #include "uikernel/operations.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
@@ -155,13 +156,6 @@ const int kApplAttrs[] = {
     UI_allow_mouse_wheel_Attr, UI_replay_dismiss_event_Attr, UI_redraw_Attr};
 // clang-format on
 static_assert(std::size(kApplAttrs) == 34);
-const int kOperations[] = {
-    UI_set_font_Op,          UI_get_item_from_position_Op, UI_insert_item_Op,
-    UI_insert_item_by_index_Op, UI_insert_items_Op,       UI_insert_items_by_index_Op,
-    UI_delete_item_Op,       UI_delete_item_by_index_Op,  UI_delete_items_Op,
-    UI_delete_items_by_index_Op, UI_item_index_inquire_Op, UI_item_inquire_Op,
-    UI_item_index_retrieve_Op, UI_item_retrieve_Op,       UI_item_index_modify_Op,
-    UI_item_modify_Op};
 const int kTrailActions[] = {kActSelect,
                              kActClose,
                              kActExit,
@@ -1076,223 +1070,270 @@ std::string name_at(DBHandle c, bool by_index, ui_arg_cursor* args) {
   return name != nullptr ? name : "";
 }
 
-int menubar_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
-  switch (operation) {
-    case UI_menu_popup_Op: {
-      const auto* name = static_cast<const char*>(args->next_ptr());
-      if (name == nullptr) return -1;
-      // A tutorial shows the pointer going onto the title first.
-      const bool tutorial = _ui_trail_tutorial_mode() != 0;
-      if (tutorial) point_at_title(c, index_of(titles(c), name), 1);
-      const int result = set_selection(c, {name});
-      if (tutorial) _ui_wait_with_redraw(kStandardWait);
-      return result;
-    }
-    case UI_menu_close_Op: return set_selection(c, {});
-    case UI_get_item_from_position_Op: {
-      const auto* point = static_cast<const ui_arg_point*>(args->next_ptr());
-      auto** name = static_cast<char**>(args->next_ptr());
-      if (point == nullptr || name == nullptr) return -1;
-      *name = nullptr;
-      if (!realized(c)) return 0;
-      const int i = platform_title_at(c, point->x, point->y);
-      if (i >= 0) *name = copy_text(titles(c)[static_cast<size_t>(i)].c_str());
-      return 0;
-    }
-    case UI_set_font_Op: {
-      const auto* font = static_cast<const char*>(args->next_ptr());
-      const int style = args->next_int();
-      const double size = args->next_double();
-      const DBHandle before = static_cast<DBHandle>(get(c, UI_font_Attr));
-      _ui_comp_update_font(c, font, style, size);
-      if (static_cast<DBHandle>(get(c, UI_font_Attr)) != before && realized(c)) {
-        child_resized(c, DB_HANDLE_ERROR);
-        platform_modify(c, UI_labels_Attr);
-      }
-      return 0;
-    }
-    case UI_drag_hover_Op:
-    case UI_drag_over_Op: {
-      const int x = args->next_int(), y = args->next_int();
-      auto* hit = static_cast<int*>(args->next_ptr());
-      if (!realized(c)) return 0;
-      const int i = platform_title_at(c, x, y);
-      put(c, UI_last_entered_item_id_Attr, i);
-      put(c, UI_drop_item_index_Attr, i);
-      const DBHandle menu = i >= 0 ? menu_of(c, titles(c)[static_cast<size_t>(i)]) : DB_HANDLE_ERROR;
-      _ui_krn_dismiss_menus_above(c, menu);
-      if (hit != nullptr) *hit = i >= 0 ? 1 : 0;
-      return 0;
-    }
-    case UI_redraw_Op: return realized(c) ? platform_modify(c, UI_bold_shadow_names_Attr) : 0;
-    case UI_get_item_rect_Op: {
-      const auto* name = static_cast<const char*>(args->next_ptr());
-      auto* rect = static_cast<int*>(args->next_ptr());
-      if (name == nullptr || rect == nullptr) return -1;
-      rect[0] = rect[1] = rect[2] = rect[3] = 0;
-      if (realized(c)) title_rect(c, index_of(titles(c), name), rect);
-      return 0;
-    }
-    case UI_popup_allowed_Op: {
-      if (auto* allowed = static_cast<int*>(args->next_ptr()); allowed != nullptr) *allowed = 0;
-      return 0;
-    }
-    case UI_is_appl_attr_Op:
-    case UI_is_resource_attr_Op: {
-      ui_arg_cursor copy(*args);
-      const int attribute = copy.next_int();
-      auto* answer = static_cast<int*>(copy.next_ptr());
-      if (attribute == UI_allow_mouse_wheel_Attr) {
-        if (answer != nullptr) *answer = operation == UI_is_appl_attr_Op ? 1 : 0;
-        return 0;
-      }
-      if (attribute == UI_labels_msg_ids_Attr || attribute == UI_item_help_text_msg_ids_Attr) {
-        if (answer != nullptr) *answer = 0;
-        return 0;
-      }
-      return super(c, operation, args);
-    }
-    case UI_replay_action_Op: return replay(c, operation, args);
-    case UI_show_item_Op: {
-      const auto item = static_cast<DBHandle>(reinterpret_cast<intptr_t>(args->next_ptr()));
-      return _ui_krn_dismiss_menus_above(c, item);
-    }
-    case UI_popup_notify_Op: return _ui_krn_do_action(c, kActRButtonArm);
-    case UI_take_focus_on_action_Op: {
-      // The bar takes the focus itself when a title is selected.
-      ui_arg_cursor copy(*args);
-      copy.next_int();
-      if (auto* take = static_cast<int*>(copy.next_ptr()); take != nullptr) *take = 0;
-      return 0;
-    }
-    case UI_item_modify_Op:
-    case UI_item_index_modify_Op: {
-      const std::string name = name_at(c, operation == UI_item_index_modify_Op, args);
-      if (name.empty()) {
-        _ui_msg_error(UI_MSG_APPLICATION, "MenuBar ItemModify: Item name is NULL for %s", path(c));
-        return -1;
-      }
-      return item_modify(c, name, args);
-    }
-    case UI_item_inquire_Op:
-    case UI_item_index_inquire_Op:
-    case UI_item_retrieve_Op:
-    case UI_item_index_retrieve_Op: {
-      const bool by_index = operation == UI_item_index_inquire_Op || operation == UI_item_index_retrieve_Op;
-      const bool retrieve = operation == UI_item_retrieve_Op || operation == UI_item_index_retrieve_Op;
-      const std::string name = name_at(c, by_index, args);
-      if (name.empty()) {
-        _ui_msg_error(UI_MSG_APPLICATION, retrieve ? "MenuBar ItemRetrieve: Item name is NULL for %s"
-                                                   : "MenuBar ItemInquire: Item name is NULL for %s",
-                      path(c));
-        return -1;
-      }
-      ui_arg_cursor pairs(*args);
-      const int result = item_inquire(c, name, args);
-      if (result == 0 && retrieve) _ui_krn_scan_arg(&pairs);
-      return result;
-    }
-    case UI_insert_items_Op:
-    case UI_insert_items_by_index_Op:
-    case UI_insert_item_Op:
-    case UI_insert_item_by_index_Op: {
-      const bool by_index = operation == UI_insert_items_by_index_Op || operation == UI_insert_item_by_index_Op;
-      std::string reference;
-      bool have_reference = true;
-      if (by_index) {
-        const int i = args->next_int();
-        const names_t all = strings(c, UI_names_Attr);
-        if (i >= 0 && i < static_cast<int>(all.size())) {
-          reference = all[static_cast<size_t>(i)];
-        } else {
-          have_reference = false;
-        }
-      } else {
-        const auto* r = static_cast<const char*>(args->next_ptr());
-        if (r != nullptr) {
-          reference = r;
-        } else {
-          have_reference = false;
-        }
-      }
-      const char* ref = have_reference ? reference.c_str() : nullptr;
-      if (operation == UI_insert_item_Op || operation == UI_insert_item_by_index_Op) {
-        const auto* name = static_cast<const char*>(args->next_ptr());
-        if (name == nullptr) {
-          _ui_msg_error(UI_MSG_APPLICATION, "MenuBar InsertItem: No item specified");
-          return -1;
-        }
-        return insert_items(c, ref, 1, &name, args);
-      }
-      const int count = args->next_int();
-      const auto* names = static_cast<const char* const*>(args->next_ptr());
-      if (count == 0) return 0;
-      if (count < 0 || names == nullptr) {
-        _ui_msg_error(UI_MSG_APPLICATION, "MenuBar InsertItems: No items specified");
-        return -1;
-      }
-      return insert_items(c, ref, count, names, args);
-    }
-    case UI_delete_item_Op:
-    case UI_delete_item_by_index_Op: {
-      const std::string name = name_at(c, operation == UI_delete_item_by_index_Op, args);
-      if (name.empty()) return -1;
-      const char* p = name.c_str();
-      return delete_items(c, 1, &p);
-    }
-    case UI_delete_items_Op:
-    case UI_delete_items_by_index_Op: {
-      const int count = args->next_int();
-      const void* list = args->next_ptr();
-      if (count == 0) return 0;
-      if (count < 0 || list == nullptr) {
-        _ui_msg_error(UI_MSG_APPLICATION, "MenuBar DeleteItems: No items specified");
-        return -1;
-      }
-      if (operation == UI_delete_items_Op)
-        return delete_items(c, count, static_cast<const char* const*>(list));
-      const names_t all = strings(c, UI_names_Attr);
-      names_t picked;
-      for (int i = 0; i < count; ++i) {
-        const int at = static_cast<const int*>(list)[i];
-        if (at < 0 || at >= static_cast<int>(all.size())) return -1;
-        picked.push_back(all[static_cast<size_t>(at)]);
-      }
-      std::vector<const char*> p;
-      for (const std::string& s : picked) p.push_back(s.c_str());
-      return delete_items(c, count, p.data());
-    }
-    case UI_get_display_text_Op: {
-      const auto* point = static_cast<const ui_arg_point*>(args->next_ptr());
-      auto* rect = static_cast<int*>(args->next_ptr());
-      auto** label = static_cast<char16_t**>(args->next_ptr());
-      auto** help = static_cast<char16_t**>(args->next_ptr());
-      int r[4] = {};
-      const int i = point != nullptr ? title_at_point(c, point->x, point->y, r) : -1;
-      if (rect != nullptr) std::copy(r, r + 4, rect);
-      if (label != nullptr) *label = nullptr;
-      if (help != nullptr) *help = nullptr;
-      if (i < 0) return 0;
-      const auto copy = [](const char16_t* s) {
-        const std::u16string t = s != nullptr ? s : u"";
-        auto* out = static_cast<char16_t*>(getmem((t.size() + 1) * sizeof(char16_t)));
-        std::copy(t.begin(), t.end(), out);
-        out[t.size()] = 0;
-        return out;
-      };
-      const char16_t* const* labels = nullptr;
-      const int n = _ui_attr_retrieve(c, UI_labels_Attr, static_cast<void*>(&labels));
-      if (label != nullptr) *label = copy(i < n && labels != nullptr ? labels[i] : nullptr);
-      const char16_t* const* helps = nullptr;
-      const int h = _ui_attr_retrieve(c, UI_item_help_text_Attr, static_cast<void*>(&helps));
-      if (help != nullptr) {
-        *help = h > 0 ? copy(i < h && helps != nullptr ? helps[i] : nullptr)
-                      : copy(comp::wtext(c, UI_help_text_Attr));
-      }
-      return 0;
-    }
-    default: return super(c, operation, args);
+int menubar_menu_popup(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const auto* name = static_cast<const char*>(args->next_ptr());
+  if (name == nullptr) return -1;
+  // A tutorial shows the pointer going onto the title first.
+  const bool tutorial = _ui_trail_tutorial_mode() != 0;
+  if (tutorial) point_at_title(c, index_of(titles(c), name), 1);
+  const int result = set_selection(c, {name});
+  if (tutorial) _ui_wait_with_redraw(kStandardWait);
+  return result;
+}
+
+int menubar_menu_close(DBHandle c, int /*operation*/, ui_arg_cursor* /*args*/) {
+  return set_selection(c, {});
+}
+
+int menubar_get_item_from_position(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const auto* point = static_cast<const ui_arg_point*>(args->next_ptr());
+  auto** name = static_cast<char**>(args->next_ptr());
+  if (point == nullptr || name == nullptr) return -1;
+  *name = nullptr;
+  if (!realized(c)) return 0;
+  const int i = platform_title_at(c, point->x, point->y);
+  if (i >= 0) *name = copy_text(titles(c)[static_cast<size_t>(i)].c_str());
+  return 0;
+}
+
+int menubar_set_font(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const auto* font = static_cast<const char*>(args->next_ptr());
+  const int style = args->next_int();
+  const double size = args->next_double();
+  const DBHandle before = static_cast<DBHandle>(get(c, UI_font_Attr));
+  _ui_comp_update_font(c, font, style, size);
+  if (static_cast<DBHandle>(get(c, UI_font_Attr)) != before && realized(c)) {
+    child_resized(c, DB_HANDLE_ERROR);
+    platform_modify(c, UI_labels_Attr);
   }
+  return 0;
+}
+
+int menubar_drag_hover(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const int x = args->next_int(), y = args->next_int();
+  auto* hit = static_cast<int*>(args->next_ptr());
+  if (!realized(c)) return 0;
+  const int i = platform_title_at(c, x, y);
+  put(c, UI_last_entered_item_id_Attr, i);
+  put(c, UI_drop_item_index_Attr, i);
+  const DBHandle menu = i >= 0 ? menu_of(c, titles(c)[static_cast<size_t>(i)]) : DB_HANDLE_ERROR;
+  _ui_krn_dismiss_menus_above(c, menu);
+  if (hit != nullptr) *hit = i >= 0 ? 1 : 0;
+  return 0;
+}
+
+int menubar_redraw(DBHandle c, int /*operation*/, ui_arg_cursor* /*args*/) {
+  return realized(c) ? platform_modify(c, UI_bold_shadow_names_Attr) : 0;
+}
+
+int menubar_get_item_rect(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const auto* name = static_cast<const char*>(args->next_ptr());
+  auto* rect = static_cast<int*>(args->next_ptr());
+  if (name == nullptr || rect == nullptr) return -1;
+  rect[0] = rect[1] = rect[2] = rect[3] = 0;
+  if (realized(c)) title_rect(c, index_of(titles(c), name), rect);
+  return 0;
+}
+
+int menubar_popup_allowed(DBHandle /*c*/, int /*operation*/, ui_arg_cursor* args) {
+  if (auto* allowed = static_cast<int*>(args->next_ptr()); allowed != nullptr) *allowed = 0;
+  return 0;
+}
+
+int menubar_is_appl_attr(DBHandle c, int operation, ui_arg_cursor* args) {
+  ui_arg_cursor copy(*args);
+  const int attribute = copy.next_int();
+  auto* answer = static_cast<int*>(copy.next_ptr());
+  if (attribute == UI_allow_mouse_wheel_Attr) {
+    if (answer != nullptr) *answer = operation == UI_is_appl_attr_Op ? 1 : 0;
+    return 0;
+  }
+  if (attribute == UI_labels_msg_ids_Attr || attribute == UI_item_help_text_msg_ids_Attr) {
+    if (answer != nullptr) *answer = 0;
+    return 0;
+  }
+  return super(c, operation, args);
+}
+
+int menubar_show_item(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const auto item = static_cast<DBHandle>(reinterpret_cast<intptr_t>(args->next_ptr()));
+  return _ui_krn_dismiss_menus_above(c, item);
+}
+
+int menubar_popup_notify(DBHandle c, int /*operation*/, ui_arg_cursor* /*args*/) {
+  return _ui_krn_do_action(c, kActRButtonArm);
+}
+
+int menubar_take_focus_on_action(DBHandle /*c*/, int /*operation*/, ui_arg_cursor* args) {
+  // The bar takes the focus itself when a title is selected.
+  ui_arg_cursor copy(*args);
+  copy.next_int();
+  if (auto* take = static_cast<int*>(copy.next_ptr()); take != nullptr) *take = 0;
+  return 0;
+}
+
+int menubar_item_modify(DBHandle c, int operation, ui_arg_cursor* args) {
+  const std::string name = name_at(c, operation == UI_item_index_modify_Op, args);
+  if (name.empty()) {
+    _ui_msg_error(UI_MSG_APPLICATION, "MenuBar ItemModify: Item name is NULL for %s", path(c));
+    return -1;
+  }
+  return item_modify(c, name, args);
+}
+
+int menubar_item_inquire(DBHandle c, int operation, ui_arg_cursor* args) {
+  const bool by_index = operation == UI_item_index_inquire_Op || operation == UI_item_index_retrieve_Op;
+  const bool retrieve = operation == UI_item_retrieve_Op || operation == UI_item_index_retrieve_Op;
+  const std::string name = name_at(c, by_index, args);
+  if (name.empty()) {
+    _ui_msg_error(UI_MSG_APPLICATION, retrieve ? "MenuBar ItemRetrieve: Item name is NULL for %s"
+                                               : "MenuBar ItemInquire: Item name is NULL for %s",
+                  path(c));
+    return -1;
+  }
+  ui_arg_cursor pairs(*args);
+  const int result = item_inquire(c, name, args);
+  if (result == 0 && retrieve) _ui_krn_scan_arg(&pairs);
+  return result;
+}
+
+int menubar_insert_items(DBHandle c, int operation, ui_arg_cursor* args) {
+  const bool by_index = operation == UI_insert_items_by_index_Op || operation == UI_insert_item_by_index_Op;
+  std::string reference;
+  bool have_reference = true;
+  if (by_index) {
+    const int i = args->next_int();
+    const names_t all = strings(c, UI_names_Attr);
+    if (i >= 0 && i < static_cast<int>(all.size())) {
+      reference = all[static_cast<size_t>(i)];
+    } else {
+      have_reference = false;
+    }
+  } else {
+    const auto* r = static_cast<const char*>(args->next_ptr());
+    if (r != nullptr) {
+      reference = r;
+    } else {
+      have_reference = false;
+    }
+  }
+  const char* ref = have_reference ? reference.c_str() : nullptr;
+  if (operation == UI_insert_item_Op || operation == UI_insert_item_by_index_Op) {
+    const auto* name = static_cast<const char*>(args->next_ptr());
+    if (name == nullptr) {
+      _ui_msg_error(UI_MSG_APPLICATION, "MenuBar InsertItem: No item specified");
+      return -1;
+    }
+    return insert_items(c, ref, 1, &name, args);
+  }
+  const int count = args->next_int();
+  const auto* names = static_cast<const char* const*>(args->next_ptr());
+  if (count == 0) return 0;
+  if (count < 0 || names == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "MenuBar InsertItems: No items specified");
+    return -1;
+  }
+  return insert_items(c, ref, count, names, args);
+}
+
+int menubar_delete_item(DBHandle c, int operation, ui_arg_cursor* args) {
+  const std::string name = name_at(c, operation == UI_delete_item_by_index_Op, args);
+  if (name.empty()) return -1;
+  const char* p = name.c_str();
+  return delete_items(c, 1, &p);
+}
+
+int menubar_delete_items(DBHandle c, int operation, ui_arg_cursor* args) {
+  const int count = args->next_int();
+  const void* list = args->next_ptr();
+  if (count == 0) return 0;
+  if (count < 0 || list == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "MenuBar DeleteItems: No items specified");
+    return -1;
+  }
+  if (operation == UI_delete_items_Op)
+    return delete_items(c, count, static_cast<const char* const*>(list));
+  const names_t all = strings(c, UI_names_Attr);
+  names_t picked;
+  for (int i = 0; i < count; ++i) {
+    const int at = static_cast<const int*>(list)[i];
+    if (at < 0 || at >= static_cast<int>(all.size())) return -1;
+    picked.push_back(all[static_cast<size_t>(at)]);
+  }
+  std::vector<const char*> p;
+  for (const std::string& s : picked) p.push_back(s.c_str());
+  return delete_items(c, count, p.data());
+}
+
+int menubar_get_display_text(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const auto* point = static_cast<const ui_arg_point*>(args->next_ptr());
+  auto* rect = static_cast<int*>(args->next_ptr());
+  auto** label = static_cast<char16_t**>(args->next_ptr());
+  auto** help = static_cast<char16_t**>(args->next_ptr());
+  int r[4] = {};
+  const int i = point != nullptr ? title_at_point(c, point->x, point->y, r) : -1;
+  if (rect != nullptr) std::copy(r, r + 4, rect);
+  if (label != nullptr) *label = nullptr;
+  if (help != nullptr) *help = nullptr;
+  if (i < 0) return 0;
+  const auto copy = [](const char16_t* s) {
+    const std::u16string t = s != nullptr ? s : u"";
+    auto* out = static_cast<char16_t*>(getmem((t.size() + 1) * sizeof(char16_t)));
+    std::copy(t.begin(), t.end(), out);
+    out[t.size()] = 0;
+    return out;
+  };
+  const char16_t* const* labels = nullptr;
+  const int n = _ui_attr_retrieve(c, UI_labels_Attr, static_cast<void*>(&labels));
+  if (label != nullptr) *label = copy(i < n && labels != nullptr ? labels[i] : nullptr);
+  const char16_t* const* helps = nullptr;
+  const int h = _ui_attr_retrieve(c, UI_item_help_text_Attr, static_cast<void*>(&helps));
+  if (help != nullptr) {
+    *help = h > 0 ? copy(i < h && helps != nullptr ? helps[i] : nullptr)
+                  : copy(comp::wtext(c, UI_help_text_Attr));
+  }
+  return 0;
+}
+
+// clang-format off
+#define UI_MENUBAR_OPERATIONS(X) \
+  X(UI_get_item_from_position_Op, menubar_get_item_from_position) \
+  X(UI_set_font_Op, menubar_set_font) \
+  X(UI_item_modify_Op, menubar_item_modify) \
+  X(UI_item_index_modify_Op, menubar_item_modify) \
+  X(UI_item_inquire_Op, menubar_item_inquire) \
+  X(UI_item_index_inquire_Op, menubar_item_inquire) \
+  X(UI_item_retrieve_Op, menubar_item_inquire) \
+  X(UI_item_index_retrieve_Op, menubar_item_inquire) \
+  X(UI_insert_items_Op, menubar_insert_items) \
+  X(UI_insert_items_by_index_Op, menubar_insert_items) \
+  X(UI_insert_item_Op, menubar_insert_items) \
+  X(UI_insert_item_by_index_Op, menubar_insert_items) \
+  X(UI_delete_item_Op, menubar_delete_item) \
+  X(UI_delete_item_by_index_Op, menubar_delete_item) \
+  X(UI_delete_items_Op, menubar_delete_items) \
+  X(UI_delete_items_by_index_Op, menubar_delete_items)
+#define UI_MENUBAR_UNLISTED_OPERATIONS(X) \
+  X(UI_menu_popup_Op, menubar_menu_popup) \
+  X(UI_menu_close_Op, menubar_menu_close) \
+  X(UI_drag_hover_Op, menubar_drag_hover) \
+  X(UI_drag_over_Op, menubar_drag_hover) \
+  X(UI_redraw_Op, menubar_redraw) \
+  X(UI_get_item_rect_Op, menubar_get_item_rect) \
+  X(UI_popup_allowed_Op, menubar_popup_allowed) \
+  X(UI_is_appl_attr_Op, menubar_is_appl_attr) \
+  X(UI_is_resource_attr_Op, menubar_is_appl_attr) \
+  X(UI_replay_action_Op, replay) \
+  X(UI_show_item_Op, menubar_show_item) \
+  X(UI_popup_notify_Op, menubar_popup_notify) \
+  X(UI_take_focus_on_action_Op, menubar_take_focus_on_action) \
+  X(UI_get_display_text_Op, menubar_get_display_text)
+// clang-format on
+
+UI_OP_TABLE_DEFINE(kMenuBarOps, UI_MENUBAR_OPERATIONS, UI_MENUBAR_UNLISTED_OPERATIONS)
+
+int menubar_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
+  return _ui_krn_op_table_run(kMenuBarOps_rows, super, c, operation, args);
 }
 
 int menubar_pre_callback(DBHandle c, int action) {
@@ -1504,7 +1545,7 @@ int _ui_menubar_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_par
   _ui_krn_add_attr_dependency(class_key, UI_names_Attr, UI_labels_Attr, 1);
   for (int id : {UI_item_image_Attr, UI_item_foreground_colors_Attr, UI_item_help_text_Attr})
     _ui_krn_add_attr_dependency(class_key, UI_names_Attr, id, 0);
-  _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
+  _ui_krn_add_action_attrs(class_key, kMenuBarOps_listed, static_cast<int>(std::size(kMenuBarOps_listed)));
   if (_ui_krn_set_trail_actions(class_key, kTrailActions, static_cast<int>(std::size(kTrailActions))) != 0)
     return -1;
   g_super_do_operation = m->do_operation;
