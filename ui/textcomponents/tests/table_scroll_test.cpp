@@ -287,7 +287,6 @@ namespace {
 // puts it back after. Only a system that repaints at once shows it at the
 // redraw itself.
 TEST_F(TableScreenTest, DropFeedbackOverTheTableOutlivesItsRedraw) {
-  if (views()) GTEST_SKIP() << "a drag over views does not make the table its target";
   const DBHandle t =
       grid_table(6, 2, kNarrow + "(t.VisibleRows 6) (t.ValidDragSite 1) (t.ValidDropSite 1) (t.ValidDropTypes 8)");
   ASSERT_NE(t, DB_HANDLE_ERROR);
