@@ -77,9 +77,10 @@ int stop_count(DBHandle c) { return std::max(_ui_attr_count(c, kColumnStops), 0)
 
 // Left and right edge of column k in the List's coordinates.
 void column_edges(DBHandle c, int k, int* left, int* right) {
-  const int x0 = get(c, UI_left_decor_dim_Attr) + get(c, kInnerShadow) - get(c, kHScrollPos);
+  const ListContent content = list_content(c);
+  const int x0 = content.x + get(c, kInnerShadow) - get(c, kHScrollPos);
   const int start = x0 + get(c, kCheckWidth) + get(c, kImageWidth);
-  const int end = get(c, UI_width_Attr) - get(c, UI_right_decor_dim_Attr) - get(c, kInnerShadow);
+  const int end = content.x + content.w - get(c, kInnerShadow);
   const Ints stops(c, kColumnStops);
   const auto edge = [&](int j) { return j < stops.n && stops[j] >= 0 ? start + stops[j] : end; };
   *left = k == 0 ? x0 : edge(k - 1);
@@ -165,8 +166,9 @@ void place_in_cell(DBHandle c, const CellEntry& e) {
   if (e.child == DB_HANDLE_ERROR || db_key_is_valid(e.child) == 0) return;
   int r[4] = {};
   cell_rect(c, e.word, e.column, r);
-  const int bottom = get(c, UI_height_Attr) - get(c, UI_bottom_decor_dim_Attr);
-  const int top = get(c, UI_top_decor_dim_Attr) + get(c, kHeaderHeight);
+  const ListContent content = list_content(c);
+  const int bottom = content.y + content.h;
+  const int top = content.y + get(c, kHeaderHeight);
   if (r[2] <= 0 || r[3] <= 0 || r[1] + r[3] <= top || r[1] >= bottom) {
     park_child(e.child);
     return;
@@ -518,9 +520,9 @@ int list_column_inquire(DBHandle c, int column, ui_arg_cursor* args) {
           int left = 0, right = 0;
           column_edges(c, column, &left, &right);
           if (column == 0)
-            left = get(c, UI_left_decor_dim_Attr) + get(c, kInnerShadow) - get(c, kHScrollPos);
+            left = list_content(c).x + get(c, kInnerShadow) - get(c, kHScrollPos);
           r[0] = left;
-          r[1] = get(c, UI_top_decor_dim_Attr);
+          r[1] = list_content(c).y;
           r[2] = std::max(right - left, 0);
           r[3] = get(c, kHeaderHeight);
         }

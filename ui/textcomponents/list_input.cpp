@@ -97,13 +97,13 @@ ColumnDrag& column_drag() {
 }
 
 bool in_header(DBHandle c, int y) {
-  const int top = get(c, UI_top_decor_dim_Attr), header = get(c, kHeaderHeight);
+  const int top = list_content(c).y, header = get(c, kHeaderHeight);
   return header > 0 && y >= top && y < top + header;
 }
 
 // Where the columns' stops count from, in the List's coordinates.
 int stops_origin(DBHandle c) {
-  return get(c, UI_left_decor_dim_Attr) + get(c, kInnerShadow) - get(c, kHScrollPos) +
+  return list_content(c).x + get(c, kInnerShadow) - get(c, kHScrollPos) +
          get(c, kCheckWidth) + get(c, kImageWidth);
 }
 
@@ -198,17 +198,18 @@ bool checkable(DBHandle c, int item) {
 bool on_check_box(DBHandle c, int item, int x) {
   if (!check_list(c) || !list_item_check_visible(c, item)) return false;
   const int column =
-      x - get(c, UI_left_decor_dim_Attr) - get(c, kInnerShadow) + get(c, kHScrollPos);
+      x - list_content(c).x - get(c, kInnerShadow) + get(c, kHScrollPos);
   if (column >= 0 && column < get(c, kCheckWidth)) return true;
   return get(c, UI_selection_policy_Attr) == kNoSelect && get(c, UI_valid_drag_site_Attr) == 0;
 }
 
 // Whether a point lies on the header's check-all box.
 bool on_check_all(DBHandle c, int x, int y) {
-  const int top = get(c, UI_top_decor_dim_Attr), header = get(c, kHeaderHeight);
+  const ListContent content = list_content(c);
+  const int top = content.y, header = get(c, kHeaderHeight);
   if (header <= 0 || y < top || y >= top + header) return false;
   if ((get(c, UI_list_type_Attr) & (kTabBit | kCheckBit)) != (kTabBit | kCheckBit)) return false;
-  const int a = x - get(c, UI_left_decor_dim_Attr) - get(c, kCheckWidth) - get(c, kInnerShadow);
+  const int a = x - content.x - get(c, kCheckWidth) - get(c, kInnerShadow);
   return a < 0;
 }
 
@@ -252,10 +253,10 @@ void toggle_check(DBHandle c, int item, int modifiers) {
 }  // namespace
 
 int list_item_at(DBHandle c, int x, int y) {
-  const int top = get(c, UI_top_decor_dim_Attr) + get(c, kHeaderHeight) + get(c, kInnerShadow);
-  const int left = get(c, UI_left_decor_dim_Attr), right = get(c, UI_right_decor_dim_Attr);
-  if (y < top || x < left || x >= get(c, UI_width_Attr) - right) return -1;
-  if (y >= get(c, UI_height_Attr) - get(c, UI_bottom_decor_dim_Attr)) return -1;
+  const ListContent content = list_content(c);
+  const int top = content.y + get(c, kHeaderHeight) + get(c, kInnerShadow);
+  if (y < top || x < content.x || x >= content.x + content.w) return -1;
+  if (y >= content.y + content.h) return -1;
   const int cell_h = std::max(get(c, kCellHeight), 1);
   const int group_h = get(c, kGroupHeight);
   const Ints starts(c, kGroupItemIndices), states(c, UI_group_states_Attr);
@@ -278,10 +279,10 @@ int list_item_at(DBHandle c, int x, int y) {
 }
 
 int list_item_rect(DBHandle c, int word, int* rect) {
-  const int top = get(c, UI_top_decor_dim_Attr) + get(c, kHeaderHeight) + get(c, kInnerShadow);
-  const int x0 = get(c, UI_left_decor_dim_Attr) + get(c, kInnerShadow);
-  const int width =
-      get(c, UI_width_Attr) - x0 - get(c, UI_right_decor_dim_Attr) - get(c, kInnerShadow);
+  const ListContent content = list_content(c);
+  const int top = content.y + get(c, kHeaderHeight) + get(c, kInnerShadow);
+  const int x0 = content.x + get(c, kInnerShadow);
+  const int width = content.w - 2 * get(c, kInnerShadow);
   const int cell_h = std::max(get(c, kCellHeight), 1);
   const int group_h = get(c, kGroupHeight);
   const Ints starts(c, kGroupItemIndices), states(c, UI_group_states_Attr);
@@ -340,7 +341,7 @@ int list_show_item_help(DBHandle c, int word) {
 }
 
 int list_header_column_at(DBHandle c, int x) {
-  const int a = x - get(c, UI_left_decor_dim_Attr) + get(c, kHScrollPos) - get(c, kImageWidth) -
+  const int a = x - list_content(c).x + get(c, kHScrollPos) - get(c, kImageWidth) -
                 get(c, kCheckWidth) - get(c, kInnerShadow);
   const Ints stops(c, kColumnStops);
   for (int k = 0; k < stops.n; ++k)
@@ -374,8 +375,9 @@ void list_motion(DBHandle c, int x, int y) {
       }
       return;
     }
-    const int top = get(c, UI_top_decor_dim_Attr) + get(c, kHeaderHeight) + get(c, kInnerShadow);
-    const int bottom = get(c, UI_height_Attr) - get(c, UI_bottom_decor_dim_Attr);
+    const ListContent content = list_content(c);
+    const int top = content.y + get(c, kHeaderHeight) + get(c, kInnerShadow);
+    const int bottom = content.y + content.h;
     const int direction = y < top ? kUp : y >= bottom ? kDown : 0;
     if (direction == 0 || (policy != kBrowseSelect && policy != kExtendedSelect)) return;
     p.scroll_key = (direction << 16) | static_cast<int>(UI_KEY_SHIFT);

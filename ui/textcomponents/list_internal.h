@@ -199,6 +199,13 @@ void list_create_scroll_bars(DBHandle c, bool refresh);
 void list_show_scroll_bars(DBHandle c, bool horizontal, bool vertical);
 /// Places the shown bars and sets them to the scroll ranges and positions.
 void list_sync_scroll_bars(DBHandle c);
+/// The List's content, in its own coordinates: inside the frame and
+/// beside the scroll bars shown, on the sides ScrollBarPosition puts them;
+/// the header and the items lie in it.
+struct ListContent {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+ListContent list_content(DBHandle c);
 /// The kernel's get_nursery: the parent's for the bars, the superclass's
 /// for every other child.
 int list_get_nursery(DBHandle c, DBHandle child, DBHandle* nursery);

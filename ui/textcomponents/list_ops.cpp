@@ -139,7 +139,7 @@ int named_group(DBHandle c, const char* name, const char* null_message) {
 // The item under a point of the List (past the decoration and header);
 // -1 for none, a heading or the header.
 int item_at_point(DBHandle c, int x, int y) {
-  const int top = get(c, UI_top_decor_dim_Attr);
+  const int top = list_content(c).y;
   if (y >= top && y < top + get(c, kHeaderHeight)) return -1;
   const int word = list_item_at(c, x, y);
   return word >= 0 && !is_group(word) ? word : -1;
@@ -166,7 +166,7 @@ int display_text(DBHandle c, ui_arg_cursor* args) {
   if (help != nullptr) *help = nullptr;
   if (point == nullptr) return 0;
   const POINT at = *point;
-  const int top = get(c, UI_top_decor_dim_Attr);
+  const int top = list_content(c).y;
   if (at.y >= top && at.y < top + get(c, kHeaderHeight)) {
     const int column = list_header_column_at(c, at.x);
     if (column < 0) return 0;

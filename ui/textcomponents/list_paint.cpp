@@ -270,14 +270,15 @@ void list_paint(DBHandle c, const int* rect, void* graphics, bool focused) {
                         nullptr);
   }
   const int header = get(c, kHeaderHeight);
-  const int x0 = rect[0] + left + get(c, kInnerShadow);
-  const int y0 = rect[1] + top + header + get(c, kInnerShadow);
-  const int width = rect[2] - left - right - 2 * get(c, kInnerShadow);
+  const ListContent content = list_content(c);
+  const int x0 = rect[0] + content.x + get(c, kInnerShadow);
+  const int y0 = rect[1] + content.y + header + get(c, kInnerShadow);
+  const int width = content.w - 2 * get(c, kInnerShadow);
   if (header > 0) {
     const int strip[4] = {x0, y0 - header, width, header};
     paint_header(c, gc, strip, sensitive);
   }
-  const int bottom_y = rect[1] + rect[3] - bottom;
+  const int bottom_y = rect[1] + content.y + content.h;
   const int cell_h = std::max(get(c, kCellHeight), 1);
   const int group_h = get(c, kGroupHeight);
   const int foreground = get(c, UI_foreground_color_Attr);

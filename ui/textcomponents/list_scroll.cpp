@@ -137,6 +137,26 @@ void list_show_scroll_bars(DBHandle c, bool horizontal, bool vertical) {
   list_sync_scroll_bars(c);
 }
 
+ListContent list_content(DBHandle c) {
+  ListContent r;
+  r.x = get(c, UI_left_decor_dim_Attr);
+  r.y = get(c, UI_top_decor_dim_Attr);
+  r.w = get(c, UI_width_Attr) - r.x - get(c, UI_right_decor_dim_Attr);
+  r.h = get(c, UI_height_Attr) - r.y - get(c, UI_bottom_decor_dim_Attr);
+  const int position = _ui_comp_scroll_bar_sides(c, nullptr, nullptr);
+  if (bar_shown(scroll_bar(c, true))) {
+    const int vw = get(c, UI_vert_scroll_width_Attr);
+    r.w -= vw;
+    if ((position - 1) % 3 == 0) r.x += vw;
+  }
+  if (bar_shown(scroll_bar(c, false))) {
+    const int hh = get(c, UI_horz_scroll_height_Attr);
+    r.h -= hh;
+    if ((position - 1) / 3 == 0) r.y += hh;
+  }
+  return r;
+}
+
 void list_sync_scroll_bars(DBHandle c) {
   const int w = get(c, UI_width_Attr), h = get(c, UI_height_Attr);
   if (w <= 0 || h <= 0) return;

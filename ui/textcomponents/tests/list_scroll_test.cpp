@@ -69,6 +69,65 @@ TEST_F(ListTest, ScrollBarsShowWhereAndWhenTheyAreAsked) {
   }
 }
 
+// The name of the item at a point of the List, "" for none.
+std::string item_at(DBHandle l, int x, int y) {
+  const ui_arg_point at{x, y};
+  char* name = nullptr;
+  EXPECT_EQ(_ui_krn_class_do_operation(l, UI_get_item_from_position_Op, &at, &name), 0);
+  std::string out = name != nullptr ? name : "";
+  freemem(name);
+  return out;
+}
+
+// A bar on the left or at the top stands beside the items, not over them:
+// the first row's label shows whole with the bar on the left as with the
+// bar on the right; a point just past the bar (right of it, or below it)
+// finds the first item and a point on the bar none; in the windows and in
+// the views alike.
+TEST_F(ListTest, ABarOnTheLeftOrAtTheTopLeavesTheItemsBesideIt) {
+  const struct {
+    int position;
+    bool vertical;
+  } rows[] = {{6, true}, {4, true}, {2, false}};
+  int right_bar_ink = -1;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.position);
+    const DBHandle l = list("(l.Names \"first\" \"second\") (l.Labels \"WMWMWM\" \"WMWMWM\") "
+                            "(l.VisibleRows 2) (l.ScrollBarsWhenNeeded 0) (l.ScrollBarPosition " +
+                            std::to_string(row.position) + ")");
+    ASSERT_NE(l, DB_HANDLE_ERROR);
+    pump();
+    const DBHandle b = bar(l, row.vertical);
+    ASSERT_TRUE(shown(l, row.vertical));
+    const int bx = get(b, UI_x_Attr) - get(l, UI_x_Attr), by = get(b, UI_y_Attr) - get(l, UI_y_Attr);
+    const int cell_h = get(l, kCellHeight);
+    const int mid = get(l, UI_top_decor_dim_Attr) + cell_h / 2;
+    if (row.vertical) {
+      // The label's ink in the middle of its row, off the bar and off the
+      // row's ends (where a focus frame may run).
+      const Picture p = snap(l);
+      const int from = row.position == 4 ? bx + get(b, UI_width_Attr) + 2 : get(l, UI_left_decor_dim_Attr) + 2;
+      const int to = row.position == 4 ? get(l, UI_width_Attr) - get(l, UI_right_decor_dim_Attr) - 2 : bx - 2;
+      const uint32_t plain = p.at(to - 1, mid);
+      int ink = 0;
+      for (int x = from; x < to; ++x)
+        for (int y = mid - 2; y <= mid + 2; ++y) ink += p.at(x, y) != plain ? 1 : 0;
+      if (row.position == 6) {
+        right_bar_ink = ink;
+        ASSERT_GT(ink, 20);
+        continue;
+      }
+      EXPECT_EQ(ink, right_bar_ink) << "the whole label shows beside the bar";
+    }
+    const int end = row.vertical ? bx + get(b, UI_width_Attr) : by + get(b, UI_height_Attr);
+    const int at_x = row.vertical ? end + 4 : get(l, UI_left_decor_dim_Attr) + 4;
+    const int at_y = row.vertical ? mid : end + cell_h / 2;
+    EXPECT_EQ(item_at(l, at_x, at_y), "first");
+    EXPECT_EQ(item_at(l, row.vertical ? end - 2 : at_x, row.vertical ? at_y : end - 2), "")
+        << "nothing under the bar";
+  }
+}
+
 TEST_F(ListTest, KeysTheWheelAndTheBarScrollTogether) {
   const DBHandle l = list(items(8) + "(l.VisibleRows 4) (l.AlternateColor 19)");
   ASSERT_NE(l, DB_HANDLE_ERROR);
