@@ -19,7 +19,7 @@ constexpr int kUicBasicRgb[16] = {
     0x01000000, 0x01000080, 0x01008000, 0x01008080, 0x01800000, 0x01800080, 0x01808000, 0x01C0C0C0,
     0x01808080, 0x010000FF, 0x0100FF00, 0x0100FFFF, 0x01FF0000, 0x01FF00FF, 0x01FFFF00, 0x01FFFFFF};
 // The system colour each role entry 16-44 follows; -1 the fixed link blue.
-constexpr int kRoleSysColor[29] = {20, 22, 16, 21, 15, 8,  5, 17, 4,  14, 13, 14, 24, 23, 2,
+constexpr int kRoleSysColor[29] = {20, 22, 16, 21, 15, 8,  5, 17, 4,  7,  13, 14, 24, 23, 2,
                                    9,  10, 3,  19, 11, 18, 0, 15, 15, 15, 15, -1, 27, 28};
 
 // ---- Row 2 ----------------------------------------------------------------------------

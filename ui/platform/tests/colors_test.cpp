@@ -187,6 +187,34 @@ TEST_F(ColorTest, ASystemColourChangeMovesOnlyUnchangedEntries) {
   plat::set_sys_colors({COLOR_BTNFACE}, {face});
 }
 
+// Each role entry shows its own system colour: every system colour is made
+// distinct, and each role reads back the one the table of roles names.
+TEST_F(ColorTest, EachRoleEntryFollowsItsSystemColour) {
+  const struct {
+    int entry, sys;
+  } kRoles[] = {{16, COLOR_BTNHIGHLIGHT}, {17, COLOR_3DLIGHT},         {18, COLOR_BTNSHADOW},
+                {19, COLOR_3DDKSHADOW},   {20, COLOR_BTNFACE},         {21, COLOR_WINDOWTEXT},
+                {22, COLOR_WINDOW},       {23, COLOR_GRAYTEXT},        {24, COLOR_MENU},
+                {25, COLOR_MENUTEXT},     {26, COLOR_HIGHLIGHT},       {27, COLOR_HIGHLIGHTTEXT},
+                {28, COLOR_INFOBK},       {29, COLOR_INFOTEXT},        {30, COLOR_ACTIVECAPTION},
+                {31, COLOR_CAPTIONTEXT},  {32, COLOR_ACTIVEBORDER},    {33, COLOR_INACTIVECAPTION},
+                {34, COLOR_INACTIVECAPTIONTEXT}, {35, COLOR_INACTIVEBORDER}, {36, COLOR_BTNTEXT},
+                {37, COLOR_SCROLLBAR},    {43, COLOR_GRADIENTACTIVECAPTION}, {44, COLOR_GRADIENTINACTIVECAPTION}};
+  std::vector<int> indexes;
+  std::vector<COLORREF> before, distinct;
+  for (const auto& r : kRoles) {
+    indexes.push_back(r.sys);
+    before.push_back(GetSysColor(r.sys));
+    distinct.push_back(RGB(r.sys * 7, 200 - r.sys, 3));
+  }
+  plat::set_sys_colors(indexes, distinct);
+  ASSERT_EQ(_ui_color_scheme_select("Standard"), 0);
+  for (const auto& r : kRoles)
+    EXPECT_EQ(value(r.entry), static_cast<int>(RGB(r.sys * 7, 200 - r.sys, 3))) << "entry " << r.entry;
+  plat::set_sys_colors(indexes, before);
+  ASSERT_EQ(_ui_color_scheme_select("Standard"), 0);
+}
+
 void* g_global74_calls = nullptr;
 void* count_global74(void* /*data*/, void* /*data2*/) {
   g_global74_calls = reinterpret_cast<void*>(reinterpret_cast<intptr_t>(g_global74_calls) + 1);
