@@ -59,8 +59,6 @@ constexpr States kItem{7, {N, PRE, SEL, INS, FOC, N, N}};
 // Tabs: normal, hot, selected (GTK's current tab is checked), disabled,
 // focused.
 constexpr States kTab{5, {N, PRE, CHK, INS, FOC}};
-// Edit backgrounds: normal, hot, disabled, focused, read-only, assist.
-constexpr States kEditBack{6, {N, PRE, INS, FOC, N, N}};
 // Edit borders: normal, hot, focused, disabled.
 constexpr States kEditBorder{4, {N, PRE, FOC, INS}};
 // List-box borders: normal, focused, hot, disabled.
@@ -97,6 +95,11 @@ struct Row {
   int draw;           // zv_gtk_draw
   const States* states;
   const char* reason;
+  // A border around what another part draws: its content starts inside
+  // the node's border, its padding being the text's (an entry's text
+  // inset, which a spin box's buttons and a text area's scroll bars do
+  // not keep).
+  bool frame = false;
 };
 
 // One row a theme part; parts GTK has no node for are left out (not
@@ -149,7 +152,7 @@ const Row kRows[] = {
     {u"COMBOBOX", 1, "window.background combobox box.linked button.combo", nullptr, ZV_GTK_ARROW, &kPush,
      "the drop-down button: the combo button with its down arrow"},
     {u"COMBOBOX", 4, "window.background entry", nullptr, ZV_GTK_BOX, &kItem,
-     "an editable combo box's border is an entry's"},
+     "a combo box's border is an entry's; its button sits inside the border", true},
     {u"COMBOBOX", 5, "window.background combobox box.linked button.combo", nullptr, ZV_GTK_BOX, &kPush,
      "a read-only combo box is the combo button"},
     {u"COMBOBOX", 6, "window.background combobox box.linked button.combo", nullptr, ZV_GTK_ARROW, &kPush,
@@ -168,11 +171,14 @@ const Row kRows[] = {
      &kListBorder, "list-box borders are the framed scrolled window's"},
     {u"EDIT", 0, "window.background entry", nullptr, ZV_GTK_BOX, &kItem, "a text field is GTK's entry"},
     {u"EDIT", 1, "window.background entry", nullptr, ZV_GTK_BOX, &kItem, "the edit text is the entry"},
-    {u"EDIT", 6, "window.background entry", nullptr, ZV_GTK_BOX, &kEditBack, "an edit's background is the entry's"},
-    {u"EDIT", 7, "window.background entry", nullptr, ZV_GTK_BOX, &kEditBack,
-     "the entry's face already carries its border"},
-    {u"EDIT", 8, "window.background entry", nullptr, ZV_GTK_BOX, &kEditBorder, "a multi-line edit's border"},
-    {u"EDIT", 9, "window.background entry", nullptr, ZV_GTK_BOX, &kEditBorder, "a multi-line edit's border"},
+    {u"EDIT", 6, "window.background entry", nullptr, ZV_GTK_BOX, &kEditBorder,
+     "the border of an edit without scroll bars", true},
+    {u"EDIT", 7, "window.background entry", nullptr, ZV_GTK_BOX, &kEditBorder,
+     "the border of an edit with a horizontal scroll bar", true},
+    {u"EDIT", 8, "window.background entry", nullptr, ZV_GTK_BOX, &kEditBorder,
+     "the border of an edit with a vertical scroll bar", true},
+    {u"EDIT", 9, "window.background entry", nullptr, ZV_GTK_BOX, &kEditBorder, "the border of an edit with both",
+     true},
     {u"TAB", 5, "window.background notebook header.top tabs tab", nullptr, ZV_GTK_BOX, &kTab,
      "a tab is a notebook tab of a header on top"},
     {u"TAB", 6, "window.background notebook header.top tabs tab", nullptr, ZV_GTK_BOX, &kTab,
@@ -224,13 +230,16 @@ const Row kRows[] = {
     {u"MENU", 7, "window.background menubar", nullptr, ZV_GTK_BOX, &kOne, "the menu bar's face"},
     {u"MENU", 8, "window.background menubar menuitem", nullptr, ZV_GTK_BOX, &kBarItem,
      "a menu-bar item; GTK shows a pushed item as hot"},
-    {u"MENU", 9, "menu", nullptr, ZV_GTK_BOX, &kOne, "a popup menu's face is GTK's menu node"},
-    {u"MENU", 10, "menu", nullptr, ZV_GTK_BOX, &kOne, "the menu node carries its borders"},
-    {u"MENU", 11, "menu menuitem check", nullptr, ZV_GTK_CHECK, &kPopupCheck, "the check mark of a check item"},
-    {u"MENU", 12, "menu menuitem", nullptr, ZV_GTK_BOX, &kPopupCheckBack,
+    {u"MENU", 9, "window.background.popup menu", nullptr, ZV_GTK_BOX, &kOne,
+     "a popup menu's face is GTK's menu node, in the popup window whose colours it inherits"},
+    {u"MENU", 10, "window.background.popup menu", nullptr, ZV_GTK_BOX, &kOne, "the menu node carries its borders"},
+    {u"MENU", 11, "window.background.popup menu menuitem check", nullptr, ZV_GTK_CHECK, &kPopupCheck,
+     "the check mark of a check item"},
+    {u"MENU", 12, "window.background.popup menu menuitem", nullptr, ZV_GTK_BOX, &kPopupCheckBack,
      "behind the check mark: the item's own face"},
-    {u"MENU", 14, "menu menuitem", nullptr, ZV_GTK_BOX, &kPopupItem, "a popup item"},
-    {u"MENU", 15, "menu separator.horizontal", nullptr, ZV_GTK_BOX, &kOne, "a popup separator"},
+    {u"MENU", 14, "window.background.popup menu menuitem", nullptr, ZV_GTK_BOX, &kPopupItem, "a popup item"},
+    {u"MENU", 15, "window.background.popup menu separator.horizontal", nullptr, ZV_GTK_BOX, &kOne,
+     "a popup separator"},
     {u"REBAR", 0, "window.background toolbar", nullptr, ZV_GTK_BOX, &kOne,
      "GTK has no rebar: the band's face is a tool bar's"},
     {u"TREEVIEW", 1, "window.background treeview.view", nullptr, ZV_GTK_BOX, &kItem, "a tree row"},
@@ -535,6 +544,7 @@ HRESULT find_part(HTHEME theme, int part, int state, Part& out) {
 // margin is the caller's layout.
 void outer(const Part& p, bool padding, int* out) {
   out[0] = out[1] = out[2] = out[3] = 0;
+  padding = padding && !p.row->frame;
   int b[4];
   const int which[2] = {ZV_GTK_BORDER, ZV_GTK_PADDING};
   const bool wanted[2] = {true, padding};
