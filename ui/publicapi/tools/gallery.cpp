@@ -17,6 +17,7 @@
 // toolkit starts (the -out option and the end's values), and the program's
 // own class, whose code a replay cannot call, is added at run time rather
 // than named in gallery.res, so that the dialog itself is made again.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -246,6 +247,17 @@ bool fill() {
   return ok;
 }
 
+// Places a child the application puts itself: at least as large as its
+// minimum size, which its text and the look's font decide.
+int place(const char* name, int width, int height, int x, int y) {
+  int min_width = 0, min_height = 0;
+  if (ui_do_operation(kGallery, name, UI_get_component_min_size_Op, &min_width, &min_height) != 0) return -1;
+  if (ui_do_operation(kGallery, name, UI_set_component_size_Op, std::max(width, min_width),
+                      std::max(height, min_height)) != 0)
+    return -1;
+  return ui_do_operation(kGallery, name, UI_set_component_pos_Op, x, y);
+}
+
 // What goes over components that show already: the Shadow over its Label
 // and the children of the NakedWindows and the ZGLWindow, which the
 // application places itself; the program's own class is one of them.
@@ -257,20 +269,17 @@ bool fill_shown() {
   check(ui_do_operation(kGallery, "naked", UI_add_component_Op, "naked_label", "Label", UI_label_Attr, u"NakedWindow",
                         0),
         "the NakedWindow's child");
-  check(ui_do_operation(kGallery, "naked_label", UI_set_component_size_Op, 100, 18), "the NakedWindow's child");
-  check(ui_do_operation(kGallery, "naked_label", UI_set_component_pos_Op, 10, 6), "the NakedWindow's child");
+  check(place("naked_label", 100, 18, 10, 6), "the NakedWindow's child");
   check(ui_do_operation(kGallery, "patchbox", UI_add_component_Op, "patch", kPatchClass, UI_background_color_Attr, 2,
                         0),
         "the program's own class");
   check(ui_do_operation(kGallery, "patch", UI_add_component_Op, "patch_in", kPatchClass, UI_background_color_Attr, 6, 0),
         "the inner patch");
-  check(ui_do_operation(kGallery, "patch", UI_set_component_size_Op, 120, 32), "the program's own class");
-  check(ui_do_operation(kGallery, "patch", UI_set_component_pos_Op, 6, 4), "the program's own class");
+  check(place("patch", 120, 32, 6, 4), "the program's own class");
   check(ui_do_operation(kGallery, "graphics", UI_add_component_Op, "graphics_label", "Label", UI_label_Attr,
                         u"A Label over a ZGLWindow", 0),
         "the ZGLWindow's child");
-  check(ui_do_operation(kGallery, "graphics_label", UI_set_component_size_Op, 160, 18), "the ZGLWindow's child");
-  check(ui_do_operation(kGallery, "graphics_label", UI_set_component_pos_Op, 12, 12), "the ZGLWindow's child");
+  check(place("graphics_label", 160, 18, 12, 12), "the ZGLWindow's child");
   return ok;
 }
 
