@@ -17,9 +17,10 @@
 #   tests: the program is made of the TSAN files of tests/ alone, and a
 #   folder that lists none has no test program there.
 #   Every test runs with DISPLAY removed: nothing shows on a developer's
-#   desktop; the tests that show windows start an X server of their own.
-#   The desktop's theme is off too (UI_NO_THEME), so that those windows
-#   keep the toolkit's own look; the theme's tests turn it on.
+#   desktop; the tests that show windows start an X server of their own,
+#   where the toolkit draws in the desktop's theme as it does for a person
+#   (a developer's UI_NO_THEME and GTK_THEME are removed too); a test that
+#   wants the classic style asks for it by name (UI_NO_THEME).
 #   Each test carries the label of its program's name and a label
 #   "uses:<folder>" for its own folder and every folder whose library it
 #   links, so that `ctest -L '^uses:divaduz/baselib$'` reruns the tests of a
@@ -28,8 +29,16 @@
 #   A test that is a program of its own: it links its DEPS and the test
 #   main alone, none of testkit's helpers, so that it starts as a program
 #   linking those libraries starts. Not built for ThreadSanitizer.
-# zv_test_program_run(<test> <program> [ENVIRONMENT <VAR=value>...])
-#   One run of it in CTest, labelled as zv_tests labels its runs.
+# zv_test_program_run(<test> <program> [ENVIRONMENT <VAR=value>...] [LOOKS <look>...])
+#   Runs of a screen program in CTest, labelled as zv_tests labels its runs,
+#   one for each look a person may get (LOOKS, theme and classic unless
+#   given): theme, the desktop's GTK theme as GTK starts without a settings
+#   daemon (Adwaita), the run named <test>; numix, the theme that a
+#   desktop's settings daemon names (numix-gtk-theme), <test>/numix;
+#   classic, the classic style asked for by name (UI_NO_THEME=1),
+#   <test>/classic. A program run in several modes gives its first mode the
+#   theme and the classic style and another mode Numix. GTK's and
+#   fontconfig's caches, kept until the process ends, are no leak.
 # zv_bench(<name> <sources...> DEPS <targets...>)
 #   A Google Benchmark program, built when ZV_BENCH is on.
 # zv_fuzz_target(<name> <sources...> DEPS <targets...> CORPUS <dir> [ENVIRONMENT <VAR=value>...])
@@ -37,6 +46,10 @@
 #   libFuzzer program (scripts/fuzz.sh runs it); in the test configuration
 #   it is a program that replays the kept corpus, run by CTest as
 #   fuzz/<name>. A folder adds its fuzz/ in those two configurations alone.
+
+# What every test's environment loses: the developer's display and the
+# looks a developer may have chosen (see zv_tests).
+set(ZV_TEST_ENV_MODS "DISPLAY=unset:;UI_NO_THEME=unset:;GTK_THEME=unset:")
 
 # Sources whose file-scope names collide with a neighbour's compile alone in a
 # unity build: NO_UNITY <files...> of zv_library and zv_tests.
@@ -163,7 +176,7 @@ function(zv_tests name)
     list(APPEND apart ${suite}.*)
     add_test(NAME ${name}/${suite} COMMAND ${prog} --gtest_brief=1 --gtest_filter=${suite}.*)
     set_tests_properties(${name}/${suite} PROPERTIES TIMEOUT 300 LABELS "${name};alone;${uses}"
-      ENVIRONMENT_MODIFICATION "DISPLAY=unset:;UI_NO_THEME=set:1")
+      ENVIRONMENT_MODIFICATION "${ZV_TEST_ENV_MODS}")
   endforeach()
   if(apart)
     list(JOIN apart ":" apart)
@@ -176,7 +189,7 @@ function(zv_tests name)
       TEST_PREFIX "${name}/"
       EXTRA_ARGS --gtest_brief=1
       DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT 120 ENVIRONMENT_MODIFICATION "DISPLAY=unset:;UI_NO_THEME=set:1")
+      PROPERTIES TIMEOUT 120 ENVIRONMENT_MODIFICATION "${ZV_TEST_ENV_MODS}")
     # Discovery writes its properties out as single words, so a list of
     # labels is set once the discovered tests are known: CTest reads this
     # file after the discovery's own.
@@ -192,14 +205,14 @@ function(zv_tests name)
   endif()
   if(Z_SHARDS EQUAL 1)
     add_test(NAME ${name} COMMAND ${prog} ${run_args})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 900 LABELS "${name};${uses}" ENVIRONMENT_MODIFICATION "DISPLAY=unset:;UI_NO_THEME=set:1")
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900 LABELS "${name};${uses}" ENVIRONMENT_MODIFICATION "${ZV_TEST_ENV_MODS}")
   else()
     math(EXPR last "${Z_SHARDS} - 1")
     foreach(i RANGE ${last})
       add_test(NAME ${name}-${i} COMMAND ${prog} ${run_args})
       set_tests_properties(${name}-${i} PROPERTIES TIMEOUT 900 LABELS "${name};${uses}"
         ENVIRONMENT "GTEST_TOTAL_SHARDS=${Z_SHARDS};GTEST_SHARD_INDEX=${i}"
-        ENVIRONMENT_MODIFICATION "DISPLAY=unset:;UI_NO_THEME=set:1")
+        ENVIRONMENT_MODIFICATION "${ZV_TEST_ENV_MODS}")
     endforeach()
   endif()
 endfunction()
@@ -217,14 +230,34 @@ function(zv_test_program prog)
 endfunction()
 
 function(zv_test_program_run name prog)
-  cmake_parse_arguments(Z "" "" "ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(Z "" "" "ENVIRONMENT;LOOKS" ${ARGN})
   if(NOT TARGET ${prog})
     return()
   endif()
+  if(NOT Z_LOOKS)
+    set(Z_LOOKS theme classic)
+  endif()
   zv_uses_labels(uses ${prog})
-  add_test(NAME ${name} COMMAND ${prog} --gtest_brief=1)
-  set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS "${prog};${uses}"
-    ENVIRONMENT "${Z_ENVIRONMENT}" ENVIRONMENT_MODIFICATION "DISPLAY=unset:;UI_NO_THEME=set:1")
+  set(lsan "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/testkit/screen_lsan.supp:print_suppressions=0")
+  foreach(look ${Z_LOOKS})
+    set(env ${Z_ENVIRONMENT} ${lsan})
+    set(mods "${ZV_TEST_ENV_MODS}")
+    if(look STREQUAL "theme")
+      set(test ${name})
+    elseif(look STREQUAL "numix")
+      set(test ${name}/numix)
+      list(APPEND env "ZV_TEST_XSETTINGS=${PROJECT_SOURCE_DIR}/testkit/numix.xsettingsd")
+    elseif(look STREQUAL "classic")
+      set(test ${name}/classic)
+      # A modification: it comes after the environment's removals.
+      string(REPLACE "UI_NO_THEME=unset:" "UI_NO_THEME=set:1" mods "${mods}")
+    else()
+      message(FATAL_ERROR "zv_test_program_run: no look named ${look}")
+    endif()
+    add_test(NAME ${test} COMMAND ${prog} --gtest_brief=1)
+    set_tests_properties(${test} PROPERTIES TIMEOUT 300 LABELS "${prog};${uses}"
+      ENVIRONMENT "${env}" ENVIRONMENT_MODIFICATION "${mods}")
+  endforeach()
 endfunction()
 
 function(zv_bench name)
@@ -249,7 +282,7 @@ function(zv_fuzz_target name)
     add_dependencies(zv_all_tests ${name})
     zv_uses_labels(uses ${name})
     add_test(NAME fuzz/${name} COMMAND ${name} ${Z_CORPUS})
-    set_tests_properties(fuzz/${name} PROPERTIES TIMEOUT 300 LABELS "fuzz;${uses}" ENVIRONMENT_MODIFICATION "DISPLAY=unset:;UI_NO_THEME=set:1")
+    set_tests_properties(fuzz/${name} PROPERTIES TIMEOUT 300 LABELS "fuzz;${uses}" ENVIRONMENT_MODIFICATION "${ZV_TEST_ENV_MODS}")
     if(Z_ENVIRONMENT)
       set_tests_properties(fuzz/${name} PROPERTIES ENVIRONMENT "${Z_ENVIRONMENT}")
     endif()

@@ -27,13 +27,16 @@ bool read_line(HANDLE from, std::string& line) {
   }
 }
 
-// Starts command with the given standard input and output (null: none).
-bool start_child(const std::string& command, HANDLE in, HANDLE out, PROCESS_INFORMATION* child) {
+// Starts command with the given standard input, output and error (null:
+// none).
+bool start_child(const std::string& command, HANDLE in, HANDLE out, PROCESS_INFORMATION* child,
+                 HANDLE err = nullptr) {
   STARTUPINFOA si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
   si.hStdInput = in;
   si.hStdOutput = out;
+  si.hStdError = err;
   std::string line = command;
   return CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
                         child) != FALSE;
@@ -59,6 +62,22 @@ Look look_of(const ScreenShot& s, const RECT& r) {
   return l;
 }
 
+Look row_look_of(const ScreenShot& s, const RECT& r) {
+  Look l;
+  std::map<uint32_t, int> faces;
+  for (int y = r.top; y < r.bottom; ++y) {
+    const Look row = look_of(s, RECT{r.left, y, r.right, y + 1});
+    l.pixels += row.pixels;
+    l.ink += row.ink;
+    l.face_pixels += row.face_pixels;
+    faces[row.face] += row.face_pixels;
+  }
+  int most = -1;
+  for (const auto& [colour, n] : faces)
+    if (n > most) l.face = colour, most = n;
+  return l;
+}
+
 bool XServer::start(const std::string& options, const char* xprobe) {
   // The server writes its display number on its standard output.
   HANDLE number_read = nullptr, number_write = nullptr;
@@ -78,6 +97,7 @@ bool XServer::start(const std::string& options, const char* xprobe) {
     return false;
   }
   SetEnvironmentVariableA("DISPLAY", (":" + number).c_str());
+  if (!start_settings()) return false;
   HANDLE in_read = nullptr, out_write = nullptr;
   const bool piped = CreatePipe(&in_read, &probe_in_, nullptr, 0) != FALSE &&
                      CreatePipe(&probe_out_, &out_write, nullptr, 0) != FALSE;
@@ -88,17 +108,44 @@ bool XServer::start(const std::string& options, const char* xprobe) {
   return probing;
 }
 
+// The daemon the run names serves its settings on the new display: GTK
+// reads them when the toolkit starts, so the daemon owns the settings'
+// selection before start returns (it says so on its standard error).
+bool XServer::start_settings() {
+  char config[1024] = "";
+  const DWORD n = GetEnvironmentVariableA("ZV_TEST_XSETTINGS", config, sizeof config);
+  if (n == 0 || n >= sizeof config) return true;
+  HANDLE said_read = nullptr, said_write = nullptr;
+  if (CreatePipe(&said_read, &said_write, nullptr, 0) == FALSE) {
+    ADD_FAILURE() << "no pipe for xsettingsd";
+    return false;
+  }
+  const bool started = start_child(std::string("xsettingsd -c ") + config, nullptr, nullptr, &settings_, said_write);
+  CloseHandle(said_write);
+  bool owner = false;
+  std::string line;
+  while (started && !owner && read_line(said_read, line)) owner = line.find("Took ownership of selection") != line.npos;
+  // Kept open, unread, until the daemon ends: a daemon that writes into a
+  // closed pipe ends.
+  settings_said_ = said_read;
+  EXPECT_TRUE(owner) << "xsettingsd did not serve " << config << " (scripts/setup.sh installs it)";
+  return owner;
+}
+
 void XServer::stop() {
   if (probe_in_ != nullptr) CloseHandle(probe_in_);  // xprobe ends at its input's end
   probe_in_ = nullptr;
   if (probe_.hProcess != nullptr) WaitForSingleObject(probe_.hProcess, INFINITE);
   if (probe_out_ != nullptr) CloseHandle(probe_out_);
   probe_out_ = nullptr;
-  if (server_.hProcess != nullptr) {
-    TerminateProcess(server_.hProcess, 0);
-    WaitForSingleObject(server_.hProcess, INFINITE);
+  for (PROCESS_INFORMATION* p : {&settings_, &server_}) {
+    if (p->hProcess == nullptr) continue;
+    TerminateProcess(p->hProcess, 0);
+    WaitForSingleObject(p->hProcess, INFINITE);
   }
-  for (PROCESS_INFORMATION* p : {&probe_, &server_}) {
+  if (settings_said_ != nullptr) CloseHandle(settings_said_);
+  settings_said_ = nullptr;
+  for (PROCESS_INFORMATION* p : {&probe_, &settings_, &server_}) {
     if (p->hProcess != nullptr) CloseHandle(p->hProcess);
     if (p->hThread != nullptr) CloseHandle(p->hThread);
     *p = PROCESS_INFORMATION{};

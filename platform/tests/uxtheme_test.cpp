@@ -50,7 +50,6 @@ class UxTheme : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     shown_ = x_.start("-screen 0 640x480x24", ZV_XPROBE);
-    SetEnvironmentVariableA("UI_NO_THEME", nullptr);
   }
   static void TearDownTestSuite() { x_.stop(); }
   void SetUp() override {

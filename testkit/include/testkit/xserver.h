@@ -1,5 +1,8 @@
 // An X server of a test's own: Xvfb on a free display, named in DISPLAY,
-// and one xprobe that reads it from outside, fed commands one a line.
+// and one xprobe that reads it from outside, fed commands one a line. When
+// the test's run names a settings daemon's configuration
+// (ZV_TEST_XSETTINGS, the numix look of zv_test_program_run), the desktop
+// has that daemon too, up before anything reads its settings.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +38,11 @@ struct Look {
   int ink = 0, pixels = 0, face_pixels = 0;
 };
 Look look_of(const ScreenShot& s, const RECT& r);
+/// The same row by row, for faces that shade from top to bottom (a
+/// theme's gradients): each row's commonest colour is that row's face, and
+/// its ink the pixels that stand out from it; face is the commonest of the
+/// rows' faces, face_pixels what the rows' faces cover.
+Look row_look_of(const ScreenShot& s, const RECT& r);
 
 class XServer {
  public:
@@ -44,11 +52,12 @@ class XServer {
   ~XServer() { stop(); }
 
   /// Starts Xvfb with the given options (screen, background...), sets
-  /// DISPLAY to it and starts the xprobe program; false when Xvfb does not
-  /// start (not installed), or with a failure of the running test when the
-  /// server or xprobe does not come up.
+  /// DISPLAY to it, starts the run's settings daemon and the xprobe
+  /// program; false when Xvfb does not start (not installed), or with a
+  /// failure of the running test when the server, the daemon or xprobe does
+  /// not come up.
   bool start(const std::string& options, const char* xprobe);
-  /// Ends xprobe and the server.
+  /// Ends xprobe, the settings daemon and the server.
   void stop();
   bool running() const { return server_.hProcess != nullptr; }
   /// xprobe's one-line answer to command.
@@ -58,8 +67,10 @@ class XServer {
   ScreenShot shot(int left, int top, int width, int height, const std::string& file);
 
  private:
-  PROCESS_INFORMATION server_{}, probe_{};
-  HANDLE probe_in_ = nullptr, probe_out_ = nullptr;
+  bool start_settings();
+
+  PROCESS_INFORMATION server_{}, probe_{}, settings_{};
+  HANDLE probe_in_ = nullptr, probe_out_ = nullptr, settings_said_ = nullptr;
 };
 
 }  // namespace zvt

@@ -73,7 +73,7 @@ RECT inset(const RECT& r, int by) {
 // Text on a light face, as a person reads it: at least `ink` pixels stand
 // out, and the face is light and is most of the rectangle.
 testing::AssertionResult shows_text(const Shot& s, const RECT& r, int ink, const char* what) {
-  const zvt::Look l = look_of(s, r);
+  const zvt::Look l = zvt::row_look_of(s, r);
   if (l.pixels > 0 && l.ink >= ink && brightness(l.face) >= 450 && l.face_pixels * 3 >= l.pixels)
     return testing::AssertionSuccess();
   return testing::AssertionFailure()

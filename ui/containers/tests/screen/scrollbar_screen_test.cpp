@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -17,6 +18,7 @@
 
 #include "plat/gdi.h"
 #include "plat/present.h"
+#include "plat/uxtheme.h"
 #include "plat/window.h"
 #include "dialog_screen.h"
 #include "testkit/ui_screen.h"
@@ -109,8 +111,27 @@ bool dithered(const Shot& s, const Bar& b, int along) {
 }
 
 // Along the whole bar: the trough shows exactly outside the thumb between
-// the arrows.
+// the arrows. In the desktop's theme, whose trough is one colour, the
+// thumb (GTK's slider) stands out from the trough along the bar's middle
+// over its place, its rounded ends and the slider's margins aside.
 testing::AssertionResult parts_lie_at(const Shot& s, const Bar& b, const Places& p) {
+  if (IsThemeActive() != FALSE) {
+    const POINT t = b.at((p.trough_begin + p.thumb_begin) / 2, b.across / 2);
+    const int trough = brightness(s.pixel(t.x, t.y));
+    int first = -1, last = -1;
+    for (int along = p.trough_begin; along < p.trough_end; ++along) {
+      const POINT m = b.at(along, b.across / 2);
+      if (std::abs(brightness(s.pixel(m.x, m.y)) - trough) <= 60) continue;
+      if (first < 0) first = along;
+      last = along;
+    }
+    constexpr int kEnds = 6;
+    if (first >= p.thumb_begin && first <= p.thumb_begin + kEnds && last < p.thumb_end &&
+        last >= p.thumb_end - 1 - kEnds)
+      return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the thumb shows from " << first << " to " << last << ", its place "
+                                       << p.thumb_begin << " to " << p.thumb_end;
+  }
   int wrong = 0, first = -1;
   for (int along = 0; along < b.along; ++along) {
     const bool trough = along >= p.trough_begin && along < p.trough_end &&
@@ -125,7 +146,9 @@ testing::AssertionResult parts_lie_at(const Shot& s, const Bar& b, const Places&
 }
 
 // The ink of an arrow's glyph (pixels far darker than the arrow's face),
-// line by line from the bar's top or left end, inside the arrow's edges.
+// line by line from the bar's top or left end, inside the arrow's edges:
+// on each line, how far across its ink reaches (a filled triangle and a
+// theme's chevron alike).
 std::vector<int> glyph_lines(const Shot& s, const Bar& b, int begin, int end) {
   std::map<uint32_t, int> counts;
   for (int along = begin + 3; along < end - 3; ++along)
@@ -139,12 +162,14 @@ std::vector<int> glyph_lines(const Shot& s, const Bar& b, int begin, int end) {
     if (n > most) face = colour, most = n;
   std::vector<int> lines;
   for (int along = begin + 3; along < end - 3; ++along) {
-    int ink = 0;
+    int first = -1, last = -1;
     for (int across = 3; across < b.across - 3; ++across) {
       const POINT p = b.at(along, across);
-      ink += brightness(face) - brightness(s.pixel(p.x, p.y)) > 150 ? 1 : 0;
+      if (brightness(face) - brightness(s.pixel(p.x, p.y)) <= 100) continue;
+      if (first < 0) first = across;
+      last = across;
     }
-    if (ink > 0) lines.push_back(ink);
+    if (first >= 0) lines.push_back(last - first + 1);
   }
   return lines;
 }

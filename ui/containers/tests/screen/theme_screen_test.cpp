@@ -148,8 +148,6 @@ testing::AssertionResult shows_picture(const zvt::ScreenShot& s, const RECT& r, 
 class ThemeOnScreen : public DialogOnScreen {
  protected:
   static void SetUpTestSuite() {
-    // The desktop's theme, which the test runs keep off.
-    SetEnvironmentVariableA("UI_NO_THEME", nullptr);
     start("uicontainers_theme_screen_tests", "ZvTheme", "zvtheme");
     if (!g_shown || HasFatalFailure()) return;
     ASSERT_TRUE(IsThemeActive()) << "the toolkit's start left the desktop's theme off";

@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "plat/gdi.h"
 #include "plat/present.h"
+#include "plat/uxtheme.h"
 #include "plat/window.h"
 #include "dialog_screen.h"
 #include "testkit/ui_screen.h"
@@ -117,14 +119,21 @@ TEST_F(ValuesOnScreen, EachShowsAsTheToolkitDrewIt) {
     EXPECT_EQ(s.translucent, 0);
     EXPECT_TRUE(shown_as_drawn(s, c.r));
   }
-  // The bar filled to 30 % of its track, from the left.
+  // The bar filled to 30 % of its track, from the left: in the selection
+  // colour, or in the desktop's theme in whatever stands out from the
+  // empty trough (its fill and the fill's own border).
   const Shown p = shown("p");
   const zvt::ScreenShot s = shot(p.r, "values_progress");
   int filled = 0;
   const int row = (p.r.top + p.r.bottom) / 2;
-  for (int x = p.r.left; x < p.r.right; ++x) filled += s.pixel(x, row) == shown_colour(26) ? 1 : 0;
+  const bool themed = IsThemeActive() != FALSE;
+  const uint32_t empty = s.pixel(p.r.right - 4, row);
+  for (int x = p.r.left + 1; x < p.r.right - 1; ++x) {
+    const uint32_t at = s.pixel(x, row);
+    filled += (themed ? std::abs(zvt::brightness(at) - zvt::brightness(empty)) > 30 : at == shown_colour(26)) ? 1 : 0;
+  }
   const int track = p.r.right - p.r.left - 4;
-  EXPECT_EQ(filled, track * 30 / 100);
+  EXPECT_NEAR(filled, track * 30 / 100, themed ? 2 : 0);
 }
 
 TEST_F(ValuesOnScreen, ClicksMoveTheSliderAndStepTheSpinBox) {
@@ -135,13 +144,13 @@ TEST_F(ValuesOnScreen, ClicksMoveTheSliderAndStepTheSpinBox) {
   // Near the right end of the slider's track: the thumb jumps to 100.
   const int width = s.r.right - s.r.left, height = s.r.bottom - s.r.top;
   ASSERT_EQ(g_x.probe("click " + point_text(s.at(width - 4, height / 2)) + " 1"), "ok");
-  EXPECT_TRUE(run_until([&] { return attr(s.c, UI_integer_Attr) == 100; }));
+  EXPECT_TRUE(run_until([&] { return attr(s.c, UI_integer_Attr) == 100; })) << attr(s.c, UI_integer_Attr);
   const zvt::ScreenShot moved = shot(s.r, "values_slider_moved");
   EXPECT_TRUE(shown_as_drawn(moved, s.r));
   // The SpinBox's up button, at its right edge near the top.
   const int bw = b.r.right - b.r.left, bh = b.r.bottom - b.r.top;
   ASSERT_EQ(g_x.probe("click " + point_text(b.at(bw - 5, bh / 4)) + " 1"), "ok");
-  EXPECT_TRUE(run_until([&] { return attr(b.c, UI_integer_Attr) == 6; }));
+  EXPECT_TRUE(run_until([&] { return attr(b.c, UI_integer_Attr) == 6; })) << attr(b.c, UI_integer_Attr);
   const zvt::ScreenShot stepped = shot(b.r, "values_spinbox_stepped");
   EXPECT_TRUE(shown_as_drawn(stepped, b.r));
 }

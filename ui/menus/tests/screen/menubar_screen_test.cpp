@@ -2,7 +2,8 @@
 // it; a dialog made from resource text with a bar over three menus shows on
 // an Xvfb server through the X11 presenter. With the pointer resting on one
 // title and another title's menu opened from the keyboard, the one is drawn
-// raised and the other sunken; a bar too narrow for the titles shows them
+// raised and the other sunken (in the desktop's theme, each marked as the
+// theme marks a hot and an open title); a bar too narrow for the titles shows them
 // in two rows, a plain title flat. All is judged from the server's own pixels, whose
 // screenshots stay beside the test's output.
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 
 #include "plat/gdi.h"
 #include "plat/present.h"
+#include "plat/uxtheme.h"
 #include "plat/window.h"
 #include "plat/wm_input.h"
 #include "testkit/ui_screen.h"
@@ -124,6 +126,20 @@ int outline(const zvt::ScreenShot& shot, const RECT& r, uint32_t face) {
   return n > 0 ? sum / n : 0;
 }
 
+// Whether a title shows the desktop's theme's mark of a hot or pressed
+// title along its bottom edge (Adwaita's underline, Numix's frame or fill),
+// which a plain title leaves to the bar's face.
+bool marked(const zvt::ScreenShot& shot, const RECT& r, uint32_t face) {
+  int columns = 0;
+  for (int x = r.left + 2; x < r.right - 2; ++x) {
+    bool differs = false;
+    for (int y = r.bottom - 4; y < r.bottom && !differs; ++y)
+      differs = std::abs(brightness(shot.pixel(x, y)) - brightness(face)) > 30;
+    columns += differs ? 1 : 0;
+  }
+  return columns * 2 >= r.right - r.left - 4;
+}
+
 // One display mode per process: each run picks its test by GTEST_FILTER.
 void titles_on_screen(bool views) {
   static bool started = false;
@@ -177,17 +193,28 @@ void titles_on_screen(bool views) {
                                            "_hot_pressed.png");
   EXPECT_EQ(hot.translucent, 0);
   ASSERT_FALSE(hot.rgb.empty());
-  // The face of the bar, inside the frame of a title.
-  const uint32_t face = hot.pixel(file.left + 4, file.top + 4);
-  EXPECT_GT(outline(hot, file, face), 30) << "the title under the pointer is hot";
-  EXPECT_GT(outline(hot, edit, face), 30) << "the open title is pressed";
-  if (views) {
-    // (The window mode's presenter shows the dialog's first width here.)
-    EXPECT_LT(outline(hot, view, face), 10) << "a plain title is not framed";
-    EXPECT_GE(inked_rows(hot, view, face), 4) << "and shows its text";
+  // The face of the bar, inside the frame of a title; in the desktop's
+  // theme, beyond the titles.
+  const bool themed = IsThemeActive() != FALSE;
+  const uint32_t face = themed ? hot.pixel(whole.right - 3, whole.top + 4) : hot.pixel(file.left + 4, file.top + 4);
+  // (The window mode's presenter shows the dialog's first width here.)
+  if (themed) {
+    EXPECT_TRUE(marked(hot, file, face)) << "the title under the pointer is hot";
+    EXPECT_TRUE(marked(hot, edit, face)) << "the open title is pressed";
+    if (views) {
+      EXPECT_FALSE(marked(hot, view, face)) << "a plain title is not";
+      EXPECT_GE(inked_rows(hot, view, face), 4) << "and shows its text";
+    }
   } else {
-    EXPECT_GT(relief(hot, file), 100) << "hot: raised";
-    EXPECT_LT(relief(hot, edit), -100) << "pressed: sunken";
+    EXPECT_GT(outline(hot, file, face), 30) << "the title under the pointer is hot";
+    EXPECT_GT(outline(hot, edit, face), 30) << "the open title is pressed";
+    if (views) {
+      EXPECT_LT(outline(hot, view, face), 10) << "a plain title is not framed";
+      EXPECT_GE(inked_rows(hot, view, face), 4) << "and shows its text";
+    } else {
+      EXPECT_GT(relief(hot, file), 100) << "hot: raised";
+      EXPECT_LT(relief(hot, edit), -100) << "pressed: sunken";
+    }
   }
   ASSERT_EQ(_ui_krn_do_operation(bar, UI_menu_close_Op), 0);
 
@@ -209,7 +236,11 @@ void titles_on_screen(bool views) {
   const uint32_t wrapped_face = wrapped.pixel(second.right - 2, second.top + 2);
   EXPECT_GE(inked_rows(wrapped, first, wrapped_face), 4) << "File's text in the first row";
   EXPECT_GE(inked_rows(wrapped, second, wrapped_face), 4) << "View's text in the second row";
-  EXPECT_LT(outline(wrapped, second, wrapped_face), 10) << "a plain title is not framed";
+  if (themed) {
+    EXPECT_FALSE(marked(wrapped, second, wrapped_face)) << "a plain title is not marked";
+  } else {
+    EXPECT_LT(outline(wrapped, second, wrapped_face), 10) << "a plain title is not framed";
+  }
   EXPECT_LE(second.bottom, whole.bottom) << "the bar grew by the second row";
 
   _ui_mgr_unmanage("shop");

@@ -142,6 +142,14 @@ TEST(ToolBarOnScreen, TheChevronsMenuAndTheFlyOutPopupShowTheirItems) {
   run_until_drawn(dialog_window);
   const DBHandle chevron = _ui_krn_get_sub_component(bar, 2);
   ASSERT_NE(chevron, DB_HANDLE_ERROR);
+  // The look decides how wide the chevron is: the first item keeps its
+  // room beside it.
+  const int first_end = _ui_attr_retrieve_int(bar, UI_left_decor_dim_Attr) +
+                        _ui_attr_retrieve_int(_ui_krn_find_in_device(dialog, "open"), UI_width_Attr);
+  if (const int wanted = first_end + _ui_attr_retrieve_int(chevron, UI_width_Attr) + 10; wanted > room) {
+    ASSERT_EQ(_ui_krn_resize(bar, 0, 0, wanted, _ui_attr_retrieve_int(bar, UI_height_Attr)), 0);
+    run_until_drawn(dialog_window);
+  }
   ASSERT_EQ(_ui_attr_retrieve_int(chevron, UI_visible_Attr), 1);
   const RECT bar_rect = screen_rect(bar);
   const zvt::ScreenShot bar_shot = screen(bar_rect, "toolbar_with_chevron");

@@ -354,8 +354,9 @@ void windows_carry_the_record(DBHandle t, HWND top) {
   EXPECT_TRUE(zvt::run_until([] { return true; }));
 }
 
-// A Tree whose graph cannot be made shows its background alone and
-// refuses node requests.
+// A Tree whose graph cannot be made shows its background alone (the
+// desktop's theme draws its own body, a list box's, over the Tree's
+// colour) and refuses node requests.
 uiGraphTop* no_graph(int) { return nullptr; }
 void without_a_graph(TreeOnScreen& s) {
   const ui_tree_graph_alloc_fn saved = _ui_tree_set_graph_alloc(no_graph);
@@ -378,7 +379,9 @@ void without_a_graph(TreeOnScreen& s) {
   const POINT at = origin(t);
   const RECT whole{at.x, at.y, at.x + _ui_attr_retrieve_int(t, UI_width_Attr), at.y + _ui_attr_retrieve_int(t, UI_height_Attr)};
   const zvt::Look look = zvt::look_of(pic, RECT{whole.left + 4, whole.top + 4, whole.right - 4, whole.bottom - 4});
-  EXPECT_EQ(look.face, shown_colour(kBackground));
+  constexpr int kListBoxBody = 3, kNormal = 1;
+  const int64_t theme = zvt::theme_face(u"LISTBOX", kListBoxBody, kNormal);
+  EXPECT_EQ(look.face, theme >= 0 ? static_cast<uint32_t>(theme) : shown_colour(kBackground));
   EXPECT_EQ(look.ink, 0);
 }
 
@@ -809,7 +812,12 @@ void check_boxes_and_a_hidden_root(TreeOnScreen& s, DBHandle t) {
     const int top = r.top + (r.bottom - r.top - g->check_height) / 2;
     for (int y = top; y < top + g->check_height; ++y)
       for (int x = r.left; x < r.left + g->check_width; ++x) box.push_back(pic.pixel(x, y));
-    EXPECT_GT(zvt::look_of(pic, RECT{r.left, top, r.left + g->check_width, top + g->check_height}).ink, 0) << n;
+    // Something of the box stands out from its face: a theme's unchecked
+    // box may be no more than a pale outline.
+    const uint32_t face = zvt::look_of(pic, RECT{r.left, top, r.left + g->check_width, top + g->check_height}).face;
+    EXPECT_TRUE(std::any_of(box.begin(), box.end(),
+                            [face](uint32_t p) { return std::abs(zvt::brightness(p) - zvt::brightness(face)) > 40; }))
+        << n;
     boxes.push_back(box);
   }
   EXPECT_NE(boxes[0], boxes[1]);
