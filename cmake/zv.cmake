@@ -37,8 +37,9 @@
 #   desktop's settings daemon names (numix-gtk-theme), <test>/numix;
 #   classic, the classic style asked for by name (UI_NO_THEME=1),
 #   <test>/classic. A program run in several modes gives its first mode the
-#   theme and the classic style and another mode Numix. GTK's and
-#   fontconfig's caches, kept until the process ends, are no leak.
+#   theme and the classic style and another mode Numix. Each run keeps its
+#   pictures in the folder of its look (ZV_TEST_LOOK, zvt::screen_dir).
+#   GTK's and fontconfig's caches, kept until the process ends, are no leak.
 # zv_bench(<name> <sources...> DEPS <targets...>)
 #   A Google Benchmark program, built when ZV_BENCH is on.
 # zv_fuzz_target(<name> <sources...> DEPS <targets...> CORPUS <dir> [ENVIRONMENT <VAR=value>...])
@@ -240,7 +241,7 @@ function(zv_test_program_run name prog)
   zv_uses_labels(uses ${prog})
   set(lsan "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/testkit/screen_lsan.supp:print_suppressions=0")
   foreach(look ${Z_LOOKS})
-    set(env ${Z_ENVIRONMENT} ${lsan})
+    set(env ${Z_ENVIRONMENT} ${lsan} ZV_TEST_LOOK=${look})
     set(mods "${ZV_TEST_ENV_MODS}")
     if(look STREQUAL "theme")
       set(test ${name})

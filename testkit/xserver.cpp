@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "plat/dir.h"
 #include "plat/env.h"
 #include "plat/file.h"
 #include "plat/handle.h"
@@ -76,6 +77,21 @@ Look row_look_of(const ScreenShot& s, const RECT& r) {
   for (const auto& [colour, n] : faces)
     if (n > most) l.face = colour, most = n;
   return l;
+}
+
+const char* screen_dir(const char* build_folder) {
+  static std::map<std::string, std::string> folders;
+  std::string& folder = folders[build_folder];
+  if (folder.empty()) {
+    folder = build_folder;
+    char look[32] = "";
+    const DWORD n = GetEnvironmentVariableA("ZV_TEST_LOOK", look, sizeof look);
+    if (n > 0 && n < sizeof look) {
+      folder += std::string("/") + look;
+      CreateDirectoryA(folder.c_str(), nullptr);
+    }
+  }
+  return folder.c_str();
 }
 
 bool XServer::start(const std::string& options, const char* xprobe) {

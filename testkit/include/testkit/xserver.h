@@ -44,6 +44,13 @@ Look look_of(const ScreenShot& s, const RECT& r);
 /// rows' faces, face_pixels what the rows' faces cover.
 Look row_look_of(const ScreenShot& s, const RECT& r);
 
+/// Where a screen program keeps its pictures: the folder of its build
+/// directory named after the look of its run (ZV_TEST_LOOK: theme, numix
+/// or classic, zv_test_program_run), made on first use, so that the runs
+/// of one program in several looks keep theirs apart; the build folder
+/// itself outside those runs.
+const char* screen_dir(const char* build_folder);
+
 class XServer {
  public:
   XServer() = default;
@@ -74,3 +81,9 @@ class XServer {
 };
 
 }  // namespace zvt
+
+// A screen program names its build folder (ZV_SCREEN_BUILD_DIR) and keeps
+// its pictures in ZV_SCREEN_DIR, the folder of its run's look there.
+#ifdef ZV_SCREEN_BUILD_DIR
+#define ZV_SCREEN_DIR (::zvt::screen_dir(ZV_SCREEN_BUILD_DIR))
+#endif
