@@ -28,6 +28,7 @@
 #include "uikernel/manage.h"
 #include "uikernel/menus.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/op_table.h"
 #include "uikernel/relations.h"
 #include "uikernel/tools_upcalls.h"
 #include "uikernel/uimsg.h"
@@ -108,10 +109,6 @@ const int kButtonApplAttrs[] = {
     UI_htmlid_Attr, UI_html_action_Attr};
 // clang-format on
 static_assert(std::size(kButtonApplAttrs) == 53);
-// The kernel asks UI_take_focus_on_action_Op of a class before it delivers
-// an action; the button answers it (0 for Enter and Exit).
-const int kButtonOperations[] = {UI_set_font_Op, UI_get_image_size_Op, UI_get_string_size_Op,
-                                 UI_take_focus_on_action_Op};
 const int kButtonTrailActions[] = {UI_Key_Action,
                                    UI_Activate_Action,
                                    UI_Arm_Action,
@@ -509,77 +506,117 @@ void button_font_changed(DBHandle c) {
   button_modified_op(c, UI_font_Attr);
 }
 
-int pushbtn_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
-  switch (operation) {
-    case UI_replay_action_Op: {
-      ui_arg_cursor peek(*args);
-      if (replay(c, peek.next_int()) == 0) return 0;
-      break;
-    }
-    case UI_select_item_Op: {
-      const int flag = args->next_int();
-      auto* sensitive = static_cast<int*>(args->next_ptr());
-      set_highlight(c, flag);
-      if (sensitive != nullptr) *sensitive = get(c, UI_sensitive_Attr, 1);
-      return 0;
-    }
-    case UI_activate_item_Op:
-      args->next_ptr();
-      if (get(c, UI_sensitive_Attr, 1) != 0 && get(c, UI_user_input_Attr) == 0) {
-        set_highlight(c, 0);
-        if (pushbtn_in_menu(c) && realized(c)) pushbtn_menu_feedback(c);
-        simulated_click(c);
-      }
-      return 0;
-    case UI_key_press_Op: {
-      const int key = args->next_int();
-      auto* out = static_cast<int*>(args->next_ptr());
-      const int id = (key >> 16) & 0xFF;
-      if (id == kKeyLeft || id == kKeyRight || id == kKeyReturn) {
-        if (out != nullptr) *out = 1;
-      } else if (id == kKeyUp || id == kKeyDown) {
-        const int next = get(c, UI_highlight_Attr) != 0 ? 0 : 1;
-        set_highlight(c, next);
-        if (out != nullptr) {
-          if (next == 1 && get(c, UI_sensitive_Attr, 1) == 0 &&
-              !(pushbtn_style_part(c) == _ui_style_part_by_name("MenuButton") &&
-                _ui_style_transition_duration(get(c, UI_style_id_Attr), pushbtn_style_part(c),
-                                              kDisabled, pushbtn_style_part(c), kSelected) != 0)) {
-            put(c, UI_highlight_Attr, 0);
-          }
-          *out = get(c, UI_highlight_Attr);
-        }
-      }
-      return 0;
-    }
-    case UI_get_image_size_Op:
-    case UI_get_string_size_Op: return comp::size_operation(c, operation, args, pushbtn_measure);
-    case UI_set_font_Op: return comp::set_font_operation(c, args, button_font_changed);
-    case UI_redraw_Op:
-      if (comp::windowless()) {
-        _ui_view_invalidate(comp::main_view(c), nullptr);
-        return 0;
-      }
-      return _ui_comp_redraw(c, comp::window_of(c), 0);
-    case UI_take_focus_on_action_Op: {
-      ui_arg_cursor peek(*args);
-      const int action = peek.next_int();
-      auto* out = static_cast<int*>(peek.next_ptr());
-      if (action == kEnter || action == kExit) {
-        if (out != nullptr) *out = 0;
-        return 0;
-      }
-      break;
-    }
-    case UI_toolbar_selection_Op: return set_highlight(c, args->next_int());
-    case UI_activate_hot_item_Op:
-      put(c, UI_highlight_Attr, 0);
-      if (get(c, UI_sensitive_Attr, 1) != 0 && get(c, UI_user_input_Attr) == 0) simulated_click(c);
-      return 0;
-    default: break;
-  }
+// What the class leaves to its superclass.
+int pushbtn_super(DBHandle c, int operation, ui_arg_cursor* args) {
   return g_button_super_do_operation != nullptr ? g_button_super_do_operation(c, operation, args)
                                                 : -1;
+}
+
+int pushbtn_replay_action(DBHandle c, int operation, ui_arg_cursor* args) {
+  ui_arg_cursor peek(*args);
+  if (replay(c, peek.next_int()) == 0) return 0;
+  return pushbtn_super(c, operation, args);
+}
+
+int pushbtn_select_item(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const int flag = args->next_int();
+  auto* sensitive = static_cast<int*>(args->next_ptr());
+  set_highlight(c, flag);
+  if (sensitive != nullptr) *sensitive = get(c, UI_sensitive_Attr, 1);
+  return 0;
+}
+
+int pushbtn_activate_item(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  args->next_ptr();
+  if (get(c, UI_sensitive_Attr, 1) != 0 && get(c, UI_user_input_Attr) == 0) {
+    set_highlight(c, 0);
+    if (pushbtn_in_menu(c) && realized(c)) pushbtn_menu_feedback(c);
+    simulated_click(c);
+  }
+  return 0;
+}
+
+int pushbtn_key_press(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const int key = args->next_int();
+  auto* out = static_cast<int*>(args->next_ptr());
+  const int id = (key >> 16) & 0xFF;
+  if (id == kKeyLeft || id == kKeyRight || id == kKeyReturn) {
+    if (out != nullptr) *out = 1;
+  } else if (id == kKeyUp || id == kKeyDown) {
+    const int next = get(c, UI_highlight_Attr) != 0 ? 0 : 1;
+    set_highlight(c, next);
+    if (out != nullptr) {
+      if (next == 1 && get(c, UI_sensitive_Attr, 1) == 0 &&
+          !(pushbtn_style_part(c) == _ui_style_part_by_name("MenuButton") &&
+            _ui_style_transition_duration(get(c, UI_style_id_Attr), pushbtn_style_part(c),
+                                          kDisabled, pushbtn_style_part(c), kSelected) != 0)) {
+        put(c, UI_highlight_Attr, 0);
+      }
+      *out = get(c, UI_highlight_Attr);
+    }
+  }
+  return 0;
+}
+
+int pushbtn_get_image_size(DBHandle c, int operation, ui_arg_cursor* args) {
+  return comp::size_operation(c, operation, args, pushbtn_measure);
+}
+
+int pushbtn_set_font(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return comp::set_font_operation(c, args, button_font_changed);
+}
+
+int pushbtn_redraw(DBHandle c, int /*operation*/, ui_arg_cursor* /*args*/) {
+  if (comp::windowless()) {
+    _ui_view_invalidate(comp::main_view(c), nullptr);
+    return 0;
+  }
+  return _ui_comp_redraw(c, comp::window_of(c), 0);
+}
+
+int pushbtn_take_focus_on_action(DBHandle c, int operation, ui_arg_cursor* args) {
+  ui_arg_cursor peek(*args);
+  const int action = peek.next_int();
+  auto* out = static_cast<int*>(peek.next_ptr());
+  if (action == kEnter || action == kExit) {
+    if (out != nullptr) *out = 0;
+    return 0;
+  }
+  return pushbtn_super(c, operation, args);
+}
+
+int pushbtn_toolbar_selection(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return set_highlight(c, args->next_int());
+}
+
+int pushbtn_activate_hot_item(DBHandle c, int /*operation*/, ui_arg_cursor* /*args*/) {
+  put(c, UI_highlight_Attr, 0);
+  if (get(c, UI_sensitive_Attr, 1) != 0 && get(c, UI_user_input_Attr) == 0) simulated_click(c);
+  return 0;
+}
+
+// The kernel asks UI_take_focus_on_action_Op of a class before it delivers
+// an action; the button answers it (0 for Enter and Exit).
+// clang-format off
+#define UI_PUSHBUTTON_OPERATIONS(X) \
+  X(UI_get_image_size_Op, pushbtn_get_image_size) \
+  X(UI_get_string_size_Op, pushbtn_get_image_size) \
+  X(UI_set_font_Op, pushbtn_set_font) \
+  X(UI_take_focus_on_action_Op, pushbtn_take_focus_on_action)
+#define UI_PUSHBUTTON_UNLISTED_OPERATIONS(X) \
+  X(UI_replay_action_Op, pushbtn_replay_action) \
+  X(UI_select_item_Op, pushbtn_select_item) \
+  X(UI_activate_item_Op, pushbtn_activate_item) \
+  X(UI_key_press_Op, pushbtn_key_press) \
+  X(UI_redraw_Op, pushbtn_redraw) \
+  X(UI_toolbar_selection_Op, pushbtn_toolbar_selection) \
+  X(UI_activate_hot_item_Op, pushbtn_activate_hot_item)
+// clang-format on
+
+UI_OP_TABLE_DEFINE(kPushButtonOps, UI_PUSHBUTTON_OPERATIONS, UI_PUSHBUTTON_UNLISTED_OPERATIONS)
+
+int pushbtn_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
+  return _ui_krn_op_table_run(kPushButtonOps_rows, pushbtn_super, c, operation, args);
 }
 
 int pushbtn_write_trail(DBHandle c, int action) {
@@ -709,8 +746,8 @@ int _ui_pushbtn_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_par
                               static_cast<int>(std::size(kButtonApplAttrs))) != 0) {
     return -1;
   }
-  _ui_krn_add_action_attrs(class_key, kButtonOperations,
-                           static_cast<int>(std::size(kButtonOperations)));
+  _ui_krn_add_action_attrs(class_key, kPushButtonOps_listed,
+                           static_cast<int>(std::size(kPushButtonOps_listed)));
   _ui_krn_add_trail_actions(class_key, kButtonTrailActions,
                             static_cast<int>(std::size(kButtonTrailActions)));
   g_button_super_do_operation = m->do_operation;

@@ -30,6 +30,7 @@
 #include "uikernel/manage.h"
 #include "uikernel/menus.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/op_table.h"
 #include "uikernel/operations.h"
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
@@ -83,11 +84,6 @@ const int kApplAttrs[] = {
     UI_redraw_Attr, UI_cursor_Attr, UI_comp_style_Attr, UI_style_aware_Attr, UI_sizing_template_Attr,
     UI_allow_mouse_wheel_Attr, UI_mapped_Attr};
 
-const int kOperations[] = {
-    UI_scroll_to_component_Op, UI_add_instance_Op, UI_add_instances_Op, UI_del_instance_Op,
-    UI_del_instance_range_Op, UI_num_instances_Op, UI_show_instance_Op, UI_get_inst_comp_name_Op,
-    UI_add_component_Op, UI_delete_component_Op};
-// clang-format on
 static_assert(std::size(kDefaults) == 34);  // the first row inherits the superclass's 18
 static_assert(std::size(kApplAttrs) == 16);
 const int kTrailActions[] = {UI_DragEnter_Action, UI_DragOver_Action, UI_DragLeave_Action, UI_Drop_Action};
@@ -1015,60 +1011,95 @@ int delete_template_op(DBHandle l, const char* name) {
   return 0;
 }
 
-int scrlayout_do_operation(DBHandle l, int operation, ui_arg_cursor* args) {
-  switch (operation) {
-    case UI_add_instance_Op: {
-      const char* name = static_cast<const char*>(args->next_ptr());
-      const char* tmpl = static_cast<const char*>(args->next_ptr());
-      return add_instance_op(l, name, tmpl);
-    }
-    case UI_add_instances_Op: {
-      const int count = args->next_int();
-      const auto* names = static_cast<const char* const*>(args->next_ptr());
-      const auto* templates = static_cast<const char* const*>(args->next_ptr());
-      return add_instances_op(l, count, names, templates);
-    }
-    case UI_del_instance_Op: {
-      const char* name = static_cast<const char*>(args->next_ptr());
-      const char* tmpl = static_cast<const char*>(args->next_ptr());
-      return del_instance_op(l, name, tmpl);
-    }
-    case UI_del_instance_range_Op: {
-      const int first = args->next_int();
-      const int count = args->next_int();
-      return del_instance_range_op(l, first, count);
-    }
-    case UI_num_instances_Op: {
-      auto* out = static_cast<int*>(args->next_ptr());
-      if (out == nullptr) return -1;
-      *out = static_cast<int>(items_of(l).size());
-      return 0;
-    }
-    case UI_show_instance_Op: {
-      const char* name = static_cast<const char*>(args->next_ptr());
-      const int flag = args->next_int();
-      return show_instance_op(l, name, flag);
-    }
-    case UI_get_inst_comp_name_Op: {
-      const char* name = static_cast<const char*>(args->next_ptr());
-      auto** out = static_cast<const char**>(args->next_ptr());
-      return inst_comp_name_op(l, name, out);
-    }
-    case UI_scroll_to_component_Op: {
-      const char* name = static_cast<const char*>(args->next_ptr());
-      const int alignment = args->next_int();
-      return scroll_to(l, name, DB_HANDLE_ERROR, DB_HANDLE_ERROR, alignment);
-    }
-    case UI_show_item_Op: {
-      const auto key = static_cast<DBHandle>(args->next_int());
-      const auto sub = static_cast<DBHandle>(args->next_int());
-      return scroll_to(l, nullptr, key, sub, 0);
-    }
-    case UI_add_component_Op: return add_template_op(l, args);
-    case UI_delete_component_Op: return delete_template_op(l, static_cast<const char*>(args->next_ptr()));
-    default: break;
-  }
+// What the class leaves to its superclass.
+int scrlayout_super(DBHandle l, int operation, ui_arg_cursor* args) {
   return g_super_do_operation != nullptr ? g_super_do_operation(l, operation, args) : -1;
+}
+
+int scrlayout_add_instance(DBHandle l, int /*operation*/, ui_arg_cursor* args) {
+  const char* name = static_cast<const char*>(args->next_ptr());
+  const char* tmpl = static_cast<const char*>(args->next_ptr());
+  return add_instance_op(l, name, tmpl);
+}
+
+int scrlayout_add_instances(DBHandle l, int /*operation*/, ui_arg_cursor* args) {
+  const int count = args->next_int();
+  const auto* names = static_cast<const char* const*>(args->next_ptr());
+  const auto* templates = static_cast<const char* const*>(args->next_ptr());
+  return add_instances_op(l, count, names, templates);
+}
+
+int scrlayout_del_instance(DBHandle l, int /*operation*/, ui_arg_cursor* args) {
+  const char* name = static_cast<const char*>(args->next_ptr());
+  const char* tmpl = static_cast<const char*>(args->next_ptr());
+  return del_instance_op(l, name, tmpl);
+}
+
+int scrlayout_del_instance_range(DBHandle l, int /*operation*/, ui_arg_cursor* args) {
+  const int first = args->next_int();
+  const int count = args->next_int();
+  return del_instance_range_op(l, first, count);
+}
+
+int scrlayout_num_instances(DBHandle l, int /*operation*/, ui_arg_cursor* args) {
+  auto* out = static_cast<int*>(args->next_ptr());
+  if (out == nullptr) return -1;
+  *out = static_cast<int>(items_of(l).size());
+  return 0;
+}
+
+int scrlayout_show_instance(DBHandle l, int /*operation*/, ui_arg_cursor* args) {
+  const char* name = static_cast<const char*>(args->next_ptr());
+  const int flag = args->next_int();
+  return show_instance_op(l, name, flag);
+}
+
+int scrlayout_get_inst_comp_name(DBHandle l, int /*operation*/, ui_arg_cursor* args) {
+  const char* name = static_cast<const char*>(args->next_ptr());
+  auto** out = static_cast<const char**>(args->next_ptr());
+  return inst_comp_name_op(l, name, out);
+}
+
+int scrlayout_scroll_to_component(DBHandle l, int /*operation*/, ui_arg_cursor* args) {
+  const char* name = static_cast<const char*>(args->next_ptr());
+  const int alignment = args->next_int();
+  return scroll_to(l, name, DB_HANDLE_ERROR, DB_HANDLE_ERROR, alignment);
+}
+
+int scrlayout_show_item(DBHandle l, int /*operation*/, ui_arg_cursor* args) {
+  const auto key = static_cast<DBHandle>(args->next_int());
+  const auto sub = static_cast<DBHandle>(args->next_int());
+  return scroll_to(l, nullptr, key, sub, 0);
+}
+
+int scrlayout_add_component(DBHandle l, int /*operation*/, ui_arg_cursor* args) {
+  return add_template_op(l, args);
+}
+
+int scrlayout_delete_component(DBHandle l, int /*operation*/, ui_arg_cursor* args) {
+  return delete_template_op(l, static_cast<const char*>(args->next_ptr()));
+}
+
+// clang-format off
+#define UI_SCROLLEDLAYOUT_OPERATIONS(X) \
+  X(UI_add_instance_Op, scrlayout_add_instance) \
+  X(UI_add_instances_Op, scrlayout_add_instances) \
+  X(UI_del_instance_Op, scrlayout_del_instance) \
+  X(UI_del_instance_range_Op, scrlayout_del_instance_range) \
+  X(UI_num_instances_Op, scrlayout_num_instances) \
+  X(UI_show_instance_Op, scrlayout_show_instance) \
+  X(UI_get_inst_comp_name_Op, scrlayout_get_inst_comp_name) \
+  X(UI_scroll_to_component_Op, scrlayout_scroll_to_component) \
+  X(UI_add_component_Op, scrlayout_add_component) \
+  X(UI_delete_component_Op, scrlayout_delete_component)
+#define UI_SCROLLEDLAYOUT_UNLISTED_OPERATIONS(X) \
+  X(UI_show_item_Op, scrlayout_show_item)
+// clang-format on
+
+UI_OP_TABLE_DEFINE(kScrolledLayoutOps, UI_SCROLLEDLAYOUT_OPERATIONS, UI_SCROLLEDLAYOUT_UNLISTED_OPERATIONS)
+
+int scrlayout_do_operation(DBHandle l, int operation, ui_arg_cursor* args) {
+  return _ui_krn_op_table_run(kScrolledLayoutOps_rows, scrlayout_super, l, operation, args);
 }
 
 // ---- Attribute changes -------------------------------------------------------------------------
@@ -1450,7 +1481,7 @@ int _ui_scrlayout_get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_cla
   if (_ui_krn_register_component_attr(class_key, kPrivate) != 0) return -1;
   if (comp::add_class_records(class_key, fn, kDefaults, kApplAttrs, static_cast<int>(std::size(kApplAttrs))) != 0)
     return -1;
-  _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
+  _ui_krn_add_action_attrs(class_key, kScrolledLayoutOps_listed, static_cast<int>(std::size(kScrolledLayoutOps_listed)));
   if (_ui_krn_add_trail_actions(class_key, kTrailActions, static_cast<int>(std::size(kTrailActions))) != 0) return -1;
   g_super_do_operation = m->do_operation;
   g_super_draw_background = m->parent_draw_background;

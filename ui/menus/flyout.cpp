@@ -23,6 +23,7 @@
 #include "uikernel/manage.h"
 #include "uikernel/menus.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/op_table.h"
 #include "uikernel/operations.h"
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
@@ -374,8 +375,6 @@ const int kApplAttrs[] = {
     UI_auto_copy_Attr, UI_decorated_Attr, UI_mapped_Attr, UI_bold_shadow_Attr};
 // clang-format on
 static_assert(std::size(kApplAttrs) == 21);
-const int kOperations[] = {UI_add_component_Op, UI_copy_component_Op,       UI_delete_component_Op,
-                           UI_menu_popup_Op,    UI_menu_close_Op,           UI_take_focus_on_action_Op};
 const int kTrailActions[] = {UI_Drag_Action,      UI_DragEnter_Action,       UI_DragOver_Action,
                              UI_DragLeave_Action, UI_DragOverNothing_Action, UI_DragFinished_Action,
                              UI_Drop_Action,      UI_DropOverNothing_Action};
@@ -669,87 +668,135 @@ int flyout_draw_background(DBHandle b, DBHandle asking, const int* rect, void* e
   return draw_popup_frame_behind(b, rect, excluded, origin, gc);
 }
 
-int flyout_do_operation(DBHandle b, int operation, ui_arg_cursor* args) {
-  switch (operation) {
-    case UI_add_component_Op: return add_component(b, args);
-    case UI_delete_component_Op: return delete_component(b, args);
-    case UI_copy_component_Op: return copy_component(b, args);
-    case UI_menu_popup_Op: {
-      // A tutorial shows the pointer going onto the arrow first.
-      if (_ui_trail_tutorial_mode() != 0) {
-        int arrow[4] = {};
-        place(b, get(b, UI_width_Attr, 0), get(b, UI_height_Attr, 0), nullptr, arrow, nullptr);
-        _ui_krn_class_do_operation(b, UI_move_cursor_Op, arrow[0] + arrow[2] / 2, arrow[1] + arrow[3] / 2, 1);
-      }
-      return popup(b, 1, false);
-    }
-    case UI_menu_close_Op:
-      if (!in_menu(b)) return popup(b, 0, false);
-      return toolbar_of(b) != DB_HANDLE_ERROR ? _ui_krn_class_do_operation(toolbar_of(b), operation) : 0;
-    case UI_select_item_Op:
-    case UI_activate_item_Op:
-    case UI_key_press_Op:
-    case UI_pointer_motion_Op:
-    case UI_find_mnemonic_Op: {
-      const DBHandle tb = toolbar_of(b);
-      if (tb == DB_HANDLE_ERROR) return super(b, operation, args);
-      if (operation == UI_activate_item_Op && get(b, UI_auto_copy_Attr, 1) != 0) {
-        const auto hot = static_cast<DBHandle>(get(tb, UI_last_entered_item_id_Attr, kNoKey));
-        if (live(hot) && get(hot, UI_sensitive_Attr, 1) != 0)
-          _ui_krn_class_modify(tb, UI_item_visible_Attr, db_key_name(hot), 0);
-      }
-      intptr_t w[5] = {};
-      const int n = item_op_words(operation);
-      for (int i = 0; i < n; ++i) w[i] = reinterpret_cast<intptr_t>(args->next_ptr());
-      return _ui_krn_class_do_operation(tb, operation, w[0], w[1], w[2], w[3], w[4]);
-    }
-    case UI_drag_hover_Op: {
-      if (const DBHandle tb = toolbar_of(b); tb != DB_HANDLE_ERROR) _ui_krn_dismiss_menus_above(b, tb);
-      return 0;
-    }
-    case UI_redraw_Op: redraw(b); return 0;
-    case UI_flyout_show_popup_Op: return popup(b, args->next_int(), false);
-    case UI_popup_allowed_Op: {
-      auto* allowed = static_cast<int*>(args->next_ptr());
-      if (allowed != nullptr) *allowed = popup_open(b) ? 0 : 1;
-      return 0;
-    }
-    case UI_show_item_Op: {
-      const auto item = static_cast<DBHandle>(reinterpret_cast<intptr_t>(args->next_ptr()));
-      return _ui_krn_dismiss_menus_above(b, item);
-    }
-    case UI_drop_target_Op: {
-      const auto child = static_cast<DBHandle>(reinterpret_cast<intptr_t>(args->next_ptr()));
-      auto* result = static_cast<DBHandle*>(args->next_ptr());
-      if (child == toolbar_of(b) && result != nullptr) *result = b;
-      return 0;
-    }
-    case UI_drag_source_Op: {
-      args->next_ptr();
-      auto* result = static_cast<DBHandle*>(args->next_ptr());
-      if (popup_open(b)) return _ui_krn_class_do_operation(_ui_krn_get_parent(b), UI_drag_source_Op, b, result);
-      if (result != nullptr) *result = b;
-      return 0;
-    }
-    case UI_shown_component_Op: {
-      auto* inout = static_cast<DBHandle*>(args->next_ptr());
-      if (inout != nullptr && *inout == toolbar_of(b) && popup_open(b) && popup_copy(b) != DB_HANDLE_ERROR)
-        *inout = popup_copy(b);
-      return 0;
-    }
-    case UI_is_appl_attr_Op:
-    case UI_is_resource_attr_Op: {
-      ui_arg_cursor copy(*args);
-      const int attribute = copy.next_int();
-      auto* answer = static_cast<int*>(copy.next_ptr());
-      if (attribute == UI_selected_image_Attr || attribute == UI_unselected_image_Attr) {
-        if (answer != nullptr) *answer = 0;
-        return 0;
-      }
-      return super(b, operation, args);
-    }
-    default: return super(b, operation, args);
+int flyout_add_component(DBHandle b, int /*operation*/, ui_arg_cursor* args) {
+  return add_component(b, args);
+}
+
+int flyout_delete_component(DBHandle b, int /*operation*/, ui_arg_cursor* args) {
+  return delete_component(b, args);
+}
+
+int flyout_copy_component(DBHandle b, int /*operation*/, ui_arg_cursor* args) {
+  return copy_component(b, args);
+}
+
+int flyout_menu_popup(DBHandle b, int /*operation*/, ui_arg_cursor* /*args*/) {
+  // A tutorial shows the pointer going onto the arrow first.
+  if (_ui_trail_tutorial_mode() != 0) {
+    int arrow[4] = {};
+    place(b, get(b, UI_width_Attr, 0), get(b, UI_height_Attr, 0), nullptr, arrow, nullptr);
+    _ui_krn_class_do_operation(b, UI_move_cursor_Op, arrow[0] + arrow[2] / 2, arrow[1] + arrow[3] / 2, 1);
   }
+  return popup(b, 1, false);
+}
+
+int flyout_menu_close(DBHandle b, int operation, ui_arg_cursor* /*args*/) {
+  if (!in_menu(b)) return popup(b, 0, false);
+  return toolbar_of(b) != DB_HANDLE_ERROR ? _ui_krn_class_do_operation(toolbar_of(b), operation) : 0;
+}
+
+int flyout_menu_navigation(DBHandle b, int operation, ui_arg_cursor* args) {
+  const DBHandle tb = toolbar_of(b);
+  if (tb == DB_HANDLE_ERROR) return super(b, operation, args);
+  if (operation == UI_activate_item_Op && get(b, UI_auto_copy_Attr, 1) != 0) {
+    const auto hot = static_cast<DBHandle>(get(tb, UI_last_entered_item_id_Attr, kNoKey));
+    if (live(hot) && get(hot, UI_sensitive_Attr, 1) != 0)
+      _ui_krn_class_modify(tb, UI_item_visible_Attr, db_key_name(hot), 0);
+  }
+  intptr_t w[5] = {};
+  const int n = item_op_words(operation);
+  for (int i = 0; i < n; ++i) w[i] = reinterpret_cast<intptr_t>(args->next_ptr());
+  return _ui_krn_class_do_operation(tb, operation, w[0], w[1], w[2], w[3], w[4]);
+}
+
+int flyout_drag_hover(DBHandle b, int /*operation*/, ui_arg_cursor* /*args*/) {
+  if (const DBHandle tb = toolbar_of(b); tb != DB_HANDLE_ERROR) _ui_krn_dismiss_menus_above(b, tb);
+  return 0;
+}
+
+int flyout_redraw(DBHandle b, int /*operation*/, ui_arg_cursor* /*args*/) {
+  redraw(b);
+  return 0;
+}
+
+int flyout_show_popup(DBHandle b, int /*operation*/, ui_arg_cursor* args) {
+  return popup(b, args->next_int(), false);
+}
+
+int flyout_popup_allowed(DBHandle b, int /*operation*/, ui_arg_cursor* args) {
+  auto* allowed = static_cast<int*>(args->next_ptr());
+  if (allowed != nullptr) *allowed = popup_open(b) ? 0 : 1;
+  return 0;
+}
+
+int flyout_show_item(DBHandle b, int /*operation*/, ui_arg_cursor* args) {
+  const auto item = static_cast<DBHandle>(reinterpret_cast<intptr_t>(args->next_ptr()));
+  return _ui_krn_dismiss_menus_above(b, item);
+}
+
+int flyout_drop_target(DBHandle b, int /*operation*/, ui_arg_cursor* args) {
+  const auto child = static_cast<DBHandle>(reinterpret_cast<intptr_t>(args->next_ptr()));
+  auto* result = static_cast<DBHandle*>(args->next_ptr());
+  if (child == toolbar_of(b) && result != nullptr) *result = b;
+  return 0;
+}
+
+int flyout_drag_source(DBHandle b, int /*operation*/, ui_arg_cursor* args) {
+  args->next_ptr();
+  auto* result = static_cast<DBHandle*>(args->next_ptr());
+  if (popup_open(b)) return _ui_krn_class_do_operation(_ui_krn_get_parent(b), UI_drag_source_Op, b, result);
+  if (result != nullptr) *result = b;
+  return 0;
+}
+
+int flyout_shown_component(DBHandle b, int /*operation*/, ui_arg_cursor* args) {
+  auto* inout = static_cast<DBHandle*>(args->next_ptr());
+  if (inout != nullptr && *inout == toolbar_of(b) && popup_open(b) && popup_copy(b) != DB_HANDLE_ERROR)
+    *inout = popup_copy(b);
+  return 0;
+}
+
+int flyout_is_appl_attr(DBHandle b, int operation, ui_arg_cursor* args) {
+  ui_arg_cursor copy(*args);
+  const int attribute = copy.next_int();
+  auto* answer = static_cast<int*>(copy.next_ptr());
+  if (attribute == UI_selected_image_Attr || attribute == UI_unselected_image_Attr) {
+    if (answer != nullptr) *answer = 0;
+    return 0;
+  }
+  return super(b, operation, args);
+}
+
+// clang-format off
+#define UI_FLYOUT_OPERATIONS(X) \
+  X(UI_add_component_Op, flyout_add_component) \
+  X(UI_delete_component_Op, flyout_delete_component) \
+  X(UI_copy_component_Op, flyout_copy_component) \
+  X(UI_menu_popup_Op, flyout_menu_popup) \
+  X(UI_menu_close_Op, flyout_menu_close) \
+  X(UI_take_focus_on_action_Op, super)
+#define UI_FLYOUT_UNLISTED_OPERATIONS(X) \
+  X(UI_select_item_Op, flyout_menu_navigation) \
+  X(UI_activate_item_Op, flyout_menu_navigation) \
+  X(UI_key_press_Op, flyout_menu_navigation) \
+  X(UI_pointer_motion_Op, flyout_menu_navigation) \
+  X(UI_find_mnemonic_Op, flyout_menu_navigation) \
+  X(UI_drag_hover_Op, flyout_drag_hover) \
+  X(UI_redraw_Op, flyout_redraw) \
+  X(UI_flyout_show_popup_Op, flyout_show_popup) \
+  X(UI_popup_allowed_Op, flyout_popup_allowed) \
+  X(UI_show_item_Op, flyout_show_item) \
+  X(UI_drop_target_Op, flyout_drop_target) \
+  X(UI_drag_source_Op, flyout_drag_source) \
+  X(UI_shown_component_Op, flyout_shown_component) \
+  X(UI_is_appl_attr_Op, flyout_is_appl_attr) \
+  X(UI_is_resource_attr_Op, flyout_is_appl_attr)
+// clang-format on
+
+UI_OP_TABLE_DEFINE(kFlyOutOps, UI_FLYOUT_OPERATIONS, UI_FLYOUT_UNLISTED_OPERATIONS)
+
+int flyout_do_operation(DBHandle b, int operation, ui_arg_cursor* args) {
+  return _ui_krn_op_table_run(kFlyOutOps_rows, super, b, operation, args);
 }
 
 }  // namespace
@@ -765,7 +812,7 @@ int _ui_flyout_get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_class_
     _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to set application attributes", "_ui_flyout_get_methods");
     return -1;
   }
-  _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
+  _ui_krn_add_action_attrs(class_key, kFlyOutOps_listed, static_cast<int>(std::size(kFlyOutOps_listed)));
   if (_ui_krn_set_trail_actions(class_key, kTrailActions, static_cast<int>(std::size(kTrailActions))) != 0)
     return -1;
   g_super_do_operation = m->do_operation;

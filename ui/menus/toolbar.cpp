@@ -26,6 +26,7 @@
 #include "uikernel/manage.h"
 #include "uikernel/menus.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/op_table.h"
 #include "uikernel/operations.h"
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
@@ -172,9 +173,6 @@ const int kApplAttrs[] = {
     UI_columns_Attr, UI_first_obscured_child_Attr, UI_popup_type_Attr};
 // clang-format on
 static_assert(std::size(kApplAttrs) == 35);
-const int kOperations[] = {UI_add_component_Op,    UI_insert_component_Op, UI_copy_component_Op,
-                           UI_delete_component_Op, UI_move_component_Op,   UI_item_modify_Op,
-                           UI_item_do_operation_Op, UI_take_focus_on_action_Op};
 const int kTrailActions[] = {kActActivate,
                              kActExit,
                              kActOpen,
@@ -850,117 +848,184 @@ bool forwards_to_cascade(DBHandle tb) {
   return _ui_krn_in_menu(tb, nullptr) == 1 && slot(tb, kFlyCascade) != DB_HANDLE_ERROR;
 }
 
-int toolbar_do_operation(DBHandle tb, int operation, ui_arg_cursor* args) {
-  switch (operation) {
-    case UI_add_component_Op: return add_component(tb, args);
-    case UI_insert_component_Op: return insert_component(tb, args);
-    case UI_vadd_component_with_node_Op: return add_component_with_node(tb, args);
-    case UI_vinsert_component_with_node_Op: return insert_component(tb, args, true);
-    case UI_delete_component_Op: return delete_component(tb, args);
-    case UI_copy_component_Op: return copy_component(tb, args);
-    case UI_move_component_Op: return move_component(tb, args);
-    case UI_item_modify_Op: return item_modify(tb, args);
-    case UI_item_do_operation_Op: return item_do_operation(tb, args);
-    case UI_get_nominal_component_size_Op: {
-      auto* w = static_cast<int*>(args->next_ptr());
-      auto* h = static_cast<int*>(args->next_ptr());
-      if (w == nullptr && h == nullptr) {
-        _ui_msg_error(UI_MSG_USER, "GetNominalComponentSize, Arguments are NULL for %s", path(tb));
-        return 0;
-      }
-      int size[2] = {0, 0};
-      get_size(tb, size, nullptr);
-      if (w != nullptr) *w = size[0];
-      if (h != nullptr) *h = size[1];
-      return 0;
-    }
-    case UI_select_item_Op:
-    case UI_activate_item_Op:
-    case UI_key_press_Op:
-    case UI_pointer_motion_Op:
-    case UI_menu_close_Op:
-    case UI_find_mnemonic_Op: {
-      if (!forwards_to_cascade(tb)) return super(tb, operation, args);
-      const DBHandle cascade = slot(tb, kFlyCascade);
-      intptr_t w[5] = {};
-      const int n = item_op_words(operation);
-      for (int i = 0; i < n; ++i) w[i] = reinterpret_cast<intptr_t>(args->next_ptr());
-      const int result = _ui_krn_class_do_operation(cascade, operation, w[0], w[1], w[2], w[3], w[4]);
-      if (result == 0 && operation != UI_menu_close_Op && operation != UI_find_mnemonic_Op) {
-        DBHandle h = DB_HANDLE_ERROR;
-        const DBHandle menu = slot(tb, kFlyMenu);
-        if (operation != UI_activate_item_Op && menu != DB_HANDLE_ERROR && managed(menu)) {
-          const std::vector<DBHandle> list = items(menu);
-          const int index = get(menu, UI_menu_selection_Attr, -1);
-          if (index >= 0 && index < static_cast<int>(list.size())) h = list[index];
-        }
-        if (h != tb) put(tb, UI_last_entered_item_id_Attr, static_cast<intptr_t>(h));
-      }
-      return result;
-    }
-    case UI_drag_hover_Op: {
-      const DBHandle chevron = slot(tb, kChevron);
-      if (chevron != DB_HANDLE_ERROR && get(chevron, UI_visible_Attr) != 0)
-        _ui_krn_dismiss_menus_above(chevron, slot(tb, kChevronMenu));
-      return 0;
-    }
-    case UI_hot_item_at_Op: {
-      const int x = args->next_int(), y = args->next_int();
-      auto* inside = static_cast<int*>(args->next_ptr());
-      int rx = 0, ry = 0;
-      const DBHandle item = item_at(tb, x, y, &rx, &ry);
-      set_hot(tb, item, rx, ry);
-      if (inside != nullptr) *inside = live(item) ? 1 : 0;
-      return 0;
-    }
-    case UI_toolbar_selection_Op: {
-      const int on = args->next_int(), x = args->next_int(), y = args->next_int();
-      if (on == 0) {
-        set_hot(tb, DB_HANDLE_ERROR, 0, 0);
-      } else {
-        int rx = 0, ry = 0;
-        const DBHandle item = item_at(tb, x, y, &rx, &ry);
-        set_hot(tb, item, rx, ry);
-      }
-      return 0;
-    }
-    case UI_activate_hot_item_Op: return activate_hot(tb);
-    case UI_drop_target_Op: {
-      args->next_ptr();
-      void* result = args->next_ptr();
-      return _ui_krn_class_do_operation(_ui_krn_get_parent(tb), UI_drop_target_Op, tb, result);
-    }
-    case UI_shown_component_Op: {
-      auto* inout = static_cast<DBHandle*>(args->next_ptr());
-      if (inout == nullptr || !live(*inout)) return 0;
-      DBHandle shown = tb;
-      if (_ui_krn_class_do_operation(_ui_krn_get_db_parent(tb), UI_shown_component_Op, &shown) == 0 &&
-          live(shown) && shown != tb) {
-        for (DBHandle c : items(shown)) {
-          if (std::strcmp(db_key_name(c), db_key_name(*inout)) == 0) *inout = c;
-        }
-      }
-      return 0;
-    }
-    case UI_set_orientation_Op: return set_orientation(tb, args->next_int());
-    case UI_replay_action_Op: {
-      // The chevron plays what the user did with the toolbar's overflow.
-      ui_arg_cursor whole(*args);
-      const int action = args->next_int();
-      const DBHandle chevron = slot(tb, kChevron);
-      switch (action) {
-        case kActActivate: return 0;
-        case kActOpen:
-          return chevron != DB_HANDLE_ERROR ? _ui_krn_class_do_operation(chevron, UI_replay_action_Op, kActSelect)
-                                            : 0;
-        case kActClose:
-        case kActExit:
-          return chevron != DB_HANDLE_ERROR ? _ui_krn_class_do_operation(chevron, UI_replay_action_Op, action) : 0;
-        default: return super(tb, operation, &whole);
-      }
-    }
-    default: return super(tb, operation, args);
+int toolbar_add_component(DBHandle tb, int /*operation*/, ui_arg_cursor* args) {
+  return add_component(tb, args);
+}
+
+int toolbar_insert_component(DBHandle tb, int /*operation*/, ui_arg_cursor* args) {
+  return insert_component(tb, args);
+}
+
+int toolbar_vadd_component_with_node(DBHandle tb, int /*operation*/, ui_arg_cursor* args) {
+  return add_component_with_node(tb, args);
+}
+
+int toolbar_vinsert_component_with_node(DBHandle tb, int /*operation*/, ui_arg_cursor* args) {
+  return insert_component(tb, args, true);
+}
+
+int toolbar_delete_component(DBHandle tb, int /*operation*/, ui_arg_cursor* args) {
+  return delete_component(tb, args);
+}
+
+int toolbar_copy_component(DBHandle tb, int /*operation*/, ui_arg_cursor* args) {
+  return copy_component(tb, args);
+}
+
+int toolbar_move_component(DBHandle tb, int /*operation*/, ui_arg_cursor* args) {
+  return move_component(tb, args);
+}
+
+int toolbar_item_modify(DBHandle tb, int /*operation*/, ui_arg_cursor* args) {
+  return item_modify(tb, args);
+}
+
+int toolbar_item_do_operation(DBHandle tb, int /*operation*/, ui_arg_cursor* args) {
+  return item_do_operation(tb, args);
+}
+
+int toolbar_get_nominal_component_size(DBHandle tb, int /*operation*/, ui_arg_cursor* args) {
+  auto* w = static_cast<int*>(args->next_ptr());
+  auto* h = static_cast<int*>(args->next_ptr());
+  if (w == nullptr && h == nullptr) {
+    _ui_msg_error(UI_MSG_USER, "GetNominalComponentSize, Arguments are NULL for %s", path(tb));
+    return 0;
   }
+  int size[2] = {0, 0};
+  get_size(tb, size, nullptr);
+  if (w != nullptr) *w = size[0];
+  if (h != nullptr) *h = size[1];
+  return 0;
+}
+
+int toolbar_menu_navigation(DBHandle tb, int operation, ui_arg_cursor* args) {
+  if (!forwards_to_cascade(tb)) return super(tb, operation, args);
+  const DBHandle cascade = slot(tb, kFlyCascade);
+  intptr_t w[5] = {};
+  const int n = item_op_words(operation);
+  for (int i = 0; i < n; ++i) w[i] = reinterpret_cast<intptr_t>(args->next_ptr());
+  const int result = _ui_krn_class_do_operation(cascade, operation, w[0], w[1], w[2], w[3], w[4]);
+  if (result == 0 && operation != UI_menu_close_Op && operation != UI_find_mnemonic_Op) {
+    DBHandle h = DB_HANDLE_ERROR;
+    const DBHandle menu = slot(tb, kFlyMenu);
+    if (operation != UI_activate_item_Op && menu != DB_HANDLE_ERROR && managed(menu)) {
+      const std::vector<DBHandle> list = items(menu);
+      const int index = get(menu, UI_menu_selection_Attr, -1);
+      if (index >= 0 && index < static_cast<int>(list.size())) h = list[index];
+    }
+    if (h != tb) put(tb, UI_last_entered_item_id_Attr, static_cast<intptr_t>(h));
+  }
+  return result;
+}
+
+int toolbar_drag_hover(DBHandle tb, int /*operation*/, ui_arg_cursor* /*args*/) {
+  const DBHandle chevron = slot(tb, kChevron);
+  if (chevron != DB_HANDLE_ERROR && get(chevron, UI_visible_Attr) != 0)
+    _ui_krn_dismiss_menus_above(chevron, slot(tb, kChevronMenu));
+  return 0;
+}
+
+int toolbar_hot_item_at(DBHandle tb, int /*operation*/, ui_arg_cursor* args) {
+  const int x = args->next_int(), y = args->next_int();
+  auto* inside = static_cast<int*>(args->next_ptr());
+  int rx = 0, ry = 0;
+  const DBHandle item = item_at(tb, x, y, &rx, &ry);
+  set_hot(tb, item, rx, ry);
+  if (inside != nullptr) *inside = live(item) ? 1 : 0;
+  return 0;
+}
+
+int toolbar_selection(DBHandle tb, int /*operation*/, ui_arg_cursor* args) {
+  const int on = args->next_int(), x = args->next_int(), y = args->next_int();
+  if (on == 0) {
+    set_hot(tb, DB_HANDLE_ERROR, 0, 0);
+  } else {
+    int rx = 0, ry = 0;
+    const DBHandle item = item_at(tb, x, y, &rx, &ry);
+    set_hot(tb, item, rx, ry);
+  }
+  return 0;
+}
+
+int toolbar_activate_hot_item(DBHandle tb, int /*operation*/, ui_arg_cursor* /*args*/) {
+  return activate_hot(tb);
+}
+
+int toolbar_drop_target(DBHandle tb, int /*operation*/, ui_arg_cursor* args) {
+  args->next_ptr();
+  void* result = args->next_ptr();
+  return _ui_krn_class_do_operation(_ui_krn_get_parent(tb), UI_drop_target_Op, tb, result);
+}
+
+int toolbar_shown_component(DBHandle tb, int /*operation*/, ui_arg_cursor* args) {
+  auto* inout = static_cast<DBHandle*>(args->next_ptr());
+  if (inout == nullptr || !live(*inout)) return 0;
+  DBHandle shown = tb;
+  if (_ui_krn_class_do_operation(_ui_krn_get_db_parent(tb), UI_shown_component_Op, &shown) == 0 &&
+      live(shown) && shown != tb) {
+    for (DBHandle c : items(shown)) {
+      if (std::strcmp(db_key_name(c), db_key_name(*inout)) == 0) *inout = c;
+    }
+  }
+  return 0;
+}
+
+int toolbar_set_orientation(DBHandle tb, int /*operation*/, ui_arg_cursor* args) {
+  return set_orientation(tb, args->next_int());
+}
+
+int toolbar_replay_action(DBHandle tb, int operation, ui_arg_cursor* args) {
+  // The chevron plays what the user did with the toolbar's overflow.
+  ui_arg_cursor whole(*args);
+  const int action = args->next_int();
+  const DBHandle chevron = slot(tb, kChevron);
+  switch (action) {
+    case kActActivate: return 0;
+    case kActOpen:
+      return chevron != DB_HANDLE_ERROR ? _ui_krn_class_do_operation(chevron, UI_replay_action_Op, kActSelect)
+                                        : 0;
+    case kActClose:
+    case kActExit:
+      return chevron != DB_HANDLE_ERROR ? _ui_krn_class_do_operation(chevron, UI_replay_action_Op, action) : 0;
+    default: return super(tb, operation, &whole);
+  }
+  return super(tb, operation, args);
+}
+
+// clang-format off
+#define UI_TOOLBAR_OPERATIONS(X) \
+  X(UI_add_component_Op, toolbar_add_component) \
+  X(UI_insert_component_Op, toolbar_insert_component) \
+  X(UI_delete_component_Op, toolbar_delete_component) \
+  X(UI_copy_component_Op, toolbar_copy_component) \
+  X(UI_move_component_Op, toolbar_move_component) \
+  X(UI_item_modify_Op, toolbar_item_modify) \
+  X(UI_item_do_operation_Op, toolbar_item_do_operation) \
+  X(UI_take_focus_on_action_Op, super)
+#define UI_TOOLBAR_UNLISTED_OPERATIONS(X) \
+  X(UI_vadd_component_with_node_Op, toolbar_vadd_component_with_node) \
+  X(UI_vinsert_component_with_node_Op, toolbar_vinsert_component_with_node) \
+  X(UI_get_nominal_component_size_Op, toolbar_get_nominal_component_size) \
+  X(UI_select_item_Op, toolbar_menu_navigation) \
+  X(UI_activate_item_Op, toolbar_menu_navigation) \
+  X(UI_key_press_Op, toolbar_menu_navigation) \
+  X(UI_pointer_motion_Op, toolbar_menu_navigation) \
+  X(UI_menu_close_Op, toolbar_menu_navigation) \
+  X(UI_find_mnemonic_Op, toolbar_menu_navigation) \
+  X(UI_drag_hover_Op, toolbar_drag_hover) \
+  X(UI_hot_item_at_Op, toolbar_hot_item_at) \
+  X(UI_toolbar_selection_Op, toolbar_selection) \
+  X(UI_activate_hot_item_Op, toolbar_activate_hot_item) \
+  X(UI_drop_target_Op, toolbar_drop_target) \
+  X(UI_shown_component_Op, toolbar_shown_component) \
+  X(UI_set_orientation_Op, toolbar_set_orientation) \
+  X(UI_replay_action_Op, toolbar_replay_action)
+// clang-format on
+
+UI_OP_TABLE_DEFINE(kToolBarOps, UI_TOOLBAR_OPERATIONS, UI_TOOLBAR_UNLISTED_OPERATIONS)
+
+int toolbar_do_operation(DBHandle tb, int operation, ui_arg_cursor* args) {
+  return _ui_krn_op_table_run(kToolBarOps_rows, super, tb, operation, args);
 }
 
 int toolbar_post_callback(DBHandle tb, int action, int /*flag*/) {
@@ -1037,7 +1102,7 @@ int _ui_toolbar_get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_class
                   "_ui_toolbar_get_methods");
     return -1;
   }
-  _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
+  _ui_krn_add_action_attrs(class_key, kToolBarOps_listed, static_cast<int>(std::size(kToolBarOps_listed)));
   if (_ui_krn_set_trail_actions(class_key, kTrailActions,
                                 static_cast<int>(std::size(kTrailActions))) != 0)
     return -1;
