@@ -65,7 +65,6 @@ OP_SWITCHES_LEFT = {
     "ui/components/drawingarea.cpp": 1,
     "ui/components/drawingarea_children.cpp": 1,
     "ui/components/drawingarea_ops.cpp": 5,
-    "ui/components/label.cpp": 1,
     "ui/components/layout.cpp": 1,
     "ui/components/radiogroup_items.cpp": 1,
     "ui/components/superclass_menu.cpp": 1,
@@ -84,7 +83,6 @@ OP_SWITCHES_LEFT = {
     "ui/menus/toolbar.cpp": 2,
     "ui/textcomponents/inputpanel.cpp": 2,
     "ui/textcomponents/table_ops.cpp": 6,
-    "ui/textcomponents/textarea_ops.cpp": 1,
     "ui/tree/tree_items.cpp": 1,
     "ui/tree/tree_ops.cpp": 10,
 }

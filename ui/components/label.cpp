@@ -23,6 +23,7 @@
 #include "uikernel/genclass.h"
 #include "uikernel/geometry.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/op_table.h"
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"
@@ -80,7 +81,6 @@ const int kLabelApplAttrs[] = {
     UI_use_standard_height_Attr, UI_always_available_Attr, UI_no_op_command_id_Attr};
 // clang-format on
 static_assert(std::size(kLabelApplAttrs) == 48);
-const int kLabelOperations[] = {UI_set_font_Op, UI_get_image_size_Op, UI_get_string_size_Op};
 const int kLabelTrailActions[] = {UI_DragEnter_Action, UI_DragOver_Action, UI_DragLeave_Action,
                                   UI_Drop_Action};
 
@@ -507,16 +507,32 @@ void label_font_changed(DBHandle label) {
   if (_ui_krn_is_realized(label) == 1) label_modified_op(label, UI_font_Attr);
 }
 
+int label_get_image_size(DBHandle label, int operation, ui_arg_cursor* args) {
+  return comp::size_operation(label, operation, args, measure);
+}
+
+int label_set_font(DBHandle label, int /*operation*/, ui_arg_cursor* args) {
+  return comp::set_font_operation(label, args, label_font_changed);
+}
+
+int label_unhandled(DBHandle label, int operation, ui_arg_cursor* args) {
+  return g_label_super_do_operation != nullptr
+             ? g_label_super_do_operation(label, operation, args)
+             : -1;
+}
+
+// clang-format off
+#define UI_LABEL_OPERATIONS(X) \
+  X(UI_get_image_size_Op, label_get_image_size) \
+  X(UI_get_string_size_Op, label_get_image_size) \
+  X(UI_set_font_Op, label_set_font)
+#define UI_LABEL_UNLISTED_OPERATIONS(X)
+// clang-format on
+
+UI_OP_TABLE_DEFINE(kLabelOps, UI_LABEL_OPERATIONS, UI_LABEL_UNLISTED_OPERATIONS)
+
 int label_do_operation(DBHandle label, int operation, ui_arg_cursor* args) {
-  switch (operation) {
-    case UI_get_image_size_Op:
-    case UI_get_string_size_Op: return comp::size_operation(label, operation, args, measure);
-    case UI_set_font_Op: return comp::set_font_operation(label, args, label_font_changed);
-    default:
-      return g_label_super_do_operation != nullptr
-                 ? g_label_super_do_operation(label, operation, args)
-                 : -1;
-  }
+  return _ui_krn_op_table_run(kLabelOps_rows, label_unhandled, label, operation, args);
 }
 
 // ---- Life cycle ------------------------------------------------------------------------------------
@@ -594,8 +610,8 @@ int _ui_label_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_
                               static_cast<int>(std::size(kLabelApplAttrs))) != 0) {
     return -1;
   }
-  _ui_krn_add_action_attrs(class_key, kLabelOperations,
-                           static_cast<int>(std::size(kLabelOperations)));
+  _ui_krn_add_action_attrs(class_key, kLabelOps_listed,
+                           static_cast<int>(std::size(kLabelOps_listed)));
   if (_ui_krn_add_trail_actions(class_key, kLabelTrailActions,
                                 static_cast<int>(std::size(kLabelTrailActions))) != 0)
     return -1;

@@ -17,6 +17,7 @@
 #include "uikernel/classes.h"
 #include "uikernel/menus.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/op_table.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uiplatform/focus.h"
@@ -140,245 +141,337 @@ int gap_operation(DBHandle c, int n, int mode) {
   return 0;
 }
 
-int operation(DBHandle c, int op, ui_arg_cursor* args) {
-  switch (op) {
-    case UI_insert_text_Op:
-    case UI_insert_rich_text_Op: {
-      const auto* text = static_cast<const WCHAR*>(args->next_ptr());
-      if (text == nullptr) return 0;
-      return edited(c, replace(c, text, 1, op == UI_insert_rich_text_Op ? 1 : 0));
-    }
-    case UI_delete_text_Op:
-    case UI_backspace_Op: {
-      const int n = args->next_int();
-      if (n < 1) return 0;
-      const int before = get(c, kValueLength);
-      if (op == UI_delete_text_Op)
-        textarea_delete_forward(c, n, 1);
-      else
-        textarea_delete_backward(c, n, 1);
-      return edited(c, get(c, kValueLength) != before ? 1 : 0);
-    }
-    case UI_set_selection_Op:
-      textarea_set_selection(c, 0, -1);
-      textarea_redraw(c, kRedrawAll);
-      return 0;
-    case UI_get_selection_Op:
-    case UI_get_rich_selection_Op: {
-      auto** out = static_cast<WCHAR**>(args->next_ptr());
-      if (out == nullptr) return -1;
-      *out = textarea_get_selection_text(c, op == UI_get_rich_selection_Op ? 1 : 0);
-      if (*out == nullptr) *out = text_block(u"");
-      return 0;
-    }
-    case UI_set_caret_position_Op: {
-      int offset = args->next_int();
-      if (offset == -1) offset = get(c, kValueLength);
-      textarea_set_selection(c, offset, offset);
-      textarea_redraw(c, kRedrawAll);
-      return 0;
-    }
-    case UI_get_caret_position_Op: {
-      auto* out = static_cast<int*>(args->next_ptr());
-      if (out == nullptr) return -1;
-      *out = get(c, kCaretPos);
-      return 0;
-    }
-    case UI_set_selection_position_Op: {
-      const int anchor = args->next_int();
-      const int caret = args->next_int();
-      textarea_set_selection(c, anchor, caret);
-      textarea_redraw(c, kRedrawAll);
-      return 0;
-    }
-    case UI_get_selection_position_Op: {
-      auto* start = static_cast<int*>(args->next_ptr());
-      auto* end = static_cast<int*>(args->next_ptr());
-      if (start == nullptr || end == nullptr) return 0;
-      *start = std::min(get(c, kCaretPos), get(c, UI_sel_anchor_pos_Attr));
-      *end = std::max(get(c, kCaretPos), get(c, UI_sel_anchor_pos_Attr));
-      return 0;
-    }
-    case UI_replace_text_Op:
-    case UI_replace_rich_text_Op: {
-      const int start = args->next_int();
-      const int end = args->next_int();
-      const auto* text = static_cast<const WCHAR*>(args->next_ptr());
-      if (text == nullptr) return 0;
-      textarea_set_selection(c, start, end);
-      return edited(c, replace(c, text, 1, op == UI_replace_rich_text_Op ? 1 : 0));
-    }
-    case UI_get_line_count_Op: {
-      auto* out = static_cast<int*>(args->next_ptr());
-      if (out == nullptr) return -1;
-      *out = Lines(c).n;
-      return 0;
-    }
-    case UI_get_line_offset_Op:
-    case UI_get_line_length_Op:
-    case UI_get_line_rich_length_Op: {
-      const int line = args->next_int();
-      auto* out = static_cast<int*>(args->next_ptr());
-      if (!valid_line(c, line) || out == nullptr) return 0;
-      if (op == UI_get_line_offset_Op)
-        *out = textarea_row_column_distance(c, 0, 0, line, 0);
-      else if (op == UI_get_line_length_Op)
-        *out = line_length(c, line);
-      else
-        *out = static_cast<int>(line_form(c, line, 1).size());
-      return 0;
-    }
-    case UI_get_line_text_Op:
-    case UI_get_line_rich_text_Op: {
-      const int line = args->next_int();
-      auto** out = static_cast<WCHAR**>(args->next_ptr());
-      if (!valid_line(c, line) || out == nullptr) return 0;
-      *out = text_block(line_form(c, line, op == UI_get_line_rich_text_Op ? 1 : 0));
-      return 0;
-    }
-    case UI_get_line_text_buffer_Op: return line_into_buffer(c, args, 0);
-    case UI_get_line_rich_text_buffer_Op: return line_into_buffer(c, args, 1);
-    case UI_replace_line_text_Op:
-    case UI_replace_line_rich_text_Op: {
-      const int line = args->next_int();
-      const auto* text = static_cast<const WCHAR*>(args->next_ptr());
-      if (!valid_line(c, line) || text == nullptr) return 0;
-      const int start = textarea_row_column_distance(c, 0, 0, line, 0);
-      // The break stays: the anchor at the line's end, the caret at its start.
-      textarea_set_selection_quiet(c, start + Lines(c).length[line], start);
-      return edited(c, replace(c, text, 0, op == UI_replace_line_rich_text_Op ? 1 : 0));
-    }
-    case UI_find_text_Op: {
-      const auto* text = static_cast<const WCHAR*>(args->next_ptr());
-      const int direction = args->next_int();
-      const int flags = args->next_int();
-      auto* count = static_cast<int*>(args->next_ptr());
-      if (text != nullptr && *text != 0)
-        textarea_find_replace(c, text, nullptr, direction, flags | 1, count);
-      return 0;
-    }
-    case UI_find_replace_text_Op: {
-      const auto* text = static_cast<const WCHAR*>(args->next_ptr());
-      const auto* replacement = static_cast<const WCHAR*>(args->next_ptr());
-      const int direction = args->next_int();
-      const int flags = args->next_int();
-      auto* count = static_cast<int*>(args->next_ptr());
-      if (text != nullptr && *text != 0)
-        textarea_find_replace(c, text, replacement, direction, flags, count);
-      return 0;
-    }
-    case UI_set_font_Op: {
-      const auto* name = static_cast<const char*>(args->next_ptr());
-      const int style = args->next_int();
-      const double size = args->next_double();
-      if (_ui_comp_update_font(c, name, style, size) != 1) return 0;
-      return textarea_post_modify(c, UI_font_class_Attr);
-    }
-    case UI_undo_Op:
-    case UI_redo_Op: {
-      const int done = op == UI_undo_Op ? textarea_undo(c) : textarea_redo(c);
-      if (done == 0) {
-        _ui_do_beep(kBeepDefault);
-        return -1;
-      }
-      return edited(c, 1);
-    }
-    case UI_clipboard_copy_Op: return key_operation(c, kCmdCopy);
-    case UI_clipboard_cut_Op: return key_operation(c, kCmdCut);
-    case UI_clipboard_paste_Op: return key_operation(c, kCmdPaste);
-    case UI_insert_key_Op: return insert_key(c, args->next_int());
-    case UI_replay_action_Op: {
-      ui_arg_cursor again(*args);
-      const int action = args->next_int();
-      if (action == kActionUpdate || action == kActionInput) {
-        _ui_krn_display_menu_path(c);
-        const auto* value = static_cast<const WCHAR*>(args->next_ptr());
-        const int valid = textarea_validate(c, UI_value_Attr, value);
-        if (valid == 0) textarea_replay_typing(c, value);
-        return valid;
-      }
-      if (action == kActionMove) {
-        _ui_krn_display_menu_path(c);
-        const int anchor = args->next_int();
-        return textarea_replay_selection(c, anchor, args->next_int());
-      }
-      return g_super_do_operation != nullptr ? g_super_do_operation(c, op, &again) : -1;
-    }
-    case UI_get_selection_format_Op:
-      return textarea_get_selection_format(c, static_cast<ui_text_format_t*>(args->next_ptr()));
-    case UI_set_selection_format_Op: {
-      const int result =
-          textarea_set_selection_format(c, static_cast<const ui_text_format_t*>(args->next_ptr()));
-      return result;
-    }
-    case UI_get_text_format_Op: {
-      auto* format = static_cast<ui_text_format_t*>(args->next_ptr());
-      auto* count = static_cast<int*>(args->next_ptr());
-      auto** list = static_cast<void**>(args->next_ptr());
-      return textarea_get_text_format(c, format, count, list);
-    }
-    case UI_set_text_format_Op: {
-      const auto* format = static_cast<const ui_text_format_t*>(args->next_ptr());
-      const int count = args->next_int();
-      const void* list = args->next_ptr();
-      return textarea_set_text_format(c, format, count, list);
-    }
-    case UI_get_display_text_Op: {
-      args->next_ptr();
-      auto* rect = static_cast<int*>(args->next_ptr());
-      auto** text = static_cast<WCHAR**>(args->next_ptr());
-      auto** help = static_cast<WCHAR**>(args->next_ptr());
-      if (rect != nullptr) {
-        rect[0] = rect[1] = 0;
-        rect[2] = get(c, UI_width_Attr);
-        rect[3] = get(c, UI_height_Attr);
-      }
-      if (text != nullptr) {
-        *text = nullptr;
-        const int attribute = get(c, UI_rich_text_Attr) != 0 ? UI_rich_value_Attr : UI_value_Attr;
-        if (get(c, kValueLength) > 0)
-          _ui_krn_class_inquire(c, attribute, text, 0);
-        else
-          _ui_krn_class_inquire(c, UI_label_Attr, text, 0);
-      }
-      if (help != nullptr) _ui_attr_inquire(c, UI_help_text_Attr, help);
-      return 0;
-    }
-    case UI_set_gap_Op: {
-      const int n = args->next_int();
-      return gap_operation(c, n, args->next_int());
-    }
-    case UI_clear_gap_Op:
-      put(c, kGap, get(c, kGap) < 0 ? -kNoGap : kNoGap);
-      textarea_redraw(c, kRedrawLayout);
-      return 0;
-    case UI_take_focus_on_action_Op: {
-      ui_arg_cursor again(*args);
-      const int action = args->next_int();
-      auto* out = static_cast<int*>(args->next_ptr());
-      if (action == kActionArm || action == kActionFocus) {
-        if (out != nullptr) *out = 0;
-        return 0;
-      }
-      if (action == kActionUpdate) {
-        if (out != nullptr) *out = get(c, UI_changed_Attr) == 0 ? 1 : 0;
-        return 0;
-      }
-      return g_super_do_operation != nullptr ? g_super_do_operation(c, op, &again) : -1;
-    }
-    case UI_popup_allowed_Op: {
-      auto* out = static_cast<int*>(args->next_ptr());
-      if (out != nullptr)
-        *out = db_key_is_valid(_ui_krn_get_popup_menu(c)) != 0 ? _ui_comp_accepts_input(c) : 0;
-      return 0;
-    }
-    case UI_popup_notify_Op: {
-      const DBHandle menu = textarea_popup_menu(c);
-      if (menu != DB_HANDLE_ERROR) _ui_krn_class_do_operation(menu, UI_menu_popup_Op);
-      return 0;
-    }
-    default: return g_super_do_operation != nullptr ? g_super_do_operation(c, op, args) : -1;
+int textarea_insert_text(DBHandle c, int op, ui_arg_cursor* args) {
+  const auto* text = static_cast<const WCHAR*>(args->next_ptr());
+  if (text == nullptr) return 0;
+  return edited(c, replace(c, text, 1, op == UI_insert_rich_text_Op ? 1 : 0));
+}
+
+int textarea_delete_text(DBHandle c, int op, ui_arg_cursor* args) {
+  const int n = args->next_int();
+  if (n < 1) return 0;
+  const int before = get(c, kValueLength);
+  if (op == UI_delete_text_Op)
+    textarea_delete_forward(c, n, 1);
+  else
+    textarea_delete_backward(c, n, 1);
+  return edited(c, get(c, kValueLength) != before ? 1 : 0);
+}
+
+int textarea_op_set_selection(DBHandle c, int /*op*/, ui_arg_cursor* /*args*/) {
+  textarea_set_selection(c, 0, -1);
+  textarea_redraw(c, kRedrawAll);
+  return 0;
+}
+
+int textarea_get_selection(DBHandle c, int op, ui_arg_cursor* args) {
+  auto** out = static_cast<WCHAR**>(args->next_ptr());
+  if (out == nullptr) return -1;
+  *out = textarea_get_selection_text(c, op == UI_get_rich_selection_Op ? 1 : 0);
+  if (*out == nullptr) *out = text_block(u"");
+  return 0;
+}
+
+int textarea_set_caret_position(DBHandle c, int /*op*/, ui_arg_cursor* args) {
+  int offset = args->next_int();
+  if (offset == -1) offset = get(c, kValueLength);
+  textarea_set_selection(c, offset, offset);
+  textarea_redraw(c, kRedrawAll);
+  return 0;
+}
+
+int textarea_get_caret_position(DBHandle c, int /*op*/, ui_arg_cursor* args) {
+  auto* out = static_cast<int*>(args->next_ptr());
+  if (out == nullptr) return -1;
+  *out = get(c, kCaretPos);
+  return 0;
+}
+
+int textarea_set_selection_position(DBHandle c, int /*op*/, ui_arg_cursor* args) {
+  const int anchor = args->next_int();
+  const int caret = args->next_int();
+  textarea_set_selection(c, anchor, caret);
+  textarea_redraw(c, kRedrawAll);
+  return 0;
+}
+
+int textarea_get_selection_position(DBHandle c, int /*op*/, ui_arg_cursor* args) {
+  auto* start = static_cast<int*>(args->next_ptr());
+  auto* end = static_cast<int*>(args->next_ptr());
+  if (start == nullptr || end == nullptr) return 0;
+  *start = std::min(get(c, kCaretPos), get(c, UI_sel_anchor_pos_Attr));
+  *end = std::max(get(c, kCaretPos), get(c, UI_sel_anchor_pos_Attr));
+  return 0;
+}
+
+int textarea_replace_text(DBHandle c, int op, ui_arg_cursor* args) {
+  const int start = args->next_int();
+  const int end = args->next_int();
+  const auto* text = static_cast<const WCHAR*>(args->next_ptr());
+  if (text == nullptr) return 0;
+  textarea_set_selection(c, start, end);
+  return edited(c, replace(c, text, 1, op == UI_replace_rich_text_Op ? 1 : 0));
+}
+
+int textarea_get_line_count(DBHandle c, int /*op*/, ui_arg_cursor* args) {
+  auto* out = static_cast<int*>(args->next_ptr());
+  if (out == nullptr) return -1;
+  *out = Lines(c).n;
+  return 0;
+}
+
+int textarea_get_line_offset(DBHandle c, int op, ui_arg_cursor* args) {
+  const int line = args->next_int();
+  auto* out = static_cast<int*>(args->next_ptr());
+  if (!valid_line(c, line) || out == nullptr) return 0;
+  if (op == UI_get_line_offset_Op)
+    *out = textarea_row_column_distance(c, 0, 0, line, 0);
+  else if (op == UI_get_line_length_Op)
+    *out = line_length(c, line);
+  else
+    *out = static_cast<int>(line_form(c, line, 1).size());
+  return 0;
+}
+
+int textarea_get_line_text(DBHandle c, int op, ui_arg_cursor* args) {
+  const int line = args->next_int();
+  auto** out = static_cast<WCHAR**>(args->next_ptr());
+  if (!valid_line(c, line) || out == nullptr) return 0;
+  *out = text_block(line_form(c, line, op == UI_get_line_rich_text_Op ? 1 : 0));
+  return 0;
+}
+
+int textarea_get_line_text_buffer(DBHandle c, int /*op*/, ui_arg_cursor* args) {
+  return line_into_buffer(c, args, 0);
+}
+
+int textarea_get_line_rich_text_buffer(DBHandle c, int /*op*/, ui_arg_cursor* args) {
+  return line_into_buffer(c, args, 1);
+}
+
+int textarea_replace_line_text(DBHandle c, int op, ui_arg_cursor* args) {
+  const int line = args->next_int();
+  const auto* text = static_cast<const WCHAR*>(args->next_ptr());
+  if (!valid_line(c, line) || text == nullptr) return 0;
+  const int start = textarea_row_column_distance(c, 0, 0, line, 0);
+  // The break stays: the anchor at the line's end, the caret at its start.
+  textarea_set_selection_quiet(c, start + Lines(c).length[line], start);
+  return edited(c, replace(c, text, 0, op == UI_replace_line_rich_text_Op ? 1 : 0));
+}
+
+int textarea_find_text(DBHandle c, int /*op*/, ui_arg_cursor* args) {
+  const auto* text = static_cast<const WCHAR*>(args->next_ptr());
+  const int direction = args->next_int();
+  const int flags = args->next_int();
+  auto* count = static_cast<int*>(args->next_ptr());
+  if (text != nullptr && *text != 0)
+    textarea_find_replace(c, text, nullptr, direction, flags | 1, count);
+  return 0;
+}
+
+int textarea_find_replace_text(DBHandle c, int /*op*/, ui_arg_cursor* args) {
+  const auto* text = static_cast<const WCHAR*>(args->next_ptr());
+  const auto* replacement = static_cast<const WCHAR*>(args->next_ptr());
+  const int direction = args->next_int();
+  const int flags = args->next_int();
+  auto* count = static_cast<int*>(args->next_ptr());
+  if (text != nullptr && *text != 0)
+    textarea_find_replace(c, text, replacement, direction, flags, count);
+  return 0;
+}
+
+int textarea_set_font(DBHandle c, int /*op*/, ui_arg_cursor* args) {
+  const auto* name = static_cast<const char*>(args->next_ptr());
+  const int style = args->next_int();
+  const double size = args->next_double();
+  if (_ui_comp_update_font(c, name, style, size) != 1) return 0;
+  return textarea_post_modify(c, UI_font_class_Attr);
+}
+
+int textarea_undo_or_redo(DBHandle c, int op, ui_arg_cursor* /*args*/) {
+  const int done = op == UI_undo_Op ? textarea_undo(c) : textarea_redo(c);
+  if (done == 0) {
+    _ui_do_beep(kBeepDefault);
+    return -1;
   }
+  return edited(c, 1);
+}
+
+int textarea_clipboard_copy(DBHandle c, int /*op*/, ui_arg_cursor* /*args*/) {
+  return key_operation(c, kCmdCopy);
+}
+
+int textarea_clipboard_cut(DBHandle c, int /*op*/, ui_arg_cursor* /*args*/) {
+  return key_operation(c, kCmdCut);
+}
+
+int textarea_clipboard_paste(DBHandle c, int /*op*/, ui_arg_cursor* /*args*/) {
+  return key_operation(c, kCmdPaste);
+}
+
+int textarea_insert_key(DBHandle c, int /*op*/, ui_arg_cursor* args) {
+  return insert_key(c, args->next_int());
+}
+
+int textarea_replay_action(DBHandle c, int op, ui_arg_cursor* args) {
+  ui_arg_cursor again(*args);
+  const int action = args->next_int();
+  if (action == kActionUpdate || action == kActionInput) {
+    _ui_krn_display_menu_path(c);
+    const auto* value = static_cast<const WCHAR*>(args->next_ptr());
+    const int valid = textarea_validate(c, UI_value_Attr, value);
+    if (valid == 0) textarea_replay_typing(c, value);
+    return valid;
+  }
+  if (action == kActionMove) {
+    _ui_krn_display_menu_path(c);
+    const int anchor = args->next_int();
+    return textarea_replay_selection(c, anchor, args->next_int());
+  }
+  return g_super_do_operation != nullptr ? g_super_do_operation(c, op, &again) : -1;
+}
+
+int textarea_op_get_selection_format(DBHandle c, int /*op*/, ui_arg_cursor* args) {
+  return textarea_get_selection_format(c, static_cast<ui_text_format_t*>(args->next_ptr()));
+}
+
+int textarea_op_set_selection_format(DBHandle c, int /*op*/, ui_arg_cursor* args) {
+  const int result =
+      textarea_set_selection_format(c, static_cast<const ui_text_format_t*>(args->next_ptr()));
+  return result;
+}
+
+int textarea_op_get_text_format(DBHandle c, int /*op*/, ui_arg_cursor* args) {
+  auto* format = static_cast<ui_text_format_t*>(args->next_ptr());
+  auto* count = static_cast<int*>(args->next_ptr());
+  auto** list = static_cast<void**>(args->next_ptr());
+  return textarea_get_text_format(c, format, count, list);
+}
+
+int textarea_op_set_text_format(DBHandle c, int /*op*/, ui_arg_cursor* args) {
+  const auto* format = static_cast<const ui_text_format_t*>(args->next_ptr());
+  const int count = args->next_int();
+  const void* list = args->next_ptr();
+  return textarea_set_text_format(c, format, count, list);
+}
+
+int textarea_get_display_text(DBHandle c, int /*op*/, ui_arg_cursor* args) {
+  args->next_ptr();
+  auto* rect = static_cast<int*>(args->next_ptr());
+  auto** text = static_cast<WCHAR**>(args->next_ptr());
+  auto** help = static_cast<WCHAR**>(args->next_ptr());
+  if (rect != nullptr) {
+    rect[0] = rect[1] = 0;
+    rect[2] = get(c, UI_width_Attr);
+    rect[3] = get(c, UI_height_Attr);
+  }
+  if (text != nullptr) {
+    *text = nullptr;
+    const int attribute = get(c, UI_rich_text_Attr) != 0 ? UI_rich_value_Attr : UI_value_Attr;
+    if (get(c, kValueLength) > 0)
+      _ui_krn_class_inquire(c, attribute, text, 0);
+    else
+      _ui_krn_class_inquire(c, UI_label_Attr, text, 0);
+  }
+  if (help != nullptr) _ui_attr_inquire(c, UI_help_text_Attr, help);
+  return 0;
+}
+
+int textarea_set_gap(DBHandle c, int /*op*/, ui_arg_cursor* args) {
+  const int n = args->next_int();
+  return gap_operation(c, n, args->next_int());
+}
+
+int textarea_clear_gap(DBHandle c, int /*op*/, ui_arg_cursor* /*args*/) {
+  put(c, kGap, get(c, kGap) < 0 ? -kNoGap : kNoGap);
+  textarea_redraw(c, kRedrawLayout);
+  return 0;
+}
+
+int textarea_take_focus_on_action(DBHandle c, int op, ui_arg_cursor* args) {
+  ui_arg_cursor again(*args);
+  const int action = args->next_int();
+  auto* out = static_cast<int*>(args->next_ptr());
+  if (action == kActionArm || action == kActionFocus) {
+    if (out != nullptr) *out = 0;
+    return 0;
+  }
+  if (action == kActionUpdate) {
+    if (out != nullptr) *out = get(c, UI_changed_Attr) == 0 ? 1 : 0;
+    return 0;
+  }
+  return g_super_do_operation != nullptr ? g_super_do_operation(c, op, &again) : -1;
+}
+
+int textarea_popup_allowed(DBHandle c, int /*op*/, ui_arg_cursor* args) {
+  auto* out = static_cast<int*>(args->next_ptr());
+  if (out != nullptr)
+    *out = db_key_is_valid(_ui_krn_get_popup_menu(c)) != 0 ? _ui_comp_accepts_input(c) : 0;
+  return 0;
+}
+
+int textarea_popup_notify(DBHandle c, int /*op*/, ui_arg_cursor* /*args*/) {
+  const DBHandle menu = textarea_popup_menu(c);
+  if (menu != DB_HANDLE_ERROR) _ui_krn_class_do_operation(menu, UI_menu_popup_Op);
+  return 0;
+}
+
+int textarea_unhandled(DBHandle c, int op, ui_arg_cursor* args) {
+  return g_super_do_operation != nullptr ? g_super_do_operation(c, op, args) : -1;
+}
+
+// clang-format off
+#define UI_TEXTAREA_OPERATIONS(X) \
+  X(UI_insert_text_Op, textarea_insert_text) \
+  X(UI_insert_rich_text_Op, textarea_insert_text) \
+  X(UI_delete_text_Op, textarea_delete_text) \
+  X(UI_backspace_Op, textarea_delete_text) \
+  X(UI_set_selection_Op, textarea_op_set_selection) \
+  X(UI_get_selection_Op, textarea_get_selection) \
+  X(UI_get_rich_selection_Op, textarea_get_selection) \
+  X(UI_set_caret_position_Op, textarea_set_caret_position) \
+  X(UI_get_caret_position_Op, textarea_get_caret_position) \
+  X(UI_set_selection_position_Op, textarea_set_selection_position) \
+  X(UI_get_selection_position_Op, textarea_get_selection_position) \
+  X(UI_replace_text_Op, textarea_replace_text) \
+  X(UI_replace_rich_text_Op, textarea_replace_text) \
+  X(UI_get_line_count_Op, textarea_get_line_count) \
+  X(UI_get_line_offset_Op, textarea_get_line_offset) \
+  X(UI_get_line_length_Op, textarea_get_line_offset) \
+  X(UI_get_line_rich_length_Op, textarea_get_line_offset) \
+  X(UI_get_line_text_Op, textarea_get_line_text) \
+  X(UI_get_line_rich_text_Op, textarea_get_line_text) \
+  X(UI_get_line_text_buffer_Op, textarea_get_line_text_buffer) \
+  X(UI_get_line_rich_text_buffer_Op, textarea_get_line_rich_text_buffer) \
+  X(UI_replace_line_text_Op, textarea_replace_line_text) \
+  X(UI_replace_line_rich_text_Op, textarea_replace_line_text) \
+  X(UI_find_text_Op, textarea_find_text) \
+  X(UI_find_replace_text_Op, textarea_find_replace_text) \
+  X(UI_set_font_Op, textarea_set_font) \
+  X(UI_undo_Op, textarea_undo_or_redo) \
+  X(UI_redo_Op, textarea_undo_or_redo) \
+  X(UI_clipboard_copy_Op, textarea_clipboard_copy) \
+  X(UI_clipboard_cut_Op, textarea_clipboard_cut) \
+  X(UI_clipboard_paste_Op, textarea_clipboard_paste) \
+  X(UI_insert_key_Op, textarea_insert_key) \
+  X(UI_replay_action_Op, textarea_replay_action) \
+  X(UI_get_selection_format_Op, textarea_op_get_selection_format) \
+  X(UI_set_selection_format_Op, textarea_op_set_selection_format) \
+  X(UI_get_text_format_Op, textarea_op_get_text_format) \
+  X(UI_set_text_format_Op, textarea_op_set_text_format) \
+  X(UI_get_display_text_Op, textarea_get_display_text) \
+  X(UI_set_gap_Op, textarea_set_gap) \
+  X(UI_clear_gap_Op, textarea_clear_gap) \
+  X(UI_take_focus_on_action_Op, textarea_take_focus_on_action) \
+  X(UI_popup_allowed_Op, textarea_popup_allowed) \
+  X(UI_popup_notify_Op, textarea_popup_notify)
+#define UI_TEXTAREA_UNLISTED_OPERATIONS(X)
+// clang-format on
+
+UI_OP_TABLE_DEFINE(kTextAreaOps, UI_TEXTAREA_OPERATIONS, UI_TEXTAREA_UNLISTED_OPERATIONS)
+
+int operation(DBHandle c, int op, ui_arg_cursor* args) {
+  return _ui_krn_op_table_run(kTextAreaOps_rows, textarea_unhandled, c, op, args);
 }
 
 }  // namespace
@@ -386,50 +479,7 @@ int operation(DBHandle c, int op, ui_arg_cursor* args) {
 int ta::add_operations(DBHandle class_key) {
   // The catalogue's operations and the kernel's private questions the
   // TextArea answers itself.
-  static const int kOperations[] = {UI_insert_text_Op,
-                                    UI_delete_text_Op,
-                                    UI_backspace_Op,
-                                    UI_set_selection_Op,
-                                    UI_get_selection_Op,
-                                    UI_set_gap_Op,
-                                    UI_clear_gap_Op,
-                                    UI_set_caret_position_Op,
-                                    UI_get_caret_position_Op,
-                                    UI_set_selection_position_Op,
-                                    UI_get_selection_position_Op,
-                                    UI_replace_text_Op,
-                                    UI_get_line_count_Op,
-                                    UI_get_line_offset_Op,
-                                    UI_get_line_length_Op,
-                                    UI_get_line_text_Op,
-                                    UI_get_line_text_buffer_Op,
-                                    UI_replace_line_text_Op,
-                                    UI_find_text_Op,
-                                    UI_find_replace_text_Op,
-                                    UI_set_font_Op,
-                                    UI_undo_Op,
-                                    UI_redo_Op,
-                                    UI_clipboard_copy_Op,
-                                    UI_clipboard_cut_Op,
-                                    UI_clipboard_paste_Op,
-                                    UI_take_focus_on_action_Op,
-                                    UI_popup_allowed_Op,
-                                    UI_popup_notify_Op,
-                                    UI_insert_key_Op,
-                                    UI_replay_action_Op,
-                                    UI_get_rich_selection_Op,
-                                    UI_insert_rich_text_Op,
-                                    UI_replace_rich_text_Op,
-                                    UI_get_line_rich_length_Op,
-                                    UI_get_line_rich_text_Op,
-                                    UI_get_line_rich_text_buffer_Op,
-                                    UI_replace_line_rich_text_Op,
-                                    UI_get_selection_format_Op,
-                                    UI_set_selection_format_Op,
-                                    UI_get_text_format_Op,
-                                    UI_set_text_format_Op,
-                                    UI_get_display_text_Op};
-  return _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
+    return _ui_krn_add_action_attrs(class_key, kTextAreaOps_listed, static_cast<int>(std::size(kTextAreaOps_listed)));
 }
 
 int textarea_do_operation(DBHandle c, int op, ui_arg_cursor* args) {
