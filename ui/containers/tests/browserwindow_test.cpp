@@ -13,6 +13,7 @@
 #include "rtlcore/memmgr.h"
 #include "testkit/capture.h"
 #include "uikernel/arglist.h"
+#include "uiplatform/focus.h"
 #include "uikernel/attr_ids.h"
 #include "uiresources/trail.h"
 #include "view_fixture.h"
@@ -234,7 +235,7 @@ HWND page_in(HWND parent) {
 }
 
 TEST_P(ViewWindowTest, BrowserWindowTakesTheFocusOnlyFromOutsideItsBrowser) {
-  if (GetParam() != Mode::windows) GTEST_SKIP() << "the browser's windows live in the component's own window";
+  if (GetParam() != Mode::windows) GTEST_SKIP() << "a view takes the focus on every press: only the window keeps it for the browser's own windows";
   const DBHandle c = browser(*this, "(v.NakedWidth 120) (v.NakedHeight 80)");
   ASSERT_NE(c, DB_HANDLE_ERROR);
   const auto w = static_cast<HWND>(host().parent);
@@ -261,7 +262,7 @@ TEST_P(ViewWindowTest, BrowserWindowTakesTheFocusOnlyFromOutsideItsBrowser) {
 }
 
 TEST_P(ViewWindowTest, BrowserWindowOffersTheKeysOfItsBrowsersWindowsToIt) {
-  if (GetParam() != Mode::windows) GTEST_SKIP() << "the browser's windows live in the component's own window";
+  if (GetParam() != Mode::windows) GTEST_SKIP() << "only the window procedure takes the keys of the browser's own windows (0x7403)";
   const DBHandle c = browser(*this);
   ASSERT_NE(c, DB_HANDLE_ERROR);
   const auto w = static_cast<HWND>(host().parent);
@@ -281,7 +282,7 @@ TEST_P(ViewWindowTest, BrowserWindowOffersTheKeysOfItsBrowsersWindowsToIt) {
 // the component (the event loop forwards it): the one the browser uses
 // goes no further, the others reach the browser's window as well.
 TEST_P(ViewWindowTest, BrowserWindowGetsTheKeysTypedIntoItsBrowsersWindows) {
-  if (GetParam() != Mode::windows) GTEST_SKIP() << "the browser's windows live in the component's own window";
+  if (GetParam() != Mode::windows) GTEST_SKIP() << "only the window procedure takes the keys of the browser's own windows (0x7403)";
   const DBHandle c = browser(*this);
   ASSERT_NE(c, DB_HANDLE_ERROR);
   HWND page = page_in(static_cast<HWND>(host().parent));
@@ -309,6 +310,39 @@ TEST_P(ViewWindowTest, BrowserWindowGetsTheKeysTypedIntoItsBrowsersWindows) {
     EXPECT_EQ(page_keys(), t.reached) << t.key;
   }
   DestroyWindow(page);
+}
+
+// A key typed while the BrowserWindow has the keyboard focus reaches the
+// component in its window and in its view's own native window alike: an
+// accelerator of a button beside it presses that button.
+int g_pressed = 0;
+void note_pressed(void*, void*) { ++g_pressed; }
+
+TEST_P(ViewWindowTest, AKeyTypedIntoTheBrowsersHostReachesTheComponent) {
+  if (!windowed()) GTEST_SKIP() << "no keys without graphics";
+  const DBHandle d = dialog("bkeys", "(Dialog bkeys (Components (BrowserWindow v) (PushButton ok)) (Resources "
+                                     "(.Layout (Grid (Rows 1 1) (Cols 1) v ok)) (v.NakedWidth 120) "
+                                     "(v.NakedHeight 80) (ok.Label \"OK\") (ok.Accelerator \"Ctrl+K\")))");
+  ASSERT_NE(d, DB_HANDLE_ERROR);
+  const DBHandle c = find(d, "v"), ok = find(d, "ok");
+  ASSERT_NE(c, DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_krn_add_action_callback(ok, UI_Activate_Action, note_pressed, nullptr, nullptr), 0);
+  ASSERT_EQ(_ui_krn_set_focus(c), 0);
+  pump();
+  ASSERT_EQ(_ui_focus_get_deferred(), c);
+  // The keyboard in the window the browser was given to live in.
+  const auto w = static_cast<HWND>(host().parent);
+  ASSERT_NE(w, nullptr);
+  SetFocus(w);
+  pump();
+  ASSERT_EQ(GetFocus(), w);
+  g_pressed = 0;
+  plat::inject_key(VK_CONTROL, true);
+  plat::inject_key('K', true);
+  plat::inject_key('K', false);
+  plat::inject_key(VK_CONTROL, false);
+  pump();
+  EXPECT_EQ(g_pressed, 1) << "the button's accelerator, typed into the browser's host";
 }
 
 }  // namespace
