@@ -29,6 +29,7 @@
 #include "uikernel/event_loop.h"
 #include "uikernel/genclass.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/op_table.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uikernel/tools_upcalls.h"
@@ -87,18 +88,6 @@ const int kApplAttrs[] = {
     UI_polygon_fill_mode_Attr, UI_accelerator_Attr, UI_accelerator_code_Attr, UI_power_state_Attr,
     UI_delay_Attr, UI_focus_Attr, UI_valid_drop_site_Attr, UI_valid_drop_types_Attr, UI_modal_overide_Attr,
     UI_redraw_Attr, UI_label_Attr, UI_bitmap_Attr};
-const int kOperations[] = {
-    UI_clear_area_Op, UI_draw_point_Op, UI_draw_points_Op, UI_draw_line_Op, UI_draw_lines_Op,
-    UI_draw_polyline_Op, UI_draw_rect_Op, UI_draw_rects_Op, UI_fill_rect_Op, UI_fill_rects_Op,
-    UI_draw_ellipse_Op, UI_draw_ellipses_Op, UI_fill_ellipse_Op, UI_fill_ellipses_Op, UI_draw_arc_Op,
-    UI_draw_arcs_Op, UI_fill_arc_Op, UI_fill_arcs_Op, UI_draw_polygon_Op, UI_fill_polygon_Op,
-    UI_draw_rubber_band_Op, UI_draw_drag_drop_indicator_Op, UI_get_cursor_pos_Op, UI_set_cursor_pos_Op,
-    UI_move_cursor_Op, UI_get_cursor_path_Op, UI_get_comp_screen_pos_Op, UI_get_component_pos_Op,
-    UI_get_component_size_Op, UI_get_comp_screen_rect_Op, UI_get_component_rect_Op, UI_get_screen_rect_Op,
-    UI_get_screen_rects_Op, UI_get_target_info_Op, UI_add_component_Op, UI_delete_component_Op,
-    // Asked by the kernel and by playback.
-    UI_take_focus_on_action_Op, UI_replay_action_Op};
-// clang-format on
 static_assert(std::size(kApplAttrs) == 17);
 const int kTrailActions[] = {UI_Move_Action,      UI_Power_Action,     UI_DragEnter_Action,
                              UI_DragOver_Action,  UI_DragLeave_Action, UI_Drop_Action};
@@ -333,149 +322,214 @@ int desktop_inquire(DBHandle c, int id, void* out, int* count) {
   return -1;
 }
 
-int desktop_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
+// What the class leaves to its superclass.
+int desktop_super(DBHandle c, int operation, ui_arg_cursor* args) {
+  return g_super_do_operation != nullptr ? g_super_do_operation(c, operation, args) : -1;
+}
+
+int desktop_get_cursor_pos(DBHandle /*c*/, int /*operation*/, ui_arg_cursor* args) {
+  auto* out = static_cast<int*>(args->next_ptr());
+  if (out == nullptr) return 0;
+  POINT at{};
+  _ui_get_cursor_pos(&at);
+  out[0] = static_cast<int>(at.x);
+  out[1] = static_cast<int>(at.y);
+  return 0;
+}
+
+int desktop_set_cursor_pos(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  int x = args->next_int(), y = args->next_int();
+  if (x == kUnsetXY) x = get(c, UI_width_Attr) / 2;
+  if (y == kUnsetXY) y = get(c, UI_height_Attr) / 2;
+  if (realized(c)) _ui_set_cursor_pos(x, y);
+  return 0;
+}
+
+int desktop_move_cursor(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const int x = args->next_int(), y = args->next_int();
+  return move_cursor(c, x, y, args->next_int());
+}
+
+int desktop_get_cursor_path(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  auto* from = static_cast<int*>(args->next_ptr());
+  auto* to = static_cast<int*>(args->next_ptr());
+  int* path = nullptr;
+  if (db_value_by_name(c, UI_cursor_pos_Attr) == DB_HANDLE_ERROR ||
+      _ui_attr_retrieve(c, UI_cursor_pos_Attr, &path) != 4 || path == nullptr)
+    return -1;
+  if (from != nullptr) std::copy_n(path, 2, from);
+  if (to != nullptr) std::copy_n(path + 2, 2, to);
+  return 0;
+}
+
+int desktop_get_component_rect(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  auto* out = static_cast<ui_rect_t*>(args->next_ptr());
+  if (out == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "GetScreenRect: NULL rectangle specified");
+    return -1;
+  }
+  *out = screen_rect(c);
+  return 0;
+}
+
+int desktop_get_comp_screen_pos(DBHandle c, int operation, ui_arg_cursor* args) {
+  auto* first = static_cast<int*>(args->next_ptr());
+  auto* second = static_cast<int*>(args->next_ptr());
+  const ui_rect_t r = screen_rect(c);
+  const bool size = operation == UI_get_component_size_Op;
+  if (first != nullptr) *first = size ? r.width : r.x;
+  if (second != nullptr) *second = size ? r.height : r.y;
+  return 0;
+}
+
+int desktop_get_screen_rects(DBHandle /*c*/, int /*operation*/, ui_arg_cursor* args) {
+  auto* count = static_cast<int*>(args->next_ptr());
+  auto** out = static_cast<ui_rect_t**>(args->next_ptr());
+  ui_rect_t work{};
+  const int n = _ui_monitors_init(&work, nullptr);
+  if (count != nullptr) *count = n;
+  if (n >= 1 && out != nullptr) {
+    std::vector<ui_rect_t> monitors(static_cast<size_t>(n));
+    _ui_monitors_init(&work, monitors.data());
+    *out = static_cast<ui_rect_t*>(getmem(sizeof(ui_rect_t) * static_cast<size_t>(n)));
+    if (*out != nullptr) std::copy(monitors.begin(), monitors.end(), *out);
+  }
+  return 0;
+}
+
+int desktop_get_target_info(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  auto** device_out = static_cast<const char**>(args->next_ptr());
+  auto** name_out = static_cast<const char**>(args->next_ptr());
+  auto* offset = static_cast<int*>(args->next_ptr());
+  if (get(c, UI_desktop_target_defined_Attr) == 0) capture_target(c);
+  const DBHandle target = static_cast<DBHandle>(get(c, UI_desktop_target_Attr, static_cast<int>(DB_HANDLE_ERROR)));
+  const char* device_name = "";
+  const char* name = "";
+  if (live(target) && db_key_name(target) != nullptr) {
+    const DBHandle device = _ui_krn_get_device(target);
+    if (live(device) && db_key_name(device) != nullptr) {
+      device_name = db_key_name(device);
+      name = db_key_name(target);
+    }
+  }
+  if (device_out != nullptr) *device_out = device_name;
+  if (name_out != nullptr) *name_out = name;
+  if (offset != nullptr) {
+    offset[0] = get(c, UI_desktop_target_x_Attr);
+    offset[1] = get(c, UI_desktop_target_y_Attr);
+  }
+  return 0;
+}
+
+int desktop_replay_action(DBHandle c, int operation, ui_arg_cursor* args) {
+  ui_arg_cursor rest(*args);
+  if (rest.next_int() != UI_Move_Action) return desktop_super(c, operation, args);
+  const auto target = static_cast<DBHandle>(rest.next_int());
+  const int x = rest.next_int(), y = rest.next_int();
+  _ui_krn_class_modify(c, UI_desktop_target_defined_Attr, 1, UI_desktop_target_Attr, static_cast<intptr_t>(target), UI_desktop_target_x_Attr, x,
+                       UI_desktop_target_y_Attr, y, 0);
+  if (live(target)) {
+    _ui_krn_class_do_operation(target, UI_move_cursor_Op, x, y, 0);
+    _ui_wait_with_redraw(-32768);
+  }
+  return 0;
+}
+
+int desktop_take_focus_on_action(DBHandle c, int operation, ui_arg_cursor* args) {
+  ui_arg_cursor rest(*args);
+  const int action = rest.next_int();
+  if (action != UI_Move_Action && action != UI_Power_Action) return desktop_super(c, operation, args);
+  if (auto* takes = static_cast<int*>(rest.next_ptr()); takes != nullptr) *takes = 0;
+  return 0;
+}
+
+int desktop_add_component(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const auto* name = static_cast<const char*>(args->next_ptr());
+  const auto* class_name = static_cast<const char*>(args->next_ptr());
+  if (name == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Desktop AddComponent: New component name is NULL");
+    return -1;
+  }
+  if (class_name == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Desktop AddComponent: New component class is NULL");
+    return -1;
+  }
+  return _ui_krn_vadd_component(c, name, class_name, args) == DB_HANDLE_ERROR ? -1 : 0;
+}
+
+int desktop_delete_component(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const auto* name = static_cast<const char*>(args->next_ptr());
+  if (name == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Desktop DeleteComponent: Component name is NULL");
+    return -1;
+  }
+  if (live(_ui_krn_device_by_name(name))) return ui_tools_upcalls_current().ui_destroy_device(name);
+  if (live(_ui_krn_find_in_device(c, name))) return _ui_krn_delete_component(c, name);
+  _ui_msg_error(UI_MSG_APPLICATION, "Desktop DeleteComponent: Failed to find component named '%s'", name);
+  return -1;
+}
+
+int desktop_activate_dialog(DBHandle /*c*/, int /*operation*/, ui_arg_cursor* /*args*/) {
+  return 0;
+}
+
+// Drawing on the screen (desktop_draw.cpp); what it does not draw goes to
+// the superclass.
+int desktop_draw(DBHandle c, int operation, ui_arg_cursor* args) {
   int result = 0;
   if (draw_operation(c, operation, args, &result) != 0) return result;
-  switch (operation) {
-    case UI_get_cursor_pos_Op: {
-      auto* out = static_cast<int*>(args->next_ptr());
-      if (out == nullptr) return 0;
-      POINT at{};
-      _ui_get_cursor_pos(&at);
-      out[0] = static_cast<int>(at.x);
-      out[1] = static_cast<int>(at.y);
-      return 0;
-    }
-    case UI_set_cursor_pos_Op: {
-      int x = args->next_int(), y = args->next_int();
-      if (x == kUnsetXY) x = get(c, UI_width_Attr) / 2;
-      if (y == kUnsetXY) y = get(c, UI_height_Attr) / 2;
-      if (realized(c)) _ui_set_cursor_pos(x, y);
-      return 0;
-    }
-    case UI_move_cursor_Op: {
-      const int x = args->next_int(), y = args->next_int();
-      return move_cursor(c, x, y, args->next_int());
-    }
-    case UI_get_cursor_path_Op: {
-      auto* from = static_cast<int*>(args->next_ptr());
-      auto* to = static_cast<int*>(args->next_ptr());
-      int* path = nullptr;
-      if (db_value_by_name(c, UI_cursor_pos_Attr) == DB_HANDLE_ERROR ||
-          _ui_attr_retrieve(c, UI_cursor_pos_Attr, &path) != 4 || path == nullptr)
-        return -1;
-      if (from != nullptr) std::copy_n(path, 2, from);
-      if (to != nullptr) std::copy_n(path + 2, 2, to);
-      return 0;
-    }
-    case UI_get_component_rect_Op:
-    case UI_get_comp_screen_rect_Op:
-    case UI_get_screen_rect_Op: {
-      auto* out = static_cast<ui_rect_t*>(args->next_ptr());
-      if (out == nullptr) {
-        _ui_msg_error(UI_MSG_APPLICATION, "GetScreenRect: NULL rectangle specified");
-        return -1;
-      }
-      *out = screen_rect(c);
-      return 0;
-    }
-    case UI_get_comp_screen_pos_Op:
-    case UI_get_component_pos_Op:
-    case UI_get_component_size_Op: {
-      auto* first = static_cast<int*>(args->next_ptr());
-      auto* second = static_cast<int*>(args->next_ptr());
-      const ui_rect_t r = screen_rect(c);
-      const bool size = operation == UI_get_component_size_Op;
-      if (first != nullptr) *first = size ? r.width : r.x;
-      if (second != nullptr) *second = size ? r.height : r.y;
-      return 0;
-    }
-    case UI_get_screen_rects_Op: {
-      auto* count = static_cast<int*>(args->next_ptr());
-      auto** out = static_cast<ui_rect_t**>(args->next_ptr());
-      ui_rect_t work{};
-      const int n = _ui_monitors_init(&work, nullptr);
-      if (count != nullptr) *count = n;
-      if (n >= 1 && out != nullptr) {
-        std::vector<ui_rect_t> monitors(static_cast<size_t>(n));
-        _ui_monitors_init(&work, monitors.data());
-        *out = static_cast<ui_rect_t*>(getmem(sizeof(ui_rect_t) * static_cast<size_t>(n)));
-        if (*out != nullptr) std::copy(monitors.begin(), monitors.end(), *out);
-      }
-      return 0;
-    }
-    case UI_get_target_info_Op: {
-      auto** device_out = static_cast<const char**>(args->next_ptr());
-      auto** name_out = static_cast<const char**>(args->next_ptr());
-      auto* offset = static_cast<int*>(args->next_ptr());
-      if (get(c, UI_desktop_target_defined_Attr) == 0) capture_target(c);
-      const DBHandle target = static_cast<DBHandle>(get(c, UI_desktop_target_Attr, static_cast<int>(DB_HANDLE_ERROR)));
-      const char* device_name = "";
-      const char* name = "";
-      if (live(target) && db_key_name(target) != nullptr) {
-        const DBHandle device = _ui_krn_get_device(target);
-        if (live(device) && db_key_name(device) != nullptr) {
-          device_name = db_key_name(device);
-          name = db_key_name(target);
-        }
-      }
-      if (device_out != nullptr) *device_out = device_name;
-      if (name_out != nullptr) *name_out = name;
-      if (offset != nullptr) {
-        offset[0] = get(c, UI_desktop_target_x_Attr);
-        offset[1] = get(c, UI_desktop_target_y_Attr);
-      }
-      return 0;
-    }
-    case UI_replay_action_Op: {
-      ui_arg_cursor rest(*args);
-      if (rest.next_int() != UI_Move_Action) break;
-      const auto target = static_cast<DBHandle>(rest.next_int());
-      const int x = rest.next_int(), y = rest.next_int();
-      _ui_krn_class_modify(c, UI_desktop_target_defined_Attr, 1, UI_desktop_target_Attr, static_cast<intptr_t>(target), UI_desktop_target_x_Attr, x,
-                           UI_desktop_target_y_Attr, y, 0);
-      if (live(target)) {
-        _ui_krn_class_do_operation(target, UI_move_cursor_Op, x, y, 0);
-        _ui_wait_with_redraw(-32768);
-      }
-      return 0;
-    }
-    case UI_take_focus_on_action_Op: {
-      ui_arg_cursor rest(*args);
-      const int action = rest.next_int();
-      if (action != UI_Move_Action && action != UI_Power_Action) break;
-      if (auto* takes = static_cast<int*>(rest.next_ptr()); takes != nullptr) *takes = 0;
-      return 0;
-    }
-    case UI_add_component_Op: {
-      const auto* name = static_cast<const char*>(args->next_ptr());
-      const auto* class_name = static_cast<const char*>(args->next_ptr());
-      if (name == nullptr) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Desktop AddComponent: New component name is NULL");
-        return -1;
-      }
-      if (class_name == nullptr) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Desktop AddComponent: New component class is NULL");
-        return -1;
-      }
-      return _ui_krn_vadd_component(c, name, class_name, args) == DB_HANDLE_ERROR ? -1 : 0;
-    }
-    case UI_delete_component_Op: {
-      const auto* name = static_cast<const char*>(args->next_ptr());
-      if (name == nullptr) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Desktop DeleteComponent: Component name is NULL");
-        return -1;
-      }
-      if (live(_ui_krn_device_by_name(name))) return ui_tools_upcalls_current().ui_destroy_device(name);
-      if (live(_ui_krn_find_in_device(c, name))) return _ui_krn_delete_component(c, name);
-      _ui_msg_error(UI_MSG_APPLICATION, "Desktop DeleteComponent: Failed to find component named '%s'", name);
-      return -1;
-    }
-    case UI_activate_dialog_Op:
-    case UI_redraw_component_Op: return 0;
-    default: break;
-  }
-  return g_super_do_operation != nullptr ? g_super_do_operation(c, operation, args) : -1;
+  return desktop_super(c, operation, args);
+}
+
+// clang-format off
+#define UI_DESKTOP_OPERATIONS(X) \
+  X(UI_get_cursor_pos_Op, desktop_get_cursor_pos) \
+  X(UI_set_cursor_pos_Op, desktop_set_cursor_pos) \
+  X(UI_move_cursor_Op, desktop_move_cursor) \
+  X(UI_get_cursor_path_Op, desktop_get_cursor_path) \
+  X(UI_get_component_rect_Op, desktop_get_component_rect) \
+  X(UI_get_comp_screen_rect_Op, desktop_get_component_rect) \
+  X(UI_get_screen_rect_Op, desktop_get_component_rect) \
+  X(UI_get_comp_screen_pos_Op, desktop_get_comp_screen_pos) \
+  X(UI_get_component_pos_Op, desktop_get_comp_screen_pos) \
+  X(UI_get_component_size_Op, desktop_get_comp_screen_pos) \
+  X(UI_get_screen_rects_Op, desktop_get_screen_rects) \
+  X(UI_get_target_info_Op, desktop_get_target_info) \
+  X(UI_replay_action_Op, desktop_replay_action) \
+  X(UI_take_focus_on_action_Op, desktop_take_focus_on_action) \
+  X(UI_add_component_Op, desktop_add_component) \
+  X(UI_delete_component_Op, desktop_delete_component) \
+  X(UI_clear_area_Op, desktop_draw) \
+  X(UI_draw_arc_Op, desktop_draw) \
+  X(UI_draw_arcs_Op, desktop_draw) \
+  X(UI_draw_drag_drop_indicator_Op, desktop_draw) \
+  X(UI_draw_ellipse_Op, desktop_draw) \
+  X(UI_draw_ellipses_Op, desktop_draw) \
+  X(UI_draw_line_Op, desktop_draw) \
+  X(UI_draw_lines_Op, desktop_draw) \
+  X(UI_draw_point_Op, desktop_draw) \
+  X(UI_draw_points_Op, desktop_draw) \
+  X(UI_draw_polygon_Op, desktop_draw) \
+  X(UI_draw_polyline_Op, desktop_draw) \
+  X(UI_draw_rect_Op, desktop_draw) \
+  X(UI_draw_rects_Op, desktop_draw) \
+  X(UI_draw_rubber_band_Op, desktop_draw) \
+  X(UI_fill_arc_Op, desktop_draw) \
+  X(UI_fill_arcs_Op, desktop_draw) \
+  X(UI_fill_ellipse_Op, desktop_draw) \
+  X(UI_fill_ellipses_Op, desktop_draw) \
+  X(UI_fill_polygon_Op, desktop_draw) \
+  X(UI_fill_rect_Op, desktop_draw) \
+  X(UI_fill_rects_Op, desktop_draw)
+#define UI_DESKTOP_UNLISTED_OPERATIONS(X) \
+  X(UI_activate_dialog_Op, desktop_activate_dialog) \
+  X(UI_redraw_component_Op, desktop_activate_dialog)
+// clang-format on
+
+UI_OP_TABLE_DEFINE(kDesktopOps, UI_DESKTOP_OPERATIONS, UI_DESKTOP_UNLISTED_OPERATIONS)
+
+int desktop_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
+  return _ui_krn_op_table_run(kDesktopOps_rows, desktop_super, c, operation, args);
 }
 
 int desktop_post_callback(DBHandle c, int action, int flag) {
@@ -524,7 +578,7 @@ int desktop_setup(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
 int get_methods(DBHandle class_key, ui_class_part_b* b, ui_instance_methods* m) {
   static const char* const fn = "_ui_desktop_get_methods";
   if (ctnr::add_class_records(class_key, {fn, UI_Desktop_Class, kPrivate, kDefaults, kApplAttrs,
-                                          kOperations, {UI_Power_Action}, kPowerTrail, {}}) != 0)
+                                          kDesktopOps_listed, {UI_Power_Action}, kPowerTrail, {}}) != 0)
     return -1;
   if (_ui_krn_set_trail_actions(class_key, kTrailActions, static_cast<int>(std::size(kTrailActions))) != 0)
     return -1;
