@@ -116,10 +116,6 @@ const int kApplAttrs[] = {
     UI_trail_tag_list_Attr};
 // clang-format on
 static_assert(std::size(kApplAttrs) == 64);
-const int kOperations[] = {UI_set_font_Op,        UI_get_image_size_Op,     UI_get_string_size_Op,
-                           UI_item_modify_Op,     UI_item_index_modify_Op,  UI_item_inquire_Op,
-                           UI_item_index_inquire_Op, UI_item_retrieve_Op, UI_item_index_retrieve_Op,
-                           UI_get_item_from_position_Op, UI_take_focus_on_action_Op};
 const int kTrailActions[] = {UI_Select_Action,    UI_RButtonArm_Action,      UI_Trigger_Action,
                              UI_FocusIn_Action,   UI_FocusOut_Action,        UI_Drag_Action,
                              UI_DragEnter_Action, UI_DragOver_Action,        UI_DragLeave_Action,
@@ -1044,7 +1040,7 @@ int _ui_radio_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_
   if (comp::add_class_records(class_key, fn, kDefaults, kApplAttrs, static_cast<int>(std::size(kApplAttrs))) != 0)
     return -1;
   for (int id : kItemArrays) _ui_krn_add_attr_dependency(class_key, UI_names_Attr, id, id == UI_labels_Attr ? 1 : 0);
-  _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
+  radio_register_operations(class_key);
   _ui_krn_add_trail_actions(class_key, kTrailActions, static_cast<int>(std::size(kTrailActions)));
   g_radio_super_do_operation = m->do_operation;
   g_radio_super_write_trail = m->write_trail_data;

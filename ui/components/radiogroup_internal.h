@@ -82,6 +82,8 @@ void radio_select_by_class(DBHandle c, const char* name);
 int radio_modify(DBHandle c, int id, const void* value, int count);
 int radio_inquire(DBHandle c, int id, void* out, int* count);
 int radio_do_operation(DBHandle c, int operation, ui_arg_cursor* args);
+/// Registers the operations the RadioGroup's table lists; 0.
+int radio_register_operations(DBHandle class_key);
 int radio_write_trail(DBHandle c, int action);
 int radio_read_trail(DBHandle c, int action, const WCHAR** cursor);
 extern int (*g_radio_super_do_operation)(DBHandle, int, ui_arg_cursor*);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "uikernel/manage.h"
 #include "uikernel/menus.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/op_table.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uikernel/tools_upcalls.h"
@@ -814,156 +816,203 @@ int radio_inquire(DBHandle c, int id, void* out, int* count) {
   return comp::inquire_unless_mixed(c, id, out, count, UI_selected_names_Attr, "radio_inquire");
 }
 
-int radio_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
-  switch (operation) {
-    case UI_item_modify_Op:
-    case UI_item_index_modify_Op:
-    case UI_item_inquire_Op:
-    case UI_item_index_inquire_Op:
-    case UI_item_retrieve_Op:
-    case UI_item_index_retrieve_Op: return item_operation(c, operation, args);
-    case UI_replay_action_Op: {
-      ui_arg_cursor peek(*args);
-      int result = 0;
-      if (replay(c, peek.next_int(), &peek, &result) == 0) return result;
-      break;
-    }
-    case UI_select_item_Op: {
-      const int flag = args->next_int();
-      auto* sensitive = static_cast<int*>(args->next_ptr());
-      args->next_int();
-      return menu_highlight(c, flag, sensitive, args->next_int());
-    }
-    case UI_toolbar_selection_Op: {
-      const int flag = args->next_int();
-      args->next_int();
-      return menu_highlight(c, flag, nullptr, args->next_int());
-    }
-    case UI_activate_item_Op: {
-      const int item = get(c, UI_menu_selection_Attr, -1);
-      if (item >= 0 && radio_selectable(c, item) && get(c, UI_sensitive_Attr, 1) != 0) {
-        put(c, UI_last_entered_item_id_Attr, -1);
-        if (get(c, UI_highlight_Attr) != 0) _ui_krn_class_modify(c, UI_highlight_Attr, 0, 0);
-        if (radio_in_menu(c) && realized(c)) {
-          put(c, UI_menu_selection_Attr, item);
-          radio_modified_op(c, UI_select_command_Attr);
-        }
-        radio_action(c, kSelect, item);
-      }
-      put(c, UI_menu_selection_Attr, -1);
-      return 0;
-    }
-    case UI_key_press_Op: {
-      const int key = args->next_int();
-      auto* out = static_cast<int*>(args->next_ptr());
-      const int id = (key >> 16) & 0xFF;
-      if (id == 4 || id == 5 || id == 13) {
-        if (out != nullptr) *out = 1;
-        return 0;
-      }
-      if (id != 6 && id != 7) return 0;
-      const int n = radio_count(c);
-      const int now = get(c, UI_menu_selection_Attr, -1);
-      const auto usable = [c](int i) { return radio_visible(c, i) && radio_selectable(c, i); };
-      int next = -1;
-      if (id == 7) {
-        for (int i = now < 0 ? 0 : now + 1; i < n && next < 0; ++i) {
-          if (usable(i)) next = i;
-        }
-      } else {
-        for (int i = now < 0 ? n - 1 : now - 1; i >= 0 && next < 0; --i) {
-          if (usable(i)) next = i;
-        }
-      }
-      if (next < 0) {
-        menu_highlight(c, 0, nullptr, 0);
-      } else {
-        put(c, UI_menu_selection_Attr, next);
-        put(c, UI_last_entered_item_id_Attr, next);
-        _ui_krn_class_modify(c, UI_highlight_Attr, 1, 0);
-        radio_modified_op(c, UI_highlight_Attr);
-      }
-      if (out != nullptr) *out = next >= 0 ? 1 : 0;
-      return 0;
-    }
-    case UI_get_image_size_Op:
-    case UI_get_string_size_Op: return comp::size_operation(c, operation, args, measure);
-    case UI_get_item_from_position_Op: {
-      const auto* at = static_cast<const ui_arg_point*>(args->next_ptr());
-      auto* out = static_cast<char**>(args->next_ptr());
-      const int item = at != nullptr ? radio_item_at(c, at->x, at->y, false) : -1;
-      if (out != nullptr) *out = item >= 0 ? copy_text(radio_name(c, item)) : nullptr;
-      return 0;
-    }
-    case UI_get_help_text_Op: {
-      const auto* at = static_cast<const ui_arg_point*>(args->next_ptr());
-      auto* out = static_cast<const char16_t**>(args->next_ptr());
-      const int item = at != nullptr ? radio_item_at(c, at->x, at->y, false) : -1;
-      if (out != nullptr) *out = item >= 0 ? entry<const char16_t*>(c, UI_item_help_text_Attr, item, nullptr) : nullptr;
-      return 0;
-    }
-    case UI_set_font_Op: return comp::set_font_operation(c, args, font_changed);
-    case UI_redraw_Op:
-      if (const radio_ops* ops = radio_platform(); ops != nullptr && realized(c)) ops->redraw_item(c, -1);
-      return 0;
-    case UI_activate_hot_item_Op: {
-      const int item = get(c, UI_menu_selection_Attr, -1);
-      if (get(c, UI_highlight_Attr) != 0) _ui_krn_class_modify(c, UI_highlight_Attr, 0, 0);
-      put(c, UI_menu_selection_Attr, -1);
-      put(c, UI_last_entered_item_id_Attr, -1);
-      if (item >= 0 && radio_selectable(c, item)) radio_action(c, kSelect, item);
-      return 0;
-    }
-    case UI_drag_hover_Op:
-    case UI_drag_over_Op: {
-      const ui_arg_point at = args->next_point();
-      if (operation == UI_drag_hover_Op) _ui_dnd_handle_drag_menu(c);
-      put(c, UI_drop_item_index_Attr, radio_item_at(c, at.x, at.y, false));
-      return 0;
-    }
-    case UI_get_item_rect_Op: {
-      const char* name = static_cast<const char*>(args->next_ptr());
-      auto* out = static_cast<int*>(args->next_ptr());
-      _ui_msg_error(UI_MSG_APPLICATION, "RadioGroup UI_get_item_rect_Op is obsolete - use UI_item_inquire_Op");
-      if (out == nullptr) return 0;
-      std::fill(out, out + 4, 0);
-      const int index = radio_find(c, name);
-      std::vector<radio_rect> rects;
-      const int area[4] = {0, 0, get(c, UI_width_Attr), get(c, UI_height_Attr)};
-      if (index >= 0 && managed(c) && radio_layout(c, area, &rects) == 0)
-        std::copy(rects[static_cast<size_t>(index)].begin(), rects[static_cast<size_t>(index)].end(), out);
-      return 0;
-    }
-    case UI_popup_notify_Op: _ui_krn_do_action(c, UI_RButtonArm_Action); return 0;
-    case UI_get_display_text_Op: {
-      // What hover help shows for the item at a point: its place, label
-      // and help text (the group's when the item has none).
-      const auto* at = static_cast<const ui_arg_point*>(args->next_ptr());
-      auto* rect = static_cast<int*>(args->next_ptr());
-      auto* label = static_cast<char16_t**>(args->next_ptr());
-      auto* help = static_cast<char16_t**>(args->next_ptr());
-      const int item = at != nullptr ? radio_item_at(c, at->x, at->y, false) : -1;
-      if (rect != nullptr) std::fill(rect, rect + 4, 0);
-      if (label != nullptr) *label = nullptr;
-      if (help != nullptr) *help = nullptr;
-      if (item < 0) return 0;
-      if (rect != nullptr && managed(c)) {
-        std::vector<radio_rect> rects;
-        const int area[4] = {0, 0, get(c, UI_width_Attr), get(c, UI_height_Attr)};
-        if (radio_layout(c, area, &rects) == 0)
-          std::copy(rects[static_cast<size_t>(item)].begin(), rects[static_cast<size_t>(item)].end(), rect);
-      }
-      if (label != nullptr) *label = copy_wide(entry<const char16_t*>(c, UI_labels_Attr, item, nullptr));
-      if (help != nullptr) {
-        const char16_t* own = entry<const char16_t*>(c, UI_item_help_text_Attr, item, nullptr);
-        *help = copy_wide(own != nullptr ? own : comp::wtext(c, UI_help_text_Attr));
-      }
-      return 0;
-    }
-    case UI_take_focus_on_action_Op: break;
-    default: break;
-  }
+// What the class leaves to its superclass.
+int radio_super(DBHandle c, int operation, ui_arg_cursor* args) {
   return g_radio_super_do_operation != nullptr ? g_radio_super_do_operation(c, operation, args) : -1;
+}
+
+int radio_replay_action(DBHandle c, int operation, ui_arg_cursor* args) {
+  ui_arg_cursor peek(*args);
+  int result = 0;
+  if (replay(c, peek.next_int(), &peek, &result) == 0) return result;
+  return radio_super(c, operation, args);
+}
+
+int radio_select_item(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const int flag = args->next_int();
+  auto* sensitive = static_cast<int*>(args->next_ptr());
+  args->next_int();
+  return menu_highlight(c, flag, sensitive, args->next_int());
+}
+
+int radio_toolbar_selection(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const int flag = args->next_int();
+  args->next_int();
+  return menu_highlight(c, flag, nullptr, args->next_int());
+}
+
+int radio_activate_item(DBHandle c, int /*operation*/, ui_arg_cursor* /*args*/) {
+  const int item = get(c, UI_menu_selection_Attr, -1);
+  if (item >= 0 && radio_selectable(c, item) && get(c, UI_sensitive_Attr, 1) != 0) {
+    put(c, UI_last_entered_item_id_Attr, -1);
+    if (get(c, UI_highlight_Attr) != 0) _ui_krn_class_modify(c, UI_highlight_Attr, 0, 0);
+    if (radio_in_menu(c) && realized(c)) {
+      put(c, UI_menu_selection_Attr, item);
+      radio_modified_op(c, UI_select_command_Attr);
+    }
+    radio_action(c, kSelect, item);
+  }
+  put(c, UI_menu_selection_Attr, -1);
+  return 0;
+}
+
+int radio_key_press(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const int key = args->next_int();
+  auto* out = static_cast<int*>(args->next_ptr());
+  const int id = (key >> 16) & 0xFF;
+  if (id == 4 || id == 5 || id == 13) {
+    if (out != nullptr) *out = 1;
+    return 0;
+  }
+  if (id != 6 && id != 7) return 0;
+  const int n = radio_count(c);
+  const int now = get(c, UI_menu_selection_Attr, -1);
+  const auto usable = [c](int i) { return radio_visible(c, i) && radio_selectable(c, i); };
+  int next = -1;
+  if (id == 7) {
+    for (int i = now < 0 ? 0 : now + 1; i < n && next < 0; ++i) {
+      if (usable(i)) next = i;
+    }
+  } else {
+    for (int i = now < 0 ? n - 1 : now - 1; i >= 0 && next < 0; --i) {
+      if (usable(i)) next = i;
+    }
+  }
+  if (next < 0) {
+    menu_highlight(c, 0, nullptr, 0);
+  } else {
+    put(c, UI_menu_selection_Attr, next);
+    put(c, UI_last_entered_item_id_Attr, next);
+    _ui_krn_class_modify(c, UI_highlight_Attr, 1, 0);
+    radio_modified_op(c, UI_highlight_Attr);
+  }
+  if (out != nullptr) *out = next >= 0 ? 1 : 0;
+  return 0;
+}
+
+int radio_get_size(DBHandle c, int operation, ui_arg_cursor* args) {
+  return comp::size_operation(c, operation, args, measure);
+}
+
+int radio_get_item_from_position(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const auto* at = static_cast<const ui_arg_point*>(args->next_ptr());
+  auto* out = static_cast<char**>(args->next_ptr());
+  const int item = at != nullptr ? radio_item_at(c, at->x, at->y, false) : -1;
+  if (out != nullptr) *out = item >= 0 ? copy_text(radio_name(c, item)) : nullptr;
+  return 0;
+}
+
+int radio_get_help_text(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const auto* at = static_cast<const ui_arg_point*>(args->next_ptr());
+  auto* out = static_cast<const char16_t**>(args->next_ptr());
+  const int item = at != nullptr ? radio_item_at(c, at->x, at->y, false) : -1;
+  if (out != nullptr) *out = item >= 0 ? entry<const char16_t*>(c, UI_item_help_text_Attr, item, nullptr) : nullptr;
+  return 0;
+}
+
+int radio_set_font(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return comp::set_font_operation(c, args, font_changed);
+}
+
+int radio_redraw(DBHandle c, int /*operation*/, ui_arg_cursor* /*args*/) {
+  if (const radio_ops* ops = radio_platform(); ops != nullptr && realized(c)) ops->redraw_item(c, -1);
+  return 0;
+}
+
+int radio_activate_hot_item(DBHandle c, int /*operation*/, ui_arg_cursor* /*args*/) {
+  const int item = get(c, UI_menu_selection_Attr, -1);
+  if (get(c, UI_highlight_Attr) != 0) _ui_krn_class_modify(c, UI_highlight_Attr, 0, 0);
+  put(c, UI_menu_selection_Attr, -1);
+  put(c, UI_last_entered_item_id_Attr, -1);
+  if (item >= 0 && radio_selectable(c, item)) radio_action(c, kSelect, item);
+  return 0;
+}
+
+int radio_drag_hover(DBHandle c, int operation, ui_arg_cursor* args) {
+  const ui_arg_point at = args->next_point();
+  if (operation == UI_drag_hover_Op) _ui_dnd_handle_drag_menu(c);
+  put(c, UI_drop_item_index_Attr, radio_item_at(c, at.x, at.y, false));
+  return 0;
+}
+
+int radio_get_item_rect(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const char* name = static_cast<const char*>(args->next_ptr());
+  auto* out = static_cast<int*>(args->next_ptr());
+  _ui_msg_error(UI_MSG_APPLICATION, "RadioGroup UI_get_item_rect_Op is obsolete - use UI_item_inquire_Op");
+  if (out == nullptr) return 0;
+  std::fill(out, out + 4, 0);
+  const int index = radio_find(c, name);
+  std::vector<radio_rect> rects;
+  const int area[4] = {0, 0, get(c, UI_width_Attr), get(c, UI_height_Attr)};
+  if (index >= 0 && managed(c) && radio_layout(c, area, &rects) == 0)
+    std::copy(rects[static_cast<size_t>(index)].begin(), rects[static_cast<size_t>(index)].end(), out);
+  return 0;
+}
+
+int radio_popup_notify(DBHandle c, int /*operation*/, ui_arg_cursor* /*args*/) {
+  _ui_krn_do_action(c, UI_RButtonArm_Action);
+  return 0;
+}
+
+int radio_get_display_text(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  // What hover help shows for the item at a point: its place, label
+  // and help text (the group's when the item has none).
+  const auto* at = static_cast<const ui_arg_point*>(args->next_ptr());
+  auto* rect = static_cast<int*>(args->next_ptr());
+  auto* label = static_cast<char16_t**>(args->next_ptr());
+  auto* help = static_cast<char16_t**>(args->next_ptr());
+  const int item = at != nullptr ? radio_item_at(c, at->x, at->y, false) : -1;
+  if (rect != nullptr) std::fill(rect, rect + 4, 0);
+  if (label != nullptr) *label = nullptr;
+  if (help != nullptr) *help = nullptr;
+  if (item < 0) return 0;
+  if (rect != nullptr && managed(c)) {
+    std::vector<radio_rect> rects;
+    const int area[4] = {0, 0, get(c, UI_width_Attr), get(c, UI_height_Attr)};
+    if (radio_layout(c, area, &rects) == 0)
+      std::copy(rects[static_cast<size_t>(item)].begin(), rects[static_cast<size_t>(item)].end(), rect);
+  }
+  if (label != nullptr) *label = copy_wide(entry<const char16_t*>(c, UI_labels_Attr, item, nullptr));
+  if (help != nullptr) {
+    const char16_t* own = entry<const char16_t*>(c, UI_item_help_text_Attr, item, nullptr);
+    *help = copy_wide(own != nullptr ? own : comp::wtext(c, UI_help_text_Attr));
+  }
+  return 0;
+}
+
+// clang-format off
+#define UI_RADIOGROUP_OPERATIONS(X) \
+  X(UI_item_modify_Op, item_operation) \
+  X(UI_item_index_modify_Op, item_operation) \
+  X(UI_item_inquire_Op, item_operation) \
+  X(UI_item_index_inquire_Op, item_operation) \
+  X(UI_item_retrieve_Op, item_operation) \
+  X(UI_item_index_retrieve_Op, item_operation) \
+  X(UI_get_image_size_Op, radio_get_size) \
+  X(UI_get_string_size_Op, radio_get_size) \
+  X(UI_get_item_from_position_Op, radio_get_item_from_position) \
+  X(UI_set_font_Op, radio_set_font) \
+  X(UI_take_focus_on_action_Op, radio_super)
+#define UI_RADIOGROUP_UNLISTED_OPERATIONS(X) \
+  X(UI_replay_action_Op, radio_replay_action) \
+  X(UI_select_item_Op, radio_select_item) \
+  X(UI_toolbar_selection_Op, radio_toolbar_selection) \
+  X(UI_activate_item_Op, radio_activate_item) \
+  X(UI_key_press_Op, radio_key_press) \
+  X(UI_get_help_text_Op, radio_get_help_text) \
+  X(UI_redraw_Op, radio_redraw) \
+  X(UI_activate_hot_item_Op, radio_activate_hot_item) \
+  X(UI_drag_hover_Op, radio_drag_hover) \
+  X(UI_drag_over_Op, radio_drag_hover) \
+  X(UI_get_item_rect_Op, radio_get_item_rect) \
+  X(UI_popup_notify_Op, radio_popup_notify) \
+  X(UI_get_display_text_Op, radio_get_display_text)
+// clang-format on
+
+UI_OP_TABLE_DEFINE(kRadioGroupOps, UI_RADIOGROUP_OPERATIONS, UI_RADIOGROUP_UNLISTED_OPERATIONS)
+
+int radio_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
+  return _ui_krn_op_table_run(kRadioGroupOps_rows, radio_super, c, operation, args);
 }
 
 int radio_write_trail(DBHandle c, int action) {
@@ -994,4 +1043,8 @@ int radio_read_trail(DBHandle c, int action, const WCHAR** cursor) {
              ? reinterpret_cast<ui_trail_reader>(reinterpret_cast<void (*)()>(g_radio_super_read_trail))(c, action,
                                                                                                          cursor)
              : -1;
+}
+
+int radio_register_operations(DBHandle class_key) {
+  return _ui_krn_add_action_attrs(class_key, kRadioGroupOps_listed, static_cast<int>(std::size(kRadioGroupOps_listed)));
 }
