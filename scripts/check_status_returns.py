@@ -20,6 +20,8 @@ import os
 import re
 import sys
 
+from check_ui_ids import strip_comments_and_strings
+
 SOURCE = re.compile(r"\.(c|cc|cpp|h|hpp|inc)$")
 SKIP_DIRS = {".git", "build", "tests", "bench", "fuzz"}
 # Folders whose functions answer statuses throughout.
@@ -32,46 +34,6 @@ RETURN_CHOICE = re.compile(r"\breturn\s+[^;?]*\?\s*(-?\d+)\s*:\s*(-?\d+)\s*;")
 RETURN_ANY = re.compile(r"\breturn\b([^;]*);")
 HEADER_END = re.compile(r"\)\s*(?:const\s*)?(?:noexcept\s*)?(?:override\s*)?(?:final\s*)?(?:->\s*[\w:<>*& ]+)?\s*$")
 KEYWORDS = {"if", "for", "while", "switch", "catch", "return", "sizeof", "decltype", "alignof"}
-
-
-def strip_comments_and_strings(text):
-    """The text with comments, string and character literals blanked,
-    newlines kept so that line numbers stay."""
-    out = []
-    i, n = 0, len(text)
-    while i < n:
-        c = text[i]
-        if text.startswith("//", i):
-            j = text.find("\n", i)
-            j = n if j < 0 else j
-            out.append(" " * (j - i))
-            i = j
-        elif text.startswith("/*", i):
-            j = text.find("*/", i + 2)
-            j = n if j < 0 else j + 2
-            out.append(re.sub(r"[^\n]", " ", text[i:j]))
-            i = j
-        elif c == "R" and text.startswith('R"', i) and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == "_")):
-            m = re.match(r'R"([^(]*)\(', text[i:])
-            end = text.find(")" + (m.group(1) if m else "") + '"', i)
-            j = n if m is None or end < 0 else end + len(m.group(1)) + 2
-            out.append(re.sub(r"[^\n]", " ", text[i:j]))
-            i = j
-        elif c in "\"'":
-            if c == "'" and i > 0 and text[i - 1].isalnum():  # a digit separator
-                out.append(c)
-                i += 1
-                continue
-            j = i + 1
-            while j < n and text[j] != c and text[j] != "\n":
-                j += 2 if text[j] == "\\" else 1
-            j = min(j + 1, n)
-            out.append(c + " " * (j - i - 2) + c if j - i >= 2 else text[i:j])
-            i = j
-        else:
-            out.append(c)
-            i += 1
-    return "".join(out)
 
 
 def sources(root):
