@@ -215,6 +215,44 @@ TEST_P(ViewWindowTest, ZGLWindowDrawsTheEnginesBackgroundAndItsChildrenIntoAPict
   _ui_gr_close_gc(&window);
 }
 
+// A simple child with a window of its own (a button) shows in the
+// component's picture as on the screen.
+TEST_P(ViewWindowTest, ZGLWindowDrawsASimpleChildIntoItsPictureAsTheScreenShowsIt) {
+  if (!windowed()) GTEST_SKIP() << "nothing is drawn without graphics";
+  graphics_host::host().page = GetParam() == Mode::windows;
+  graphics_host::host().double_buffered = 1;
+  graphics_host::host().image = true;
+  const DBHandle c = make("ZGLWindow", "(v.NakedWidth 160) (v.NakedHeight 100)");
+  ASSERT_NE(c, DB_HANDLE_ERROR);
+  ASSERT_EQ(zop(c, UI_add_component_Op, "pb", "PushButton", UI_label_Attr, reinterpret_cast<intptr_t>(u"Press"), 0)
+                .substr(0, 2),
+            "0 ");
+  const DBHandle pb = db_subkey_by_name(c, "pb");
+  zgl_put(pb, 20, 20, 80, 30);
+  const int left = get(c, UI_left_decor_dim_Attr), top = get(c, UI_top_decor_dim_Attr);
+  const int w = get(c, UI_width_Attr), h = get(c, UI_height_Attr);
+  const picture screen = snap(c, "zgl_button_screen");
+  ui_gc_t window{};
+  ASSERT_EQ(_ui_gr_open_window_gc(top_window(c), 0, &window), 0);
+  ui_gc_t off{};
+  ASSERT_EQ(_ui_gr_create_offscreen(&window, w, h, &off), 0);
+  const int area[4] = {0, 0, w, h};
+  ASSERT_EQ(_ui_krn_draw_foreground(c, &off, area), 0);
+  int differ = 0, first_x = -1, first_y = -1;
+  for (int y = 20; y < 50; ++y)
+    for (int x = 20; x < 100; ++x) {
+      const COLORREF p = GetPixel(off.dc, left + x, top + y);
+      const uint32_t drawn = 0xFF000000u | (static_cast<uint32_t>(GetRValue(p)) << 16) |
+                             (static_cast<uint32_t>(GetGValue(p)) << 8) | GetBValue(p);
+      if (drawn != screen.at(left + x, top + y)) {
+        if (differ++ == 0) first_x = x, first_y = y;
+      }
+    }
+  EXPECT_EQ(differ, 0) << "first at " << first_x << "," << first_y;
+  _ui_gr_destroy_offscreen(&off);
+  _ui_gr_close_gc(&window);
+}
+
 TEST_P(ViewWindowTest, ZGLWindowTakesItsFontInputPlaceAndPlayedDrag) {
   const DBHandle c = make("ZGLWindow", "(v.NakedWidth 160) (v.NakedHeight 100)");
   ASSERT_NE(c, DB_HANDLE_ERROR);

@@ -262,6 +262,42 @@ TEST_P(CascadeTest, RightOrEnterOpensTheSubmenuAndLeftOrEscapeClosesIt) {
   }
 }
 
+// A cascade added from code into a Layout gets its natural size there, as
+// one from resource text does, whether the dialog shows already or later.
+TEST_P(CascadeTest, ACascadeAddedIntoALayoutGetsItsSize) {
+  for (const bool shown_first : {true, false}) {
+    SCOPED_TRACE(shown_first ? "into a shown dialog" : "then shown");
+    if (!shown_first) {
+      TearDown();
+      SetUp();
+    }
+    const DBHandle sub = add(dlg_, "lay_menu", "MenuPane", {});
+    add(sub, "lay_item", "PushButton", {UI_label_Attr, wide(u"Item")});
+    if (shown_first) show_dialog();
+    zvt::CaptureStd quiet(2);
+    ASSERT_EQ(_ui_krn_do_operation(dlg_, UI_add_component_Op, "lay", "Layout", UI_grid_row_Attr, 0,
+                                   UI_grid_col_Attr, 0, 0),
+              0)
+        << quiet.text();
+    const DBHandle lay = _ui_krn_find_in_device(dlg_, "lay");
+    ASSERT_NE(lay, DB_HANDLE_ERROR);
+    ASSERT_EQ(_ui_krn_do_operation(lay, UI_add_component_Op, "drop", "CascadeButton", UI_label_Attr,
+                                   wide(u"Drop down"), UI_child_menu_Attr,
+                                   reinterpret_cast<intptr_t>(db_key_name(sub)), UI_grid_row_Attr, 0,
+                                   UI_grid_col_Attr, 0, 0),
+              0)
+        << quiet.text();
+    if (!shown_first) show_dialog();
+    pump();
+    const DBHandle drop = _ui_krn_find_in_device(dlg_, "drop");
+    ASSERT_NE(drop, DB_HANDLE_ERROR);
+    EXPECT_EQ(_ui_krn_is_managed(drop), 1);
+    EXPECT_GT(get(drop, UI_width_Attr), 20) << quiet.text();
+    EXPECT_GT(get(drop, UI_height_Attr), 5);
+    EXPECT_GE(get(lay, UI_width_Attr), get(drop, UI_width_Attr)) << "the Layout makes room for it";
+  }
+}
+
 TEST_P(CascadeTest, TheMainPartsHelpTextFollowsHelpText) {
   const DBHandle cascade = cascade_item("c", {u"One"}, {UI_help_text_Attr, wide(u"Opens more")});
   post(menu_, 100, 100);
