@@ -65,7 +65,6 @@ OP_SWITCHES_LEFT = {
     "ui/components/drawingarea.cpp": 1,
     "ui/components/drawingarea_children.cpp": 1,
     "ui/components/drawingarea_ops.cpp": 5,
-    "ui/components/layout.cpp": 1,
     "ui/components/superclass_menu.cpp": 1,
     "ui/components/superclass_queries.cpp": 1,
     "ui/components/uint_dialog.cpp": 1,

@@ -27,6 +27,7 @@
 #include "uikernel/manage.h"
 #include "uikernel/menus.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/op_table.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
@@ -115,12 +116,6 @@ const int kLayoutApplAttrs[] = {
 // clang-format on
 static_assert(std::size(kLayoutApplAttrs) == 43);
 
-// clang-format off
-const int kLayoutOperations[] = {
-    UI_add_component_Op, UI_copy_component_Op, UI_reparent_component_Op, UI_delete_component_Op,
-    UI_get_grid_size_Op, UI_reset_grid_Op, UI_item_modify_Op, UI_item_inquire_Op,
-    UI_item_retrieve_Op, UI_grid_inquire_Op, UI_set_font_Op};
-// clang-format on
 const int kLayoutTrailActions[] = {
     UI_Wheel_Action,        UI_Drag_Action,      UI_DragEnter_Action,
     UI_DragOver_Action,     UI_DragLeave_Action, UI_DragOverNothing_Action,
@@ -885,53 +880,14 @@ int display_text(DBHandle layout, ui_arg_cursor* args) {
   return 0;
 }
 
-int layout_do_operation(DBHandle layout, int operation, ui_arg_cursor* args) {
-  const auto super = [&] {
-    return g_layout_super_do_operation != nullptr
-               ? g_layout_super_do_operation(layout, operation, args)
-               : -1;
-  };
-  switch (operation) {
-    case UI_add_component_Op:
-      if (add_component(layout, args) == -1) {
-        _ui_msg_error(UI_MSG_INTERNAL, "%s: error adding component to Layout <%s>", "layout_do_operation",
-                      path(layout));
-        return -1;
-      }
-      return 0;
-    case UI_copy_component_Op:
-      if (copy_component(layout, args) == -1) {
-        _ui_msg_error(UI_MSG_INTERNAL, "%s: error copy component to Layout <%s>", "layout_do_operation", path(layout));
-        return -1;
-      }
-      return 0;
-    case UI_delete_component_Op:
-      if (delete_component(layout, args) == -1) {
-        _ui_msg_error(UI_MSG_INTERNAL, "%s: error deleting component from Layout <%s>", "layout_do_operation",
-                      path(layout));
-        return -1;
-      }
-      return 0;
-    case UI_reparent_component_Op:
-      if (reparent_component(layout, args) == -1) {
-        _ui_msg_error(UI_MSG_INTERNAL, "%s: error reparenting component to layout <%s>", "layout_do_operation",
-                      path(layout));
-        return -1;
-      }
-      return 0;
-    case UI_get_grid_size_Op: return grid_size(layout, args);
-    case UI_reset_grid_Op: return reset_grid(layout);
-    case UI_item_modify_Op: return item_modify(layout, args);
-    case UI_item_inquire_Op: return item_inquire(layout, args, false);
-    case UI_item_retrieve_Op: return item_inquire(layout, args, true);
-    case UI_grid_inquire_Op: return grid_inquire(layout, args);
-    case UI_get_display_text_Op: return display_text(layout, args);
-    case UI_set_font_Op:
-      // A managed Layout keeps its font.
-      if (get(layout, UI_managed_Attr) != 0) return 0;
-      return comp::set_font_operation(layout, args, nullptr);
-    default: break;
-  }
+// What the Layout leaves to its superclass.
+int layout_super(DBHandle layout, int operation, ui_arg_cursor* args) {
+  return g_layout_super_do_operation != nullptr ? g_layout_super_do_operation(layout, operation, args) : -1;
+}
+
+// Whether an attribute is the application's or a resource's: the Layout's
+// own private ones are neither.
+int layout_attr_question(DBHandle layout, int operation, ui_arg_cursor* args) {
   if (operation == UI_is_appl_attr_Op || operation == UI_is_resource_attr_Op) {
     ui_arg_cursor peek(*args);
     const int id = peek.next_int();
@@ -943,7 +899,101 @@ int layout_do_operation(DBHandle layout, int operation, ui_arg_cursor* args) {
       return 0;
     }
   }
-  return super();
+  return layout_super(layout, operation, args);
+}
+
+int layout_add_component(DBHandle layout, int /*operation*/, ui_arg_cursor* args) {
+  if (add_component(layout, args) == -1) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: error adding component to Layout <%s>", "layout_do_operation",
+                  path(layout));
+    return -1;
+  }
+  return 0;
+}
+
+int layout_copy_component(DBHandle layout, int /*operation*/, ui_arg_cursor* args) {
+  if (copy_component(layout, args) == -1) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: error copy component to Layout <%s>", "layout_do_operation", path(layout));
+    return -1;
+  }
+  return 0;
+}
+
+int layout_delete_component(DBHandle layout, int /*operation*/, ui_arg_cursor* args) {
+  if (delete_component(layout, args) == -1) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: error deleting component from Layout <%s>", "layout_do_operation",
+                  path(layout));
+    return -1;
+  }
+  return 0;
+}
+
+int layout_reparent_component(DBHandle layout, int /*operation*/, ui_arg_cursor* args) {
+  if (reparent_component(layout, args) == -1) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: error reparenting component to layout <%s>", "layout_do_operation",
+                  path(layout));
+    return -1;
+  }
+  return 0;
+}
+
+int layout_get_grid_size(DBHandle layout, int /*operation*/, ui_arg_cursor* args) {
+  return grid_size(layout, args);
+}
+
+int layout_reset_grid(DBHandle layout, int /*operation*/, ui_arg_cursor* /*args*/) {
+  return reset_grid(layout);
+}
+
+int layout_item_modify(DBHandle layout, int /*operation*/, ui_arg_cursor* args) {
+  return item_modify(layout, args);
+}
+
+int layout_item_inquire(DBHandle layout, int /*operation*/, ui_arg_cursor* args) {
+  return item_inquire(layout, args, false);
+}
+
+int layout_item_retrieve(DBHandle layout, int /*operation*/, ui_arg_cursor* args) {
+  return item_inquire(layout, args, true);
+}
+
+int layout_grid_inquire(DBHandle layout, int /*operation*/, ui_arg_cursor* args) {
+  return grid_inquire(layout, args);
+}
+
+int layout_get_display_text(DBHandle layout, int /*operation*/, ui_arg_cursor* args) {
+  return display_text(layout, args);
+}
+
+int layout_set_font(DBHandle layout, int /*operation*/, ui_arg_cursor* args) {
+  // A managed Layout keeps its font.
+  if (get(layout, UI_managed_Attr) != 0) return 0;
+  return comp::set_font_operation(layout, args, nullptr);
+}
+
+// clang-format off
+#define UI_LAYOUT_OPERATIONS(X) \
+  X(UI_add_component_Op, layout_add_component) \
+  X(UI_copy_component_Op, layout_copy_component) \
+  X(UI_delete_component_Op, layout_delete_component) \
+  X(UI_reparent_component_Op, layout_reparent_component) \
+  X(UI_get_grid_size_Op, layout_get_grid_size) \
+  X(UI_reset_grid_Op, layout_reset_grid) \
+  X(UI_item_modify_Op, layout_item_modify) \
+  X(UI_item_inquire_Op, layout_item_inquire) \
+  X(UI_item_retrieve_Op, layout_item_retrieve) \
+  X(UI_grid_inquire_Op, layout_grid_inquire) \
+  X(UI_set_font_Op, layout_set_font)
+#define UI_LAYOUT_UNLISTED_OPERATIONS(X) \
+  X(UI_is_appl_attr_Op, layout_attr_question) \
+  X(UI_is_resource_attr_Op, layout_attr_question) \
+  X(UI_get_display_text_Op, layout_get_display_text)
+// clang-format on
+
+UI_OP_TABLE_DEFINE(kLayoutOps, UI_LAYOUT_OPERATIONS, UI_LAYOUT_UNLISTED_OPERATIONS)
+
+int layout_do_operation(DBHandle layout, int operation, ui_arg_cursor* args) {
+  return _ui_krn_op_table_run(kLayoutOps_rows, layout_super, layout, operation, args);
 }
 
 }  // namespace
@@ -1123,8 +1173,8 @@ int _ui_layout_get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_class_
                               static_cast<int>(std::size(kLayoutApplAttrs))) != 0) {
     return -1;
   }
-  _ui_krn_add_action_attrs(class_key, kLayoutOperations,
-                           static_cast<int>(std::size(kLayoutOperations)));
+  _ui_krn_add_action_attrs(class_key, kLayoutOps_listed,
+                           static_cast<int>(std::size(kLayoutOps_listed)));
   if (_ui_krn_add_trail_actions(class_key, kLayoutTrailActions,
                                 static_cast<int>(std::size(kLayoutTrailActions))) != 0)
     return -1;
