@@ -78,6 +78,11 @@ SUBFOLDER_TIES = {
     ("platform/x11/x11_presenter.cpp", "plat/wm_input.h"):
         "the designed tie: the presenter hands the X server's input to the window manager, "
         "which shows its windows through the presenter",
+    ("platform/x11/x11_keys.cpp", "plat/wm_input.h"):
+        "the same tie: the presenter's keyboard names the X server's keys by the window "
+        "manager's virtual keys",
+    ("platform/x11/x11_input_method.cpp", "plat/wm_input.h"):
+        "the same tie: a key the input method takes is the window manager's VK_PROCESSKEY",
     ("platform/kernel/module.cpp", "plat/process.h"):
         "GetProcAddress on kernel32.dll hands out the process functions a caller looks up by name",
     ("platform/kernel/module.cpp", "plat/uxtheme.h"):

@@ -12,6 +12,7 @@ packages=(
   numix-gtk-theme  # tests only: a second GTK theme, beside GTK's own Adwaita
   xsettingsd  # tests only: a desktop settings daemon that changes the theme
   xvfb libxtst-dev libxfixes-dev  # the presenter's tests: an X server of their own, XTest input, the shown cursor
+  x11-xkb-utils xkb-data x11-xserver-utils  # tests only: keyboard layouts set from outside (setxkbmap, xmodmap)
   libcairo2-dev  # benchmarks only: the competitor of the text drawing
   libmimalloc-dev libjemalloc-dev
   rpcbind ncompress python3

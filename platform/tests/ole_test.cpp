@@ -1,5 +1,5 @@
-// OLE and the input-method manager are absent: OLE is only counted, and
-// every composition call refuses the null context.
+// OLE is only counted, and every composition call refuses the null
+// context (imm_test.cpp has the input method's contexts).
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -25,7 +25,7 @@ TEST(Ole, InitialisationIsCountedPerThread) {
   OleUninitialize();
 }
 
-TEST(Ole, ThereIsNoInputMethod) {
+TEST(Ole, TheNullInputContextIsRefused) {
   EXPECT_EQ(ImmGetContext(nullptr), nullptr);
   EXPECT_FALSE(ImmReleaseContext(nullptr, nullptr));
   WCHAR text[4] = {u'x'};

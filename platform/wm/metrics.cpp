@@ -117,7 +117,7 @@ int key_of_scan(BYTE scan, bool extended) {
     // The keypad's digits are its keys' meaning with Num Lock only.
     if ((vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) || vk == VK_DECIMAL) continue;
     bool ext = false;
-    if (wm::us_scan_code(vk, &ext) != scan) continue;
+    if (wm::scan_code(vk, &ext) != scan) continue;
     if (ext == extended) return vk;
     if (any == 0 && !extended) any = vk;
   }
@@ -372,7 +372,7 @@ UINT MapVirtualKeyW(UINT code, UINT type) {
     case MAPVK_VK_TO_VSC_EX: {
       if (code == 0 || code > 0xFF) return 0;
       bool extended = false;
-      const BYTE scan = wm::us_scan_code(static_cast<int>(code), &extended);
+      const BYTE scan = wm::scan_code(static_cast<int>(code), &extended);
       if (scan == 0) return 0;
       return type == MAPVK_VK_TO_VSC_EX && extended ? 0xE000u | scan : scan;
     }
@@ -397,7 +397,7 @@ UINT MapVirtualKeyW(UINT code, UINT type) {
       if (code >= 'A' && code <= 'Z') return code;
       if (code == 0 || code > 0xFF) return 0;
       static const BYTE no_keys[256] = {};
-      return wm::us_char(static_cast<int>(code), no_keys);
+      return wm::layout_char(static_cast<int>(code), no_keys);
     }
     default: return 0;
   }

@@ -1,5 +1,5 @@
-// OLE and the input-method manager, absent: counted and answered as
-// Windows answers without them.
+// OLE initialisation, only counted, and accessibility events, which no
+// one listens to.
 #include "plat/ole.h"
 
 namespace {
@@ -14,20 +14,4 @@ void OleUninitialize() {
   if (t_ole_count > 0) --t_ole_count;
 }
 
-HIMC ImmGetContext(HWND) { return nullptr; }
-
-BOOL ImmReleaseContext(HWND, HIMC context) { return context != nullptr; }
-
-HIMC ImmAssociateContext(HWND, HIMC) { return nullptr; }
-
-BOOL ImmAssociateContextEx(HWND window, HIMC, DWORD) { return IsWindow(window); }
-
 void NotifyWinEvent(DWORD, HWND, LONG, LONG) {}
-
-LONG ImmGetCompositionStringW(HIMC, DWORD, LPVOID, DWORD) { return IMM_ERROR_GENERAL; }
-
-BOOL ImmSetCompositionFontW(HIMC context, LOGFONTW*) { return context != nullptr; }
-
-BOOL ImmGetCompositionWindow(HIMC context, COMPOSITIONFORM*) { return context != nullptr; }
-
-BOOL ImmSetCompositionWindow(HIMC context, COMPOSITIONFORM*) { return context != nullptr; }

@@ -105,7 +105,13 @@ void set_screen(int width, int height) { plat::set_screen_size(width, height); }
 void mouse_move(int x, int y) { plat::inject_mouse_move(x, y); }
 void button(int virtual_key, bool down) { plat::inject_button(virtual_key, down); }
 void wheel(int delta) { plat::inject_wheel(delta); }
-void key(int virtual_key, bool down) { plat::inject_key(virtual_key, down); }
+void key(const KeyEvent& k) {
+  // AltGr comes with Ctrl, as the toolkits of the other system expect it:
+  // a character typed with it has both down.
+  if (k.alt_gr && k.down) wm::key_input(VK_LCONTROL, true, wm::scan_code(VK_LCONTROL, nullptr), false, false, {});
+  wm::key_input(k.virtual_key, k.down, k.scan, k.extended, k.typed, k.text);
+  if (k.alt_gr && !k.down) wm::key_input(VK_LCONTROL, false, wm::scan_code(VK_LCONTROL, nullptr), false, false, {});
+}
 
 unsigned cursor_id() {
   static const WORD kStock[] = {

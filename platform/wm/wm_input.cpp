@@ -1,6 +1,6 @@
 // Input: the one pointer and keyboard of the process, their routing into
 // the threads' input queues, focus, activation, capture, key state and the
-// translation of keys into characters on the US layout.
+// characters of keys: those the input method typed, else the layout's.
 #include "plat/wm_input.h"
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "plat/error.h"
+#include "plat/ole.h"
 #include "plat/thread.h"
 #include "wm_internal.h"
 #include "x11/present_internal.h"
@@ -29,79 +30,6 @@ LastClick g_last_click;  // lock held
 
 std::mutex g_beep_lock;
 std::vector<UINT> g_beeps;
-
-// Set-1 scan codes of the US keyboard, and whether the key is extended.
-struct Scan {
-  BYTE code;
-  bool extended;
-};
-
-Scan scan_of(int vk) {
-  static const char* const kRow1 = "QWERTYUIOP";
-  static const char* const kRow2 = "ASDFGHJKL";
-  static const char* const kRow3 = "ZXCVBNM";
-  if (vk >= '1' && vk <= '9') return {static_cast<BYTE>(0x02 + vk - '1'), false};
-  if (vk == '0') return {0x0B, false};
-  for (const auto& [row, first] : {std::pair{kRow1, 0x10}, std::pair{kRow2, 0x1E}, std::pair{kRow3, 0x2C}})
-    for (int i = 0; row[i] != 0; ++i)
-      if (row[i] == vk) return {static_cast<BYTE>(first + i), false};
-  if (vk >= VK_F1 && vk <= VK_F10) return {static_cast<BYTE>(0x3B + vk - VK_F1), false};
-  switch (vk) {
-    case VK_ESCAPE: return {0x01, false};
-    case VK_OEM_MINUS: return {0x0C, false};
-    case VK_OEM_PLUS: return {0x0D, false};
-    case VK_BACK: return {0x0E, false};
-    case VK_TAB: return {0x0F, false};
-    case VK_OEM_4: return {0x1A, false};
-    case VK_OEM_6: return {0x1B, false};
-    case VK_RETURN: return {0x1C, false};
-    case VK_CONTROL: case VK_LCONTROL: return {0x1D, false};
-    case VK_RCONTROL: return {0x1D, true};
-    case VK_OEM_1: return {0x27, false};
-    case VK_OEM_7: return {0x28, false};
-    case VK_OEM_3: return {0x29, false};
-    case VK_SHIFT: case VK_LSHIFT: return {0x2A, false};
-    case VK_OEM_5: return {0x2B, false};
-    case VK_OEM_COMMA: return {0x33, false};
-    case VK_OEM_PERIOD: return {0x34, false};
-    case VK_OEM_2: return {0x35, false};
-    case VK_RSHIFT: return {0x36, false};
-    case VK_MENU: case VK_LMENU: return {0x38, false};
-    case VK_RMENU: return {0x38, true};
-    case VK_SPACE: return {0x39, false};
-    case VK_CAPITAL: return {0x3A, false};
-    case VK_F10 + 1: return {0x57, false};
-    case VK_F12: return {0x58, false};
-    case VK_HOME: return {0x47, true};
-    case VK_UP: return {0x48, true};
-    case VK_PRIOR: return {0x49, true};
-    case VK_LEFT: return {0x4B, true};
-    case VK_RIGHT: return {0x4D, true};
-    case VK_END: return {0x4F, true};
-    case VK_DOWN: return {0x50, true};
-    case VK_NEXT: return {0x51, true};
-    case VK_INSERT: return {0x52, true};
-    case VK_DELETE: return {0x53, true};
-    case VK_APPS: return {0x5D, true};
-    // The keypad.
-    case VK_NUMPAD0 + 7: return {0x47, false};
-    case VK_NUMPAD0 + 8: return {0x48, false};
-    case VK_NUMPAD0 + 9: return {0x49, false};
-    case VK_SUBTRACT: return {0x4A, false};
-    case VK_NUMPAD0 + 4: return {0x4B, false};
-    case VK_NUMPAD0 + 5: case VK_CLEAR: return {0x4C, false};
-    case VK_NUMPAD0 + 6: return {0x4D, false};
-    case VK_ADD: return {0x4E, false};
-    case VK_NUMPAD0 + 1: return {0x4F, false};
-    case VK_NUMPAD0 + 2: return {0x50, false};
-    case VK_NUMPAD0 + 3: return {0x51, false};
-    case VK_NUMPAD0: return {0x52, false};
-    case VK_DECIMAL: return {0x53, false};
-    case VK_MULTIPLY: return {0x37, false};
-    case VK_DIVIDE: return {0x35, true};
-    default: return {0, false};
-  }
-}
 
 // The generic key of a left or right one (VK_LSHIFT: VK_SHIFT), else 0.
 int generic_of(int vk) {
@@ -126,37 +54,6 @@ void set_key(BYTE* keys, int vk, bool down) {
 
 bool is_down(const BYTE* keys, int vk) { return (keys[vk & 0xFF] & 0x80) != 0; }
 
-// The character of a key on the US layout with the given key state; 0 for none.
-WCHAR char_of(int vk, const BYTE* keys) {
-  const bool shift = is_down(keys, VK_SHIFT);
-  const bool ctrl = is_down(keys, VK_CONTROL);
-  const bool caps = (keys[VK_CAPITAL] & 0x01) != 0;
-  if (ctrl && is_down(keys, VK_MENU)) return 0;
-  if (vk >= 'A' && vk <= 'Z') {
-    if (ctrl) return static_cast<WCHAR>(vk - 'A' + 1);
-    return static_cast<WCHAR>(shift != caps ? vk : vk + 32);
-  }
-  if (vk >= '0' && vk <= '9') {
-    if (ctrl) return 0;
-    return static_cast<WCHAR>(shift ? u")!@#$%^&*("[vk - '0'] : vk);
-  }
-  struct Pair {
-    int vk;
-    char16_t plain, shifted, control;
-  };
-  static const Pair kPairs[] = {
-      {VK_OEM_1, u';', u':', 0},       {VK_OEM_PLUS, u'=', u'+', 0},  {VK_OEM_COMMA, u',', u'<', 0},
-      {VK_OEM_MINUS, u'-', u'_', 0},   {VK_OEM_PERIOD, u'.', u'>', 0}, {VK_OEM_2, u'/', u'?', 0},
-      {VK_OEM_3, u'`', u'~', 0},       {VK_OEM_4, u'[', u'{', 0x1B},  {VK_OEM_5, u'\\', u'|', 0x1C},
-      {VK_OEM_6, u']', u'}', 0x1D},    {VK_OEM_7, u'\'', u'"', 0},    {VK_SPACE, u' ', u' ', u' '},
-      {VK_RETURN, u'\r', u'\r', u'\n'}, {VK_BACK, 0x08, 0x08, 0x7F},  {VK_TAB, u'\t', u'\t', 0},
-      {VK_ESCAPE, 0x1B, 0x1B, 0x1B},
-  };
-  for (const Pair& p : kPairs)
-    if (p.vk == vk) return ctrl ? p.control : shift ? p.shifted : p.plain;
-  return 0;
-}
-
 using namespace wm;
 
 WPARAM mouse_flags(const Manager& m) {
@@ -171,10 +68,10 @@ WPARAM mouse_flags(const Manager& m) {
 
 // Lock held. Queues an input message for the window's thread; a move after
 // a move replaces it.
-void queue_input(Manager& m, HWND target, UINT message, WPARAM wparam, LPARAM lparam, bool second = false,
-                 UINT focused_message = 0) {
+InputMsg* queue_input(Manager& m, HWND target, UINT message, WPARAM wparam, LPARAM lparam, bool second = false,
+                      UINT focused_message = 0) {
   Window* w = find(m, target);
-  if (w == nullptr) return;
+  if (w == nullptr) return nullptr;
   Queue& q = *w->queue;
   MSG msg{target, message, wparam, lparam, static_cast<DWORD>(now_ms()), m.cursor};
   const bool pointer = message >= WM_MOUSEFIRST && message <= WM_MOUSELAST && message != WM_MOUSEWHEEL &&
@@ -187,6 +84,7 @@ void queue_input(Manager& m, HWND target, UINT message, WPARAM wparam, LPARAM lp
   q.wake(message == WM_MOUSEMOVE                                        ? QS_MOUSEMOVE
          : message >= WM_MOUSEFIRST && message <= WM_MOUSELAST ? QS_MOUSEBUTTON
                                                                          : QS_KEY);
+  return &q.input.back();
 }
 
 // Lock held. The point in the window's client coordinates, as lParam.
@@ -276,14 +174,6 @@ void activate_by_click(HWND root) {
   if (find(m, root) != nullptr) activate(g, m, root, WA_CLICKACTIVE);
 }
 
-BYTE us_scan_code(int vk, bool* extended) {
-  const Scan s = scan_of(vk);
-  if (extended != nullptr) *extended = s.extended;
-  return s.code;
-}
-
-WCHAR us_char(int vk, const BYTE* keys) { return char_of(vk, keys); }
-
 HWND window_at(Manager& m, POINT screen, bool disabled_tops) {
   for (HWND top : m.tops) {
     Window* w = find(m, top);
@@ -316,7 +206,7 @@ HWND window_at(Manager& m, POINT screen, bool disabled_tops) {
   return nullptr;
 }
 
-void note_input_taken(Queue& q, const MSG& msg) {
+void note_input_taken(Queue& q, const MSG& msg, const InputMsg& in) {
   if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST)
     q.last_input_key = true;
   else if (msg.message != WM_MOUSEMOVE && msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST)
@@ -328,8 +218,18 @@ void note_input_taken(Queue& q, const MSG& msg) {
     case WM_SYSKEYUP: {
       const bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
       set_key(q.keys, static_cast<int>(msg.wParam), down);
+      // The side of a modifier, as its scan code tells it.
+      const bool extended = ((msg.lParam >> 24) & 1) != 0;
+      switch (msg.wParam) {
+        case VK_SHIFT: set_key(q.keys, ((msg.lParam >> 16) & 0xFF) == 0x36 ? VK_RSHIFT : VK_LSHIFT, down); break;
+        case VK_CONTROL: set_key(q.keys, extended ? VK_RCONTROL : VK_LCONTROL, down); break;
+        case VK_MENU: set_key(q.keys, extended ? VK_RMENU : VK_LMENU, down); break;
+        default: break;
+      }
+      if (down) q.last_key = TakenKey{msg, in.typed, in.text};
       return;
     }
+    case WM_IME_COMPOSITION: q.ime.result = in.text; return;
     case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: set_key(q.keys, VK_LBUTTON, true); return;
     case WM_LBUTTONUP: set_key(q.keys, VK_LBUTTON, false); return;
     case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: set_key(q.keys, VK_RBUTTON, true); return;
@@ -337,6 +237,56 @@ void note_input_taken(Queue& q, const MSG& msg) {
     case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: set_key(q.keys, VK_MBUTTON, true); return;
     case WM_MBUTTONUP: set_key(q.keys, VK_MBUTTON, false); return;
     default: return;
+  }
+}
+
+void key_input(int virtual_key, bool down, int scan, bool extended, bool typed, const std::u16string& text) {
+  if (virtual_key <= 0 || virtual_key > 0xFE) return;
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  // Messages carry the generic key; the state keeps both.
+  int generic = generic_of(virtual_key);
+  int side = virtual_key;
+  if (generic == 0 && (virtual_key == VK_SHIFT || virtual_key == VK_CONTROL || virtual_key == VK_MENU)) {
+    generic = virtual_key;
+    side = virtual_key == VK_SHIFT ? VK_LSHIFT : virtual_key == VK_CONTROL ? VK_LCONTROL : VK_LMENU;
+  }
+  const int key = generic != 0 ? generic : virtual_key;
+  const bool was_down = is_down(m.async_keys, key);
+  const bool alt_before = is_down(m.async_keys, VK_MENU);
+  set_key(m.async_keys, side, down);
+  if (generic != 0) {
+    const int left = side == VK_LSHIFT || side == VK_RSHIFT ? VK_LSHIFT : side == VK_LCONTROL || side == VK_RCONTROL ? VK_LCONTROL : VK_LMENU;
+    set_key(m.async_keys, generic, is_down(m.async_keys, left) || is_down(m.async_keys, left + 1));
+  }
+  const bool alt = is_down(m.async_keys, VK_MENU);
+  const bool ctrl = is_down(m.async_keys, VK_CONTROL);
+  HWND target = m.focus;
+  const bool sys_key = key == VK_MENU || key == VK_F10 || ((alt || alt_before) && !ctrl);
+  bool sys = sys_key;
+  if (target == nullptr) {  // with nothing focused the active window gets system keys
+    target = m.active;
+    sys = true;
+  }
+  if (target == nullptr) return;
+  // The right Ctrl and Alt are extended keys wherever the layout has them.
+  if (side == VK_RCONTROL || side == VK_RMENU) {
+    extended = true;
+    if (scan == 0) scan = side == VK_RCONTROL ? 0x1D : 0x38;
+  } else if (side == VK_RSHIFT && scan == 0) {
+    scan = 0x36;
+  }
+  LPARAM lparam = 1 | (static_cast<LPARAM>(scan & 0xFF) << 16);
+  if (extended) lparam |= LPARAM{1} << 24;
+  if (alt) lparam |= LPARAM{1} << 29;
+  if (was_down || !down) lparam |= LPARAM{1} << 30;
+  if (!down) lparam |= LPARAM{1} << 31;
+  const UINT message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+  const UINT focused = down ? (sys_key ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys_key ? WM_SYSKEYUP : WM_KEYUP);
+  InputMsg* in = queue_input(m, target, message, static_cast<WPARAM>(key), lparam, false, m.focus == nullptr ? focused : 0);
+  if (in != nullptr && down) {
+    in->typed = typed;
+    in->text = text;
   }
 }
 
@@ -563,11 +513,26 @@ BOOL TranslateMessage(const MSG* msg) {
   Manager& m = manager();
   std::lock_guard<std::mutex> g(m.lock);
   Queue& q = *own_queue(m);
-  const WCHAR ch = char_of(static_cast<int>(msg->wParam & 0xFF), q.keys);
-  if (ch == 0) return TRUE;
+  const int vk = static_cast<int>(msg->wParam & 0xFF);
+  const TakenKey& k = q.last_key;
+  const bool same = k.msg.hwnd == msg->hwnd && k.msg.message == message && k.msg.wParam == msg->wParam &&
+                    k.msg.lParam == msg->lParam && k.msg.time == msg->time;
+  // What the input method typed, but Ctrl alone makes control characters,
+  // and the keys below type the same on every layout.
+  const bool control = is_down(q.keys, VK_CONTROL) && !is_down(q.keys, VK_MENU);
+  const bool fixed = vk == VK_SPACE || vk == VK_RETURN || vk == VK_BACK || vk == VK_TAB || vk == VK_ESCAPE;
+  std::u16string text;
+  if (same && k.typed && !control && !fixed) {
+    text = k.text;
+  } else if (const WCHAR ch = layout_char(vk, q.keys); ch != 0) {
+    text.assign(1, ch);
+  }
+  if (text.empty()) return TRUE;
   const UINT char_message = message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
-  // Comes before anything else posted: it belongs to the key just taken.
-  q.posted.push_front(MSG{msg->hwnd, char_message, ch, msg->lParam, msg->time, msg->pt});
+  // Come before anything else posted, in order: they belong to the key just
+  // taken. A character beyond the 16 bits comes as its two surrogates.
+  for (auto it = text.rbegin(); it != text.rend(); ++it)
+    q.posted.push_front(MSG{msg->hwnd, char_message, static_cast<WPARAM>(*it), msg->lParam, msg->time, msg->pt});
   q.wake(QS_POSTMESSAGE | QS_ALLPOSTMESSAGE);
   return TRUE;
 }
@@ -653,43 +618,9 @@ void inject_wheel(int delta, bool horizontal) {
 }
 
 void inject_key(int virtual_key, bool down) {
-  if (virtual_key <= 0 || virtual_key > 0xFE) return;
-  Manager& m = manager();
-  std::lock_guard<std::mutex> g(m.lock);
-  // Messages carry the generic key; the state keeps both.
-  int generic = generic_of(virtual_key);
-  int side = virtual_key;
-  if (generic == 0 && (virtual_key == VK_SHIFT || virtual_key == VK_CONTROL || virtual_key == VK_MENU)) {
-    generic = virtual_key;
-    side = virtual_key == VK_SHIFT ? VK_LSHIFT : virtual_key == VK_CONTROL ? VK_LCONTROL : VK_LMENU;
-  }
-  const int key = generic != 0 ? generic : virtual_key;
-  const bool was_down = is_down(m.async_keys, key);
-  const bool alt_before = is_down(m.async_keys, VK_MENU);
-  set_key(m.async_keys, side, down);
-  if (generic != 0) {
-    const int left = side == VK_LSHIFT || side == VK_RSHIFT ? VK_LSHIFT : side == VK_LCONTROL || side == VK_RCONTROL ? VK_LCONTROL : VK_LMENU;
-    set_key(m.async_keys, generic, is_down(m.async_keys, left) || is_down(m.async_keys, left + 1));
-  }
-  const bool alt = is_down(m.async_keys, VK_MENU);
-  const bool ctrl = is_down(m.async_keys, VK_CONTROL);
-  HWND target = m.focus;
-  const bool sys_key = key == VK_MENU || key == VK_F10 || ((alt || alt_before) && !ctrl);
-  bool sys = sys_key;
-  if (target == nullptr) {  // with nothing focused the active window gets system keys
-    target = m.active;
-    sys = true;
-  }
-  if (target == nullptr) return;
-  const Scan scan = scan_of(virtual_key);
-  LPARAM lparam = 1 | (static_cast<LPARAM>(scan.code) << 16);
-  if (scan.extended) lparam |= LPARAM{1} << 24;
-  if (alt) lparam |= LPARAM{1} << 29;
-  if (was_down || !down) lparam |= LPARAM{1} << 30;
-  if (!down) lparam |= LPARAM{1} << 31;
-  const UINT message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-  const UINT focused = down ? (sys_key ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys_key ? WM_SYSKEYUP : WM_KEYUP);
-  queue_input(m, target, message, static_cast<WPARAM>(key), lparam, false, m.focus == nullptr ? focused : 0);
+  bool extended = false;
+  const BYTE scan = scan_code(virtual_key, &extended);
+  wm::key_input(virtual_key, down, scan, extended, false, {});
 }
 
 }  // namespace plat

@@ -59,6 +59,27 @@ struct InputMsg {
   // Pointer input the capture took: where it goes is asked again when the
   // thread takes it, should the capture have moved on meanwhile.
   bool captured = false;
+  // A key the keyboard's input method answered for: what it typed (UTF-16,
+  // maybe nothing), for TranslateMessage.
+  bool typed = false;
+  std::u16string text{};
+};
+
+/// The input method's context of a thread (IMM32): its windows share it.
+struct ImeContext {
+  HWND window = nullptr;  // the window ImmGetContext was last asked for
+  std::u16string result;  // of the composition message taken last
+  DWORD form_style = 0;   // the composition window: CFS_ style, point, area
+  POINT form_point{0, 0};
+  RECT form_area{0, 0, 0, 0};
+  bool has_font = false;
+};
+
+/// The last key-down message a thread took, with what it typed.
+struct TakenKey {
+  MSG msg{};
+  bool typed = false;
+  std::u16string text;
 };
 
 struct Queue {
@@ -79,6 +100,8 @@ struct Queue {
   DWORD msg_time = 0;
   POINT msg_pt{0, 0};
   bool last_input_key = false;  // the last key or button taken was a key
+  TakenKey last_key;
+  ImeContext ime;
   BYTE keys[256] = {};
   HWND move_size = nullptr;  // the window of the thread's move or size loop
   Queue();
@@ -122,6 +145,7 @@ struct Window {
   std::shared_ptr<Queue> queue;
   bool message_only = false;
   bool destroying = false;
+  bool no_ime = false;  // ImmAssociateContext took the input context away
   DWORD style = 0;
   DWORD ex_style = 0;
   HINSTANCE instance = nullptr;
@@ -207,7 +231,7 @@ void drop_timers(Queue& q, HWND window);
 bool timer_has_proc(const Queue& q, HWND window, UINT_PTR id, TIMERPROC proc);
 /// Called when the thread takes a message from its input queue: the
 /// thread's key state follows it.
-void note_input_taken(Queue& q, const MSG& msg);
+void note_input_taken(Queue& q, const MSG& msg, const InputMsg& in);
 /// Unlinks windows from the table, the z-order lists and the queues, and
 /// answers senders waiting on them with 0; freed by the caller outside the
 /// lock.
@@ -263,16 +287,27 @@ void repaint_frame(HWND window);
 /// The client rectangle (window coordinates) the styles leave inside a
 /// window of that size.
 RECT client_for(DWORD style, DWORD ex_style, int width, int height);
+/// A key pressed or released (no lock held): the message goes to the focus
+/// window, else to the active one as a system key; a press carries what
+/// the input method typed (typed) for TranslateMessage.
+void key_input(int virtual_key, bool down, int scan, bool extended, bool typed, const std::u16string& text);
+/// Text an input method committed (no lock held): a composition's result
+/// for the focus window, as WM_IME_STARTCOMPOSITION, WM_IME_COMPOSITION and
+/// WM_IME_ENDCOMPOSITION; WM_CHAR for a window without an input context.
+void commit_text(const std::u16string& text);
+/// DefWindowProcW of the input method's messages: a result becomes
+/// WM_IME_CHAR, which becomes WM_CHAR.
+bool ime_default(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
 /// Forgets focus, capture, activation and tracking of a window that goes.
 void forget_input_of(Manager& m, HWND window);
 
 /// The monitors (the primary first) and the rectangle around them.
 std::vector<plat::Monitor> monitors_of(Manager& m);
 RECT virtual_screen(Manager& m);
-/// The set-1 scan code of a key on the US keyboard (0: none).
-BYTE us_scan_code(int vk, bool* extended);
-/// The character of a key on the US layout with the given key state.
-WCHAR us_char(int vk, const BYTE* keys);
+/// The set-1 scan code of a key on the keyboard's layout (0: none).
+BYTE scan_code(int vk, bool* extended);
+/// The character of a key on the layout with the given key state (0: none).
+WCHAR layout_char(int vk, const BYTE* keys);
 
 // No lock held.
 /// The default WM_PRINT: erase, client and children into the context by

@@ -340,16 +340,18 @@ int take(LPMSG out, HWND window, UINT filter_min, UINT filter_max, UINT remove, 
           out->lParam = MAKELPARAM(out->pt.x, out->pt.y);
         }
         if (take_it) {
+          const InputMsg taken_in = std::move(*in);
           q.input.erase(in);
-          note_input_taken(q, *out);
+          note_input_taken(q, *out, taken_in);
         }
         taken(q, *out);
         return 1;
       }
       *out = in->msg;
       if (take_it) {
+        const InputMsg taken_in = std::move(*in);
         q.input.erase(in);
-        note_input_taken(q, *out);
+        note_input_taken(q, *out, taken_in);
       }
       taken(q, *out);
       return 1;

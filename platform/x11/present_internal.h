@@ -41,7 +41,32 @@ void set_screen(int width, int height);
 void mouse_move(int x, int y);
 void button(int virtual_key, bool down);
 void wheel(int delta);
-void key(int virtual_key, bool down);
+/// One key of the keyboard layout, by its virtual key.
+struct LayoutKey {
+  std::uint8_t scan = 0;  // set-1 scan code; 0: the layout has no such key
+  bool extended = false;
+  char16_t chars[4] = {};  // plain, Shift, AltGr, Shift+AltGr; 0: none
+  bool caps = false;       // Caps Lock shifts it
+};
+struct Layout {
+  LayoutKey keys[256];
+};
+/// The layout of the X server's keyboard, from now on (no display: US).
+void set_layout(const Layout& layout);
+
+/// A key as the X server reported it, in the layout's terms.
+struct KeyEvent {
+  int virtual_key = 0;
+  int scan = 0;
+  bool extended = false;
+  bool down = false;
+  bool alt_gr = false;  // the key is AltGr: it comes with Ctrl, as Alt and Ctrl
+  bool typed = false;   // the input method answered for it: text is what it typed
+  std::u16string text;  // UTF-16
+};
+void key(const KeyEvent& key);
+/// Text an input method committed without a key of its own.
+void commit(const std::u16string& text);
 /// The stock cursor (IDC_ number) that SetCursor set last; IDC_ARROW for
 /// any other.
 unsigned cursor_id();
@@ -61,6 +86,9 @@ void note_damage(std::uintptr_t top, const Rect& r);
 void note_cursor();
 /// Moves the X server's pointer to a screen point (SetCursorPos).
 void note_warp(int x, int y);
+/// Where the input method shows what is being composed: a point of the
+/// top-level window (window coordinates).
+void note_ime_spot(std::uintptr_t top, int x, int y);
 /// Returns once the X server has processed everything noted before.
 void flush();
 

@@ -2,7 +2,8 @@
 // call. The window manager notes what changed (present_internal.h); the
 // thread takes a snapshot of our top-level windows, makes the X side match
 // (override-redirect windows: our frame is the frame), puts the damaged
-// pixels with XPutImage and turns X input into injected input.
+// pixels with XPutImage and turns X input into injected input (keys and
+// the input method: x11_keys.cpp, x11_input_method.cpp).
 //
 // Our headers come before Xlib's: its macros (Status, Bool, None...) must
 // not reach them, and this file compiles on its own, outside the batches.
@@ -34,7 +35,8 @@
 #include <X11/cursorfont.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrender.h>
-#include <X11/keysym.h>
+
+#include "x11_input.h"
 
 namespace {
 
@@ -59,6 +61,7 @@ struct Notes {
   bool warp = false;
   int warp_x = 0, warp_y = 0;
   std::map<std::uintptr_t, Rect> damage;
+  std::map<std::uintptr_t, std::pair<int, int>> spots;  // the input method's, by window
   unsigned long long flush_asked = 0, flush_done = 0;
 };
 
@@ -82,76 +85,6 @@ void wake() {
   if (write(g_wake, &one, sizeof one) < 0) {
     // The counter is full: the thread is awake already.
   }
-}
-
-// X input keysym -> our virtual key (US layout).
-int vk_of(KeySym ks) {
-  if (ks >= XK_a && ks <= XK_z) return 'A' + static_cast<int>(ks - XK_a);
-  if (ks >= XK_A && ks <= XK_Z) return 'A' + static_cast<int>(ks - XK_A);
-  if (ks >= XK_0 && ks <= XK_9) return '0' + static_cast<int>(ks - XK_0);
-  if (ks >= XK_F1 && ks <= XK_F12) return VK_F1 + static_cast<int>(ks - XK_F1);
-  if (ks >= XK_KP_0 && ks <= XK_KP_9) return VK_NUMPAD0 + static_cast<int>(ks - XK_KP_0);
-  struct Pair {
-    KeySym ks;
-    int vk;
-  };
-  static const Pair kKeys[] = {
-      {XK_space, VK_SPACE},
-      {XK_Return, VK_RETURN},
-      {XK_KP_Enter, VK_RETURN},
-      {XK_Escape, VK_ESCAPE},
-      {XK_Tab, VK_TAB},
-      {XK_ISO_Left_Tab, VK_TAB},
-      {XK_BackSpace, VK_BACK},
-      {XK_Delete, VK_DELETE},
-      {XK_KP_Delete, VK_DELETE},
-      {XK_Insert, VK_INSERT},
-      {XK_KP_Insert, VK_INSERT},
-      {XK_Home, VK_HOME},
-      {XK_KP_Home, VK_HOME},
-      {XK_End, VK_END},
-      {XK_KP_End, VK_END},
-      {XK_Prior, VK_PRIOR},
-      {XK_KP_Prior, VK_PRIOR},
-      {XK_Next, VK_NEXT},
-      {XK_KP_Next, VK_NEXT},
-      {XK_Left, VK_LEFT},
-      {XK_KP_Left, VK_LEFT},
-      {XK_Up, VK_UP},
-      {XK_KP_Up, VK_UP},
-      {XK_Right, VK_RIGHT},
-      {XK_KP_Right, VK_RIGHT},
-      {XK_Down, VK_DOWN},
-      {XK_KP_Down, VK_DOWN},
-      {XK_KP_Begin, VK_CLEAR},
-      {XK_KP_Multiply, VK_MULTIPLY},
-      {XK_KP_Add, VK_ADD},
-      {XK_KP_Subtract, VK_SUBTRACT},
-      {XK_KP_Decimal, VK_DECIMAL},
-      {XK_KP_Divide, VK_DIVIDE},
-      {XK_Shift_L, VK_LSHIFT},
-      {XK_Shift_R, VK_RSHIFT},
-      {XK_Control_L, VK_LCONTROL},
-      {XK_Control_R, VK_RCONTROL},
-      {XK_Alt_L, VK_LMENU},
-      {XK_Alt_R, VK_RMENU},
-      {XK_Caps_Lock, VK_CAPITAL},
-      {XK_Menu, VK_APPS},
-      {XK_semicolon, VK_OEM_1},
-      {XK_equal, VK_OEM_PLUS},
-      {XK_comma, VK_OEM_COMMA},
-      {XK_minus, VK_OEM_MINUS},
-      {XK_period, VK_OEM_PERIOD},
-      {XK_slash, VK_OEM_2},
-      {XK_grave, VK_OEM_3},
-      {XK_bracketleft, VK_OEM_4},
-      {XK_backslash, VK_OEM_5},
-      {XK_bracketright, VK_OEM_6},
-      {XK_apostrophe, VK_OEM_7},
-  };
-  for (const Pair& p : kKeys)
-    if (p.ks == ks) return p.vk;
-  return 0;
 }
 
 unsigned glyph_of(unsigned idc) {
@@ -219,6 +152,7 @@ class Presenter {
       bool changed, cursor, warp;
       int warp_x, warp_y;
       std::map<std::uintptr_t, Rect> damage;
+      std::map<std::uintptr_t, std::pair<int, int>> spots;
       unsigned long long asked;
       {
         std::lock_guard<std::mutex> g(g_notes->lock);
@@ -228,6 +162,7 @@ class Presenter {
         warp_x = g_notes->warp_x;
         warp_y = g_notes->warp_y;
         damage.swap(g_notes->damage);
+        spots.swap(g_notes->spots);
         asked = g_notes->flush_asked;
         g_notes->changed = g_notes->cursor = g_notes->warp = false;
       }
@@ -247,6 +182,8 @@ class Presenter {
       exposed_.clear();
       if (changed) reconcile(damage);
       if (cursor) set_cursor();
+      for (const auto& [id, at] : spots)
+        if (auto it = wins_.find(id); it != wins_.end()) input_.set_spot(it->second.xid, at.first, at.second);
       // A layered window shows what lies below it: any change may change it.
       if (changed || !damage.empty())
         for (auto& [id, w] : wins_)
@@ -279,7 +216,7 @@ class Presenter {
     while (!g_lost && XPending(d_) > 0) {
       XEvent ev;
       XNextEvent(d_, &ev);
-      handle(ev);
+      if (!input_.handle(ev)) handle(ev);
     }
   }
 
@@ -330,6 +267,7 @@ class Presenter {
         name(w, t.title);
         if (cursor_ != 0) XDefineCursor(d_, w.xid, cursor_);
         by_xid_[w.xid] = t.id;
+        input_.window_made(w.xid);
         it = wins_.emplace(t.id, w).first;
       }
       XWin& w = it->second;
@@ -359,6 +297,7 @@ class Presenter {
     }
     for (auto& [id, w] : wins_) {  // gone from our side
       by_xid_.erase(w.xid);
+      input_.window_gone(w.xid);
       XFreeGC(d_, w.gc);
       XDestroyWindow(d_, w.xid);
       damage.erase(id);
@@ -549,18 +488,6 @@ class Presenter {
         }
         return;
       }
-      case KeyPress:
-      case KeyRelease: {
-        KeySym ks = XLookupKeysym(&ev.xkey, 0);
-        // With Num Lock on the keypad gives digits.
-        if ((ev.xkey.state & Mod2Mask) != 0) {
-          const KeySym shifted = XLookupKeysym(&ev.xkey, 1);
-          if ((shifted >= XK_KP_0 && shifted <= XK_KP_9) || shifted == XK_KP_Decimal) ks = shifted;
-        }
-        const int vk = vk_of(ks);
-        if (vk != 0) present::key(vk, ev.type == KeyPress);
-        return;
-      }
       default: return;
     }
   }
@@ -590,6 +517,8 @@ class Presenter {
   bool shm_ok_ = false;
   XShmSegmentInfo shm_{};
   size_t shm_pixels_ = 0;
+  x11in::Keyboard keyboard_{d_};
+  x11in::InputMethod input_{d_, keyboard_};
 };
 
 Presenter* g_presenter = nullptr;
@@ -680,6 +609,15 @@ void note_warp(int x, int y) {
     g_notes->warp = true;
     g_notes->warp_x = x;
     g_notes->warp_y = y;
+  }
+  wake();
+}
+
+void note_ime_spot(std::uintptr_t top, int x, int y) {
+  if (!running()) return;
+  {
+    std::lock_guard<std::mutex> g(g_notes->lock);
+    g_notes->spots[top] = {x, y};
   }
   wake();
 }

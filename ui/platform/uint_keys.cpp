@@ -101,6 +101,9 @@ int key_id_of(int vk, bool* keep_char, bool* keypad) {
     *keep_char = true;
     return c;
   }
+  // Any other key that types (ä, ß, ж on their layouts) is a plain
+  // character: without it the text components would drop what it typed.
+  *keep_char = true;
   return 0;
 }
 
@@ -165,15 +168,15 @@ ui_keycode_t _uint_key_from_msg(const MSG* m) {
     const bool sys = n == WM_SYSKEYDOWN || n == WM_SYSKEYUP;
     WCHAR peeked = queued_char(m, sys ? WM_SYSCHAR : WM_CHAR);
     // AltGr (right Alt, which comes with Ctrl) types characters, not
-    // shortcuts. The thread's key state knows Alt but not its side.
-    const bool alt_gr = down(VK_MENU) && GetAsyncKeyState(VK_RMENU) < 0;
+    // shortcuts.
+    const bool alt_gr = down(VK_MENU) && down(VK_RMENU);
     if ((modifiers & (UI_KEY_CTRL | UI_KEY_ALT)) != 0 && alt_gr && peeked >= 32 && peeked != 127)
       modifiers &= ~(UI_KEY_CTRL | UI_KEY_ALT);
     const int vk = static_cast<int>(m->wParam & 0xFF);
     if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU) return modifiers;
     bool keep = false, pad = false;
     id = static_cast<ui_keycode_t>(key_id_of(vk, &keep, &pad));
-    if (keep) c = peeked;
+    if (keep && (id != 0 || (peeked >= 32 && peeked != 127))) c = peeked;
     if (pad) keypad = UI_KEY_KEYPAD;
     if (vk == VK_RETURN) c = '\n';
     if (vk == VK_TAB) c = '\t';

@@ -1,8 +1,8 @@
 // OLE initialisation is only counted; OLE drag and drop works between the
 // process's own windows (drop targets registered per window, data objects,
 // and a test interface that plays a drag from another program through
-// them), and so do shell file drops (WM_DROPFILES). There is no input
-// method.
+// them), and so do shell file drops (WM_DROPFILES); and the input-method
+// manager.
 #pragma once
 
 #include <string>
@@ -23,16 +23,28 @@ void OleUninitialize();
 
 struct HIMC__;
 using HIMC = HIMC__*;
-/// There is no input method: null.
+// The input-method manager over the X server's input method: each thread
+// has one context, which its windows share unless ImmAssociateContext took
+// a window's away. The X input method draws its own composition, so only
+// a composition's result is known here.
+constexpr UINT WM_IME_STARTCOMPOSITION = 0x010D;
+constexpr UINT WM_IME_ENDCOMPOSITION = 0x010E;
+constexpr UINT WM_IME_COMPOSITION = 0x010F;
+constexpr UINT WM_IME_CHAR = 0x0286;
+/// The thread's context for a window of the thread that has one; null
+/// otherwise.
 HIMC ImmGetContext(HWND window);
 /// FALSE for the null context.
 BOOL ImmReleaseContext(HWND window, HIMC context);
-/// No window has a context: the previous one is null, whatever is given.
+/// The null context takes the window's context away, the thread's gives it
+/// back; the context the window had before (null for none).
 HIMC ImmAssociateContext(HWND window, HIMC context);
 constexpr DWORD IACE_CHILDREN = 0x0001;
 constexpr DWORD IACE_DEFAULT = 0x0010;
 constexpr DWORD IACE_IGNORENOCONTEXT = 0x0020;
-/// TRUE for a window, FALSE for none; nothing changes.
+/// IACE_DEFAULT (or the thread's context) gives the window its context,
+/// else it loses it; IACE_CHILDREN does the same for its descendants.
+/// FALSE for no window.
 BOOL ImmAssociateContextEx(HWND window, HIMC context, DWORD flags);
 
 // Accessibility events: there is no listener, so nothing is sent.
@@ -41,9 +53,12 @@ constexpr LONG OBJID_CARET = -8;
 constexpr LONG CHILDID_SELF = 0;
 void NotifyWinEvent(DWORD event, HWND window, LONG object, LONG child);
 
-// The composition calls, for the context there never is: each refuses the
-// null context.
+// Compositions. WM_IME_COMPOSITION with GCS_RESULTSTR carries a result,
+// which DefWindowProcW posts as WM_IME_CHAR, one a UTF-16 unit, and that
+// as WM_CHAR.
 constexpr DWORD GCS_COMPSTR = 0x0008;
+constexpr DWORD GCS_RESULTSTR = 0x0800;
+constexpr LPARAM CS_INSERTCHAR = 0x2000, CS_NOMOVECARET = 0x4000;
 constexpr LONG IMM_ERROR_GENERAL = -2;
 constexpr DWORD CFS_DEFAULT = 0x0000, CFS_RECT = 0x0001, CFS_POINT = 0x0002, CFS_FORCE_POSITION = 0x0020;
 struct COMPOSITIONFORM {
@@ -51,11 +66,16 @@ struct COMPOSITIONFORM {
   POINT ptCurrentPos;
   RECT rcArea;
 };
-/// IMM_ERROR_GENERAL for the null context.
+/// GCS_RESULTSTR: the result of the composition message taken last, in
+/// bytes (its length for 0 bytes); GCS_COMPSTR: empty.
+/// IMM_ERROR_GENERAL for another index or a context not the thread's.
 LONG ImmGetCompositionStringW(HIMC context, DWORD index, LPVOID buffer, DWORD bytes);
-/// FALSE for the null context.
+/// Kept only: the X input method draws with a font of its own.
 BOOL ImmSetCompositionFontW(HIMC context, LOGFONTW* font);
 BOOL ImmGetCompositionWindow(HIMC context, COMPOSITIONFORM* form);
+/// Keeps the form; a point (CFS_POINT, CFS_FORCE_POSITION) in the client
+/// area of the window the context was last taken for becomes the X input
+/// method's spot, where it shows what is being composed.
 BOOL ImmSetCompositionWindow(HIMC context, COMPOSITIONFORM* form);
 
 // ---- OLE drag and drop ---------------------------------------------------------------

@@ -8,8 +8,8 @@
 // input queue of the target window's thread, at the moment of injection.
 // Focus, the active window and the capture are process-wide; GetFocus,
 // GetActiveWindow and GetCapture answer them only to the thread that owns
-// the window. A press activates as plat/nonclient.h says. Keys follow the US
-// layout.
+// the window. A press activates as plat/nonclient.h says. Keys follow the
+// layout of the X server's keyboard (US without one).
 #pragma once
 
 #include <vector>
@@ -68,6 +68,22 @@ constexpr int VK_OEM_4 = 0xDB;       // [{
 constexpr int VK_OEM_5 = 0xDC;       // \|
 constexpr int VK_OEM_6 = 0xDD;       // ]}
 constexpr int VK_OEM_7 = 0xDE;       // '"
+constexpr int VK_OEM_8 = 0xDF;
+constexpr int VK_OEM_102 = 0xE2;  // the key beside the left Shift of 105-key keyboards
+constexpr int VK_PROCESSKEY = 0xE5;  // a key the input method took into its composition
+constexpr int VK_PAUSE = 0x13;
+constexpr int VK_SNAPSHOT = 0x2C;
+constexpr int VK_LWIN = 0x5B;
+constexpr int VK_RWIN = 0x5C;
+constexpr int VK_SEPARATOR = 0x6C;
+constexpr int VK_F13 = 0x7C;  // to VK_F24 = 0x87
+constexpr int VK_NUMLOCK = 0x90;
+constexpr int VK_SCROLL = 0x91;
+constexpr int VK_BROWSER_BACK = 0xA6, VK_BROWSER_FORWARD = 0xA7, VK_BROWSER_REFRESH = 0xA8, VK_BROWSER_STOP = 0xA9,
+              VK_BROWSER_SEARCH = 0xAA, VK_BROWSER_FAVORITES = 0xAB, VK_BROWSER_HOME = 0xAC;
+constexpr int VK_VOLUME_MUTE = 0xAD, VK_VOLUME_DOWN = 0xAE, VK_VOLUME_UP = 0xAF;
+constexpr int VK_MEDIA_NEXT_TRACK = 0xB0, VK_MEDIA_PREV_TRACK = 0xB1, VK_MEDIA_STOP = 0xB2,
+              VK_MEDIA_PLAY_PAUSE = 0xB3;
 
 // Key flags of mouse messages.
 constexpr WPARAM MK_LBUTTON = 0x0001;
@@ -190,7 +206,8 @@ void inject_button(int virtual_key, bool down);
 /// WM_MOUSEHWHEEL); the message goes to the focus window with the pointer
 /// position in screen coordinates.
 void inject_wheel(int delta, bool horizontal = false);
-/// Presses or releases a key (virtual-key code, US layout). Pressing a key
+/// Presses or releases a key (virtual-key code; its scan code and its
+/// character, for TranslateMessage, are the layout's). Pressing a key
 /// that is down repeats it. Keys with Alt down, F10 and Alt itself come as
 /// system keys (lParam bit 29 while Alt is down).
 void inject_key(int virtual_key, bool down);

@@ -132,6 +132,13 @@ std::string font_cursor(unsigned glyph) {
 }
 
 bool key(const std::string& name, bool down) {
+  // A layout changed from outside (setxkbmap, xmodmap) is the one to look in.
+  XSync(g_display, False);
+  while (XPending(g_display) > 0) {
+    XEvent ev;
+    XNextEvent(g_display, &ev);
+    if (ev.type == MappingNotify) XRefreshKeyboardMapping(&ev.xmapping);
+  }
   const KeySym ks = XStringToKeysym(name.c_str());
   const KeyCode code = ks != NoSymbol ? XKeysymToKeycode(g_display, ks) : 0;
   return code != 0 && XTestFakeKeyEvent(g_display, code, down ? True : False, CurrentTime) != 0;

@@ -8,6 +8,7 @@
 #include "plat/event.h"
 #include "plat/gdi.h"
 #include "plat/handle.h"
+#include "plat/ole.h"
 #include "plat/window.h"
 #include "plat/wm_input.h"
 #include "uikernel/db.h"
@@ -166,7 +167,9 @@ TEST_F(WindowsTest, ShowingAtOnceWithoutAnimation) {
   EXPECT_NE(_uint_animate_window(child, 200, AW_HIDE), FALSE);
   EXPECT_EQ(IsWindowVisible(child), FALSE);
   WCHAR text[4] = {};
-  EXPECT_EQ(_uint_ime_get_composition(top, text, 4), -1) << "no input method";
+  EXPECT_EQ(_uint_ime_get_composition(top, text, 4), 0) << "nothing being composed";
+  ImmAssociateContext(top, nullptr);
+  EXPECT_EQ(_uint_ime_get_composition(top, text, 4), -1) << "no input context";
   EXPECT_EQ(_uint_wheel_scroll_lines(), 3);
 }
 
