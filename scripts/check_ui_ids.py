@@ -78,7 +78,6 @@ OP_SWITCHES_LEFT = {
     "ui/menus/menupane.cpp": 1,
     "ui/menus/menupane_items.cpp": 1,
     "ui/menus/toolbar.cpp": 2,
-    "ui/textcomponents/inputpanel.cpp": 2,
     "ui/textcomponents/table_ops.cpp": 6,
     "ui/tree/tree_items.cpp": 1,
     "ui/tree/tree_ops.cpp": 10,

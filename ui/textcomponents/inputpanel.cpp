@@ -31,6 +31,7 @@
 #include "uikernel/geometry.h"
 #include "uikernel/manage.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/op_table.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
 #include "uikernel/user_class.h"
@@ -770,127 +771,135 @@ int input_draw_foreground(DBHandle c, void* graphics, const void* area) {
 
 // ---- Operations -----------------------------------------------------------------------------
 
-bool for_superclass(int op) {
-  switch (op) {
-    case UI_get_component_size_Op:
-    case UI_get_component_pos_Op:
-    case UI_set_component_size_Op:
-    case UI_set_component_pos_Op:
-    case UI_set_component_anchor_pos_Op:
-    case UI_is_appl_attr_Op:
-    case UI_set_timer_Op:
-    case UI_kill_timer_Op:
-    case UI_get_component_min_size_Op:
-    case UI_get_action_trail_output_Op:
-    case UI_set_action_trail_output_Op:
-    case UI_set_trail_action_Op:
-    case UI_read_trail_Op:
-    case UI_write_trail_Op:
-    case UI_get_component_rect_Op:
-    case UI_set_component_rect_Op:
-    case UI_get_action_cmd_update_Op:
-    case UI_set_action_cmd_update_Op:
-    case UI_add_popup_menu_Op:
-    case UI_delete_popup_menu_Op:
-    case UI_is_resource_attr_Op:
-    case UI_get_attrs_Op:
-    case UI_get_resource_attrs_Op:
-    case UI_get_appl_attrs_Op:
-    case UI_get_operations_Op:
-    case UI_get_actions_Op:
-    case UI_is_operation_Op:
-    case UI_is_action_Op:
-    case UI_get_attr_name_Op:
-    case UI_get_attr_type_Op:
-    case UI_get_attr_size_Op:
-    case UI_get_attr_dependencies_Op:
-    case UI_get_attr_owner_Op:
-    case UI_set_timer_action_Op:
-    case UI_get_parent_classes_Op:
-    case UI_is_parent_class_Op:
-    case UI_get_child_classes_Op:
-    case UI_is_child_class_Op:
-    case UI_drag_source_Op: return true;
-    default: return false;
-  }
-}
-
 int super_operation(DBHandle c, int op, ui_arg_cursor* args) {
   return g_super_do_operation != nullptr ? g_super_do_operation(c, op, args) : -1;
 }
 
-int input_do_operation(DBHandle c, int op, ui_arg_cursor* args) {
-  static const char* const fn = "input_do_operation";
-  if (for_superclass(op)) return super_operation(c, op, args);
-  switch (op) {
-    case UI_set_fraction_value_Op: {
-      if (type_of(c) != kFraction) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Cannot set a fraction into an InputPanel of type %d\n", type_of(c));
-        return -1;
-      }
-      const ui_arg_fraction f = args->next_fraction();
-      put(c, UI_ordinal_Attr, f.whole);
-      put(c, UI_numerator_Attr, f.numerator);
-      put(c, UI_denominator_Attr, f.denominator);
-      input_show_value(c, 1);
-      return 0;
-    }
-    case UI_get_fraction_value_Op: {
-      if (get(c, UI_mixed_value_Attr) != 0) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Cannot get a fraction from component: %s when it is in mixed-value state",
-                      path(c));
-        return -1;
-      }
-      if (type_of(c) != kFraction) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Cannot get a fraction from an InputPanel of type %d\n", type_of(c));
-        return -1;
-      }
-      bring_up_to_date(c);
-      auto* out = static_cast<ui_fraction_t*>(args->next_ptr());
-      if (out == nullptr) return -1;
-      *out = {get(c, UI_ordinal_Attr), get(c, UI_numerator_Attr), get(c, UI_denominator_Attr)};
-      return 0;
-    }
-    case UI_take_focus_on_action_Op: {
-      ui_arg_cursor again(*args);
-      if (args->next_int() == kUpdate) return get(c, UI_changed_Attr) == 0 ? 1 : 0;
-      return super_operation(c, op, &again);
-    }
-    case UI_replay_action_Op: {
-      ui_arg_cursor again(*args);
-      const int action = args->next_int();
-      const DBHandle child = child_of(c);
-      if (child == DB_HANDLE_ERROR) return -1;
-      ui_instance_methods* m = _ui_krn_get_methods(child);
-      if (action != kUpdate && action != kInput) {
-        return m != nullptr && m->do_operation != nullptr ? m->do_operation(child, op, &again) : -1;
-      }
-      const auto* text = static_cast<const WCHAR*>(args->next_ptr());
-      if (input_validate(c, UI_value_Attr, text, 0) != 0) {
-        _ui_msg_error(UI_MSG_INTERNAL, "%s - failed validating UI_value_Attr for InputPanel: %s", fn, path(c));
-        return -1;
-      }
-      if (m == nullptr || m->do_operation == nullptr || m->do_operation(child, op, &again) != 0) {
-        _ui_msg_error(UI_MSG_INTERNAL, "%s - failed modifying UI_value_Attr of InputPanel: %s", fn, path(c));
-        return -1;
-      }
-      fetch_text(c);
-      if (input_post_modify(c, UI_value_Attr) != 0) {
-        _ui_msg_error(UI_MSG_INTERNAL, "%s - failed in post modifying of UI_value_Attr for InputPanel: %s", fn,
-                      path(c));
-        return -1;
-      }
-      return 0;
-    }
-    default: {
-      const DBHandle child = child_of(c);
-      ui_instance_methods* m = child != DB_HANDLE_ERROR ? _ui_krn_get_methods(child) : nullptr;
-      if (m == nullptr || m->do_operation == nullptr) return super_operation(c, op, args);
-      const int result = m->do_operation(child, op, args);
-      if (db_key_is_valid(c) != 0 && get(child, UI_value_changed_Attr) != 0) put(c, UI_value_changed_Attr, 1);
-      return result;
-    }
+int input_set_fraction_value(DBHandle c, int /*op*/, ui_arg_cursor* args) {
+  if (type_of(c) != kFraction) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Cannot set a fraction into an InputPanel of type %d\n", type_of(c));
+    return -1;
   }
+  const ui_arg_fraction f = args->next_fraction();
+  put(c, UI_ordinal_Attr, f.whole);
+  put(c, UI_numerator_Attr, f.numerator);
+  put(c, UI_denominator_Attr, f.denominator);
+  input_show_value(c, 1);
+  return 0;
+}
+
+int input_get_fraction_value(DBHandle c, int /*op*/, ui_arg_cursor* args) {
+  if (get(c, UI_mixed_value_Attr) != 0) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Cannot get a fraction from component: %s when it is in mixed-value state",
+                  path(c));
+    return -1;
+  }
+  if (type_of(c) != kFraction) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Cannot get a fraction from an InputPanel of type %d\n", type_of(c));
+    return -1;
+  }
+  bring_up_to_date(c);
+  auto* out = static_cast<ui_fraction_t*>(args->next_ptr());
+  if (out == nullptr) return -1;
+  *out = {get(c, UI_ordinal_Attr), get(c, UI_numerator_Attr), get(c, UI_denominator_Attr)};
+  return 0;
+}
+
+int input_take_focus_on_action(DBHandle c, int op, ui_arg_cursor* args) {
+  ui_arg_cursor again(*args);
+  if (args->next_int() == kUpdate) return get(c, UI_changed_Attr) == 0 ? 1 : 0;
+  return super_operation(c, op, &again);
+}
+
+int input_replay_action(DBHandle c, int op, ui_arg_cursor* args) {
+  ui_arg_cursor again(*args);
+  const int action = args->next_int();
+  const DBHandle child = child_of(c);
+  if (child == DB_HANDLE_ERROR) return -1;
+  ui_instance_methods* m = _ui_krn_get_methods(child);
+  if (action != kUpdate && action != kInput) {
+    return m != nullptr && m->do_operation != nullptr ? m->do_operation(child, op, &again) : -1;
+  }
+  const auto* text = static_cast<const WCHAR*>(args->next_ptr());
+  if (input_validate(c, UI_value_Attr, text, 0) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed validating UI_value_Attr for InputPanel: %s", "input_do_operation", path(c));
+    return -1;
+  }
+  if (m == nullptr || m->do_operation == nullptr || m->do_operation(child, op, &again) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed modifying UI_value_Attr of InputPanel: %s", "input_do_operation", path(c));
+    return -1;
+  }
+  fetch_text(c);
+  if (input_post_modify(c, UI_value_Attr) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed in post modifying of UI_value_Attr for InputPanel: %s", "input_do_operation",
+                  path(c));
+    return -1;
+  }
+  return 0;
+}
+
+// The rest goes to the TextArea child, else to the superclass.
+int input_child_operation(DBHandle c, int op, ui_arg_cursor* args) {
+  const DBHandle child = child_of(c);
+  ui_instance_methods* m = child != DB_HANDLE_ERROR ? _ui_krn_get_methods(child) : nullptr;
+  if (m == nullptr || m->do_operation == nullptr) return super_operation(c, op, args);
+  const int result = m->do_operation(child, op, args);
+  if (db_key_is_valid(c) != 0 && get(child, UI_value_changed_Attr) != 0) put(c, UI_value_changed_Attr, 1);
+  return result;
+}
+
+// clang-format off
+#define UI_INPUTPANEL_OPERATIONS(X) \
+  X(UI_set_fraction_value_Op, input_set_fraction_value) \
+  X(UI_get_fraction_value_Op, input_get_fraction_value)
+#define UI_INPUTPANEL_UNLISTED_OPERATIONS(X) \
+  X(UI_get_component_size_Op, super_operation) \
+  X(UI_get_component_pos_Op, super_operation) \
+  X(UI_set_component_size_Op, super_operation) \
+  X(UI_set_component_pos_Op, super_operation) \
+  X(UI_set_component_anchor_pos_Op, super_operation) \
+  X(UI_is_appl_attr_Op, super_operation) \
+  X(UI_set_timer_Op, super_operation) \
+  X(UI_kill_timer_Op, super_operation) \
+  X(UI_get_component_min_size_Op, super_operation) \
+  X(UI_get_action_trail_output_Op, super_operation) \
+  X(UI_set_action_trail_output_Op, super_operation) \
+  X(UI_set_trail_action_Op, super_operation) \
+  X(UI_read_trail_Op, super_operation) \
+  X(UI_write_trail_Op, super_operation) \
+  X(UI_get_component_rect_Op, super_operation) \
+  X(UI_set_component_rect_Op, super_operation) \
+  X(UI_get_action_cmd_update_Op, super_operation) \
+  X(UI_set_action_cmd_update_Op, super_operation) \
+  X(UI_add_popup_menu_Op, super_operation) \
+  X(UI_delete_popup_menu_Op, super_operation) \
+  X(UI_is_resource_attr_Op, super_operation) \
+  X(UI_get_attrs_Op, super_operation) \
+  X(UI_get_resource_attrs_Op, super_operation) \
+  X(UI_get_appl_attrs_Op, super_operation) \
+  X(UI_get_operations_Op, super_operation) \
+  X(UI_get_actions_Op, super_operation) \
+  X(UI_is_operation_Op, super_operation) \
+  X(UI_is_action_Op, super_operation) \
+  X(UI_get_attr_name_Op, super_operation) \
+  X(UI_get_attr_type_Op, super_operation) \
+  X(UI_get_attr_size_Op, super_operation) \
+  X(UI_get_attr_dependencies_Op, super_operation) \
+  X(UI_get_attr_owner_Op, super_operation) \
+  X(UI_set_timer_action_Op, super_operation) \
+  X(UI_get_parent_classes_Op, super_operation) \
+  X(UI_is_parent_class_Op, super_operation) \
+  X(UI_get_child_classes_Op, super_operation) \
+  X(UI_is_child_class_Op, super_operation) \
+  X(UI_drag_source_Op, super_operation) \
+  X(UI_take_focus_on_action_Op, input_take_focus_on_action) \
+  X(UI_replay_action_Op, input_replay_action)
+// clang-format on
+
+UI_OP_TABLE_DEFINE(kInputPanelOps, UI_INPUTPANEL_OPERATIONS, UI_INPUTPANEL_UNLISTED_OPERATIONS)
+
+int input_do_operation(DBHandle c, int op, ui_arg_cursor* args) {
+  return _ui_krn_op_table_run(kInputPanelOps_rows, input_child_operation, c, op, args);
 }
 
 // ---- The class record -----------------------------------------------------------------------
@@ -947,7 +956,6 @@ const int kApplAttrs[] = {
     UI_update_command_id_Attr, UI_mixed_value_Attr, UI_undo_buffer_size_Attr, UI_compress_undos_Attr};
 // clang-format on
 static_assert(std::size(kApplAttrs) == 78);
-const int kOwnOperations[] = {UI_set_fraction_value_Op, UI_get_fraction_value_Op};
 const int kTrailActions[] = {kActivate, kInput, kUpdate, kLink, kFocusIn, kFocusOut, kMove,
                              kDragEnter, kDragOver, kDragLeave, kDrop};
 
@@ -1095,7 +1103,7 @@ int _ui_input_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_
     _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to set application attributes", fn);
     return -1;
   }
-  _ui_krn_add_action_attrs(class_key, kOwnOperations, static_cast<int>(std::size(kOwnOperations)));
+  _ui_krn_add_action_attrs(class_key, kInputPanelOps_listed, static_cast<int>(std::size(kInputPanelOps_listed)));
   // The TextArea's operations reach the child through the panel.
   ta::add_operations(class_key);
   _ui_krn_add_trail_actions(class_key, kTrailActions, static_cast<int>(std::size(kTrailActions)));
