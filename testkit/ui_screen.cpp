@@ -4,9 +4,7 @@
 
 #include <chrono>
 
-#include "plat/gdi.h"
 #include "plat/present.h"
-#include "plat/uxtheme.h"
 #include "testkit/eventually.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
@@ -70,28 +68,6 @@ POINT origin_on_screen(DBHandle c, DBHandle window) {
   }
   ClientToScreen(window_of(window), &at);
   return at;
-}
-
-int64_t theme_face(const char16_t* cls, int part, int state) {
-  HTHEME theme = OpenThemeData(nullptr, reinterpret_cast<LPCWSTR>(cls));
-  if (theme == nullptr) return -1;
-  constexpr int kSide = 40;
-  HDC dc = CreateCompatibleDC(nullptr);
-  uint32_t* bits = nullptr;
-  HBITMAP section = plat::top_down_section(dc, kSide, kSide, &bits);
-  int64_t face = -1;
-  if (section != nullptr) {
-    HGDIOBJ before = SelectObject(dc, section);
-    for (int i = 0; i < kSide * kSide; ++i) bits[i] = 0xFFFFFFFFu;
-    const RECT r{0, 0, kSide, kSide};
-    if (DrawThemeBackground(theme, dc, part, state, &r, nullptr) == S_OK)
-      face = bits[(kSide / 2) * kSide + kSide / 2] & 0xFFFFFFu;
-    SelectObject(dc, before);
-    DeleteObject(section);
-  }
-  DeleteDC(dc);
-  CloseThemeData(theme);
-  return face;
 }
 
 }  // namespace zvt

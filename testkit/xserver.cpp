@@ -9,8 +9,10 @@
 #include "plat/dir.h"
 #include "plat/env.h"
 #include "plat/file.h"
+#include "plat/gdi.h"
 #include "plat/handle.h"
 #include "plat/pipe.h"
+#include "plat/uxtheme.h"
 
 namespace zvt {
 
@@ -77,6 +79,98 @@ Look row_look_of(const ScreenShot& s, const RECT& r) {
   for (const auto& [colour, n] : faces)
     if (n > most) l.face = colour, most = n;
   return l;
+}
+
+int64_t theme_face(const char16_t* cls, int part, int state, bool own_size) {
+  HTHEME theme = OpenThemeData(nullptr, reinterpret_cast<LPCWSTR>(cls));
+  if (theme == nullptr) return -1;
+  SIZE size{40, 40};
+  if (own_size && (GetThemePartSize(theme, nullptr, part, state, nullptr, TS_TRUE, &size) != S_OK || size.cx <= 0 ||
+                   size.cy <= 0 || size.cx > 40 || size.cy > 40)) {
+    CloseThemeData(theme);
+    return -1;
+  }
+  const int w = size.cx, h = size.cy;
+  constexpr uint32_t kUnder = 0xFFFF00FFu;  // a magenta no theme draws
+  HDC dc = CreateCompatibleDC(nullptr);
+  uint32_t* bits = nullptr;
+  HBITMAP section = plat::top_down_section(dc, w, h, &bits);
+  int64_t face = -1;
+  if (section != nullptr) {
+    HGDIOBJ before = SelectObject(dc, section);
+    for (int i = 0; i < w * h; ++i) bits[i] = kUnder;
+    const RECT r{0, 0, w, h};
+    if (DrawThemeBackground(theme, dc, part, state, &r, nullptr) == S_OK) {
+      // The colour the part puts down most, what shows through aside.
+      std::map<uint32_t, int> counts;
+      for (int i = 0; i < w * h; ++i)
+        if (bits[i] != kUnder) ++counts[bits[i] & 0xFFFFFFu];
+      int most = 0;
+      face = -1;
+      for (const auto& [colour, n] : counts)
+        if (n > most) face = colour, most = n;
+    }
+    SelectObject(dc, before);
+    DeleteObject(section);
+  }
+  DeleteDC(dc);
+  CloseThemeData(theme);
+  return face;
+}
+
+testing::AssertionResult shows_theme_part(const ScreenShot& s, const RECT& r, const char16_t* cls, int part,
+                                          int state) {
+  HTHEME theme = OpenThemeData(nullptr, reinterpret_cast<LPCWSTR>(cls));
+  if (theme == nullptr) return testing::AssertionFailure() << "no theme";
+  SIZE size{};
+  const bool sized = GetThemePartSize(theme, nullptr, part, state, nullptr, TS_TRUE, &size) == S_OK &&
+                     size.cx > 0 && size.cy > 0 && size.cx <= r.right - r.left && size.cy <= r.bottom - r.top;
+  std::vector<uint32_t> picture;
+  if (sized) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    uint32_t* bits = nullptr;
+    HBITMAP section = plat::top_down_section(dc, size.cx, size.cy, &bits);
+    if (section != nullptr) {
+      HGDIOBJ before = SelectObject(dc, section);
+      const uint32_t under = 0xFF000000u | s.pixel(r.left, r.top);
+      for (int i = 0; i < size.cx * size.cy; ++i) bits[i] = under;
+      const RECT box{0, 0, size.cx, size.cy};
+      if (DrawThemeBackground(theme, dc, part, state, &box, nullptr) == S_OK)
+        picture.assign(bits, bits + size.cx * size.cy);
+      SelectObject(dc, before);
+      DeleteObject(section);
+    }
+    DeleteDC(dc);
+  }
+  CloseThemeData(theme);
+  if (picture.empty()) return testing::AssertionFailure() << "the theme drew no picture of the part";
+  const auto near = [](uint32_t a, uint32_t b) {
+    for (int shift : {0, 8, 16})
+      if (std::abs(static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255)) > 8) return false;
+    return true;
+  };
+  for (LONG y = r.top; y + size.cy <= r.bottom; ++y)
+    for (LONG x = r.left; x + size.cx <= r.right; ++x) {
+      bool same = true;
+      for (int py = 0; py < size.cy && same; ++py)
+        for (int px = 0; px < size.cx && same; ++px)
+          same = near(s.pixel(x + px, y + py), picture[static_cast<size_t>(py * size.cx + px)]);
+      if (same) return testing::AssertionSuccess();
+    }
+  return testing::AssertionFailure() << "the theme's " << size.cx << " x " << size.cy
+                                     << " picture of the part shows nowhere there";
+}
+
+int pixels_near(const ScreenShot& s, const RECT& r, uint32_t colour) {
+  int n = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) {
+      const uint32_t p = s.pixel(x, y);
+      bool near = true;
+      for (int shift : {0, 8, 16}) near = near && std::abs(static_cast<int>((p >> shift) & 255) - static_cast<int>((colour >> shift) & 255)) <= 6;
+      n += near ? 1 : 0;
+    }
+  return n;
 }
 
 const char* screen_dir(const char* build_folder) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "image_internal.h"
+#include "style_internal.h"
 #include "rtlcore/memmgr.h"
 #include "uikernel/images.h"
 #include "uikernel/uimsg.h"
@@ -179,6 +180,14 @@ int resolve(ui_image_ref_t* ref, bool scaled) {
   ref->pixels = r.pixels;
   _ui_krn_image_get_handles(ref->key, &ref->native_image, &ref->native_mask, &ref->native_extra,
                             &ref->native_cursor);
+  // A built-in image that stands for a style part measures as the style
+  // draws that part (its lengths are scaled already).
+  int size[2] = {0, 0};
+  if (_ui_style_builtin_image_size(ref->key, size) == 0) {
+    ref->width = size[0];
+    ref->height = size[1];
+    return 0;
+  }
   if (scaled && (_ui_krn_image_flags(ref->key) & UI_IMAGE_NO_SCALE) == 0) {
     ref->width = _ui_scale(ref->width);
     ref->height = _ui_scale(ref->height);

@@ -16,6 +16,11 @@ struct ui_style_list_t {
   ui_name_hash* hash = nullptr;
 };
 
+/// The size style 0 gives a built-in image that stands for one of its parts
+/// (its scaled width and height), 0; -1 for any other image or without an
+/// answer.
+int _ui_style_builtin_image_size(DBHandle image, int* out);
+
 /// The list, null before the first set-up.
 ui_style_list_t* uis_list();
 ui_style_list_t& uis_make_list();

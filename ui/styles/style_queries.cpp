@@ -208,6 +208,30 @@ int _ui_style_draw_core(ui_gc_t* gc, int index, int part, int state, int mode, c
 
 int _ui_style_draw_labeled(ui_gc_t* gc, int index, int part, int state, const char* name, int flags,
                            const ui_rect_t* rect) {
+  // A built-in image that stands for a style part is the style's to draw
+  // as that part, unless the style draws that part in no look at all.
+  ui_image_ref_t ref = _ui_image_ref(name != nullptr ? name : "");
+  DBHandle known = DB_HANDLE_ERROR;
+  if (name != nullptr && name[0] != '\0') {
+    const int resolved = (flags & 0x40) != 0 ? _ui_image_resolve_unscaled(&ref) : _ui_image_resolve(&ref);
+    if (resolved == 0 && ref.key != DB_HANDLE_ERROR) {
+      known = ref.key;
+      const int own = _ui_image_builtin_slot(known);
+      const bool defined = own >= 0 && (_ui_style_defines_part(index, own, state) != 0 ||
+                                        _ui_style_defines_part(index, own, 0) != 0);
+      if (defined && _ui_style_state_is_disabled(own, state) != 0) {
+        const DBHandle styled = _ui_style_get_part_image(index, own, state);
+        if (styled == DB_HANDLE_ERROR || _ui_style_defines_part(index, own, state) != 0) {
+          name = nullptr, part = own;
+        } else {
+          name = _ui_krn_image_name(styled);
+          known = styled;
+        }
+      } else if (defined) {
+        name = nullptr, part = own;
+      }
+    }
+  }
   if (!usable(gc) || empty(rect)) return -1;
   if (uis_list() != nullptr && part != -1 && state != -1 && index != -1) {
     const int r = uis_ask(index, [&](const ui_style_t& s) {
@@ -215,8 +239,13 @@ int _ui_style_draw_labeled(ui_gc_t* gc, int index, int part, int state, const ch
     });
     if (r != -1) return r;
   }
-  if (name == nullptr || name[0] == '\0') return -1;
-  ui_image_ref_t ref = _ui_image_ref(name);
+  if (known == DB_HANDLE_ERROR && (name == nullptr || name[0] == '\0')) return -1;
+  if (known != DB_HANDLE_ERROR) {
+    ref = _ui_image_ref(_ui_krn_image_name(known));
+    ref.key = known;
+  } else {
+    ref = _ui_image_ref(name);
+  }
   if (_ui_image_resolve_unscaled(&ref) != 0 || ref.width <= 0 || ref.height <= 0) return -1;
   const ui_rect_t place{(rect->width - ref.width) / 2 + rect->x, (rect->height - ref.height) / 2 + rect->y, ref.width,
                         ref.height};
@@ -369,18 +398,32 @@ int uis_get_part_size(int index, int part, int* size) {
   return 0;
 }
 
+int _ui_style_builtin_image_size(DBHandle image, int* out) {
+  const int own = _ui_image_builtin_slot(image);
+  if (own < 0 || uis_list() == nullptr || _ui_style_defines_part(0, own, 0) == 0) return -1;
+  return uis_ask(0, [&](const ui_style_t& s) {
+           return s.methods.image_size(s.data, s.map, own, nullptr, 0, out);
+         }) != -1
+             ? 0
+             : -1;
+}
+
 int _ui_style_image_size(int index, int part, const char* name, int flags, int* out) {
   if (out == nullptr) return -1;
   ui_image_ref_t ref = _ui_image_ref(name);
-  const bool named = name != nullptr && name[0] != '\0';
-  if (named) _ui_image_resolve_unscaled(&ref);
+  bool named = name != nullptr && name[0] != '\0', substituted = false;
+  if (named && ((flags & 0x40) != 0 ? _ui_image_resolve_unscaled(&ref) : _ui_image_resolve(&ref)) == 0) {
+    // A built-in image that stands for a part the style draws is that part.
+    const int own = _ui_image_builtin_slot(ref.key);
+    if (own >= 0 && _ui_style_defines_part(index, own, 0) != 0) part = own, named = false, substituted = true;
+  }
   if (uis_list() != nullptr &&
       uis_ask(index, [&](const ui_style_t& s) {
         return s.methods.image_size(s.data, s.map, part, named ? name : nullptr, flags, out);
       }) != -1) {
     return 0;
   }
-  if (!named || ref.key == DB_HANDLE_ERROR) return -1;
+  if ((!named && !substituted) || ref.key == DB_HANDLE_ERROR) return -1;
   out[0] = ref.width;
   out[1] = ref.height;
   return 0;

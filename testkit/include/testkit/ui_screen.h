@@ -4,7 +4,6 @@
 // the toolkit as a program does.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 
 #include "plat/window.h"
@@ -28,10 +27,5 @@ HWND window_of(DBHandle c);
 /// places the toolkit reports: each in its parent's client area, up to the
 /// one of window that holds it.
 POINT origin_on_screen(DBHandle c, DBHandle window);
-
-/// The colour (0xRRGGBB) at the middle of what the desktop's theme draws
-/// for a part of a theme class in a state over a 40 x 40 square of white;
-/// -1 when the theme does not draw it (no theme, an unknown part).
-int64_t theme_face(const char16_t* cls, int part, int state);
 
 }  // namespace zvt

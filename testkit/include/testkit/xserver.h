@@ -5,6 +5,8 @@
 // has that daemon too, up before anything reads its settings.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,6 +45,23 @@ Look look_of(const ScreenShot& s, const RECT& r);
 /// its ink the pixels that stand out from it; face is the commonest of the
 /// rows' faces, face_pixels what the rows' faces cover.
 Look row_look_of(const ScreenShot& s, const RECT& r);
+
+/// The colour (0xRRGGBB) the desktop's theme puts down most when it draws
+/// a part of a theme class in a state over a 40 x 40 square, or over the
+/// part's own size (`own_size`: a check box's, a radio button's), where it
+/// draws nothing aside; -1 when the theme does not draw it (no theme, an
+/// unknown part).
+int64_t theme_face(const char16_t* cls, int part, int state, bool own_size = false);
+
+/// Whether the shot shows, somewhere in the rectangle, the desktop theme's
+/// own picture of a part of a theme class in a state at the part's own
+/// size (a check box's, a radio button's) over the rectangle's top left
+/// colour.
+testing::AssertionResult shows_theme_part(const ScreenShot& s, const RECT& r, const char16_t* cls, int part,
+                                          int state);
+
+/// Pixels of a rectangle of a shot within 6 of a colour in each channel.
+int pixels_near(const ScreenShot& s, const RECT& r, uint32_t colour);
 
 /// Where a screen program keeps its pictures: the folder of its build
 /// directory named after the look of its run (ZV_TEST_LOOK: theme, numix

@@ -15,6 +15,7 @@
 
 #include "plat/env.h"
 #include "plat/present.h"
+#include "plat/uxtheme.h"
 #include "plat/window.h"
 #include "rtlcore/memmgr.h"
 #include "testkit/eventually.h"
@@ -173,6 +174,15 @@ TEST_F(ChoicesOnScreen, ClicksCheckABoxAndMoveTheRadioDot) {
   EXPECT_EQ(selected(units), "mm");
   EXPECT_GT(ink_of(before, indicator(item_on_screen(0))), ink_of(before, indicator(item_on_screen(2))) + 2)
       << "the dot in the first ring";
+  // In the desktop's theme the indicators are the theme's own pictures:
+  // its checked and unchecked boxes, its selected and plain rings.
+  if (IsThemeActive() != FALSE) {
+    constexpr int kRadio = 2, kCheckBox = 3, kUnchecked = 1, kChecked = 5;
+    EXPECT_TRUE(zvt::shows_theme_part(before, indicator(at_bold), u"BUTTON", kCheckBox, kChecked));
+    EXPECT_TRUE(zvt::shows_theme_part(before, indicator(at_wrap), u"BUTTON", kCheckBox, kUnchecked));
+    EXPECT_TRUE(zvt::shows_theme_part(before, indicator(item_on_screen(0)), u"BUTTON", kRadio, kChecked));
+    EXPECT_TRUE(zvt::shows_theme_part(before, indicator(item_on_screen(2)), u"BUTTON", kRadio, kUnchecked));
+  }
 
   // A click on the unset box through the server sets it; one on the third
   // item selects it.
