@@ -84,6 +84,9 @@ struct zv_gtk_api {
   /// w, h) of the pixels.
   void (*render_icon)(void* node, unsigned state, const char* name, uint32_t* pixels, int width, int height,
                       int stride, double x, double y, double w, double h);
+  /// A boolean of the desktop's settings ("gtk-auto-mnemonics"); -1 for a
+  /// setting GTK does not have.
+  int (*flag)(const char* setting);
 };
 
 /// The module's one export.

@@ -347,11 +347,16 @@ BOOL tell_child(HWND window, LPARAM) {
   return TRUE;
 }
 
+// GTK hides mnemonics until the keyboard is used unless the desktop turns
+// gtk-auto-mnemonics off.
+void follow_mnemonics() { plat::set_keyboard_cues(g_api->flag("gtk-auto-mnemonics") == 0); }
+
 // The settings' theme changed: every handle turns stale, the nodes are
 // made again from the new theme, and every window hears of it.
 void theme_changed() {
   {
     std::lock_guard<std::recursive_mutex> g(g_lock);
+    follow_mnemonics();
     for (Slot& s : g_slots) {
       if (s.open) {
         s.open = false;
@@ -493,6 +498,7 @@ bool active() {
   }
   g_api = api;
   g_api->on_change(theme_changed);
+  follow_mnemonics();
   gdi::set_desktop_icons(desktop_icon);
   start_watch();
   g_nodes.assign(std::size(kRows), Nodes{});

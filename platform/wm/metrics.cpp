@@ -108,6 +108,7 @@ std::atomic<bool> g_combo_animation{true};  // set by tests through plat::set_co
 std::atomic<bool> g_mouse_vanish{true};    // set by tests through plat::set_mouse_vanish
 // The menu effects (plat::set_menu_effects); on at the start.
 std::atomic<bool> g_menu_animation{true}, g_menu_fade{true}, g_selection_fade{true};
+std::atomic<bool> g_keyboard_cues{false};  // plat::set_keyboard_cues
 
 // The key of a scan code: with `extended`, one with an E0 code; else one
 // without, or any when none is without.
@@ -164,8 +165,8 @@ BOOL system_parameter(UINT action, UINT param, PVOID data) {
     }
     case SPI_GETWHEELSCROLLLINES:
     case SPI_GETWHEELSCROLLCHARS: *static_cast<UINT*>(data) = 3; return TRUE;
-    case SPI_GETMENUDROPALIGNMENT:
-    case SPI_GETKEYBOARDCUES: return write_bool(data, FALSE);
+    case SPI_GETMENUDROPALIGNMENT: return write_bool(data, FALSE);
+    case SPI_GETKEYBOARDCUES: return write_bool(data, g_keyboard_cues.load() ? TRUE : FALSE);
     case SPI_GETMENUANIMATION: return write_bool(data, g_menu_animation.load() ? TRUE : FALSE);
     case SPI_GETMENUFADE: return write_bool(data, g_menu_fade.load() ? TRUE : FALSE);
     case SPI_GETSELECTIONFADE: return write_bool(data, g_selection_fade.load() ? TRUE : FALSE);
@@ -440,6 +441,8 @@ void set_menu_effects(bool animation, bool fade, bool selection_fade) {
   g_menu_fade = fade;
   g_selection_fade = selection_fade;
 }
+
+void set_keyboard_cues(bool always) { g_keyboard_cues = always; }
 
 void set_keyboard_layouts(const std::vector<HKL>& layouts) {
   if (layouts.empty()) return;

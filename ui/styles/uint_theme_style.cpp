@@ -1405,8 +1405,11 @@ int draw_text(ui_gc_t* gc, ui_sdata data, ui_smap map, int part, int state, DBHa
   // Mnemonic marks stay for the theme's call to underline.
   const std::u16string line = theme_text(text, -1, flags & ~1);
   RECT rc{rect->x, rect->y, rect->x + rect->width, rect->y + rect->height};
+  // The marked letter is underlined unless the keyboard cues hide it
+  // (flag 0x10).
   DWORD format = DT_LEFT | DT_TOP;
   if ((flags & 1) == 0) format |= DT_NOPREFIX;
+  if ((flags & 1) != 0 && (flags & 0x10) != 0) format |= DT_HIDEPREFIX;
   HGDIOBJ before = nullptr;
   if (font != DB_HANDLE_ERROR) {
     if (void* native = _ui_font_native(font); native != nullptr) before = SelectObject(gc->dc, native);

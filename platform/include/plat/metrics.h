@@ -148,5 +148,9 @@ void set_mouse_vanish(bool on);
 /// the selection fade on or off (SPI_GETMENUANIMATION, SPI_GETMENUFADE and
 /// SPI_GETSELECTIONFADE report them; all on at the start).
 void set_menu_effects(bool animation, bool fade, bool selection_fade);
+/// Whether mnemonics and focus rectangles always show (SPI_GETKEYBOARDCUES
+/// reports it; off at the start: they show once the keyboard is used). The
+/// desktop's theme sets it from GTK's gtk-auto-mnemonics.
+void set_keyboard_cues(bool always);
 
 }  // namespace plat

@@ -63,6 +63,7 @@ int start(const char* display) {
   if (s == nullptr) return 0;
   g_signal_connect(s, "notify::gtk-theme-name", G_CALLBACK(changed), nullptr);
   g_signal_connect(s, "notify::gtk-application-prefer-dark-theme", G_CALLBACK(changed), nullptr);
+  g_signal_connect(s, "notify::gtk-auto-mnemonics", G_CALLBACK(changed), nullptr);
   return 1;
 }
 
@@ -309,9 +310,18 @@ void render_icon(void* node, unsigned state, const char* name, uint32_t* pixels,
   g_object_unref(icon);
 }
 
+int flag(const char* setting) {
+  GtkSettings* s = gtk_settings_get_default();
+  GParamSpec* spec = s != nullptr ? g_object_class_find_property(G_OBJECT_GET_CLASS(s), setting) : nullptr;
+  if (spec == nullptr || spec->value_type != G_TYPE_BOOLEAN) return -1;
+  gboolean on = FALSE;
+  g_object_get(s, setting, &on, nullptr);
+  return on != FALSE ? 1 : 0;
+}
+
 constexpr zv_gtk_api kApi = {start,     theme_name, node, free_node,  render, color,          box,
                              min_size,  font,       select_theme, on_change, icon, connection, pump,
-                             follow_desktop, render_icon};
+                             follow_desktop, render_icon, flag};
 
 }  // namespace
 
