@@ -21,6 +21,7 @@
 #include "uiplatform/services.h"
 #include "uiplatform/text.h"
 #include "uiresources/trail.h"
+#include "uistyles/image_builtin.h"
 #include "uistyles/images.h"
 #include "uistyles/styles.h"
 
