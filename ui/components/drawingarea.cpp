@@ -19,6 +19,7 @@
 #include "uikernel/genclass.h"
 #include "uikernel/manage.h"
 #include "uikernel/menus.h"
+#include "uikernel/op_table.h"
 #include "uikernel/operations.h"
 #include "uikernel/tools_upcalls.h"
 #include "uikernel/attrcore.h"
@@ -120,19 +121,6 @@ const int kApplAttrs[] = {
 // clang-format on
 static_assert(std::size(kApplAttrs) == 55);
 
-const int kOperations[] = {
-    UI_clear_area_Op, UI_copy_area_Op, UI_draw_point_Op, UI_draw_points_Op, UI_draw_line_Op,
-    UI_draw_lines_Op, UI_draw_polyline_Op, UI_draw_rect_Op, UI_draw_rects_Op, UI_fill_rect_Op,
-    UI_fill_rects_Op, UI_fill_gradient_rect_Op, UI_draw_shadow_rect_Op, UI_draw_shadow_rects_Op,
-    UI_draw_ellipse_Op, UI_draw_ellipses_Op, UI_fill_ellipse_Op, UI_fill_ellipses_Op, UI_draw_image_Op,
-    UI_draw_images_Op, UI_stretch_image_Op, UI_stretch_images_Op, UI_draw_string_Op, UI_draw_strings_Op,
-    UI_draw_arc_Op, UI_draw_arcs_Op, UI_fill_arc_Op, UI_fill_arcs_Op, UI_draw_polygon_Op, UI_fill_polygon_Op,
-    UI_capture_image_Op, UI_get_image_size_Op, UI_get_string_size_Op, UI_get_string_baseline_Op,
-    UI_get_cursor_pos_Op, UI_get_key_pressed_Op, UI_set_font_Op, UI_add_component_Op,
-    UI_delete_component_Op, UI_set_component_min_size_Op, UI_get_naked_size_Op, UI_get_naked_min_size_Op,
-    // The kernel asks it before it delivers an action; the superclass answers.
-    UI_take_focus_on_action_Op};
-static_assert(std::size(kOperations) == 43);
 
 const int kTrailActions[] = {
     UI_FocusIn_Action, UI_FocusOut_Action, UI_Key_Action, UI_Move_Action, UI_Enter_Action, UI_Exit_Action,
@@ -656,98 +644,176 @@ bool replay(DBHandle c, ui_arg_cursor* args, int* result) {
   return false;
 }
 
+// The drawing operations, carried out on the drawing of a managed area.
+int da_draw(DBHandle c, int operation, ui_arg_cursor* args) {
+  if (!comp::managed(c)) return 0;
+  ui_drawarea_parts_t* p = realize_parts(c);
+  return draw_op(c, p != nullptr ? p->drawing : nullptr, operation, args);
+}
+
+int da_capture_image(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const ui_arg_rect rect = args->next_rect();
+  auto* out = static_cast<ui_drawarea_image_t*>(args->next_ptr());
+  ui_drawarea_parts_t* p = comp::managed(c) ? realize_parts(c) : nullptr;
+  if (p == nullptr || p->drawing == nullptr) return -1;
+  return capture_image(c, p->drawing, rect, out);
+}
+
+int da_get_image_size(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const auto* name = static_cast<const char*>(args->next_ptr());
+  auto* out = static_cast<int*>(args->next_ptr());
+  if (name == nullptr || *name == 0 || out == nullptr) return -1;
+  return measure(c, name, nullptr, out);
+}
+
+int da_get_string_size(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const auto* text = static_cast<const char16_t*>(args->next_ptr());
+  auto* out = static_cast<int*>(args->next_ptr());
+  if (text == nullptr || out == nullptr) return -1;
+  if (*text == 0) {
+    out[0] = out[1] = 0;
+    return 0;
+  }
+  return measure(c, nullptr, text, out);
+}
+
+int da_get_string_baseline(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  args->next_ptr();
+  auto* out = static_cast<int*>(args->next_ptr());
+  if (out == nullptr) return -1;
+  *out = unscale(c, _ui_font_ascent(static_cast<DBHandle>(get(c, UI_font_Attr, comp::kNoKey))));
+  return 0;
+}
+
+int da_get_cursor_pos(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  auto* out = static_cast<int*>(args->next_ptr());
+  if (!comp::managed(c) || out == nullptr) return -1;
+  int point[2];
+  if (cursor_point(c, point)) {
+    out[0] = unscale(c, point[0]);
+    out[1] = unscale(c, point[1]);
+  } else {
+    out[0] = out[1] = -1;
+  }
+  return 0;
+}
+
+int da_get_key_pressed(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  auto* out = static_cast<int*>(args->next_ptr());
+  if (!comp::managed(c) || out == nullptr) return -1;
+  *out = get(c, UI_key_pressed_Attr);
+  return 0;
+}
+
+int da_set_font(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return comp::set_font_operation(c, args, font_changed);
+}
+
+int da_add_component(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return add_component(c, args);
+}
+
+int da_delete_component(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return delete_component(c, args);
+}
+
+int da_set_component_min_size(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const int w = args->next_int(), h = args->next_int();
+  if (w >= 0) {
+    put(c, UI_drawing_min_width_Attr, w);
+    post_modify(c, UI_drawing_min_width_Attr);
+  }
+  if (h >= 0) {
+    put(c, UI_drawing_min_height_Attr, h);
+    post_modify(c, UI_drawing_min_height_Attr);
+  }
+  return 0;
+}
+
+int da_get_naked_size(DBHandle c, int operation, ui_arg_cursor* args) {
+  const bool minimum = operation == UI_get_naked_min_size_Op;
+  auto* w = static_cast<int*>(args->next_ptr());
+  auto* h = static_cast<int*>(args->next_ptr());
+  if (w != nullptr) *w = get(c, minimum ? UI_drawing_min_width_Attr : UI_drawing_width_Attr);
+  if (h != nullptr) *h = get(c, minimum ? UI_drawing_min_height_Attr : UI_drawing_height_Attr);
+  return 0;
+}
+
+int da_menu_close(DBHandle /*c*/, int /*operation*/, ui_arg_cursor* /*args*/) {
+  return 0;
+}
+
+int da_replay_action(DBHandle c, int operation, ui_arg_cursor* args) {
+  int result = 0;
+  if (replay(c, args, &result)) return result;
+  return g_super_do_operation != nullptr ? g_super_do_operation(c, operation, args) : -1;
+}
+
+// What the DrawingArea leaves to its superclass.
+int da_super(DBHandle c, int operation, ui_arg_cursor* args) {
+  return g_super_do_operation != nullptr ? g_super_do_operation(c, operation, args) : -1;
+}
+
+// clang-format off
+#define UI_DRAWINGAREA_OPERATIONS(X) \
+  X(UI_capture_image_Op, da_capture_image) \
+  X(UI_get_image_size_Op, da_get_image_size) \
+  X(UI_get_string_size_Op, da_get_string_size) \
+  X(UI_get_string_baseline_Op, da_get_string_baseline) \
+  X(UI_get_cursor_pos_Op, da_get_cursor_pos) \
+  X(UI_get_key_pressed_Op, da_get_key_pressed) \
+  X(UI_set_font_Op, da_set_font) \
+  X(UI_add_component_Op, da_add_component) \
+  X(UI_delete_component_Op, da_delete_component) \
+  X(UI_set_component_min_size_Op, da_set_component_min_size) \
+  X(UI_get_naked_size_Op, da_get_naked_size) \
+  X(UI_get_naked_min_size_Op, da_get_naked_size) \
+  X(UI_clear_area_Op, da_draw) \
+  X(UI_copy_area_Op, da_draw) \
+  X(UI_draw_arc_Op, da_draw) \
+  X(UI_draw_arcs_Op, da_draw) \
+  X(UI_draw_ellipse_Op, da_draw) \
+  X(UI_draw_ellipses_Op, da_draw) \
+  X(UI_draw_image_Op, da_draw) \
+  X(UI_draw_images_Op, da_draw) \
+  X(UI_draw_line_Op, da_draw) \
+  X(UI_draw_lines_Op, da_draw) \
+  X(UI_draw_point_Op, da_draw) \
+  X(UI_draw_points_Op, da_draw) \
+  X(UI_draw_polygon_Op, da_draw) \
+  X(UI_draw_polyline_Op, da_draw) \
+  X(UI_draw_rect_Op, da_draw) \
+  X(UI_draw_rects_Op, da_draw) \
+  X(UI_draw_shadow_rect_Op, da_draw) \
+  X(UI_draw_shadow_rects_Op, da_draw) \
+  X(UI_draw_string_Op, da_draw) \
+  X(UI_draw_strings_Op, da_draw) \
+  X(UI_fill_arc_Op, da_draw) \
+  X(UI_fill_arcs_Op, da_draw) \
+  X(UI_fill_ellipse_Op, da_draw) \
+  X(UI_fill_ellipses_Op, da_draw) \
+  X(UI_fill_gradient_rect_Op, da_draw) \
+  X(UI_fill_polygon_Op, da_draw) \
+  X(UI_fill_rect_Op, da_draw) \
+  X(UI_fill_rects_Op, da_draw) \
+  X(UI_stretch_image_Op, da_draw) \
+  X(UI_stretch_images_Op, da_draw) \
+  X(UI_take_focus_on_action_Op, da_super)
+#define UI_DRAWINGAREA_UNLISTED_OPERATIONS(X) \
+  X(UI_select_item_Op, menu_op) \
+  X(UI_activate_item_Op, menu_op) \
+  X(UI_key_press_Op, menu_op) \
+  X(UI_pointer_motion_Op, menu_op) \
+  X(UI_find_mnemonic_Op, menu_op) \
+  X(UI_menu_close_Op, da_menu_close) \
+  X(UI_replay_action_Op, da_replay_action)
+// clang-format on
+
+UI_OP_TABLE_DEFINE(kDrawingAreaOps, UI_DRAWINGAREA_OPERATIONS, UI_DRAWINGAREA_UNLISTED_OPERATIONS)
+static_assert(std::size(kDrawingAreaOps_listed) == 43);
+
 int do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
-  if (is_drawing_op(operation)) {
-    if (!comp::managed(c)) return 0;
-    ui_drawarea_parts_t* p = realize_parts(c);
-    return draw_op(c, p != nullptr ? p->drawing : nullptr, operation, args);
-  }
-  switch (operation) {
-    case UI_capture_image_Op: {
-      const ui_arg_rect rect = args->next_rect();
-      auto* out = static_cast<ui_drawarea_image_t*>(args->next_ptr());
-      ui_drawarea_parts_t* p = comp::managed(c) ? realize_parts(c) : nullptr;
-      if (p == nullptr || p->drawing == nullptr) return -1;
-      return capture_image(c, p->drawing, rect, out);
-    }
-    case UI_get_image_size_Op: {
-      const auto* name = static_cast<const char*>(args->next_ptr());
-      auto* out = static_cast<int*>(args->next_ptr());
-      if (name == nullptr || *name == 0 || out == nullptr) return -1;
-      return measure(c, name, nullptr, out);
-    }
-    case UI_get_string_size_Op: {
-      const auto* text = static_cast<const char16_t*>(args->next_ptr());
-      auto* out = static_cast<int*>(args->next_ptr());
-      if (text == nullptr || out == nullptr) return -1;
-      if (*text == 0) {
-        out[0] = out[1] = 0;
-        return 0;
-      }
-      return measure(c, nullptr, text, out);
-    }
-    case UI_get_string_baseline_Op: {
-      args->next_ptr();
-      auto* out = static_cast<int*>(args->next_ptr());
-      if (out == nullptr) return -1;
-      *out = unscale(c, _ui_font_ascent(static_cast<DBHandle>(get(c, UI_font_Attr, comp::kNoKey))));
-      return 0;
-    }
-    case UI_get_cursor_pos_Op: {
-      auto* out = static_cast<int*>(args->next_ptr());
-      if (!comp::managed(c) || out == nullptr) return -1;
-      int point[2];
-      if (cursor_point(c, point)) {
-        out[0] = unscale(c, point[0]);
-        out[1] = unscale(c, point[1]);
-      } else {
-        out[0] = out[1] = -1;
-      }
-      return 0;
-    }
-    case UI_get_key_pressed_Op: {
-      auto* out = static_cast<int*>(args->next_ptr());
-      if (!comp::managed(c) || out == nullptr) return -1;
-      *out = get(c, UI_key_pressed_Attr);
-      return 0;
-    }
-    case UI_set_font_Op: return comp::set_font_operation(c, args, font_changed);
-    case UI_add_component_Op: return add_component(c, args);
-    case UI_delete_component_Op: return delete_component(c, args);
-    case UI_set_component_min_size_Op: {
-      const int w = args->next_int(), h = args->next_int();
-      if (w >= 0) {
-        put(c, UI_drawing_min_width_Attr, w);
-        post_modify(c, UI_drawing_min_width_Attr);
-      }
-      if (h >= 0) {
-        put(c, UI_drawing_min_height_Attr, h);
-        post_modify(c, UI_drawing_min_height_Attr);
-      }
-      return 0;
-    }
-    case UI_get_naked_size_Op:
-    case UI_get_naked_min_size_Op: {
-      const bool minimum = operation == UI_get_naked_min_size_Op;
-      auto* w = static_cast<int*>(args->next_ptr());
-      auto* h = static_cast<int*>(args->next_ptr());
-      if (w != nullptr) *w = get(c, minimum ? UI_drawing_min_width_Attr : UI_drawing_width_Attr);
-      if (h != nullptr) *h = get(c, minimum ? UI_drawing_min_height_Attr : UI_drawing_height_Attr);
-      return 0;
-    }
-    case UI_select_item_Op:
-    case UI_activate_item_Op:
-    case UI_key_press_Op:
-    case UI_pointer_motion_Op:
-    case UI_find_mnemonic_Op: return menu_op(c, operation, args);
-    case UI_menu_close_Op: return 0;
-    case UI_replay_action_Op: {
-      int result = 0;
-      if (replay(c, args, &result)) return result;
-      return g_super_do_operation != nullptr ? g_super_do_operation(c, operation, args) : -1;
-    }
-    default: return g_super_do_operation != nullptr ? g_super_do_operation(c, operation, args) : -1;
-  }
+  return _ui_krn_op_table_run(kDrawingAreaOps_rows, da_super, c, operation, args);
 }
 
 // ---- Life cycle ---------------------------------------------------------------------------
@@ -895,7 +961,7 @@ int _ui_drawarea_get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_clas
   if (_ui_krn_register_component_attr(class_key, kPrivate) != 0) return -1;
   if (comp::add_class_records(class_key, fn, kDefaults, kApplAttrs, static_cast<int>(std::size(kApplAttrs))) != 0)
     return -1;
-  _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
+  _ui_krn_add_action_attrs(class_key, kDrawingAreaOps_listed, static_cast<int>(std::size(kDrawingAreaOps_listed)));
   if (_ui_krn_add_trail_actions(class_key, kTrailActions, static_cast<int>(std::size(kTrailActions))) != 0) return -1;
   g_super_do_operation = m->do_operation;
   g_super_write_trail = m->write_trail_data;

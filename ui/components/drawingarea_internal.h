@@ -65,7 +65,6 @@ int request_size(DBHandle c, int width, int height);
 void parent_background(DBHandle c, const int* rect, const int* excluded, const int* offset, ui_gc_t* gc);
 
 // Drawing operations.
-bool is_drawing_op(int operation);
 int draw_op(DBHandle c, void* drawing, int operation, ui_arg_cursor* args);
 int capture_image(DBHandle c, void* drawing, const ui_arg_rect& rect, ui_drawarea_image_t* out);
 

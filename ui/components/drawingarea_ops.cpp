@@ -599,42 +599,6 @@ void copy_area(DBHandle c, ui_gc_t* gc, ui_rect_t rect, ui_point_t to) {
 
 }  // namespace
 
-bool is_drawing_op(int operation) {
-  switch (operation) {
-    case UI_clear_area_Op:
-    case UI_copy_area_Op:
-    case UI_draw_point_Op:
-    case UI_draw_points_Op:
-    case UI_draw_line_Op:
-    case UI_draw_lines_Op:
-    case UI_draw_polyline_Op:
-    case UI_draw_rect_Op:
-    case UI_draw_rects_Op:
-    case UI_fill_rect_Op:
-    case UI_fill_rects_Op:
-    case UI_fill_gradient_rect_Op:
-    case UI_draw_shadow_rect_Op:
-    case UI_draw_shadow_rects_Op:
-    case UI_draw_ellipse_Op:
-    case UI_draw_ellipses_Op:
-    case UI_fill_ellipse_Op:
-    case UI_fill_ellipses_Op:
-    case UI_draw_image_Op:
-    case UI_draw_images_Op:
-    case UI_stretch_image_Op:
-    case UI_stretch_images_Op:
-    case UI_draw_string_Op:
-    case UI_draw_strings_Op:
-    case UI_draw_arc_Op:
-    case UI_draw_arcs_Op:
-    case UI_fill_arc_Op:
-    case UI_fill_arcs_Op:
-    case UI_draw_polygon_Op:
-    case UI_fill_polygon_Op: return true;
-    default: return false;
-  }
-}
-
 int draw_op(DBHandle c, void* drawing, int operation, ui_arg_cursor* args) {
   request r;
   ui_rect_t copy_from{};
