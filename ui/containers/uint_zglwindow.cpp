@@ -3,8 +3,10 @@
 // pointer input becomes the component's; or a frame view with a drawing
 // view that keeps a native window of its own.
 #include "container_common.h"
+#include "ctwcfun/lang.h"
 #include "plat/metrics.h"
 #include "plat/nonclient.h"
+#include "plat/ole.h"
 #include "plat/window.h"
 #include "rtlcore/memmgr.h"
 #include "uicomponents/comp_window.h"
@@ -15,6 +17,7 @@
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/event_loop.h"
+#include "uikernel/fonts.h"
 #include "uikernel/geometry.h"
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
@@ -34,8 +37,8 @@ namespace zgl {
 
 namespace {
 
-// Bit 1 of the high word of an enter or leave message's wParam: not the
-// pointer's own crossing.
+// The toolkit's message of a character an input method inserted.
+constexpr UINT kComposedKey = 0x7402;
 
 DBHandle owner(HWND w) { return static_cast<DBHandle>(GetWindowLongPtrW(w, GWLP_USERDATA)); }
 
@@ -62,6 +65,32 @@ bool host_has_capture(DBHandle c) {
   return id != 0 && id != 1;
 }
 
+// Whether c takes keys itself: KeyboardInput and a Key callback.
+bool takes_keys(DBHandle c) {
+  return get(c, UI_keyboard_input_Attr) != 0 && _ui_krn_action_is_set(c, UI_Key_Action) == 1;
+}
+
+// The frame's input context: the thread's while c takes keys, else none.
+void associate_ime(DBHandle c, HWND frame) { _uint_vwin_ime_associate(frame, takes_keys(c) ? TRUE : FALSE); }
+
+// The composition window at _ZGLIMEPosition: its point, then its area
+// (x, y, width, height), the window's client area when it gives none.
+void ime_position(DBHandle c, HWND w) {
+  const auto* v = static_cast<const int*>(ctnr::get_ptr(c, UI_zgl_ime_position_Attr));
+  const int n = v != nullptr ? _ui_attr_count(c, UI_zgl_ime_position_Attr) : 0;
+  RECT area{0, 0, 0, 0};
+  if (n >= 6) area = RECT{v[2], v[3], v[2] + v[4], v[3] + v[5]};
+  if (area.left >= area.right || area.top >= area.bottom) _uint_vwin_get_client_rect(w, &area);
+  _uint_vwin_ime_set_position(w, n >= 2 ? v[0] : 0, n >= 2 ? v[1] : 0, &area);
+}
+
+// The key code of a character message goes to the event step as Key.
+void char_key(DBHandle c, HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  MSG m{};
+  m.hwnd = w, m.message = message, m.wParam = wparam, m.lParam = lparam;
+  key(c, static_cast<int>(_ui_key_from_msg(&m)));
+}
+
 void key_down(DBHandle c, HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   MSG m{};
   m.hwnd = w, m.message = message, m.wParam = wparam, m.lParam = lparam;
@@ -86,6 +115,15 @@ LRESULT wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   const bool drawing = GetWindowLongPtrW(w, GWLP_ID) == 1;
   switch (message) {
     case WM_SETFOCUS:
+      if (takes_keys(c)) {
+        // A Key callback bound after creation still gets the input method.
+        associate_ime(c, w);
+        HWND top = w;
+        while (top != nullptr && (_uint_vwin_get_window_long(top, GWL_STYLE) & (WS_CHILD | WS_POPUP)) == WS_CHILD)
+          top = _uint_vwin_get_parent(top);
+        if (top != nullptr) _uint_vwin_ime_associate(top, TRUE);
+        ime_position(c, w);
+      }
       uit()._ui_help_event(c, 4);
       _ui_focus_in(c);
       break;
@@ -104,6 +142,31 @@ LRESULT wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       return 1;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: key_down(c, w, message, wparam, lparam); break;
+    case WM_CHAR:
+      // A character entered with Alt and the keypad's digits.
+      if (MapVirtualKeyW((static_cast<UINT>(lparam) >> 16) & 0xFF, MAPVK_VSC_TO_VK) == VK_MENU &&
+          (!host_has_capture(c) || get(c, UI_allow_key_chording_Attr) != 0))
+        char_key(c, w, message, wparam, lparam);
+      break;
+    case WM_IME_STARTCOMPOSITION:
+      if (auto* font = static_cast<HFONT>(_ui_krn_font_data(static_cast<DBHandle>(get(c, UI_font_Attr))))) {
+        LOGFONTW lf{};
+        if (GetObjectW(font, sizeof lf, &lf) != 0) _uint_vwin_ime_set_font(w, &lf);
+      }
+      break;
+    case WM_IME_COMPOSITION:
+      if (_ui_lang_uses_ime() != 0 && lang_current() != 1 && (lparam & CS_INSERTCHAR) != 0 &&
+          (lparam & CS_NOMOVECARET) != 0)
+        PostMessageW(w, kComposedKey, wparam, lparam);
+      break;
+    case kComposedKey:
+      // The character inserted, then the caret moved back over it and the
+      // character selected, as the input method keeps it.
+      char_key(c, w, message, wparam, lparam);
+      key(c, 0x40000);
+      key(c, 0x1050000);
+      break;
+    case WM_IME_CHAR: char_key(c, w, message, wparam, lparam); break;
     case WM_SYSCHAR: {
       // Alt with a letter or a digit is no menu key here: no beep.
       const int ch = static_cast<int>(wparam);
@@ -216,6 +279,7 @@ int window_create(DBHandle /*parent*/, DBHandle c, const char* name) {
     return -1;
   }
   set_parts(c, frame, drawing);
+  associate_ime(c, frame);
   _ui_attr_modify_value(c, UI_container_Attr, static_cast<void*>(_uint_get_instance()));
   _ui_attr_modify_value(c, UI_zgl_window_Attr, static_cast<void*>(drawing));
   return 0;
@@ -260,6 +324,10 @@ int window_modified(DBHandle c, int id) {
       InvalidateRect(frame, nullptr, TRUE);
       InvalidateRect(drawing, nullptr, TRUE);
       break;
+    case UI_keyboard_input_Attr: associate_ime(c, frame); break;
+    case UI_zgl_ime_position_Attr:
+      if (_uint_vwin_get_focus() == frame) ime_position(c, frame);
+      break;
     case UI_cursor_Attr: {
       HWND hover = _uint_get_hover_window();
       if (hover == drawing || IsChild(drawing, hover) != FALSE || host_has_capture(c))
@@ -287,6 +355,7 @@ int window_set_geometry(DBHandle c, const int* frame, const int* drawing) {
   SetWindowPos(f, nullptr, frame[0], frame[1], frame[2], frame[3],
                SWP_NOACTIVATE | SWP_NOZORDER | (visible ? SWP_SHOWWINDOW : 0));
   SetWindowPos(d, nullptr, drawing[0], drawing[1], drawing[2], drawing[3], SWP_NOACTIVATE | SWP_NOZORDER);
+  if (_uint_vwin_get_focus() == f) ime_position(c, f);
   if (visible) {
     InvalidateRect(f, nullptr, TRUE);
     InvalidateRect(d, nullptr, TRUE);

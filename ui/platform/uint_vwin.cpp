@@ -949,26 +949,21 @@ void _uint_vwin_notify_focus(HWND window) {
   SetCaretPos((child->rect.left + child->rect.right) / 2, (child->rect.top + child->rect.bottom) / 2);
 }
 
+// A real window answers for itself, with the switch on too.
 void _uint_vwin_ime_associate(HWND window, BOOL turn_on) {
   HWND target = window;
-  if (on()) {
-    ui_vwin_t* child = _uint_vwin_record(window);
-    if (child == nullptr) return;
-    target = child->host;
-  }
+  if (ui_vwin_t* child = on() ? _uint_vwin_record(window) : nullptr; child != nullptr) target = child->host;
   ImmAssociateContextEx(target, nullptr, turn_on != FALSE ? IACE_DEFAULT : 0);
 }
 
 int _uint_vwin_ime_set_font(HWND window, const LOGFONTW* font) {
-  if (!on()) return _uint_ime_set_font(window, font);
-  ui_vwin_t* child = _uint_vwin_record(window);
-  return child != nullptr ? _uint_ime_set_font(child->host, font) : -1;
+  ui_vwin_t* child = on() ? _uint_vwin_record(window) : nullptr;
+  return _uint_ime_set_font(child != nullptr ? child->host : window, font);
 }
 
 int _uint_vwin_ime_set_position(HWND window, int x, int y, const RECT* area) {
-  if (!on()) return _uint_ime_set_position(window, x, y, area);
-  ui_vwin_t* child = _uint_vwin_record(window);
-  if (child == nullptr) return -1;
+  ui_vwin_t* child = on() ? _uint_vwin_record(window) : nullptr;
+  if (child == nullptr) return _uint_ime_set_position(window, x, y, area);
   const int dx = child->rect.left;
   const int dy = child->rect.top;
   const RECT moved{area->left + dx, area->top + dy, area->right + dx, area->bottom + dy};

@@ -4,6 +4,7 @@
 // method's composition.
 #include <cctype>
 
+#include "ctwcfun/lang.h"
 #include "options.h"
 #include "plat/gdi.h"
 #include "plat/metrics.h"
@@ -265,6 +266,16 @@ int _uint_wheel_scroll_lines() {
 int _uint_wheel_scroll_chars() {
   UINT chars = 0;
   return SystemParametersInfoW(SPI_GETWHEELSCROLLCHARS, 0, &chars, 0) != FALSE ? static_cast<int>(chars) : 3;
+}
+
+int _ui_lang_uses_ime() {
+  static const int uses = [] {
+    const int language = lang_current();
+    return (lang_is_multibyte(language) != 0 || lang_is_generic(language) != 0) && lang_is_hebrew(language) == 0
+               ? 1
+               : 0;
+  }();
+  return uses;
 }
 
 int _uint_ime_get_composition(HWND window, WCHAR* buffer, int length) {

@@ -6,11 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "ctwcfun/lang.h"
+#include "plat/ole.h"
 #include "plat/wm_input.h"
 #include "testkit/capture.h"
 #include "uikernel/arglist.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
+#include "uiplatform/uint.h"
+#include "uiplatform/vwin.h"
 #include "uiresources/trail.h"
 #include "view_fixture.h"
 #include "zglwindow_internal.h"
@@ -319,6 +323,83 @@ TEST_P(ViewWindowTest, ZGLWindowMovesTheFocusOnTabUnlessAKeyCallbackTookIt) {
     EXPECT_EQ(_ui_krn_get_focus(c), t.moves ? b : c);
     close_dialogs();
   }
+}
+
+// The keys a Key callback saw, as _KeyPressed held them.
+std::vector<int>& keys_seen() {
+  static std::vector<int> k;
+  return k;
+}
+void note_key(void* data, void*) {
+  keys_seen().push_back(_ui_attr_retrieve_int(static_cast<DBHandle>(reinterpret_cast<uintptr_t>(data)), UI_key_pressed_Attr));
+}
+
+TEST_P(ViewWindowTest, ZGLWindowTakesTheInputMethodsTextAndPlacesItsComposition) {
+  if (GetParam() != Mode::windows) GTEST_SKIP() << "the input method speaks to windows";
+  const DBHandle d = dialog("zime", "(Dialog zime (Components (ZGLWindow v) (PushButton b)) (Resources "
+                                    "(v.KeyboardInput 1) (.Layout (Grid (Rows 1 1) (Cols 1) v b))))");
+  ASSERT_NE(d, DB_HANDLE_ERROR);
+  const DBHandle c = find(d, "v");
+  const auto frame = static_cast<HWND>(static_cast<void* const*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr))[0]);
+  // With virtual windows the frame's host has the context, and the
+  // frame's points are in the host's client area.
+  HWND real = frame;
+  POINT at{0, 0};
+  if (const ui_vwin_t* v = _uint_vwin_record(frame)) {
+    real = v->host;
+    at = POINT{v->rect.left, v->rect.top};
+  }
+  if (real == frame) {
+    EXPECT_EQ(ImmGetContext(frame), nullptr) << "no Key callback yet: no input context";
+  }
+  keys_seen().clear();
+  _ui_krn_add_action_callback(c, UI_Key_Action, note_key, reinterpret_cast<void*>(static_cast<uintptr_t>(c)),
+                              nullptr);
+  // The focus comes to it (from the button) once it takes keys.
+  ASSERT_EQ(_ui_krn_set_focus(find(d, "b")), 0);
+  settle();
+  ASSERT_EQ(_ui_krn_set_focus(c), 0);
+  settle();
+  ASSERT_EQ(_uint_vwin_get_focus(), frame);
+  HIMC context = ImmGetContext(real);
+  ASSERT_NE(context, nullptr) << "focused with a Key callback: the input method's";
+  // Where the host puts the composition: its point and area, or the
+  // window's client area.
+  const int point[2] = {12, 5}, area[4] = {2, 3, 40, 20};
+  EXPECT_EQ(_ui_krn_do_operation(c, UI_set_ime_position_Op, point, area), 0);
+  settle();
+  COMPOSITIONFORM form{};
+  ASSERT_TRUE(ImmGetCompositionWindow(context, &form));
+  EXPECT_EQ(form.dwStyle, CFS_POINT);
+  EXPECT_EQ(form.ptCurrentPos.x, at.x + 12);
+  EXPECT_EQ(form.ptCurrentPos.y, at.y + 5);
+  EXPECT_EQ(form.rcArea.left, at.x + 2);
+  EXPECT_EQ(form.rcArea.bottom, at.y + 23);
+  EXPECT_EQ(_ui_krn_do_operation(c, UI_set_ime_position_Op, point, nullptr), 0);
+  settle();
+  RECT client{};
+  _uint_vwin_get_client_rect(frame, &client);
+  ASSERT_TRUE(ImmGetCompositionWindow(context, &form));
+  EXPECT_EQ(form.rcArea.right, at.x + client.right);
+  EXPECT_EQ(form.rcArea.bottom, at.y + client.bottom);
+  ImmReleaseContext(real, context);
+  // What the method commits comes as characters of the input method: each
+  // a Key, and nothing twice through WM_CHAR.
+  PostMessageW(real, WM_IME_CHAR, u'漢', 1);
+  PostMessageW(real, WM_IME_CHAR, u'字', 1);
+  settle();
+  ASSERT_EQ(keys_seen().size(), 2u);
+  EXPECT_EQ(keys_seen()[0] & 0xFFFF, 0x6F22);
+  EXPECT_EQ(keys_seen()[1] & 0xFFFF, 0x5B57);
+  // A character inserted by a composition, where the language composes:
+  // the character, Left, Shift+Right.
+  if (_ui_lang_uses_ime() != 0 && lang_current() != 1) {
+    keys_seen().clear();
+    PostMessageW(real, WM_IME_COMPOSITION, u'字', CS_INSERTCHAR | CS_NOMOVECARET);
+    settle();
+    EXPECT_EQ(keys_seen(), (std::vector<int>{0x5B57, 0x40000, 0x1050000}));
+  }
+  close_dialogs();
 }
 
 TEST_P(ViewWindowTest, ZGLWindowHasNoPointerPositionBeforeThePointerCame) {

@@ -154,6 +154,9 @@ void _uint_redraw_tree(HWND window, const RECT* screen, int now);
 void _uint_notify_focus_event(HWND window);
 int _uint_wheel_scroll_lines();
 int _uint_wheel_scroll_chars();
+/// Whether the current language is a multibyte or generic one and not
+/// Hebrew: its text may come composed by an input method (decided once).
+int _ui_lang_uses_ime();
 /// The input method's composition: 0, or -1 without a context.
 int _uint_ime_get_composition(HWND window, WCHAR* buffer, int length);
 int _uint_ime_set_font(HWND window, const LOGFONTW* font);
