@@ -272,6 +272,22 @@ std::string XServer::probe(const std::string& command) {
   return answer;
 }
 
+bool XServer::type(const std::vector<std::string>& keys) {
+  for (const std::string& k : keys) {
+    const size_t plus = k.find('+');
+    const std::string held = plus != std::string::npos ? k.substr(0, plus) : "";
+    const std::string tapped = held.empty() ? k : k.substr(plus + 1);
+    if (!held.empty() && probe("key " + held + " down") != "ok") return false;
+    const bool ok = probe("key " + tapped + " tap") == "ok";
+    if (!held.empty() && probe("key " + held + " up") != "ok") return false;
+    if (!ok) {
+      ADD_FAILURE() << "xprobe could not press " << k;
+      return false;
+    }
+  }
+  return true;
+}
+
 ScreenShot XServer::shot(int left, int top, int width, int height, const std::string& file) {
   ScreenShot s{left, top, width, height, {}};
   const std::string where = std::to_string(left) + " " + std::to_string(top) + " " +

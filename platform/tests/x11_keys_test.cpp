@@ -45,17 +45,7 @@ class X11Keys : public WmTest {
   // release comes.
   std::vector<Seen> type(const std::vector<std::string>& keys) {
     t_seen.clear();
-    for (const std::string& k : keys) {
-      const size_t plus = k.find('+');
-      const std::string held = plus != std::string::npos ? k.substr(0, plus) : "";
-      if (!held.empty()) {
-        EXPECT_EQ(x_.probe("key " + held + " down"), "ok");
-      }
-      EXPECT_EQ(x_.probe("key " + k.substr(held.empty() ? 0 : plus + 1) + " tap"), "ok") << k;
-      if (!held.empty()) {
-        EXPECT_EQ(x_.probe("key " + held + " up"), "ok");
-      }
-    }
+    EXPECT_TRUE(x_.type(keys));
     EXPECT_EQ(x_.probe("key F12 tap"), "ok");
     const bool ended = zvt::eventually([&] {
       pump();

@@ -88,6 +88,10 @@ class XServer {
   bool running() const { return server_.hProcess != nullptr; }
   /// xprobe's one-line answer to command.
   std::string probe(const std::string& command);
+  /// Presses and releases each key, by keysym name in the server's layout
+  /// ("a+b" holds a while b is pressed); false, with a failure of the
+  /// running test, when xprobe cannot press one.
+  bool type(const std::vector<std::string>& keys);
   /// The server's pixels of a rectangle of the screen, kept in a PNG file;
   /// no pixels, with a failure of the running test, when that fails.
   ScreenShot shot(int left, int top, int width, int height, const std::string& file);

@@ -130,21 +130,6 @@ class TypingOnScreen : public testing::Test {
     ASSERT_EQ(g_x.probe("click " + std::to_string(at.x) + " " + std::to_string(at.y) + " 1"), "ok");
   }
 
-  // Keys by keysym name; "a+b" holds a while b is tapped.
-  static void type(const std::vector<std::string>& keys) {
-    for (const std::string& k : keys) {
-      const size_t plus = k.find('+');
-      const std::string held = plus != std::string::npos ? k.substr(0, plus) : "";
-      if (!held.empty()) {
-        ASSERT_EQ(g_x.probe("key " + held + " down"), "ok");
-      }
-      ASSERT_EQ(g_x.probe("key " + k.substr(held.empty() ? 0 : plus + 1) + " tap"), "ok") << k;
-      if (!held.empty()) {
-        ASSERT_EQ(g_x.probe("key " + held + " up"), "ok");
-      }
-    }
-  }
-
   DBHandle dialog_ = DB_HANDLE_ERROR, area_ = DB_HANDLE_ERROR, panel_ = DB_HANDLE_ERROR;
 };
 
@@ -165,7 +150,7 @@ TEST_F(TypingOnScreen, EveryLayoutTypesItsCharactersIntoTextAreaAndInputPanel) {
     for (const Case& k : cases) {
       SCOPED_TRACE(std::string(c == area_ ? "TextArea " : "InputPanel ") + k.layout);
       layout({k.layout});
-      type(k.keys);
+      ASSERT_TRUE(g_x.type(k.keys));
       want += k.text;
       EXPECT_TRUE(run_until([&] { return value(c) == want; })) << hex(value(c)) << "\nwant " << hex(want);
     }
