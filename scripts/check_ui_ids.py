@@ -70,7 +70,6 @@ OP_SWITCHES_LEFT = {
     "ui/containers/desktop_draw.cpp": 2,
     "ui/containers/optionmenu.cpp": 3,
     "ui/containers/tab.cpp": 1,
-    "ui/containers/userdefined.cpp": 1,
     "ui/containers/zglwindow.cpp": 1,
     "ui/kernel/krn/krn_global_ops.cpp": 1,
     "ui/menus/cascade.cpp": 1,

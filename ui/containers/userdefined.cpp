@@ -29,6 +29,7 @@
 #include "uikernel/geometry.h"
 #include "uikernel/manage.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/op_table.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
 #include "uiresources/genclass_methods.h"
@@ -60,8 +61,6 @@ const ui_attr_default kDefaults[] = {
     {UI_visible_Attr, 1}, {UI_mapped_Attr, 0}, {UI_sensitive_Attr, 1}, {UI_cursor_Attr, 0},
     {UI_item_states_Attr, 0}, {UI_component_flags_Attr, 0}, {UI_modal_overide_Attr, 0},
     {UI_ATTR_LIST_END, 0}};
-const int kOperations[] = {UI_add_component_Op, UI_delete_component_Op, UI_item_modify_Op,
-                           UI_item_retrieve_Op, UI_item_inquire_Op, UI_item_do_operation_Op};
 // clang-format on
 
 bool valid(DBHandle k) { return k != DB_HANDLE_ERROR && db_key_is_valid(k) != 0; }
@@ -536,23 +535,45 @@ int run_modify(DBHandle item, ui_arg_cursor* args) { return _ui_krn_class_vmodif
 int run_inquire(DBHandle item, ui_arg_cursor* args) { return _ui_krn_class_vinquire(item, args); }
 int run_retrieve(DBHandle item, ui_arg_cursor* args) { return _ui_krn_vretrieve(item, args); }
 
+int ud_add_component(DBHandle c, int /*operation*/, ui_arg_cursor* args) { return add_child(c, args); }
+
+int ud_delete_component(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return delete_child(c, static_cast<const char*>(args->next_ptr()));
+}
+
+int ud_item_modify(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return item_op(c, args, {"ItemModify", run_modify, "ItemModify: failed to modify item '%s' of %s"});
+}
+
+int ud_item_inquire(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return item_op(c, args, {"ItemInquire", run_inquire, "ItemInquire: failed to inquire item '%s' of %s"});
+}
+
+int ud_item_retrieve(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return item_op(c, args, {"ItemRetrieve", run_retrieve, "ItemRetrieve: failed to retrieve item '%s' of %s"});
+}
+
+int ud_item_do_operation(DBHandle c, int /*operation*/, ui_arg_cursor* args) { return item_do_operation(c, args); }
+
+// clang-format off
+#define UI_USERDEFINED_OPERATIONS(X) \
+  X(UI_add_component_Op, ud_add_component) \
+  X(UI_delete_component_Op, ud_delete_component) \
+  X(UI_item_modify_Op, ud_item_modify) \
+  X(UI_item_inquire_Op, ud_item_inquire) \
+  X(UI_item_retrieve_Op, ud_item_retrieve) \
+  X(UI_item_do_operation_Op, ud_item_do_operation)
+#define UI_USERDEFINED_UNLISTED_OPERATIONS(X)
+// clang-format on
+
+UI_OP_TABLE_DEFINE(kUserDefinedOps, UI_USERDEFINED_OPERATIONS, UI_USERDEFINED_UNLISTED_OPERATIONS)
+
+// An operation of the table answers what it answers, or the application's
+// callback's result where it answers 0; the rest goes to the superclass.
 int builtin_operation(DBHandle c, int operation, ui_arg_cursor* args, int from_callback) {
-  int result = 0;
-  switch (operation) {
-    case UI_add_component_Op: result = add_child(c, args); break;
-    case UI_delete_component_Op: result = delete_child(c, static_cast<const char*>(args->next_ptr())); break;
-    case UI_item_modify_Op:
-      result = item_op(c, args, {"ItemModify", run_modify, "ItemModify: failed to modify item '%s' of %s"});
-      break;
-    case UI_item_inquire_Op:
-      result = item_op(c, args, {"ItemInquire", run_inquire, "ItemInquire: failed to inquire item '%s' of %s"});
-      break;
-    case UI_item_retrieve_Op:
-      result = item_op(c, args, {"ItemRetrieve", run_retrieve, "ItemRetrieve: failed to retrieve item '%s' of %s"});
-      break;
-    case UI_item_do_operation_Op: result = item_do_operation(c, args); break;
-    default: return g_super_do_operation != nullptr ? g_super_do_operation(c, operation, args) : -1;
-  }
+  const ui_op_row* row = _ui_krn_op_table_row(kUserDefinedOps_rows, operation);
+  if (row == nullptr) return g_super_do_operation != nullptr ? g_super_do_operation(c, operation, args) : -1;
+  const int result = row->run(c, operation, args);
   return result != 0 ? result : from_callback;
 }
 
@@ -681,7 +702,8 @@ void userdef_clear_parts(DBHandle c) {
 
 int _ui_userdef_get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_class_part_b* b, ui_instance_methods* m) {
   if (_ui_create_genclass_attrs(class_key, userdef::kDefaults) != 0) return -1;
-  _ui_krn_add_action_attrs(class_key, userdef::kOperations, static_cast<int>(std::size(userdef::kOperations)));
+  _ui_krn_add_action_attrs(class_key, userdef::kUserDefinedOps_listed,
+                           static_cast<int>(std::size(userdef::kUserDefinedOps_listed)));
   userdef::g_super_inquire = m->inquire;
   userdef::g_super_do_operation = m->do_operation;
   b->init_instance = userdef::setup_instance;

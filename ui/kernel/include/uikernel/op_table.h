@@ -39,6 +39,15 @@ struct ui_op_row {
 int _ui_krn_op_table_run(const ui_op_row* rows, size_t count, ui_op_function fallback, DBHandle component,
                          int operation, ui_arg_cursor* args);
 
+/// The row of operation, or null: for a class that does more around the
+/// row's function than the table's run does.
+const ui_op_row* _ui_krn_op_table_row(const ui_op_row* rows, size_t count, int operation);
+
+template <size_t N>
+const ui_op_row* _ui_krn_op_table_row(const ui_op_row (&rows)[N], int operation) {
+  return _ui_krn_op_table_row(rows, N, operation);
+}
+
 template <size_t N>
 int _ui_krn_op_table_run(const ui_op_row (&rows)[N], ui_op_function fallback, DBHandle component, int operation,
                          ui_arg_cursor* args) {
