@@ -70,14 +70,8 @@ class InputPanelTest : public ::testing::Test {
     pump();
   }
 
-  /// 1 when a TextArea answers its size, so that a dialog holding one can
-  /// be laid out and shown.
-  static bool text_areas_size() {
-    const ui_instance_methods* m = _ui_krn_get_methods(_ui_krn_class_key_by_id(UI_TextArea_Class));
-    return m != nullptr && m->get_size != nullptr;
-  }
   /// A dialog holding one InputPanel "ip" with the resources given as
-  /// "(ip.Name value)" texts, managed when it can be laid out; the panel.
+  /// "(ip.Name value)" texts, managed; the panel.
   DBHandle panel(const std::string& resources, std::string* messages = nullptr) {
     static int count = 0;
     const std::string name = "ipd" + std::to_string(++count);
@@ -90,7 +84,7 @@ class InputPanelTest : public ::testing::Test {
            resources + "))")
               .c_str(),
           0);
-      if (text_areas_size()) _ui_mgr_manage(name.c_str());
+      _ui_mgr_manage(name.c_str());
       pump();
       if (messages != nullptr) *messages = capture.text();
     }
@@ -215,7 +209,6 @@ TEST_F(InputPanelTest, AnIntegerFieldTakesExpressionsWithinItsLimits) {
 
 TEST_F(InputPanelTest, TheChildsActivateReachesTheApplication) {
   // Actions reach only a component that is shown.
-  if (!text_areas_size()) GTEST_SKIP() << "no dialog holding a TextArea can be shown yet";
   const DBHandle ip = panel("(ip.InputType 2)");
   ASSERT_NE(ip, DB_HANDLE_ERROR);
   const DBHandle child = _ui_krn_get_sub_component(ip, 0);
