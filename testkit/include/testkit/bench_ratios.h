@@ -57,6 +57,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
     return true;
   }
 
+  // The median of a row's repetitions; 0 when the row is missing.
+  double median_of(const std::string& name) const {
+    const auto t = times_.find(name);
+    if (t != times_.end() && !t->second.empty()) return median(t->second);
+    const auto m = medians_.find(name);
+    return m != medians_.end() ? m->second : 0;
+  }
+
  private:
   static double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
