@@ -294,6 +294,7 @@ int textarea_destroy(DBHandle c) {
   textarea_free_undo(c);
   textarea_free_change_list(c);
   free_styles(c);
+  forget_rows(c);
   freemem(_ui_attr_retrieve_ptr(c, kDependentData));
   _ui_attr_modify_value(c, kDependentData, static_cast<void*>(nullptr));
   return g_super_destroy != nullptr ? g_super_destroy(c) : _ui_genclass_destroy(c);
@@ -407,6 +408,7 @@ int textarea_split_value(DBHandle c, int rich) {
   std::vector<const WCHAR*> texts;
   for (const std::u16string& s : stored) texts.push_back(s.c_str());
   free_styles(c);
+  rows_changed(c, 0);
   _ui_attr_modify(c, kValueLengths, lengths.data(), n);
   _ui_attr_modify(c, kValueWidths, widths.data(), n);
   _ui_attr_modify(c, kValueStyles, styles.empty() ? nullptr : styles.data(),

@@ -260,6 +260,7 @@ int textarea_replace_selection(DBHandle c, const WCHAR* text, int force, int und
     _ui_attr_remove_array(c, attribute, r2 - r1 + 1, r1);
     _ui_attr_insert_array(c, attribute, fresh.data(), k, r1);
   };
+  rows_changed(c, r1);
   splice(kValueLengths, lines.length, lengths);
   splice(kValueWidths, lines.width, std::vector<int>(static_cast<size_t>(k), 0));
   if (styled > 0) splice(kValueStyles, lines.style, styles);

@@ -73,6 +73,13 @@ struct Lines {
   explicit Lines(DBHandle c);
 };
 
+/// The rows from first on changed (their texts, lengths, or how many
+/// there are): the row offsets the positions keep are summed again from
+/// there when next needed.
+void rows_changed(DBHandle c, int first);
+/// Lets go of the row offsets of a TextArea that goes.
+void forget_rows(DBHandle c);
+
 /// The caret geometry record.
 struct CaretGeometry {
   int x, row, width, height;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <deque>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "coreservices/buildinfo.h"
@@ -171,21 +172,83 @@ void ta::textarea_run_context(DBHandle c, RunContext* rc) {
   rc->font = static_cast<DBHandle>(get(c, UI_font_Attr));
 }
 
+namespace {
+
+// Where each row starts, summed as far as a look-up has needed, so that a
+// caret move or a selection across a long text does not walk its rows:
+// starts[i] is the offset of row i's first character and starts[n] the
+// offset past the text. Kept per TextArea for the lengths array it was
+// summed from; the edits that change rows say from which row on
+// (ta::rows_changed), and a lengths array that changed unannounced is
+// summed again from the start.
+struct RowStarts {
+  const int* lengths = nullptr;
+  int rows = 0;
+  bool announced = false;
+  std::vector<int> starts;
+};
+
+std::unordered_map<DBHandle, RowStarts>& row_starts() {
+  static std::unordered_map<DBHandle, RowStarts> all;
+  return all;
+}
+
+// The starts of rows 0 to last (at most lines.n) summed.
+const std::vector<int>& starts_to(DBHandle c, const Lines& lines, int last) {
+  RowStarts& r = row_starts()[c];
+  if (r.lengths != lines.length || r.rows != lines.n) {
+    if (!r.announced) r.starts.clear();
+    r.starts.resize(std::min(r.starts.size(), static_cast<size_t>(lines.n) + 1));
+    r.lengths = lines.length;
+    r.rows = lines.n;
+  }
+  r.announced = false;
+  if (r.starts.empty()) r.starts.push_back(0);
+  last = std::min(last, lines.n);
+  if (static_cast<int>(r.starts.size()) <= last) {
+    r.starts.reserve(static_cast<size_t>(lines.n) + 1);
+    int at = r.starts.back();
+    for (int i = static_cast<int>(r.starts.size()) - 1; i < last; ++i) {
+      at += lines.length[i] + 1;
+      r.starts.push_back(at);
+    }
+  }
+  return r.starts;
+}
+
+}  // namespace
+
+void ta::rows_changed(DBHandle c, int first) {
+  const auto found = row_starts().find(c);
+  if (found == row_starts().end()) return;
+  RowStarts& r = found->second;
+  r.starts.resize(std::min(r.starts.size(), static_cast<size_t>(std::max(first, 0)) + 1));
+  r.announced = true;
+}
+
+void ta::forget_rows(DBHandle c) { row_starts().erase(c); }
+
 void textarea_offset_to_row_column(DBHandle c, int offset, int* row, int* column) {
   if (row == nullptr && column == nullptr) return;
   const Lines lines(c);
   int r = 0, col = 0;
   if (lines.n > 0) {
+    // Past the text: the end of the last row.
     r = lines.n - 1;
     col = lines.length[r];
-    int rest = offset;
-    for (int i = 0; i < lines.n; ++i) {
-      if (rest - (lines.length[i] + 1) < 0) {
-        r = i;
-        col = std::max(rest, 0);
-        break;
+    if (offset < 0) {
+      r = 0;
+      col = 0;
+    } else {
+      const std::vector<int>* starts = &starts_to(c, lines, 0);
+      // Summed only as far as the offset lies.
+      while (starts->back() <= offset && static_cast<int>(starts->size()) <= lines.n)
+        starts = &starts_to(c, lines, std::min(lines.n, 2 * static_cast<int>(starts->size()) + 64));
+      if (offset < starts->back()) {
+        const auto after = std::upper_bound(starts->begin(), starts->end(), offset);
+        r = static_cast<int>(after - starts->begin()) - 1;
+        col = offset - (*starts)[static_cast<size_t>(r)];
       }
-      rest -= lines.length[i] + 1;
     }
   }
   if (row != nullptr) *row = r;
@@ -197,7 +260,15 @@ int textarea_row_column_distance(DBHandle c, int row1, int column1, int row2, in
   if (row2 < row1) return -textarea_row_column_distance(c, row2, column2, row1, column1);
   const Lines lines(c);
   int d = 0;
-  for (int r = row1; r < row2 && r < lines.n; ++r) d += lines.length[r] + 1;
+  if (row1 >= 0) {
+    const int last = std::min(row2, lines.n);
+    if (row1 < last) {
+      const std::vector<int>& starts = starts_to(c, lines, last);
+      d = starts[static_cast<size_t>(last)] - starts[static_cast<size_t>(row1)];
+    }
+  } else {
+    for (int r = row1; r < row2 && r < lines.n; ++r) d += lines.length[r] + 1;
+  }
   return d - column1 + column2;
 }
 

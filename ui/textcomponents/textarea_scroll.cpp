@@ -302,6 +302,7 @@ void textarea_wrap_lines(DBHandle c, int first, int last) {
     lengths.push_back(static_cast<int>(all[i].size()) - (i + 1 < all.size() ? 1 : 0));
   }
   const int n = static_cast<int>(all.size());
+  rows_changed(c, first);
   _ui_attr_modify(c, kValueLengths, lengths.data(), n);
   _ui_attr_modify(c, kValueWidths, widths.data(), n);
   _ui_attr_modify(c, kValueLines, texts.data(), n);

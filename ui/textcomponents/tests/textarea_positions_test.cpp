@@ -24,6 +24,54 @@ TEST_P(TextAreaTest, OffsetsRowsAndColumnsConvertBothWays) {
   EXPECT_EQ(textarea_line_end_column(c, 1), 2);
 }
 
+// The row offsets the positions keep for a long text follow every kind of
+// edit: rows split and joined, a character replaced within its row, rows
+// added at the top, the value set anew. After each, every offset converts
+// as the value's own text says, both ways.
+TEST_P(TextAreaTest, OffsetsFollowTheEditsOfALongText) {
+  std::u16string text;
+  for (int i = 0; i < 120; ++i) text += std::u16string(static_cast<size_t>(i % 7), static_cast<char16_t>(u'a' + i % 26)) + u"\n";
+  text += u"end";
+  const DBHandle c = make(text.c_str());
+  auto check = [&](const char* after) {
+    const std::u16string v = value(c);
+    int row = 0, column = 0;
+    for (int offset = 0; offset <= static_cast<int>(v.size()) + 2; ++offset) {
+      int r = -1, col = -1;
+      textarea_offset_to_row_column(c, offset, &r, &col);
+      ASSERT_EQ(r, row) << after << ", offset " << offset;
+      ASSERT_EQ(col, column) << after << ", offset " << offset;
+      if (offset >= static_cast<int>(v.size())) continue;  // past the end: the end of the last row
+      ASSERT_EQ(textarea_row_column_distance(c, 0, 0, r, col), offset) << after;
+      ASSERT_EQ(textarea_row_column_distance(c, r, col, 0, 0), -offset) << after;
+      if (v[static_cast<size_t>(offset)] == u'\n') {
+        ++row;
+        column = 0;
+      } else {
+        ++column;
+      }
+    }
+  };
+  check("the first value");
+  struct Edit {
+    int from, to;
+    const char16_t* text;
+    const char* what;
+  } const edits[] = {
+      {300, 300, u"x\ny\nz", "rows split"},
+      {40, 90, u"", "rows joined"},
+      {10, 11, u"Q", "a character replaced in its row"},
+      {0, 0, u"\n\n", "rows added at the top"},
+  };
+  for (const Edit& e : edits) {
+    textarea_set_selection_quiet(c, e.from, e.to);
+    ASSERT_EQ(textarea_replace_selection(c, e.text, 1, 1, 1, 0), 1) << e.what;
+    check(e.what);
+  }
+  ASSERT_EQ(set_text(c, UI_value_Attr, u"short\ntext"), 0);
+  check("a new value");
+}
+
 TEST_P(TextAreaTest, RangesGiveTheirTextWithBreaks) {
   const DBHandle c = make(u"one\ntwo\nthree");
   struct Row {
