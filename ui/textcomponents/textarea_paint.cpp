@@ -10,6 +10,7 @@
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/styles_upcalls.h"
+#include "uiresources/genclass_methods.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/services.h"
 #include "uistyles/richtext.h"
@@ -88,11 +89,15 @@ void textarea_text_colors(DBHandle c, int* text, int* background, int* selected_
   *selected_background = sel_bg;
 }
 
-void textarea_draw_background(DBHandle c, const int* rect, void* graphics) {
+void textarea_draw_background(DBHandle c, const int* rect, void* graphics, bool behind) {
   auto* gc = static_cast<ui_gc_t*>(graphics);
   const int style = get(c, UI_style_id_Attr);
   const int part = textarea_frame_part(c);
   const int state = get(c, UI_sensitive_Attr) != 0 ? kStateNormal : kStateDisabled;
+  if (behind && part >= 0 && _ui_style_part_flag(style, part, state) == 0) {
+    const int origin[2] = {rect[0], rect[1]};
+    _ui_krn_parent_draw_background(c, rect, nullptr, origin, gc);
+  }
   if (part >= 0) {
     const ui_rect_t r{rect[0], rect[1], rect[2], rect[3]};
     _ui_style_draw_part(gc, style, part, state, &r, nullptr, nullptr);

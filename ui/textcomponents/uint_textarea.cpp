@@ -264,7 +264,7 @@ void paint_outer(DBHandle c, ui_gc_t* target) {
     _ui_gr_set_foreground(&gc, bg);
     _ui_gr_fill_rectangle(&gc, 0, rect[0], rect[1], rect[2], rect[3]);
   }
-  textarea_draw_background(c, rect, &gc);
+  textarea_draw_background(c, rect, &gc, true);
   _ui_gr_close_gc(&gc);
 }
 

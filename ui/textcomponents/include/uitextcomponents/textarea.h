@@ -296,8 +296,10 @@ int textarea_size_by_contents(DBHandle c);
 /// gets the draw flags (0x10000 own colour).
 void textarea_text_colors(DBHandle c, int* text, int* background, int* selected_text,
                           int* selected_background, int* flags);
-/// The frame and the corner between the bars over the outer rectangle.
-void textarea_draw_background(DBHandle c, const int* rect, void* graphics);
+/// The frame and the corner between the bars over the outer rectangle;
+/// with behind, what lies behind a frame that leaves some of it showing (a
+/// theme's rounded corners) first.
+void textarea_draw_background(DBHandle c, const int* rect, void* graphics, bool behind);
 /// The text region in rect (the text rectangle in the context's
 /// coordinates): the rows with the selection, or the Label when the
 /// TextArea is empty and unfocused. -1 when nothing fits, else 0.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -256,6 +257,109 @@ TEST_F(TextAreaOnScreen, InputPanelsShowTheirValuesOverTheirDialog) {
   _ui_gr_close_gc(&window_gc);
   _ui_mgr_unmanage("panels");
   _ui_msg_destroy_dialog_resource("panels");
+  plat::present_flush();
+}
+
+// Whether the outer rectangle shows a frame on each side: along every side,
+// nearly every place has a pixel of its outer three lines that stands out
+// from the face around it; none of those lines shows the desktop behind
+// the dialog (black: -br), and the ring around it shows the face alone.
+testing::AssertionResult framed(const zvt::ScreenShot& s, const RECT& r, uint32_t face) {
+  const auto differs = [&](int x, int y) { return std::abs(zvt::brightness(s.pixel(x, y)) - zvt::brightness(face)) > 20; };
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  const char* names[4] = {"left", "top", "right", "bottom"};
+  for (int side = 0; side < 4; ++side) {
+    const bool across = side == 0 || side == 2;
+    const int length = across ? h : w;
+    int shown = 0;
+    for (int along = 3; along < length - 3; ++along) {
+      bool any = false;
+      for (int in = 0; in < 3 && !any; ++in) {
+        const int x = side == 0 ? r.left + in : side == 2 ? r.right - 1 - in : r.left + along;
+        const int y = side == 1 ? r.top + in : side == 3 ? r.bottom - 1 - in : r.top + along;
+        any = differs(x, y);
+      }
+      shown += any ? 1 : 0;
+    }
+    if (shown * 10 < (length - 6) * 9)
+      return testing::AssertionFailure() << "the " << names[side] << " side shows at " << shown << " of "
+                                         << length - 6 << " places";
+  }
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) {
+      const bool edge = x < r.left + 3 || x >= r.right - 3 || y < r.top + 3 || y >= r.bottom - 3;
+      if (edge && s.pixel(x, y) == 0)
+        return testing::AssertionFailure() << "the desktop shows at " << x - r.left << "," << y - r.top;
+    }
+  for (int x = r.left - 2; x < r.right + 2; ++x)
+    for (int y : {static_cast<int>(r.top) - 2, static_cast<int>(r.bottom) + 1})
+      if (s.pixel(x, y) != face) return testing::AssertionFailure() << "drawn outside at " << x - r.left << "," << y - r.top;
+  return testing::AssertionSuccess();
+}
+
+// Rows of a square of the screen holding an arrow's glyph: pixels far
+// darker than the square's face.
+int glyph_rows(const zvt::ScreenShot& s, const RECT& r) {
+  const uint32_t face = zvt::look_of(s, r).face;
+  int rows = 0;
+  for (int y = r.top; y < r.bottom; ++y) {
+    bool ink = false;
+    for (int x = r.left; x < r.right && !ink; ++x) ink = zvt::brightness(face) - zvt::brightness(s.pixel(x, y)) > 100;
+    rows += ink ? 1 : 0;
+  }
+  return rows;
+}
+
+// In either look a TextArea with its scroll bars, an InputPanel and a List
+// show their frames on every side, inside their rectangles, and the arrows of
+// the vertical bar, which has rows to scroll, show their glyphs.
+TEST_F(TextAreaOnScreen, FramesShowOnEverySideAndTheBarsArrowsTheirGlyphs) {
+  const std::string text =
+      "(Dialog framed (Components (TextArea area) (InputPanel field) (List list))\n"
+      " (Resources (.Label \"Framed\") (.X_Pos 40) (.Y_Pos 40) (area.Value \"one\ntwo\nthree\nfour\nfive\nsix\nseven\") (area.Rows 4)"
+      " (area.Columns 20) (field.Value \"typed\")"
+      " (area.LeftOffset 8) (area.RightOffset 8) (area.TopOffset 8) (field.LeftOffset 8) (field.RightOffset 8)"
+      " (field.TopOffset 8) (list.Names \"a\" \"b\") (list.Labels \"First\" \"Second\") (list.VisibleRows 2)"
+      " (list.LeftOffset 8) (list.RightOffset 8) (list.TopOffset 8) (list.BottomOffset 8)"
+      " (.Layout (Grid (Rows 1 1 1) (Cols 1) area field list))))\n";
+  ASSERT_NE(_ui_mgr_create_device_from_string("framed", "framed", text.c_str(), 0), DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_mgr_manage("framed"), 0);
+  const DBHandle d = _ui_krn_global_device_hash_find("framed");
+  ASSERT_NE(d, DB_HANDLE_ERROR);
+  const DBHandle area = db_subkey_by_name(d, "area"), field = db_subkey_by_name(d, "field"),
+                 list = db_subkey_by_name(d, "list");
+  ASSERT_NE(area, DB_HANDLE_ERROR);
+  ASSERT_NE(field, DB_HANDLE_ERROR);
+  ASSERT_NE(list, DB_HANDLE_ERROR);
+  HWND w = window_of(d);
+  ASSERT_NE(w, nullptr);
+  run_until_drawn(w);
+  RECT r{};
+  GetWindowRect(w, &r);
+  const zvt::ScreenShot s = g_x.shot(r.left, r.top, r.right - r.left, r.bottom - r.top,
+                                     std::string(ZV_SCREEN_DIR) + "/framed.png");
+  ASSERT_FALSE(s.rgb.empty());
+  const auto outer = [&](DBHandle c) {
+    const POINT at = zvt::origin_on_screen(c, d);
+    return RECT{at.x, at.y, at.x + attr(c, UI_width_Attr), at.y + attr(c, UI_height_Attr)};
+  };
+  const RECT at_area = outer(area), at_field = outer(field);
+  // The dialog's face beside the components.
+  const uint32_t face = s.pixel(at_area.right + 3, (at_area.top + at_area.bottom) / 2);
+  EXPECT_TRUE(framed(s, at_area, face)) << "the TextArea";
+  EXPECT_TRUE(framed(s, at_field, face)) << "the InputPanel";
+  EXPECT_TRUE(framed(s, outer(list), face)) << "the List";
+  // The vertical bar: an arrow's square at each end shows a glyph.
+  const int whole[4] = {0, 0, attr(area, UI_width_Attr), attr(area, UI_height_Attr)};
+  int t[4] = {}, h[4] = {}, v[4] = {};
+  ASSERT_GE(textarea_layout(area, whole, t, h, v), 0);
+  ASSERT_GT(v[2], 0) << "the TextArea has a vertical bar";
+  const RECT up{at_area.left + v[0], at_area.top + v[1], at_area.left + v[0] + v[2], at_area.top + v[1] + v[2]};
+  const RECT down{up.left, at_area.top + v[1] + v[3] - v[2], up.right, at_area.top + v[1] + v[3]};
+  EXPECT_GE(glyph_rows(s, up), 2) << "the up arrow";
+  EXPECT_GE(glyph_rows(s, down), 2) << "the down arrow";
+  _ui_mgr_unmanage("framed");
+  _ui_msg_destroy_dialog_resource("framed");
   plat::present_flush();
 }
 
