@@ -357,7 +357,18 @@ void record_state(DBHandle c, int button, int state) {
 
 void draw_button(DBHandle c, ui_gc_t* gc, const int* rect, int button, int marks) {
   const int state = button_state(c, button, marks);
-  _ui_style_draw_part(gc, get(c, UI_style_id_Attr), part_of(button), state, rect, nullptr, nullptr);
+  const int style = get(c, UI_style_id_Attr);
+  // A button part that leaves some of its rectangle showing (a theme's
+  // rounded buttons) shows the box's face there, as the frame draws it.
+  layout_t l{};
+  if (_ui_style_part_flag(style, part_of(button), state) == 0 && get(c, UI_spin_box_list_outer_shadow_Attr) != 0 &&
+      layout(c, get(c, UI_width_Attr), get(c, UI_height_Attr), &l)) {
+    const int* at = button == kUp ? l.up : l.down;
+    const int face = get(c, UI_sensitive_Attr, 1) == 0 ? 4 : 0;
+    const int whole[4] = {rect[0] - at[0], rect[1] - at[1], get(c, UI_width_Attr), get(c, UI_height_Attr)};
+    _ui_style_draw_part(gc, style, vals::part("SpinBox"), face, whole, rect, nullptr);
+  }
+  _ui_style_draw_part(gc, style, part_of(button), state, rect, nullptr, nullptr);
   if (marks >= 0) record_state(c, button, state);
 }
 
