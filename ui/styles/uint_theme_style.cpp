@@ -896,10 +896,27 @@ int theme_color(int row, int theme_part, int tstate, int tstate0, int property) 
   return toolkit_color(c);
 }
 
+// GTK 3 draws no text over a bar's fill (its text stands beside the bar);
+// the next layer draws the label over the fill inverted, between the
+// fill's colour and GTK's selection text colour (a selected tree row's).
+bool filled_bar(int row) { return row == 134 || row == 139 || row == 146 || row == 151; }
+int bar_color(int row, bool fg, int* out) {
+  constexpr int kTreeRow = 173, kTreeItem = 1, kSelected = 3;
+  const ThemeRow& r = g_rows[static_cast<size_t>(row)];
+  HTHEME t = fg ? _ui_theme_open(kTreeRow) : common(row);
+  COLORREF c = 0;
+  if (!opened(t) || (fg ? _uint_ux_get_theme_color(t, kTreeItem, kSelected, TMT_TEXTCOLOR, &c)
+                        : _uint_ux_get_theme_color(t, r.part, theme_state(r, 0), TMT_FILLCOLOR, &c)) != S_OK)
+    return -1;
+  *out = toolkit_color(c);
+  return 0;
+}
+
 int color_of(int part, int state, int property, int* out) {
   if (!valid(part, state)) return -1;
   int row = after_use(part);
   if (row > 192) return -1;
+  if (filled_bar(row)) return bar_color(row, property == TMT_TEXTCOLOR, out);
   const bool fg = property == TMT_TEXTCOLOR;
   const ThemeRow* r = &g_rows[static_cast<size_t>(row)];
   int theme_part = r->part, ts = theme_state(*r, state), ts0 = r->states[0];
@@ -1393,7 +1410,9 @@ int draw_text(ui_gc_t* gc, ui_sdata data, ui_smap map, int part, int state, DBHa
     return -1;
   }
   if (part == 90) return -1;
-  if (part == 134 || part == 139 || part == 146 || part == 151) return 0;
+  // GTK 3 shows a bar's text beside the bar, never over its fill: the
+  // label of the filled bars is left to the next layer (bar_color).
+  if (filled_bar(part)) return -1;
   if ((flags & 0x10000) != 0 && state != 4 && state != 8) return -1;
   const int row_id = after_use(part);
   HTHEME t = common(row_id);

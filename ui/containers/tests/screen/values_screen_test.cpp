@@ -51,11 +51,13 @@ class ValuesOnScreen : public DialogOnScreen {
   DBHandle show(const std::string& name) {
     return show_text(name,
                      "(Dialog " + name +
-                         " (Components (ProgressBar p) (Slider s) (SpinBox b) (ThumbWheel w))\n (Resources (.Label "
+                         " (Components (ProgressBar p) (Slider s) (SpinBox b) (ThumbWheel w) (ProgressBar t))\n"
+                         " (Resources (.Label "
                          "\"Values\") (.X_Pos 100) (.Y_Pos 100) (p.MinInteger 0) (p.MaxInteger 100) (p.Integer 30) "
                          "(p.ProgressStyle 0) (p.Length 30) (s.MinInteger 0) (s.MaxInteger 100) (s.Intervals 4) "
                          "(s.Integer 50) (s.Length 30) (b.MinInteger 0) (b.MaxInteger 100) (b.Integer 5) "
-                         "(w.Length 30) (.Layout (Grid (Rows 1 1 1 1) (Cols 1) p s b w))))\n");
+                         "(w.Length 30) (t.MinInteger 0) (t.MaxInteger 100) (t.Integer 60) (t.Length 30) "
+                         "(.Layout (Grid (Rows 1 1 1 1 1) (Cols 1) p s b w t))))\n");
   }
   DBHandle show_text(const std::string& name, const std::string& text) {
     name_ = name;
@@ -134,6 +136,13 @@ TEST_F(ValuesOnScreen, EachShowsAsTheToolkitDrewIt) {
   }
   const int track = p.r.right - p.r.left - 4;
   EXPECT_NEAR(filled, track * 30 / 100, themed ? 2 : 0);
+  // A bar showing its share as text: "60%" reads in the middle, in either
+  // look (over the theme's fill, which GTK draws without text).
+  const Shown t = shown("t");
+  const zvt::ScreenShot with_text = shot(t.r, "values_progress_text");
+  const int mid_x = (t.r.left + t.r.right) / 2, mid_y = (t.r.top + t.r.bottom) / 2;
+  const RECT middle{mid_x - 20, mid_y - 5, mid_x + 20, mid_y + 5};
+  EXPECT_GE(zvt::row_look_of(with_text, middle).ink, 10) << "the share's text";
 }
 
 TEST_F(ValuesOnScreen, ClicksMoveTheSliderAndStepTheSpinBox) {
