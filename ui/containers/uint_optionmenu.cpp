@@ -24,6 +24,7 @@
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/tools_upcalls.h"
 #include "uikernel/uimsg.h"
+#include "uiplatform/focus.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/keys.h"
 #include "uiplatform/services.h"
@@ -165,6 +166,26 @@ void unfocus_choice(DBHandle c) {
   _ui_krn_class_modify(choice, UI_selected_names_Attr, 0, nullptr, 0);
 }
 
+// The window focus on the component is the toolkit focus of its choice
+// list, which tells the focus machinery and takes the highlight.
+void focus_choice(DBHandle c) {
+  if (const DBHandle choice = sub(c, kChoice); choice != DB_HANDLE_ERROR) _ui_focus_in(choice);
+  if (alive(c)) redraw(c);
+}
+
+// A key the closed menu does not use: Tab moves the focus on (a person
+// leaves the menu by it), any other key goes to the dialog's key dispatch
+// (the message's with windows, the view's without).
+void pass_key(DBHandle c, int k, const MSG* m) {
+  if (ui_key_id(static_cast<ui_keycode_t>(k)) == UI_KEY_ID_TAB) {
+    _ui_focus_key(c, k);
+  } else if (m != nullptr) {
+    _ui_key_translate(c, m);
+  } else {
+    _ui_key_predispatch(c, static_cast<ui_keycode_t>(k));
+  }
+}
+
 void set_flags(DBHandle c, int flags) {
   if (get(c, UI_display_flags_Attr) == flags) return;
   put(c, UI_display_flags_Attr, flags);
@@ -193,7 +214,7 @@ LRESULT outer_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       ctnr::show_cursor(c);
       return 1;
     case WM_SETFOCUS:
-      redraw(c);
+      focus_choice(c);
       return 0;
     case WM_KILLFOCUS:
       if (get(c, UI_shown_Attr) == 0) unfocus_choice(c);
@@ -204,7 +225,8 @@ LRESULT outer_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       // A key the menu does not use goes on to the dialog (Escape to its
       // Cancel, accelerators, mnemonics), as from any other control.
       const MSG m{w, message, wparam, lparam, 0, {}};
-      if (key(c, key_of(w, message, wparam, lparam)) == 0 && alive(c)) _ui_key_translate(c, &m);
+      const int k = key_of(w, message, wparam, lparam);
+      if (key(c, k) == 0 && alive(c)) pass_key(c, k, &m);
       break;
     }
     default: break;
@@ -577,7 +599,7 @@ void drop_paint(ui_view_t* v, ui_gc_t* target) {
   _ui_gr_close_gc(&gc);
 }
 
-void outer_focus_in(ui_view_t* v, ui_winobj_event_t*) { redraw(view_owner(v)); }
+void outer_focus_in(ui_view_t* v, ui_winobj_event_t*) { focus_choice(view_owner(v)); }
 void outer_focus_out(ui_view_t* v, ui_winobj_event_t*) {
   const DBHandle c = view_owner(v);
   if (get(c, UI_shown_Attr) == 0) unfocus_choice(c);
@@ -585,7 +607,7 @@ void outer_focus_out(ui_view_t* v, ui_winobj_event_t*) {
 }
 void outer_key(ui_view_t* v, ui_winobj_event_t* e) {
   const DBHandle c = view_owner(v);
-  if (key(c, e->key) == 0 && alive(c)) _ui_key_predispatch(c, static_cast<ui_keycode_t>(e->key));
+  if (key(c, e->key) == 0 && alive(c)) pass_key(c, e->key, nullptr);
 }
 
 void button_cross(ui_view_t* v, bool enter) {

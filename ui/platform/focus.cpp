@@ -237,7 +237,9 @@ int move_focus(DBHandle c, bool backwards, bool offer_key) {
   _ui_set_keyboard_cues(device);
   DBHandle start = _ui_krn_get_focus(device);
   if (!valid(start)) start = c;
-  if (start == _ui_krn_get_owner(c) && start != c) start = c;
+  // A part of a compound component walks from itself; a part of any other
+  // component is out of the focus order and walks from its owner.
+  if (start == _ui_krn_get_owner(c) && start != c && _ui_krn_has_component_flags(start) != 0) start = c;
   if (offer_key) {
     const int key = (kKeyTab << 16) | (backwards ? kShift : 0);
     // An accelerator of the device may take Tab itself (0: taken).

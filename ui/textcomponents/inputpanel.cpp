@@ -931,7 +931,9 @@ const ui_attr_default kDefaults[] = {
     {UI_double_format_Attr, word(kDefaultFormat)}, {UI_show_sign_Attr, 0}, {UI_string_Attr, 0},
     {UI_wide_string_Attr, 0}, {UI_ordinal_Attr, 0}, {UI_numerator_Attr, 0},
     {UI_denominator_Attr, 1}, {UI_relation_Attr, word(&kZero)}, {UI_mixed_value_Attr, 0},
-    {UI_allow_kbd_navigate_Attr, 0}, {UI_activate_command_id_Attr, 0}, {UI_token_link_Attr, 0},
+    // Tab leaves the one-line field for the next component, as it leaves a
+    // TextArea that keeps no Tab.
+    {UI_allow_kbd_navigate_Attr, 1}, {UI_activate_command_id_Attr, 0}, {UI_token_link_Attr, 0},
     {UI_link_color_Attr, 0}, {UI_link_Attr, 0}, {UI_update_command_Attr, 0},
     {UI_update_command_id_Attr, 0}, {UI_undo_buffer_size_Attr, 1}, {UI_compress_undos_Attr, 1},
     {UI_ATTR_LIST_END, 0},
