@@ -6,15 +6,20 @@
 // folder list for each level down to the folder and for its subfolder),
 // kept as a PNG, and closed with Escape, which answers null. The editor,
 // with a scheme chosen by key that is not the current one, shows that
-// scheme's colours in the regions of its preview.
+// scheme's colours in the regions of its preview. Each standard dialog
+// (file, folder, font, RGB, colour) is then answered by the keyboard alone:
+// mnemonics, arrows, typed text, Tab to OK and Return, or Escape.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "rtlcore/memmgr.h"
 #include "screen_kit.h"
+#include "testkit/eventually.h"
 #include "testkit/tempdir.h"
 #include "uicomponents/drawingarea.h"
 #include "uikernel/attr.h"
@@ -244,6 +249,157 @@ TEST(SchemeEditorOnScreen, ThePreviewShowsTheChosenSchemesColours) {
   const char* after = nullptr;
   ui_global_inquire(UI_color_scheme_Attr, &after, 0);
   EXPECT_EQ(std::string(after != nullptr ? after : ""), current) << "Cancel changes no scheme";
+}
+
+}  // namespace
+
+// ---- Every standard dialog by the keyboard alone ---------------------------------------------
+
+namespace {
+
+// A dialog's keys, typed one a tick once its window shows and is drawn
+// ("+" joins a modifier held around a key; "Tab to NAME" types Tab until
+// the dialog's focus is on that component, as a person watching it does).
+struct Typing {
+  const char* device;
+  std::vector<std::string> keys;
+  size_t next = 0;
+  int tabs = 0;
+  std::chrono::steady_clock::time_point typed{};  // the last key's
+};
+Typing g_typing;
+
+void type_key(const std::string& key) {
+  const size_t plus = key.find('+');
+  if (plus == std::string::npos) {
+    g_x.probe("key " + key + " tap");
+    return;
+  }
+  g_x.probe("key " + key.substr(0, plus) + " down");
+  g_x.probe("key " + key.substr(plus + 1) + " tap");
+  g_x.probe("key " + key.substr(0, plus) + " up");
+}
+
+std::string focus_of(const char* device) {
+  char* f = nullptr;
+  if (ui_inquire(device, device, UI_focus_Attr, &f, 0) != 0 || f == nullptr) return "";
+  std::string out = f;
+  ui_free(UI_focus_Attr, &f, 0);
+  return out;
+}
+
+int type_when_shown(void*, void*) {
+  Typing& t = g_typing;
+  if (!pubapi_tests::drawn(window_of(_ui_mgr_find_component(t.device, t.device)))) return 1;
+  if (t.next == t.keys.size()) {
+    // The keys should have ended the dialog: only a hang keeps it this long.
+    if (std::chrono::steady_clock::now() - t.typed < std::chrono::milliseconds(zvt::kHangMs)) return 1;
+    ADD_FAILURE() << "the keys left the dialog open";
+    ui_exit_device(t.device, -1);
+    return 0;
+  }
+  const std::string& key = t.keys[t.next];
+  if (key.rfind("Tab to ", 0) == 0) {
+    // A dialog's components are fewer than this: more Tabs go round.
+    constexpr int kMostTabs = 40;
+    if (focus_of(t.device) == key.substr(7) || ++t.tabs > kMostTabs) {
+      t.tabs = 0;
+      ++t.next;
+      return 1;
+    }
+    type_key("Tab");
+    t.typed = std::chrono::steady_clock::now();
+    return 1;
+  }
+  type_key(key);
+  ++t.next;
+  t.typed = std::chrono::steady_clock::now();
+  return 1;
+}
+
+// A dialog opened by its call, the keys typed in it, and what the call
+// answers (FOLDER stands for the test's folder), as text.
+struct KeyedDialog {
+  const char* what;
+  const char* device;
+  std::vector<std::string> keys;
+  std::function<std::string(const std::string& folder)> run;
+  std::string answer;
+};
+
+std::string text_of(char* chosen) {
+  std::string out = chosen != nullptr ? chosen : "(none)";
+  freemem(chosen);
+  return out;
+}
+
+// The font dialog's answer and the size it chose.
+std::string font_answer() {
+  char* name = nullptr;  // the dialog's own text
+  int style = 0;
+  double size = 10;
+  const int r = ui_font_select_dialog(u"Font", &name, &style, &size);
+  return std::to_string(r) + " " + std::to_string(static_cast<int>(size));
+}
+
+TEST(StandardDialogsOnScreen, EachAnswersTheKeyboardAlone) {
+  if (!on_server()) GTEST_SKIP() << pubapi_tests::kNoServer;
+  zvt::TempDir tree("keyed");
+  for (const char* f : {"bolt.prt", "nut.asm"}) tree.write(f, "text\n");
+  const char* patterns[] = {"*"};
+  const char16_t* labels[] = {u"All"};
+  const auto file = [&](const std::string& folder) {
+    return text_of(ui_file_select_dialog(u"Open", 1, patterns, labels, nullptr,
+                                         (folder + "/nut.asm").c_str(), nullptr, 0));
+  };
+  const std::vector<KeyedDialog> cases = {
+      {"file: a typed name and Return",
+       "UI File Select Dialog",
+       {"b", "o", "l", "t", "period", "p", "r", "t", "Return"},
+       file,
+       "FOLDER/bolt.prt"},
+      {"file: Escape", "UI File Select Dialog", {"Escape"}, file, "(none)"},
+      {"folder: Return",
+       "UI Dir Select Dialog",
+       {"Return"},
+       [](const std::string& folder) {
+         return text_of(ui_dir_select_dialog(u"Folder", folder.c_str(), 0));
+       },
+       "FOLDER"},
+      {"font: Alt+S to the sizes, Down, Tab to OK, Return",
+       "UI Font Select Dialog",
+       {"Alt_L+s", "Down", "Tab to ok", "Return"},
+       [](const std::string&) { return font_answer(); },
+       "0 11"},
+      {"font: Escape",
+       "UI Font Select Dialog",
+       {"Escape"},
+       [](const std::string&) { return font_answer(); },
+       "-1 10"},
+      {"RGB: Alt+R to red, Up, Tab to OK, Return",
+       "UI RGB Select Dialog",
+       {"Alt_L+r", "Up", "Tab to ok", "Return"},
+       [](const std::string&) { return std::to_string(ui_rgb_select_dialog(u"RGB", 0x01000000)); },
+       std::to_string(0x01000001)},
+      {"colour: Tab to OK, Return",
+       "UI Color Select Dialog",
+       {"Tab to ok", "Return"},
+       [](const std::string&) { return std::to_string(ui_color_select_dialog(u"Colour", 3)); },
+       "3"},
+      {"colour: Escape",
+       "UI Color Select Dialog",
+       {"Escape"},
+       [](const std::string&) { return std::to_string(ui_color_select_dialog(u"Colour", 3)); },
+       "-1"},
+  };
+  for (const KeyedDialog& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_typing = Typing{c.device, c.keys};
+    ASSERT_NE(ui_set_timer(5, type_when_shown, nullptr, nullptr), nullptr);
+    std::string answer = c.answer;
+    if (answer.rfind("FOLDER", 0) == 0) answer = tree.path() + answer.substr(6);
+    EXPECT_EQ(c.run(tree.path()), answer);
+  }
 }
 
 }  // namespace
