@@ -1,8 +1,10 @@
 // The gallery as a person sees it: ui_gallery started on an X server of the
 // test's own, its window found by its title, every class of the class table
 // (and the program's own class) shown inside it and not as one flat colour,
-// a menu opened by a click and the program ended from that menu. The
-// window's picture stays as gallery.png in this folder's build directory.
+// a menu opened by a click and the program ended from that menu; then the
+// same by the keyboard alone, with each standard dialog opened by its
+// button's mnemonic. The window's picture stays as gallery.png in this
+// folder's build directory.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -249,6 +251,65 @@ TEST(GalleryOnScreen, ARecordedGhostSessionReplaysToTheSameEnd) {
   EXPECT_EQ(replay.exit_code, 0) << replay.err;
   EXPECT_EQ(replay.err.find("Unable to replay"), std::string::npos) << replay.err;
   EXPECT_EQ(zvt::file_bytes(played + "/values.txt"), recorded);
+  g_x.stop();
+}
+
+// With the keyboard alone: each standard dialog opens by its button's
+// mnemonic and closes by Escape, and File > Exit ends the program; and
+// the click that follows an Escape which closed a menu still counts (the
+// CheckButton, set at the start, is unset at the end).
+TEST(GalleryOnScreen, TheKeyboardAloneOpensEachStandardDialogAndEndsTheProgram) {
+  if (!g_x.start("-screen 0 1280x1024x24 -br", ZV_XPROBE))
+    GTEST_SKIP() << "xvfb not installed (scripts/setup.sh installs it)";
+  zvt::TempDir dir("gallery_keys");
+  Gallery gallery;
+  const std::map<std::string, Shown> shown = show(gallery, dir.path());
+  ASSERT_FALSE(shown.empty()) << "the gallery never showed";
+  std::string found;
+  ASSERT_TRUE(zvt::eventually([&] { return (found = g_x.probe("find UI Gallery")) != "none"; }));
+  std::vector<std::string> flat;
+  ASSERT_FALSE(drawn(shown, window_rect(found), "gallery_keys.png", &flat).rgb.empty());
+  ASSERT_TRUE(zvt::eventually([] { return g_x.probe("focus") == "UI Gallery"; }));
+  const auto type = [](const std::string& key) {
+    const size_t plus = key.find('+');
+    if (plus == std::string::npos) return g_x.probe("key " + key + " tap") == "ok";
+    return g_x.probe("key " + key.substr(0, plus) + " down") == "ok" &&
+           g_x.probe("key " + key.substr(plus + 1) + " tap") == "ok" &&
+           g_x.probe("key " + key.substr(0, plus) + " up") == "ok";
+  };
+  const struct {
+    const char* key;
+    const char* title;
+  } dialogs[] = {{"Alt_L+i", "Open"},
+                 {"Alt_L+d", "Choose a directory"},
+                 {"Alt_L+o", "Font"},
+                 {"Alt_L+r", "RGB colour"},
+                 {"Alt_L+c", "Colour"}};
+  for (const auto& d : dialogs) {
+    SCOPED_TRACE(d.title);
+    ASSERT_TRUE(type(d.key));
+    EXPECT_TRUE(zvt::eventually([&] { return g_x.probe("focus") == d.title; }))
+        << g_x.probe("focus");
+    ASSERT_TRUE(type("Escape"));
+    EXPECT_TRUE(zvt::eventually([] { return g_x.probe("focus") == "UI Gallery"; }))
+        << g_x.probe("focus");
+  }
+  const auto title = shown.find("title");
+  const auto check = shown.find("CheckButton");
+  ASSERT_NE(title, shown.end());
+  ASSERT_NE(check, shown.end());
+  const std::string stack = g_x.probe("stack");
+  EXPECT_EQ(g_x.probe("click " + centre_of(title->second.r) + " 1"), "ok");
+  EXPECT_TRUE(zvt::eventually([&] { return g_x.probe("stack") != stack; }))
+      << "no menu over the gallery";
+  EXPECT_TRUE(type("Escape"));
+  EXPECT_TRUE(zvt::eventually([&] { return g_x.probe("stack") == stack; })) << "the menu stays";
+  EXPECT_EQ(g_x.probe("click " + centre_of(check->second.r) + " 1"), "ok");
+  EXPECT_TRUE(type("Alt_L+f"));
+  EXPECT_TRUE(zvt::eventually([&] { return g_x.probe("stack") != stack; })) << "no menu by Alt+F";
+  EXPECT_TRUE(type("x"));
+  EXPECT_EQ(gallery.wait(), 0);
+  EXPECT_EQ(zvt::file_bytes(dir.file("values.txt")), "check 0\nslider 40\nspin 5\n");
   g_x.stop();
 }
 
