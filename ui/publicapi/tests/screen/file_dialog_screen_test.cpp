@@ -258,7 +258,7 @@ TEST(SchemeEditorOnScreen, ThePreviewShowsTheChosenSchemesColours) {
 namespace {
 
 // A dialog's keys, typed one a tick once its window shows and is drawn
-// ("+" joins a modifier held around a key; "Tab to NAME" types Tab until
+// ("+" holds a modifier around a key; "Tab to NAME" types Tab until
 // the dialog's focus is on that component, as a person watching it does).
 struct Typing {
   const char* device;
@@ -268,17 +268,6 @@ struct Typing {
   std::chrono::steady_clock::time_point typed{};  // the last key's
 };
 Typing g_typing;
-
-void type_key(const std::string& key) {
-  const size_t plus = key.find('+');
-  if (plus == std::string::npos) {
-    g_x.probe("key " + key + " tap");
-    return;
-  }
-  g_x.probe("key " + key.substr(0, plus) + " down");
-  g_x.probe("key " + key.substr(plus + 1) + " tap");
-  g_x.probe("key " + key.substr(0, plus) + " up");
-}
 
 std::string focus_of(const char* device) {
   char* f = nullptr;
@@ -307,11 +296,11 @@ int type_when_shown(void*, void*) {
       ++t.next;
       return 1;
     }
-    type_key("Tab");
+    g_x.type({"Tab"});
     t.typed = std::chrono::steady_clock::now();
     return 1;
   }
-  type_key(key);
+  g_x.type({key});
   ++t.next;
   t.typed = std::chrono::steady_clock::now();
   return 1;

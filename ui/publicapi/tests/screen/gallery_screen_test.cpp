@@ -114,7 +114,7 @@ class Gallery {
   PROCESS_INFORMATION p_{};
 };
 
-std::string shot_file(const char* name) { return std::string(ZV_SCREEN_DIR) + "/" + name; }
+std::string shot_file(const char* name) { return std::string(zvt::screen_dir(ZV_SCREEN_DIR)) + "/" + name; }
 
 // The pixels of two shots of one rectangle that differ.
 int changed(const zvt::ScreenShot& a, const zvt::ScreenShot& b) {
@@ -270,13 +270,6 @@ TEST(GalleryOnScreen, TheKeyboardAloneOpensEachStandardDialogAndEndsTheProgram) 
   std::vector<std::string> flat;
   ASSERT_FALSE(drawn(shown, window_rect(found), "gallery_keys.png", &flat).rgb.empty());
   ASSERT_TRUE(zvt::eventually([] { return g_x.probe("focus") == "UI Gallery"; }));
-  const auto type = [](const std::string& key) {
-    const size_t plus = key.find('+');
-    if (plus == std::string::npos) return g_x.probe("key " + key + " tap") == "ok";
-    return g_x.probe("key " + key.substr(0, plus) + " down") == "ok" &&
-           g_x.probe("key " + key.substr(plus + 1) + " tap") == "ok" &&
-           g_x.probe("key " + key.substr(0, plus) + " up") == "ok";
-  };
   const struct {
     const char* key;
     const char* title;
@@ -287,10 +280,10 @@ TEST(GalleryOnScreen, TheKeyboardAloneOpensEachStandardDialogAndEndsTheProgram) 
                  {"Alt_L+c", "Colour"}};
   for (const auto& d : dialogs) {
     SCOPED_TRACE(d.title);
-    ASSERT_TRUE(type(d.key));
+    ASSERT_TRUE(g_x.type({d.key}));
     EXPECT_TRUE(zvt::eventually([&] { return g_x.probe("focus") == d.title; }))
         << g_x.probe("focus");
-    ASSERT_TRUE(type("Escape"));
+    ASSERT_TRUE(g_x.type({"Escape"}));
     EXPECT_TRUE(zvt::eventually([] { return g_x.probe("focus") == "UI Gallery"; }))
         << g_x.probe("focus");
   }
@@ -302,12 +295,12 @@ TEST(GalleryOnScreen, TheKeyboardAloneOpensEachStandardDialogAndEndsTheProgram) 
   EXPECT_EQ(g_x.probe("click " + centre_of(title->second.r) + " 1"), "ok");
   EXPECT_TRUE(zvt::eventually([&] { return g_x.probe("stack") != stack; }))
       << "no menu over the gallery";
-  EXPECT_TRUE(type("Escape"));
+  EXPECT_TRUE(g_x.type({"Escape"}));
   EXPECT_TRUE(zvt::eventually([&] { return g_x.probe("stack") == stack; })) << "the menu stays";
   EXPECT_EQ(g_x.probe("click " + centre_of(check->second.r) + " 1"), "ok");
-  EXPECT_TRUE(type("Alt_L+f"));
+  EXPECT_TRUE(g_x.type({"Alt_L+f"}));
   EXPECT_TRUE(zvt::eventually([&] { return g_x.probe("stack") != stack; })) << "no menu by Alt+F";
-  EXPECT_TRUE(type("x"));
+  EXPECT_TRUE(g_x.type({"x"}));
   EXPECT_EQ(gallery.wait(), 0);
   EXPECT_EQ(zvt::file_bytes(dir.file("values.txt")), "check 0\nslider 40\nspin 5\n");
   g_x.stop();

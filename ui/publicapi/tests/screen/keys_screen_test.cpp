@@ -1,8 +1,7 @@
 // Keys as a person types them. The toolkit starts through ui_initialize on
-// an Xvfb server of the program's own, in the display mode the run's
-// options choose (virtual child windows, real child windows or windowless
-// views) and in the desktop's theme unless the run asks for the classic
-// look. One dialog holds a component of every class that takes keys; each
+// an Xvfb server of the program's own, in the display mode and the look the
+// run's options choose (virtual child windows, real child windows or
+// windowless views; the desktop's theme or the classic look). One dialog holds a component of every class that takes keys; each
 // case gives one of them the keyboard focus, types keys on the server's
 // keyboard (XTest, through xprobe) and judges what the keys did from the
 // components' attributes and from the server's pixels of the component.
@@ -264,7 +263,6 @@ std::string run_name() {
     const char* v = plat::environment_storage(name);
     return v != nullptr && (*v == 'T' || *v == 't');
   };
-  if (plat::environment_storage("ZV_CLASSIC_LOOK") != nullptr) return "classic";
   if (option("UI_WINDOWLESS")) return "views";
   const char* virtual_windows = plat::environment_storage("UI_VIRTUAL_WINDOWS");
   return virtual_windows != nullptr && (*virtual_windows == 'F' || *virtual_windows == 'f')
@@ -307,7 +305,7 @@ class KeysOnScreen : public testing::TestWithParam<KeyCase> {
     if (!g_up) GTEST_SKIP() << pubapi_tests::kNoServer;
   }
 
-  // A key, a modifier held around one, or a click ("click:" a component,
+  // A key (a "+" holds a modifier around it), or a click ("click:" a component,
   // "title:" a title of the menu bar) once what came before has been taken.
   static void type(const std::string& key) {
     const bool title = key.rfind("title:", 0) == 0;
@@ -332,15 +330,7 @@ class KeysOnScreen : public testing::TestWithParam<KeyCase> {
       ASSERT_TRUE(zvt::run_until([] { return true; }));
       return;
     }
-    const size_t plus = key.find('+');
-    if (plus == std::string::npos) {
-      ASSERT_EQ(g_x.probe("key " + key + " tap"), "ok");
-      return;
-    }
-    const std::string modifier = key.substr(0, plus);
-    ASSERT_EQ(g_x.probe("key " + modifier + " down"), "ok");
-    ASSERT_EQ(g_x.probe("key " + key.substr(plus + 1) + " tap"), "ok");
-    ASSERT_EQ(g_x.probe("key " + modifier + " up"), "ok");
+    ASSERT_TRUE(g_x.type({key}));
   }
   static zvt::ScreenShot shot(const char* c, const std::string& file) {
     const DBHandle k = _ui_mgr_find_component(kDialog, c);
@@ -348,7 +338,7 @@ class KeysOnScreen : public testing::TestWithParam<KeyCase> {
     _ui_get_screen_pos(k, &x, &y);
     return g_x.shot(x, y, _ui_attr_retrieve_int(k, UI_width_Attr),
                     _ui_attr_retrieve_int(k, UI_height_Attr),
-                    std::string(ZV_SCREEN_DIR) + "/" + file);
+                    std::string(zvt::screen_dir(ZV_SCREEN_DIR)) + "/" + file);
   }
 
   static inline bool g_up = false;
