@@ -77,8 +77,6 @@ OP_SWITCHES_LEFT = {
     "ui/menus/menupane_items.cpp": 1,
     "ui/menus/toolbar.cpp": 2,
     "ui/textcomponents/table_ops.cpp": 6,
-    "ui/tree/tree_items.cpp": 1,
-    "ui/tree/tree_ops.cpp": 10,
 }
 OP_CASE = re.compile(r"\bcase\s+UI_\w+_Op\s*:")
 

@@ -139,23 +139,6 @@ const int kApplAttrs[] = {
     UI_fixed_height_Attr, UI_trail_tag_list_Attr};
 static_assert(std::size(kApplAttrs) == 103);
 
-const int kOperations[] = {
-    UI_tree_reset_sash_pos_Op, UI_insert_item_Op, UI_insert_item_by_index_Op, UI_delete_item_Op,
-    UI_delete_items_Op, UI_item_modify_Op, UI_item_inquire_Op, UI_item_retrieve_Op, UI_row_modify_Op,
-    UI_row_inquire_Op, UI_row_retrieve_Op, UI_tree_enum_nodes_Op, UI_tree_get_nodes_of_type_Op,
-    UI_get_last_entered_cell_Op, UI_get_drag_cell_Op, UI_get_drop_cell_Op, UI_insert_column_Op,
-    UI_insert_column_by_index_Op, UI_insert_columns_Op, UI_insert_columns_by_index_Op, UI_delete_column_Op,
-    UI_delete_columns_Op, UI_delete_column_by_index_Op, UI_delete_columns_by_index_Op, UI_move_columns_Op,
-    UI_move_columns_by_index_Op, UI_column_modify_Op, UI_column_index_modify_Op, UI_column_inquire_Op,
-    UI_column_index_inquire_Op, UI_column_retrieve_Op, UI_column_index_retrieve_Op, UI_cell_modify_Op,
-    UI_cell_inquire_Op, UI_cell_retrieve_Op, UI_cell_component_modify_Op, UI_cell_component_inquire_Op,
-    UI_cell_component_retrieve_Op, UI_cell_component_do_operation_Op, UI_cell_add_component_Op,
-    UI_cell_delete_component_Op, UI_tree_node_exist_Op, UI_tree_nodetype_add_Op, UI_tree_nodetype_modify_Op,
-    UI_tree_nodetype_inquire_Op, UI_tree_nodetype_delete_Op, UI_tree_nodetype_exist_Op, UI_add_component_Op,
-    UI_delete_component_Op, UI_tree_set_node_scroll_pos_Op, UI_tree_get_viewable_nodes_Op,
-    UI_get_item_from_position_Op, UI_insert_key_Op};
-static_assert(std::size(kOperations) == 53);
-
 const int kTrailActions[] = {
     UI_FocusIn_Action, UI_FocusOut_Action, UI_Select_Action, UI_Activate_Action, UI_Update_Action,
     UI_Trigger_Action, UI_Expand_Action, UI_Collapse_Action, UI_ColumnSelect_Action, UI_CellSelect_Action,
@@ -593,22 +576,16 @@ int tree_unrealize(DBHandle c) {
 }
 
 int tree_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
-  if (int result = 0; tree_operation(c, operation, args, g_super_do_operation, &result) != 0) return result;
-  if (operation == UI_take_focus_on_action_Op) {
-    // A Trigger keeps the focus where it is.
-    ui_arg_cursor peek = *args;
-    if (peek.next_int() == UI_Trigger_Action) {
-      args->next_int();
-      if (auto* out = static_cast<int*>(args->next_ptr()); out != nullptr) *out = 0;
-      return 0;
-    }
-  }
-  return g_super_do_operation != nullptr ? g_super_do_operation(c, operation, args) : -1;
+  return tree_run_operation(c, operation, args);
 }
 
 }  // namespace tree_cls
 
 using namespace tree_cls;
+
+int tree_super_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
+  return g_super_do_operation != nullptr ? g_super_do_operation(c, operation, args) : -1;
+}
 
 void tree_resolve_check_images(DBHandle c, uiGraphTop* graph) {
   static const char* const kFallback[] = {kCheckUnset, kCheckSet, kCheckMixed};
@@ -712,10 +689,7 @@ int _ui_tree_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b
     return -1;
   }
   for (const dependency& d : kDependencies) _ui_krn_add_attr_dependency(class_key, d.master, d.dependent, d.flag);
-  _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
-  // Asked by the kernel before it delivers an action.
-  static const int kAsked[] = {UI_take_focus_on_action_Op};
-  _ui_krn_add_action_attrs(class_key, kAsked, 1);
+  tree_register_operations(class_key);
   // The trail layer keeps what a class registered across restarts.
   static const int kColumnNames[] = {UI_selected_column_names_Attr};
   static const int kCell[] = {UI_tree_cell_sel_node_Attr, UI_tree_cell_sel_col_Attr};

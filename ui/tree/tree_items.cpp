@@ -755,84 +755,99 @@ void read_obsolete(ui_arg_cursor* list, uiGraphNodeDesc* d, const char* warning,
 
 }  // namespace tree_items
 
-int tree_obsolete_node_op(DBHandle c, int operation, ui_arg_cursor* args) {
+// The obsolete node operations, each a request to the graph.
+int tree_node_add_op(DBHandle c, int operation, ui_arg_cursor* args) {
   uiGraphNodeDesc d{};
   const char* parents[2] = {nullptr, nullptr};
-  switch (operation) {
-    case UI_tree_node_add_Op:
-    case UI_tree_node_add_before_Op: {
-      d.name = static_cast<const char*>(args->next_ptr());
-      d.label = static_cast<const WCHAR*>(args->next_ptr());
-      parents[0] = static_cast<const char*>(args->next_ptr());
-      if (operation == UI_tree_node_add_before_Op) d.before = static_cast<const char*>(args->next_ptr());
-      d.type_name = static_cast<const char*>(args->next_ptr());
-      if (!named(d.type_name)) d.type_name = nullptr;
-      d.parents = parents;
-      read_obsolete(args, &d, nullptr, nullptr);
-      d.mask_a |= UI_GDESC_LABEL | UI_GDESC_PARENTS | UI_GDESC_TYPE;
-      return send(c, &d, operation == UI_tree_node_add_Op ? UI_TREE_REQ_ADD : UI_TREE_REQ_ADD_BEFORE);
+  d.name = static_cast<const char*>(args->next_ptr());
+  d.label = static_cast<const WCHAR*>(args->next_ptr());
+  parents[0] = static_cast<const char*>(args->next_ptr());
+  if (operation == UI_tree_node_add_before_Op) d.before = static_cast<const char*>(args->next_ptr());
+  d.type_name = static_cast<const char*>(args->next_ptr());
+  if (!named(d.type_name)) d.type_name = nullptr;
+  d.parents = parents;
+  read_obsolete(args, &d, nullptr, nullptr);
+  d.mask_a |= UI_GDESC_LABEL | UI_GDESC_PARENTS | UI_GDESC_TYPE;
+  return send(c, &d, operation == UI_tree_node_add_Op ? UI_TREE_REQ_ADD : UI_TREE_REQ_ADD_BEFORE);
+}
+
+int tree_node_delete_op(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  uiGraphNodeDesc d{};
+  d.name = static_cast<const char*>(args->next_ptr());
+  return send(c, &d, UI_TREE_REQ_DELETE);
+}
+
+int tree_node_move_op(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  uiGraphNodeDesc d{};
+  const char* parents[2] = {nullptr, nullptr};
+  d.name = static_cast<const char*>(args->next_ptr());
+  parents[0] = static_cast<const char*>(args->next_ptr());
+  d.before = static_cast<const char*>(args->next_ptr());
+  d.parents = parents;
+  return send(c, &d, UI_TREE_REQ_MOVE);
+}
+
+int tree_node_rename_op(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  uiGraphNodeDesc d{};
+  const char* parents[2] = {nullptr, nullptr};
+  d.name = static_cast<const char*>(args->next_ptr());
+  parents[0] = static_cast<const char*>(args->next_ptr());
+  d.parents = parents;
+  return send(c, &d, UI_TREE_REQ_RENAME);
+}
+
+int tree_node_modify_op(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  uiGraphNodeDesc d{};
+  d.name = static_cast<const char*>(args->next_ptr());
+  read_obsolete(args, &d, "UI_tree_node_modify_Op of %s is obsolete - use UI_item_modify_Op", nullptr);
+  return send(c, &d, UI_TREE_REQ_MODIFY);
+}
+
+int tree_node_inquire_op(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  uiGraphNodeDesc d{};
+  d.name = static_cast<const char*>(args->next_ptr());
+  std::vector<std::pair<int, void*>> pairs;
+  read_obsolete(args, &d, "UI_tree_node_inquire_Op of %s is obsolete - use UI_item_inquire_Op", &pairs);
+  if (tree_inquire_node(c, &d) != 0) return -1;
+  for (const auto& [code, out] : pairs) {
+    if (out == nullptr) continue;
+    switch (code) {
+      // The graph's answers, valid until its next inquiry, as the older
+      // interface handed them out.
+      case kObsoleteLabel: *static_cast<const WCHAR**>(out) = d.label; break;
+      case kObsoleteHelp: *static_cast<const WCHAR**>(out) = d.help; break;
+      case kObsoleteType: *static_cast<const char**>(out) = d.type_name; break;
+      case kObsoleteParent: *static_cast<const char**>(out) = d.parents != nullptr ? d.parents[0] : nullptr; break;
+      case kObsoleteChildCount: *static_cast<int*>(out) = d.child_count; break;
+      case kObsoleteChildren: *static_cast<const char***>(out) = d.children; break;
+      case kObsoleteHasChildren: *static_cast<int*>(out) = d.expander; break;
+      case kObsoleteVisible: *static_cast<int*>(out) = d.visible; break;
+      case kObsoleteExpanded: *static_cast<int*>(out) = d.expanded; break;
+      case kObsoleteSelected: *static_cast<int*>(out) = d.selected; break;
+      case kObsoleteUser: *static_cast<int*>(out) = d.user_value; break;
+      case kObsoleteSpare: *static_cast<int*>(out) = d.spare; break;
+      case kObsoleteSensitive: *static_cast<int*>(out) = d.sensitive; break;
+      default: break;
     }
-    case UI_tree_node_delete_Op:
-      d.name = static_cast<const char*>(args->next_ptr());
-      return send(c, &d, UI_TREE_REQ_DELETE);
-    case UI_tree_node_move_Op:
-      d.name = static_cast<const char*>(args->next_ptr());
-      parents[0] = static_cast<const char*>(args->next_ptr());
-      d.before = static_cast<const char*>(args->next_ptr());
-      d.parents = parents;
-      return send(c, &d, UI_TREE_REQ_MOVE);
-    case UI_tree_node_rename_Op:
-      d.name = static_cast<const char*>(args->next_ptr());
-      parents[0] = static_cast<const char*>(args->next_ptr());
-      d.parents = parents;
-      return send(c, &d, UI_TREE_REQ_RENAME);
-    case UI_tree_node_modify_Op:
-      d.name = static_cast<const char*>(args->next_ptr());
-      read_obsolete(args, &d, "UI_tree_node_modify_Op of %s is obsolete - use UI_item_modify_Op", nullptr);
-      return send(c, &d, UI_TREE_REQ_MODIFY);
-    case UI_tree_node_inquire_Op: {
-      d.name = static_cast<const char*>(args->next_ptr());
-      std::vector<std::pair<int, void*>> pairs;
-      read_obsolete(args, &d, "UI_tree_node_inquire_Op of %s is obsolete - use UI_item_inquire_Op", &pairs);
-      if (tree_inquire_node(c, &d) != 0) return -1;
-      for (const auto& [code, out] : pairs) {
-        if (out == nullptr) continue;
-        switch (code) {
-          // The graph's answers, valid until its next inquiry, as the older
-          // interface handed them out.
-          case kObsoleteLabel: *static_cast<const WCHAR**>(out) = d.label; break;
-          case kObsoleteHelp: *static_cast<const WCHAR**>(out) = d.help; break;
-          case kObsoleteType: *static_cast<const char**>(out) = d.type_name; break;
-          case kObsoleteParent: *static_cast<const char**>(out) = d.parents != nullptr ? d.parents[0] : nullptr; break;
-          case kObsoleteChildCount: *static_cast<int*>(out) = d.child_count; break;
-          case kObsoleteChildren: *static_cast<const char***>(out) = d.children; break;
-          case kObsoleteHasChildren: *static_cast<int*>(out) = d.expander; break;
-          case kObsoleteVisible: *static_cast<int*>(out) = d.visible; break;
-          case kObsoleteExpanded: *static_cast<int*>(out) = d.expanded; break;
-          case kObsoleteSelected: *static_cast<int*>(out) = d.selected; break;
-          case kObsoleteUser: *static_cast<int*>(out) = d.user_value; break;
-          case kObsoleteSpare: *static_cast<int*>(out) = d.spare; break;
-          case kObsoleteSensitive: *static_cast<int*>(out) = d.sensitive; break;
-          default: break;
-        }
-      }
-      return 0;
-    }
-    case UI_tree_node_expand_Op: {
-      d.name = static_cast<const char*>(args->next_ptr());
-      const int all = args->next_int();
-      if (all == 0) _ui_msg_error(UI_MSG_APPLICATION, "UI_tree_node_expand_Op is obsolete - use UI_item_modify_Op");
-      d.expanded = all != 0 ? -1 : 1;
-      d.mask_a = UI_GDESC_EXPANDED;
-      return send(c, &d, UI_TREE_REQ_MODIFY);
-    }
-    case UI_tree_node_collapse_Op:
-      d.name = static_cast<const char*>(args->next_ptr());
-      _ui_msg_error(UI_MSG_APPLICATION, "UI_tree_node_collapse_Op is obsolete - use UI_item_modify_Op");
-      d.expanded = 0;
-      d.mask_a = UI_GDESC_EXPANDED;
-      return send(c, &d, UI_TREE_REQ_MODIFY);
-    default:
-      return -1;
   }
+  return 0;
+}
+
+int tree_node_expand_op(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  uiGraphNodeDesc d{};
+  d.name = static_cast<const char*>(args->next_ptr());
+  const int all = args->next_int();
+  if (all == 0) _ui_msg_error(UI_MSG_APPLICATION, "UI_tree_node_expand_Op is obsolete - use UI_item_modify_Op");
+  d.expanded = all != 0 ? -1 : 1;
+  d.mask_a = UI_GDESC_EXPANDED;
+  return send(c, &d, UI_TREE_REQ_MODIFY);
+}
+
+int tree_node_collapse_op(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  uiGraphNodeDesc d{};
+  d.name = static_cast<const char*>(args->next_ptr());
+  _ui_msg_error(UI_MSG_APPLICATION, "UI_tree_node_collapse_Op is obsolete - use UI_item_modify_Op");
+  d.expanded = 0;
+  d.mask_a = UI_GDESC_EXPANDED;
+  return send(c, &d, UI_TREE_REQ_MODIFY);
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "graph_internal.h"
@@ -22,6 +23,7 @@
 #include "uikernel/manage.h"
 #include "uikernel/menus.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/op_table.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
 #include "uiplatform/dragdrop.h"
@@ -139,19 +141,40 @@ int move_columns(uiTreeData* data, const char* relative, const std::vector<const
   return ordered != 0 ? 0 : -1;
 }
 
-// Column steps that need a column by name or index.
-int column_step(uiTreeData* data, int operation, ui_arg_cursor* a) {
+// The word an operation's messages name it by.
+struct OpWord {
+  int op;
+  const char* word;
+};
+template <size_t N>
+const char* word_of(const OpWord (&words)[N], int operation) {
+  for (const OpWord& w : words)
+    if (w.op == operation) return w.word;
+  return words[N - 1].word;
+}
+
+// The Tree's data for a column operation; null (and -1 for the operation)
+// when it has none.
+uiTreeData* column_data(DBHandle c, int operation) {
+  uiTreeData* data = _ui_tree_data_of(c);
+  if (data == nullptr && (operation == UI_delete_columns_Op || operation == UI_delete_column_Op))
+    _ui_msg_error(UI_MSG_APPLICATION, "Tree: %s does not contain any columns", path(c));
+  return data;
+}
+
+const OpWord kColumnWords[] = {{UI_column_modify_Op, "ColumnModify"},
+                               {UI_column_inquire_Op, "ColumnInquire"},
+                               {UI_column_retrieve_Op, "ColumnRetrieve"},
+                               {UI_column_index_modify_Op, "ColumnIndexModify"},
+                               {UI_column_index_inquire_Op, "ColumnIndexInquire"},
+                               {UI_column_index_retrieve_Op, "ColumnIndexRetrieve"}};
+
+// The column a column step names by name or index; null when there is
+// none.
+const char* step_column(uiTreeData* data, int operation, ui_arg_cursor* a) {
   const bool by_index = operation == UI_column_index_modify_Op || operation == UI_column_index_inquire_Op ||
                         operation == UI_column_index_retrieve_Op;
-  const char* word = nullptr;
-  switch (operation) {
-    case UI_column_modify_Op: word = "ColumnModify"; break;
-    case UI_column_inquire_Op: word = "ColumnInquire"; break;
-    case UI_column_retrieve_Op: word = "ColumnRetrieve"; break;
-    case UI_column_index_modify_Op: word = "ColumnIndexModify"; break;
-    case UI_column_index_inquire_Op: word = "ColumnIndexInquire"; break;
-    default: word = "ColumnIndexRetrieve"; break;
-  }
+  const char* word = word_of(kColumnWords, operation);
   const char* name = nullptr;
   if (by_index) {
     name = column_name(data, nullptr, a->next_int());
@@ -159,159 +182,181 @@ int column_step(uiTreeData* data, int operation, ui_arg_cursor* a) {
     const char* given = str(a);
     if (given == nullptr) {
       _ui_msg_error(UI_MSG_APPLICATION, "Tree %s: Column name is NULL", word);
-      return -1;
+      return nullptr;
     }
     name = column_name(data, given, 0);
   }
+  if (name == nullptr) _ui_msg_error(UI_MSG_APPLICATION, "Tree %s: Column does not exist", word);
+  return name;
+}
+
+int op_column_modify(DBHandle c, int operation, ui_arg_cursor* a) {
+  uiTreeData* data = column_data(c, operation);
+  if (data == nullptr) return -1;
+  const char* name = step_column(data, operation, a);
+  return name != nullptr ? tree_column_modify(data, name, a) : -1;
+}
+
+int op_column_inquire(DBHandle c, int operation, ui_arg_cursor* a) {
+  uiTreeData* data = column_data(c, operation);
+  if (data == nullptr) return -1;
+  const char* name = step_column(data, operation, a);
+  return name != nullptr ? tree_column_inquire(data, name, a) : -1;
+}
+
+int op_column_retrieve(DBHandle c, int operation, ui_arg_cursor* a) {
+  uiTreeData* data = column_data(c, operation);
+  if (data == nullptr) return -1;
+  const char* name = step_column(data, operation, a);
+  return name != nullptr ? tree_column_retrieve(data, name, a) : -1;
+}
+
+int op_insert_column(DBHandle c, int operation, ui_arg_cursor* a) {
+  uiTreeData* data = column_data(c, operation);
+  if (data == nullptr) return -1;
+  const bool by_index = operation == UI_insert_column_by_index_Op;
+  const char* word = by_index ? "InsertColumnByIndex" : "InsertColumn";
+  const char* relative = nullptr;
+  if (by_index) {
+    const int index = a->next_int();
+    relative = index >= 0 ? column_name(data, nullptr, index) : nullptr;
+    if (index >= 0 && relative == nullptr) {
+      str(a);
+      _ui_msg_error(UI_MSG_APPLICATION, "Tree %s: Column does not exist", word);
+      return -1;
+    }
+  } else {
+    relative = str(a);
+  }
+  const char* name = str(a);
   if (name == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Tree %s: No column specified", word);
+    return -1;
+  }
+  if (!by_index && named(relative) && _ui_tree_col_find(data, relative) == nullptr) {
     _ui_msg_error(UI_MSG_APPLICATION, "Tree %s: Column does not exist", word);
     return -1;
   }
-  switch (operation) {
-    case UI_column_modify_Op:
-    case UI_column_index_modify_Op: return tree_column_modify(data, name, a);
-    case UI_column_inquire_Op:
-    case UI_column_index_inquire_Op: return tree_column_inquire(data, name, a);
-    default: return tree_column_retrieve(data, name, a);
-  }
+  const char* names[] = {name};
+  return tree_insert_columns(data, named(relative) ? relative : nullptr, 1, names, a);
 }
 
-int column_operation(DBHandle c, uiTreeData* data, int operation, ui_arg_cursor* a) {
-  switch (operation) {
-    case UI_insert_column_Op:
-    case UI_insert_column_by_index_Op: {
-      const bool by_index = operation == UI_insert_column_by_index_Op;
-      const char* word = by_index ? "InsertColumnByIndex" : "InsertColumn";
-      const char* relative = nullptr;
-      if (by_index) {
-        const int index = a->next_int();
-        relative = index >= 0 ? column_name(data, nullptr, index) : nullptr;
-        if (index >= 0 && relative == nullptr) {
-          str(a);
-          _ui_msg_error(UI_MSG_APPLICATION, "Tree %s: Column does not exist", word);
-          return -1;
-        }
-      } else {
-        relative = str(a);
-      }
-      const char* name = str(a);
-      if (name == nullptr) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Tree %s: No column specified", word);
-        return -1;
-      }
-      if (!by_index && named(relative) && _ui_tree_col_find(data, relative) == nullptr) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Tree %s: Column does not exist", word);
-        return -1;
-      }
-      const char* names[] = {name};
-      return tree_insert_columns(data, named(relative) ? relative : nullptr, 1, names, a);
+int op_insert_columns(DBHandle c, int operation, ui_arg_cursor* a) {
+  uiTreeData* data = column_data(c, operation);
+  if (data == nullptr) return -1;
+  const bool by_index = operation == UI_insert_columns_by_index_Op;
+  const char* word = by_index ? "InsertColumnsByIndex" : "InsertColumns";
+  const char* relative = nullptr;
+  int index = -1;
+  if (by_index) index = a->next_int();
+  else relative = str(a);
+  const int count = a->next_int();
+  auto* names = static_cast<const char* const*>(a->next_ptr());
+  if (const int checked = check_count(count, names, word); checked != 0) return checked > 0 ? 0 : -1;
+  if (by_index && index >= 0) {
+    relative = column_name(data, nullptr, index);
+    if (relative == nullptr) {
+      _ui_msg_error(UI_MSG_APPLICATION, "Tree %s: Column does not exist", word);
+      return -1;
     }
-    case UI_insert_columns_Op:
-    case UI_insert_columns_by_index_Op: {
-      const bool by_index = operation == UI_insert_columns_by_index_Op;
-      const char* word = by_index ? "InsertColumnsByIndex" : "InsertColumns";
-      const char* relative = nullptr;
-      int index = -1;
-      if (by_index) index = a->next_int();
-      else relative = str(a);
-      const int count = a->next_int();
-      auto* names = static_cast<const char* const*>(a->next_ptr());
-      if (const int checked = check_count(count, names, word); checked != 0) return checked > 0 ? 0 : -1;
-      if (by_index && index >= 0) {
-        relative = column_name(data, nullptr, index);
-        if (relative == nullptr) {
-          _ui_msg_error(UI_MSG_APPLICATION, "Tree %s: Column does not exist", word);
-          return -1;
-        }
-      } else if (!by_index && named(relative) && _ui_tree_col_find(data, relative) == nullptr) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Tree %s: Column does not exist", word);
-        return -1;
-      }
-      return tree_insert_columns(data, named(relative) ? relative : nullptr, count, names, a);
-    }
-    case UI_delete_column_Op: {
-      const char* name = str(a);
-      if (name == nullptr) return fail("Tree DeleteColumns: No columns specified");
-      return delete_columns(c, data, {name}, "DeleteColumns", nullptr);
-    }
-    case UI_delete_columns_Op: {
-      const int count = a->next_int();
-      auto* names = static_cast<const char* const*>(a->next_ptr());
-      if (const int checked = check_count(count, names, "DeleteColumns"); checked != 0) return checked > 0 ? 0 : -1;
-      return delete_columns(c, data, std::vector<const char*>(names, names + count), "DeleteColumns", nullptr);
-    }
-    case UI_delete_column_by_index_Op:
-    case UI_delete_columns_by_index_Op: {
-      std::vector<int> indexes;
-      if (operation == UI_delete_column_by_index_Op) {
-        indexes.push_back(a->next_int());
-      } else {
-        const int count = a->next_int();
-        auto* given = static_cast<const int*>(a->next_ptr());
-        if (const int checked = check_count(count, given, "DeleteColumnsByIndex"); checked != 0)
-          return checked > 0 ? 0 : -1;
-        indexes.assign(given, given + count);
-      }
-      std::vector<const char*> names;
-      for (int index : indexes) names.push_back(index >= 0 ? column_name(data, nullptr, index) : nullptr);
-      return delete_columns(c, data, names, "DeleteColumnsByIndex", &indexes);
-    }
-    case UI_move_columns_Op:
-    case UI_move_columns_by_index_Op: {
-      const bool by_index = operation == UI_move_columns_by_index_Op;
-      const char* word = by_index ? "MoveColumnsByIndex" : "MoveColumns";
-      const char* relative = nullptr;
-      int relative_index = -1;
-      if (by_index) relative_index = a->next_int();
-      else relative = str(a);
-      const int count = a->next_int();
-      const void* given = a->next_ptr();
-      if (count == 0) return 0;
-      if (count < 0 || given == nullptr) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Tree %s: No columns specified", word);
-        return -1;
-      }
-      std::vector<const char*> names;
-      if (by_index) {
-        if (relative_index >= 0) relative = column_name(data, nullptr, relative_index);
-        bool missing = relative_index >= 0 && relative == nullptr;
-        for (int i = 0; i < count && !missing; ++i) {
-          const int index = static_cast<const int*>(given)[i];
-          const char* name = index >= 0 ? column_name(data, nullptr, index) : nullptr;
-          missing = name == nullptr;
-          names.push_back(name);
-        }
-        if (missing) {
-          _ui_msg_error(UI_MSG_APPLICATION, "Tree %s: Column does not exist", word);
-          return -1;
-        }
-      } else {
-        if (named(relative) && _ui_tree_col_find(data, relative) == nullptr) {
-          _ui_msg_error(UI_MSG_APPLICATION, "Tree %s: Column does not exist", word);
-          return -1;
-        }
-        auto* list = static_cast<const char* const*>(given);
-        names.assign(list, list + count);
-      }
-      return move_columns(data, relative, names);
-    }
-    case UI_tree_reset_sash_pos_Op: {
-      const int percent = std::clamp(a->next_int(), 5, 95);
-      if (attr_shown(data)) {
-        data->sash_percent = percent;
-        data->sash_position = -65536;  // held at its last size until laid out
-        if (_ui_attr_retrieve_int(c, UI_visible_Attr) != 0 && _ui_krn_is_realized(c) == 1) {
-          const ui_tree_sysdep* row = _ui_tree_sysdep();
-          if (row != nullptr && row->relayout != nullptr && row->relayout(data) < 0) return -1;
-        }
-      } else {
-        graph_put_int(c, UI_tree_initial_sash_percent_Attr, percent);
-      }
-      return 0;
-    }
-    default:
-      return column_step(data, operation, a);
+  } else if (!by_index && named(relative) && _ui_tree_col_find(data, relative) == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Tree %s: Column does not exist", word);
+    return -1;
   }
+  return tree_insert_columns(data, named(relative) ? relative : nullptr, count, names, a);
+}
+
+int op_delete_column(DBHandle c, int operation, ui_arg_cursor* a) {
+  uiTreeData* data = column_data(c, operation);
+  if (data == nullptr) return -1;
+  const char* name = str(a);
+  if (name == nullptr) return fail("Tree DeleteColumns: No columns specified");
+  return delete_columns(c, data, {name}, "DeleteColumns", nullptr);
+}
+
+int op_delete_columns(DBHandle c, int operation, ui_arg_cursor* a) {
+  uiTreeData* data = column_data(c, operation);
+  if (data == nullptr) return -1;
+  const int count = a->next_int();
+  auto* names = static_cast<const char* const*>(a->next_ptr());
+  if (const int checked = check_count(count, names, "DeleteColumns"); checked != 0) return checked > 0 ? 0 : -1;
+  return delete_columns(c, data, std::vector<const char*>(names, names + count), "DeleteColumns", nullptr);
+}
+
+int op_delete_columns_by_index(DBHandle c, int operation, ui_arg_cursor* a) {
+  uiTreeData* data = column_data(c, operation);
+  if (data == nullptr) return -1;
+  std::vector<int> indexes;
+  if (operation == UI_delete_column_by_index_Op) {
+    indexes.push_back(a->next_int());
+  } else {
+    const int count = a->next_int();
+    auto* given = static_cast<const int*>(a->next_ptr());
+    if (const int checked = check_count(count, given, "DeleteColumnsByIndex"); checked != 0)
+      return checked > 0 ? 0 : -1;
+    indexes.assign(given, given + count);
+  }
+  std::vector<const char*> names;
+  for (int index : indexes) names.push_back(index >= 0 ? column_name(data, nullptr, index) : nullptr);
+  return delete_columns(c, data, names, "DeleteColumnsByIndex", &indexes);
+}
+
+int op_move_columns(DBHandle c, int operation, ui_arg_cursor* a) {
+  uiTreeData* data = column_data(c, operation);
+  if (data == nullptr) return -1;
+  const bool by_index = operation == UI_move_columns_by_index_Op;
+  const char* word = by_index ? "MoveColumnsByIndex" : "MoveColumns";
+  const char* relative = nullptr;
+  int relative_index = -1;
+  if (by_index) relative_index = a->next_int();
+  else relative = str(a);
+  const int count = a->next_int();
+  const void* given = a->next_ptr();
+  if (count == 0) return 0;
+  if (count < 0 || given == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Tree %s: No columns specified", word);
+    return -1;
+  }
+  std::vector<const char*> names;
+  if (by_index) {
+    if (relative_index >= 0) relative = column_name(data, nullptr, relative_index);
+    bool missing = relative_index >= 0 && relative == nullptr;
+    for (int i = 0; i < count && !missing; ++i) {
+      const int index = static_cast<const int*>(given)[i];
+      const char* name = index >= 0 ? column_name(data, nullptr, index) : nullptr;
+      missing = name == nullptr;
+      names.push_back(name);
+    }
+    if (missing) {
+      _ui_msg_error(UI_MSG_APPLICATION, "Tree %s: Column does not exist", word);
+      return -1;
+    }
+  } else {
+    if (named(relative) && _ui_tree_col_find(data, relative) == nullptr) {
+      _ui_msg_error(UI_MSG_APPLICATION, "Tree %s: Column does not exist", word);
+      return -1;
+    }
+    auto* list = static_cast<const char* const*>(given);
+    names.assign(list, list + count);
+  }
+  return move_columns(data, relative, names);
+}
+
+int op_tree_reset_sash_pos(DBHandle c, int operation, ui_arg_cursor* a) {
+  uiTreeData* data = column_data(c, operation);
+  if (data == nullptr) return -1;
+  const int percent = std::clamp(a->next_int(), 5, 95);
+  if (attr_shown(data)) {
+    data->sash_percent = percent;
+    data->sash_position = -65536;  // held at its last size until laid out
+    if (_ui_attr_retrieve_int(c, UI_visible_Attr) != 0 && _ui_krn_is_realized(c) == 1) {
+      const ui_tree_sysdep* row = _ui_tree_sysdep();
+      if (row != nullptr && row->relayout != nullptr && row->relayout(data) < 0) return -1;
+    }
+  } else {
+    graph_put_int(c, UI_tree_initial_sash_percent_Attr, percent);
+  }
+  return 0;
 }
 
 // Cell operations: node and column both needed.
@@ -351,36 +396,47 @@ int set_last_entered_cell(uiTreeData* data, const char* item, const char* column
   return 0;
 }
 
-// Item operations on a named item with the word of its messages.
-int item_operation(DBHandle c, uiTreeData* data, int operation, ui_arg_cursor* a) {
-  const char* word = nullptr;
-  switch (operation) {
-    case UI_item_modify_Op: word = "ItemModify"; break;
-    case UI_item_inquire_Op: word = "ItemInquire"; break;
-    case UI_item_retrieve_Op: word = "ItemRetrieve"; break;
-    case UI_row_modify_Op: word = "RowModify"; break;
-    case UI_row_inquire_Op: word = "RowInquire"; break;
-    default: word = "RowRetrieve"; break;
-  }
+const OpWord kItemWords[] = {{UI_item_modify_Op, "ItemModify"}, {UI_item_inquire_Op, "ItemInquire"},
+                             {UI_item_retrieve_Op, "ItemRetrieve"}, {UI_row_modify_Op, "RowModify"},
+                             {UI_row_inquire_Op, "RowInquire"},   {UI_row_retrieve_Op, "RowRetrieve"}};
+
+// The named item of an item or row operation, with the word of its
+// messages; null when there is none.
+uiGraphNode* named_item(DBHandle c, uiTreeData* data, int operation, ui_arg_cursor* a) {
   const char* name = str(a);
   if (!named(name)) {
-    _ui_msg_error(UI_MSG_APPLICATION, "Tree %s: Item name is NULL for %s", word, path(c));
-    return -1;
+    _ui_msg_error(UI_MSG_APPLICATION, "Tree %s: Item name is NULL for %s", word_of(kItemWords, operation), path(c));
+    return nullptr;
   }
-  if (data == nullptr) return -1;
+  if (data == nullptr) return nullptr;
   uiGraphNode* node = _ui_graph_find_node(data->graph, name);
-  if (node == nullptr) {
+  if (node == nullptr)
     _ui_msg_error(UI_MSG_APPLICATION, "Tree: %s does not contain an item named %s", path(c), name);
-    return -1;
-  }
-  switch (operation) {
-    case UI_item_modify_Op: return tree_item_modify(c, data, node, a);
-    case UI_item_inquire_Op: return tree_item_inquire(c, data, node, a, false);
-    case UI_item_retrieve_Op: return tree_item_inquire(c, data, node, a, true);
-    case UI_row_modify_Op: return tree_row_modify(c, data, node, a);
-    case UI_row_inquire_Op: return tree_row_inquire(c, data, node, a, false);
-    default: return tree_row_inquire(c, data, node, a, true);
-  }
+  return node;
+}
+
+int op_item_modify(DBHandle c, int operation, ui_arg_cursor* a) {
+  uiTreeData* data = _ui_tree_data_of(c);
+  uiGraphNode* node = named_item(c, data, operation, a);
+  return node != nullptr ? tree_item_modify(c, data, node, a) : -1;
+}
+
+int op_item_inquire(DBHandle c, int operation, ui_arg_cursor* a) {
+  uiTreeData* data = _ui_tree_data_of(c);
+  uiGraphNode* node = named_item(c, data, operation, a);
+  return node != nullptr ? tree_item_inquire(c, data, node, a, operation == UI_item_retrieve_Op) : -1;
+}
+
+int op_row_modify(DBHandle c, int operation, ui_arg_cursor* a) {
+  uiTreeData* data = _ui_tree_data_of(c);
+  uiGraphNode* node = named_item(c, data, operation, a);
+  return node != nullptr ? tree_row_modify(c, data, node, a) : -1;
+}
+
+int op_row_inquire(DBHandle c, int operation, ui_arg_cursor* a) {
+  uiTreeData* data = _ui_tree_data_of(c);
+  uiGraphNode* node = named_item(c, data, operation, a);
+  return node != nullptr ? tree_row_inquire(c, data, node, a, operation == UI_row_retrieve_Op) : -1;
 }
 
 int insert_item(DBHandle c, uiTreeData* data, int operation, ui_arg_cursor* a) {
@@ -575,184 +631,200 @@ const Obsolete kObsolete[] = {
 };
 
 int display_attr_of(int operation) {
-  switch (operation) {
-    case UI_tree_set_node_display_attr_Op:
-    case UI_tree_get_node_display_attr_Op: return UI_TCELL_LABEL;
-    case UI_tree_set_node_display_attr_link_Op:
-    case UI_tree_get_node_display_attr_link_Op: return UI_TCELL_LINK;
-    default: return UI_TCELL_HELP;
-  }
+  if (operation == UI_tree_set_node_display_attr_Op || operation == UI_tree_get_node_display_attr_Op)
+    return UI_TCELL_LABEL;
+  if (operation == UI_tree_set_node_display_attr_link_Op || operation == UI_tree_get_node_display_attr_link_Op)
+    return UI_TCELL_LINK;
+  return UI_TCELL_HELP;
 }
 
-// The obsolete operations; 1 in *handled when the operation is one.
-int obsolete_operation(DBHandle c, uiTreeData* data, int operation, ui_arg_cursor* a, bool* handled) {
-  *handled = true;
-  for (const Obsolete& o : kObsolete)
-    if (o.op == operation) app_error(o.text);
-  switch (operation) {
-    case UI_tree_delete_attr_col_Op: {
-      const char* name = str(a);
-      if (!named(name)) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Tree DeleteAttrCol: Column name is NULL for %s", path(c));
-        return -1;
-      }
-      if (data == nullptr) return -1;
-      const bool shown = attr_shown(data);
-      if (_ui_tree_col_delete(data, name) == 0) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Tree: %s does not contain a column named %s", path(c), name);
-        return -1;
-      }
-      if (attr_shown(data) != shown) request_resize(c);
-      return 0;
-    }
-    case UI_tree_set_sash_pos_Op:
-      return _ui_krn_class_modify(c, UI_sash_position_Attr, a->next_int(), 0);
-    case UI_tree_get_sash_pos_Op:
-      return _ui_krn_class_inquire(c, UI_sash_position_Attr, a->next_ptr(), 0);
-    case UI_tree_node_add_Op:
-    case UI_tree_node_add_before_Op:
-    case UI_tree_node_rename_Op:
-    case UI_tree_node_delete_Op:
-    case UI_tree_node_move_Op:
-    case UI_tree_node_modify_Op:
-    case UI_tree_node_inquire_Op:
-    case UI_tree_node_expand_Op:
-    case UI_tree_node_collapse_Op:
-      return tree_obsolete_node_op(c, operation, a);
-    case UI_tree_create_attr_col_Op:
-    case UI_tree_modify_attr_col_Op:
-    case UI_tree_inquire_attr_col_Op: {
-      const char* name = str(a);
-      if (data == nullptr) return -1;
-      if (operation == UI_tree_create_attr_col_Op) return tree_create_attr_col(data, name, a);
-      if (operation == UI_tree_modify_attr_col_Op) return tree_modify_attr_col(data, name, a);
-      return tree_inquire_attr_col(data, name, a);
-    }
-    case UI_tree_set_node_display_attr_Op:
-    case UI_tree_set_node_display_attr_link_Op:
-    case UI_tree_set_node_display_attr_helptext_Op: {
-      const char* item = str(a);
-      void* value = a->next_ptr();
-      const char* column = str(a);
-      intptr_t words[] = {display_attr_of(operation) == UI_TCELL_LABEL  ? UI_label_Attr
-                          : display_attr_of(operation) == UI_TCELL_LINK ? UI_link_Attr
-                                                                        : UI_help_text_Attr,
-                          reinterpret_cast<intptr_t>(value), 0};
-      ui_arg_cursor list(words);
-      if (data == nullptr || item == nullptr || column == nullptr) return -1;
-      return tree_cell_modify(c, data, item, column, &list);
-    }
-    case UI_tree_get_node_display_attr_Op:
-    case UI_tree_get_node_display_attr_link_Op:
-    case UI_tree_get_node_display_attr_helptext_Op: {
-      const char* item = str(a);
-      const char* column = str(a);
-      void* buffer = a->next_ptr();
-      const int size = a->next_int();
-      auto* length = out<int>(a);
-      return tree_get_display_attr(c, item, column, display_attr_of(operation), buffer, size, length);
-    }
-    case UI_tree_set_node_display_comp_Op: {
-      const char* names[3];
-      for (const char*& n : names) n = str(a);
-      const char* const* cursor = names;
-      return TreeSetNodeDisplayComponent(c, &cursor);
-    }
-    case UI_get_column_index_Op: {
-      const char* name = str(a);
-      auto* index = out<int>(a);
-      if (name == nullptr) return fail("Tree GetColumnIndex: Column name is NULL");
-      if (index == nullptr) return 0;
-      int before = 0;
-      if (data != nullptr) {
-        for (TreeColumn* col = data->columns.next; col != nullptr && col != &data->columns; col = col->next) {
-          if (col->name != nullptr && std::strcmp(col->name, name) == 0) {
-            *index = before;
-            return 0;
-          }
-          if ((col->flags & UI_TCOL_DEFAULT) == 0) ++before;
-        }
-      }
-      *index = -1;
-      return fail("Tree GetColumnIndex: Column does not exist");
-    }
-    case UI_get_item_rect_Op: {
-      const char* item = str(a);
-      void* rect = a->next_ptr();
-      if (item == nullptr || rect == nullptr) return -1;
-      return _ui_krn_class_do_operation(c, UI_item_inquire_Op, item, UI_rectangle_Attr, rect, 0);
-    }
-    case UI_tree_set_selected_Op: {
-      auto* names = static_cast<const char* const*>(a->next_ptr());
-      const int count = a->next_int();
-      const int kind = a->next_int();
-      const int select = a->next_int();
-      return tree_modify_tree_selections(c, names, count, kind, select);
-    }
-    default:
-      *handled = false;
-      return 0;
+// The obsolete operations (their messages come first, in tree_do_operation).
+int op_tree_delete_attr_col(DBHandle c, int /*operation*/, ui_arg_cursor* a) {
+  uiTreeData* data = _ui_tree_data_of(c);
+  const char* name = str(a);
+  if (!named(name)) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Tree DeleteAttrCol: Column name is NULL for %s", path(c));
+    return -1;
   }
+  if (data == nullptr) return -1;
+  const bool shown = attr_shown(data);
+  if (_ui_tree_col_delete(data, name) == 0) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Tree: %s does not contain a column named %s", path(c), name);
+    return -1;
+  }
+  if (attr_shown(data) != shown) request_resize(c);
+  return 0;
 }
 
-// The cell component operations: node and column both needed, and a
-// component in the cell for all but adding one.
-int cell_component_operation(DBHandle c, int operation, ui_arg_cursor* a) {
-  const char* word = nullptr;
-  switch (operation) {
-    case UI_cell_component_modify_Op: word = "CellComponentModify"; break;
-    case UI_cell_component_inquire_Op: word = "CellComponentInquire"; break;
-    case UI_cell_component_retrieve_Op: word = "CellComponentRetrieve"; break;
-    case UI_cell_component_do_operation_Op: word = "CellComponentDoOperation"; break;
-    case UI_cell_add_component_Op: word = "CellAddComponent"; break;
-    default: word = "CellDeleteComponent"; break;
-  }
+int op_tree_set_sash_pos(DBHandle c, int /*operation*/, ui_arg_cursor* a) {
+  return _ui_krn_class_modify(c, UI_sash_position_Attr, a->next_int(), 0);
+}
+
+int op_tree_get_sash_pos(DBHandle c, int /*operation*/, ui_arg_cursor* a) {
+  return _ui_krn_class_inquire(c, UI_sash_position_Attr, a->next_ptr(), 0);
+}
+
+int op_tree_attr_col(DBHandle c, int operation, ui_arg_cursor* a) {
+  uiTreeData* data = _ui_tree_data_of(c);
+  const char* name = str(a);
+  if (data == nullptr) return -1;
+  if (operation == UI_tree_create_attr_col_Op) return tree_create_attr_col(data, name, a);
+  if (operation == UI_tree_modify_attr_col_Op) return tree_modify_attr_col(data, name, a);
+  return tree_inquire_attr_col(data, name, a);
+}
+
+int op_tree_set_node_display_attr(DBHandle c, int operation, ui_arg_cursor* a) {
+  uiTreeData* data = _ui_tree_data_of(c);
+  const char* item = str(a);
+  void* value = a->next_ptr();
+  const char* column = str(a);
+  intptr_t words[] = {display_attr_of(operation) == UI_TCELL_LABEL  ? UI_label_Attr
+                      : display_attr_of(operation) == UI_TCELL_LINK ? UI_link_Attr
+                                                                    : UI_help_text_Attr,
+                      reinterpret_cast<intptr_t>(value), 0};
+  ui_arg_cursor list(words);
+  if (data == nullptr || item == nullptr || column == nullptr) return -1;
+  return tree_cell_modify(c, data, item, column, &list);
+}
+
+int op_tree_get_node_display_attr(DBHandle c, int operation, ui_arg_cursor* a) {
   const char* item = str(a);
   const char* column = str(a);
-  if (item == nullptr) {
+  void* buffer = a->next_ptr();
+  const int size = a->next_int();
+  auto* length = out<int>(a);
+  return tree_get_display_attr(c, item, column, display_attr_of(operation), buffer, size, length);
+}
+
+int op_tree_set_node_display_comp(DBHandle c, int /*operation*/, ui_arg_cursor* a) {
+  const char* names[3];
+  for (const char*& n : names) n = str(a);
+  const char* const* cursor = names;
+  return TreeSetNodeDisplayComponent(c, &cursor);
+}
+
+int op_get_column_index(DBHandle c, int /*operation*/, ui_arg_cursor* a) {
+  uiTreeData* data = _ui_tree_data_of(c);
+  const char* name = str(a);
+  auto* index = out<int>(a);
+  if (name == nullptr) return fail("Tree GetColumnIndex: Column name is NULL");
+  if (index == nullptr) return 0;
+  int before = 0;
+  if (data != nullptr) {
+    for (TreeColumn* col = data->columns.next; col != nullptr && col != &data->columns; col = col->next) {
+      if (col->name != nullptr && std::strcmp(col->name, name) == 0) {
+        *index = before;
+        return 0;
+      }
+      if ((col->flags & UI_TCOL_DEFAULT) == 0) ++before;
+    }
+  }
+  *index = -1;
+  return fail("Tree GetColumnIndex: Column does not exist");
+}
+
+int op_get_item_rect(DBHandle c, int /*operation*/, ui_arg_cursor* a) {
+  const char* item = str(a);
+  void* rect = a->next_ptr();
+  if (item == nullptr || rect == nullptr) return -1;
+  return _ui_krn_class_do_operation(c, UI_item_inquire_Op, item, UI_rectangle_Attr, rect, 0);
+}
+
+int op_tree_set_selected(DBHandle c, int /*operation*/, ui_arg_cursor* a) {
+  auto* names = static_cast<const char* const*>(a->next_ptr());
+  const int count = a->next_int();
+  const int kind = a->next_int();
+  const int select = a->next_int();
+  return tree_modify_tree_selections(c, names, count, kind, select);
+}
+
+const OpWord kCellComponentWords[] = {{UI_cell_component_modify_Op, "CellComponentModify"},
+                                      {UI_cell_component_inquire_Op, "CellComponentInquire"},
+                                      {UI_cell_component_retrieve_Op, "CellComponentRetrieve"},
+                                      {UI_cell_component_do_operation_Op, "CellComponentDoOperation"},
+                                      {UI_cell_add_component_Op, "CellAddComponent"},
+                                      {UI_cell_delete_component_Op, "CellDeleteComponent"}};
+
+// The node and column of a cell component operation, both needed; false
+// (the message given) when one is missing.
+bool cell_names(int operation, ui_arg_cursor* a, const char** item, const char** column) {
+  const char* word = word_of(kCellComponentWords, operation);
+  *item = str(a);
+  *column = str(a);
+  if (*item == nullptr) {
     _ui_msg_error(UI_MSG_APPLICATION, "Tree %s: Node name is NULL", word);
-    return -1;
+    return false;
   }
-  if (column == nullptr) {
+  if (*column == nullptr) {
     _ui_msg_error(UI_MSG_APPLICATION, "Tree %s: Column name is NULL", word);
-    return -1;
+    return false;
   }
+  return true;
+}
+
+// The component in the cell a cell component operation names; the error
+// handle (the message given) when there is none.
+DBHandle cell_component(DBHandle c, int operation, ui_arg_cursor* a) {
+  const char* item = nullptr;
+  const char* column = nullptr;
+  if (!cell_names(operation, a, &item, &column)) return DB_HANDLE_ERROR;
   const DBHandle child = _ui_tree_cell_component_of(c, item, column);
-  if (operation == UI_cell_add_component_Op) {
-    const char* name = str(a);
-    const char* class_name = str(a);
-    if (child != DB_HANDLE_ERROR) {
-      _ui_msg_error(UI_MSG_APPLICATION, "Tree %s: Cell already contains a component", word);
-      return -1;
-    }
-    uiTreeData* data = _ui_tree_data_of(c);
-    if (data == nullptr || _ui_graph_find_node(data->graph, item) == nullptr ||
-        (named(column) && _ui_tree_col_find(data, column) == nullptr)) {
-      _ui_msg_error(UI_MSG_APPLICATION, "Tree: %s does not contain an item named %s", path(c), item);
-      return -1;
-    }
-    if (add_component(c, name, class_name, a) != 0) return -1;
-    return tree_attach_component(c, data, item, column, name);
-  }
-  if (child == DB_HANDLE_ERROR) {
-    _ui_msg_error(UI_MSG_APPLICATION, "Tree %s: Cell does not contain a component", word);
+  if (child == DB_HANDLE_ERROR)
+    _ui_msg_error(UI_MSG_APPLICATION, "Tree %s: Cell does not contain a component",
+                  word_of(kCellComponentWords, operation));
+  return child;
+}
+
+int op_cell_add_component(DBHandle c, int operation, ui_arg_cursor* a) {
+  const char* item = nullptr;
+  const char* column = nullptr;
+  if (!cell_names(operation, a, &item, &column)) return -1;
+  const DBHandle child = _ui_tree_cell_component_of(c, item, column);
+  const char* name = str(a);
+  const char* class_name = str(a);
+  if (child != DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Tree CellAddComponent: Cell already contains a component");
     return -1;
   }
-  switch (operation) {
-    case UI_cell_component_modify_Op: return _ui_krn_vmodify(child, a);
-    case UI_cell_component_inquire_Op: return _ui_krn_vinquire(child, a);
-    case UI_cell_component_retrieve_Op: return _ui_krn_vretrieve(child, a);
-    case UI_cell_component_do_operation_Op: {
-      const int inner = a->next_int();
-      return _ui_krn_class_do_voperation(child, inner, a);
-    }
-    default: {
-      char* name = btk_strdup(_ui_krn_component_name(child));
-      const int result = delete_component(c, name);
-      freemem(name);
-      return result;
-    }
+  uiTreeData* data = _ui_tree_data_of(c);
+  if (data == nullptr || _ui_graph_find_node(data->graph, item) == nullptr ||
+      (named(column) && _ui_tree_col_find(data, column) == nullptr)) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Tree: %s does not contain an item named %s", path(c), item);
+    return -1;
   }
+  if (add_component(c, name, class_name, a) != 0) return -1;
+  return tree_attach_component(c, data, item, column, name);
+}
+
+int op_cell_component_modify(DBHandle c, int operation, ui_arg_cursor* a) {
+  const DBHandle child = cell_component(c, operation, a);
+  return child != DB_HANDLE_ERROR ? _ui_krn_vmodify(child, a) : -1;
+}
+
+int op_cell_component_inquire(DBHandle c, int operation, ui_arg_cursor* a) {
+  const DBHandle child = cell_component(c, operation, a);
+  return child != DB_HANDLE_ERROR ? _ui_krn_vinquire(child, a) : -1;
+}
+
+int op_cell_component_retrieve(DBHandle c, int operation, ui_arg_cursor* a) {
+  const DBHandle child = cell_component(c, operation, a);
+  return child != DB_HANDLE_ERROR ? _ui_krn_vretrieve(child, a) : -1;
+}
+
+int op_cell_component_do_operation(DBHandle c, int operation, ui_arg_cursor* a) {
+  const DBHandle child = cell_component(c, operation, a);
+  if (child == DB_HANDLE_ERROR) return -1;
+  const int inner = a->next_int();
+  return _ui_krn_class_do_voperation(child, inner, a);
+}
+
+int op_cell_delete_component(DBHandle c, int operation, ui_arg_cursor* a) {
+  const DBHandle child = cell_component(c, operation, a);
+  if (child == DB_HANDLE_ERROR) return -1;
+  char* name = btk_strdup(_ui_krn_component_name(child));
+  const int result = delete_component(c, name);
+  freemem(name);
+  return result;
 }
 
 // A drag from this Tree starts: the pressed node is selected when it is
@@ -805,10 +877,9 @@ int replay_drop(DBHandle c, uiTreeData* data, int action, ui_arg_cursor* a, Supe
   return super(c, UI_move_cursor_Op, &move);
 }
 
-int replay_action(DBHandle c, uiTreeData* data, ui_arg_cursor* a, Super super, bool* handled) {
+int replay_action(DBHandle c, uiTreeData* data, ui_arg_cursor* a, Super super) {
   ui_arg_cursor start(*a);
   const int action = a->next_int();
-  *handled = true;
   switch (action) {
     case UI_Select_Action:
     case UI_Activate_Action: {
@@ -888,326 +959,401 @@ int replay_action(DBHandle c, uiTreeData* data, ui_arg_cursor* a, Super super, b
       _ui_krn_display_menu_path(c);
       return 0;
     default:
-      *handled = false;
       return super != nullptr ? super(c, UI_replay_action_Op, &start) : -1;
   }
+}
+
+int op_insert_item(DBHandle c, int operation, ui_arg_cursor* a) {
+  return insert_item(c, _ui_tree_data_of(c), operation, a);
+}
+
+int op_delete_item(DBHandle c, int /*operation*/, ui_arg_cursor* a) {
+  const char* name = str(a);
+  const char* names[] = {name};
+  return delete_items(c, _ui_tree_data_of(c), 1, name != nullptr ? names : nullptr);
+}
+
+int op_delete_items(DBHandle c, int /*operation*/, ui_arg_cursor* a) {
+  const int count = a->next_int();
+  return delete_items(c, _ui_tree_data_of(c), count, static_cast<const char* const*>(a->next_ptr()));
+}
+
+int op_set_row_cell_labels(DBHandle c, int /*operation*/, ui_arg_cursor* a) {
+  uiTreeData* data = _ui_tree_data_of(c);
+  const char* name = str(a);
+  const auto* labels = static_cast<const WCHAR*>(a->next_ptr());
+  if (name == nullptr) return fail("Tree SetRowCellLabels: Node name is NULL");
+  return data != nullptr ? tree_set_row_cell_labels(c, data, name, labels) : -1;
+}
+
+int op_tree_enum_nodes(DBHandle c, int /*operation*/, ui_arg_cursor* a) {
+  ui_tree_enum_request request{};
+  request.start = str(a);
+  request.function = reinterpret_cast<uiGraphEnumFn>(a->next_ptr());
+  request.data = a->next_ptr();
+  request.data2 = a->next_ptr();
+  char* device = btk_strdup(_ui_krn_component_name(_ui_krn_get_device(c)));
+  char* name = btk_strdup(_ui_krn_component_name(c));
+  request.device = device;
+  request.component = name;
+  const int result = tree_enum_nodes(c, &request);
+  freemem(device);
+  freemem(name);
+  return result;
+}
+
+int op_tree_get_nodes_of_type(DBHandle c, int /*operation*/, ui_arg_cursor* a) {
+  const char* type = str(a);
+  auto* names = out<char**>(a);
+  return tree_inquire_nodes_of_type(c, type, out<int>(a), names);
+}
+
+int op_tree_node_exist(DBHandle c, int /*operation*/, ui_arg_cursor* a) {
+  uiTreeData* data = _ui_tree_data_of(c);
+  const char* name = str(a);
+  auto* exists = out<int>(a);
+  if (name == nullptr || exists == nullptr) return -1;
+  *exists = data != nullptr && _ui_graph_find_node(data->graph, name) != nullptr ? 1 : 0;
+  return 0;
+}
+
+int op_tree_set_node_scroll_pos(DBHandle c, int /*operation*/, ui_arg_cursor* a) {
+  const char* name = str(a);
+  const int position = a->next_int();
+  if (!named(name)) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Tree ScrollPos: Node name is NULL for %s", path(c));
+    return -1;
+  }
+  return graph_find_node(c, name, position);
+}
+
+int op_tree_get_viewable_nodes(DBHandle c, int /*operation*/, ui_arg_cursor* a) {
+  uiTreeData* data = _ui_tree_data_of(c);
+  const char* first = str(a);
+  const char* last = str(a);
+  auto* count = out<int>(a);
+  auto* names = out<char**>(a);
+  if (!named(first) || !named(last)) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Tree GetViewableNodes: Node name is NULL for %s", path(c));
+    return -1;
+  }
+  if (count == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Tree GetViewableNodes: Count is NULL for %s", path(c));
+    return -1;
+  }
+  if (data == nullptr) return -1;
+  const int result = tree_viewable_nodes(data, first, last, count, names);
+  return result == 0 && *count < 1 ? -1 : result;
+}
+
+int op_insert_key(DBHandle c, int /*operation*/, ui_arg_cursor* a) {
+  uiTreeData* data = _ui_tree_data_of(c);
+  const int key = a->next_int();
+  if (data != nullptr) tree_process_key(data, _ui_attr_retrieve_int(c, UI_tree_attribute_focus_Attr), 0, key);
+  return 0;
+}
+
+int op_tree_will_string_fit(DBHandle c, int /*operation*/, ui_arg_cursor* a) {
+  const char* name = str(a);
+  const auto* text = static_cast<const WCHAR*>(a->next_ptr());
+  return will_string_fit(c, name, text, out<int>(a));
+}
+
+int op_cell(DBHandle c, int operation, ui_arg_cursor* a) {
+  return cell_operation(c, _ui_tree_data_of(c), operation, a);
+}
+
+int op_add_component(DBHandle c, int /*operation*/, ui_arg_cursor* a) {
+  const char* name = str(a);
+  const char* class_name = str(a);
+  return add_component(c, name, class_name, a);
+}
+
+int op_delete_component(DBHandle c, int /*operation*/, ui_arg_cursor* a) { return delete_component(c, str(a)); }
+
+int op_show_item(DBHandle c, int /*operation*/, ui_arg_cursor* a) {
+  uiTreeData* data = _ui_tree_data_of(c);
+  const DBHandle child = static_cast<DBHandle>(reinterpret_cast<uintptr_t>(a->next_ptr()));
+  uiGraphNode* item = nullptr;
+  if (data != nullptr && _ui_krn_is_realized(c) == 1 &&
+      _ui_tree_cell_component_lookup(c, child, &item, nullptr) == 0 && item != nullptr)
+    _ui_graph_show_node(data->graph, item, 1, 1);
+  return 0;
+}
+
+int op_get_item_from_position(DBHandle c, int /*operation*/, ui_arg_cursor* a) {
+  uiTreeData* data = _ui_tree_data_of(c);
+  const auto* point = static_cast<const ui_arg_point*>(a->next_ptr());
+  auto* name = out<char*>(a);
+  if (point == nullptr || name == nullptr || data == nullptr) return -1;
+  uiGraphNode* node = item_at(c, data, *point, nullptr);
+  *name = node != nullptr ? btk_strdup(node->name) : nullptr;
+  return 0;
+}
+
+int op_get_display_text(DBHandle c, int /*operation*/, ui_arg_cursor* a) {
+  uiTreeData* data = _ui_tree_data_of(c);
+  const auto* point = static_cast<const ui_arg_point*>(a->next_ptr());
+  auto* rect = out<int>(a);
+  auto* label = out<WCHAR*>(a);
+  auto* help = out<WCHAR*>(a);
+  if (data != nullptr && point != nullptr) display_text(c, data, *point, rect, label, help);
+  else if (rect != nullptr) rect[0] = rect[1] = rect[2] = rect[3] = 0;
+  return 0;
+}
+
+int op_get_last_entered_cell(DBHandle c, int /*operation*/, ui_arg_cursor* a) {
+  uiTreeData* data = _ui_tree_data_of(c);
+  auto* node = out<char*>(a);
+  auto* column = out<char*>(a);
+  if (node != nullptr)
+    *node = data != nullptr ? btk_strdup(data->hover_node != nullptr ? data->hover_node->name : "") : nullptr;
+  if (column != nullptr)
+    *column =
+        data != nullptr ? btk_strdup(data->hover_column != nullptr ? data->hover_column->name : "") : nullptr;
+  return 0;
+}
+
+int op_set_last_entered_cell(DBHandle c, int /*operation*/, ui_arg_cursor* a) {
+  const char* node = str(a);
+  return set_last_entered_cell(_ui_tree_data_of(c), node, str(a));
+}
+
+int op_get_drag_cell(DBHandle /*c*/, int /*operation*/, ui_arg_cursor* a) {
+  for (int i = 0; i < 2; ++i)
+    if (auto* o = out<char*>(a); o != nullptr) *o = nullptr;
+  return 0;
+}
+
+int op_set_drag_cell(DBHandle /*c*/, int /*operation*/, ui_arg_cursor* /*a*/) { return 0; }
+
+int op_tree_nodetype(DBHandle c, int operation, ui_arg_cursor* a) {
+  uiTreeData* data = _ui_tree_data_of(c);
+  auto* request = out<ui_tree_ntype_t>(a);
+  if (data == nullptr || request == nullptr) return -1;
+  if (operation == UI_tree_nodetype_add_Op) return tree_nodetype_add(data, request);
+  if (operation == UI_tree_nodetype_modify_Op) return tree_nodetype_modify(data, request);
+  if (operation == UI_tree_nodetype_delete_Op) return tree_nodetype_delete(data, request);
+  return tree_nodetype_inquire(data, request);
+}
+
+int op_tree_nodetype_exist(DBHandle c, int /*operation*/, ui_arg_cursor* a) {
+  uiTreeData* data = _ui_tree_data_of(c);
+  const char* name = str(a);
+  auto* exists = out<int>(a);
+  if (name == nullptr || exists == nullptr) return -1;
+  *exists = data != nullptr && _ui_graph_find_node_type(data->graph, name) != nullptr ? 1 : 0;
+  return 0;
+}
+
+int op_get_cursor_pos(DBHandle c, int /*operation*/, ui_arg_cursor* a) {
+  uiTreeData* data = _ui_tree_data_of(c);
+  auto* point = out<int>(a);
+  if (point == nullptr) return -1;
+  point[0] = point[1] = 0;
+  int* pos = nullptr;
+  if (data != nullptr && data->graph->drop != nullptr && _ui_attr_retrieve(c, UI_cursor_pos_Attr, &pos) == 2 &&
+      pos != nullptr) {
+    point[0] = data->graph->drop->width * pos[0] / 1000;
+    point[1] = data->graph->drop->height * pos[1] / 1000;
+  }
+  return 0;
+}
+
+int op_get_key_pressed(DBHandle c, int /*operation*/, ui_arg_cursor* a) {
+  auto* key = out<int>(a);
+  if (key == nullptr) return -1;
+  *key = _ui_attr_retrieve_int(c, UI_key_pressed_Attr);
+  return 0;
+}
+
+// A Trigger keeps the focus where it is.
+int op_take_focus_on_action(DBHandle c, int operation, ui_arg_cursor* a) {
+  ui_arg_cursor peek(*a);
+  if (peek.next_int() != UI_Trigger_Action) return tree_super_do_operation(c, operation, a);
+  a->next_int();
+  if (auto* o = out<int>(a); o != nullptr) *o = 0;
+  return 0;
+}
+
+int op_popup_allowed(DBHandle /*c*/, int /*operation*/, ui_arg_cursor* a) {
+  if (auto* o = out<int>(a); o != nullptr) *o = 0;
+  return 0;
+}
+
+int op_popup_notify(DBHandle c, int /*operation*/, ui_arg_cursor* /*a*/) {
+  // A pending delayed Select comes first.
+  tree_action_notify(c);
+  _ui_krn_do_action(c, UI_RButtonArm_Action);
+  return 0;
+}
+
+int op_action_dismisses(DBHandle c, int operation, ui_arg_cursor* a) {
+  ui_arg_cursor peek(*a);
+  if (peek.next_int() != 3) return tree_super_do_operation(c, operation, a);
+  a->next_int();
+  if (auto* o = out<int>(a); o != nullptr) *o = _ui_attr_retrieve_int(c, UI_closing_Attr);
+  return 0;
+}
+
+int op_drag_start(DBHandle c, int /*operation*/, ui_arg_cursor* /*a*/) {
+  if (uiTreeData* data = _ui_tree_data_of(c); data != nullptr) drag_start(c, data);
+  return 0;
+}
+
+int op_drag_hover(DBHandle c, int operation, ui_arg_cursor* a) {
+  uiTreeData* data = _ui_tree_data_of(c);
+  const int x = a->next_int();
+  const int y = a->next_int();
+  auto* inside = out<int>(a);
+  if (operation == UI_drag_hover_Op) _ui_dnd_find_target(c);
+  if (data != nullptr) drag_over(c, data, x, y, inside);
+  return 0;
+}
+
+int op_drag_leave(DBHandle c, int /*operation*/, ui_arg_cursor* /*a*/) {
+  if (uiTreeData* data = _ui_tree_data_of(c); data != nullptr) _ui_graph_process_motion(data->graph, 0, 0, 0, 0);
+  return 0;
+}
+
+// The drag that started here is over.
+int op_redraw(DBHandle c, int /*operation*/, ui_arg_cursor* /*a*/) {
+  uiTreeData* data = _ui_tree_data_of(c);
+  graph_put_int(c, UI_TREE_ATTR_DRAGGING, 0);
+  tree_drag_release_pane(c);
+  if (data != nullptr) {
+    data->graph->pressed = nullptr;
+    _ui_graph_stop_drag_scroll(data->graph);
+  }
+  return 0;
+}
+
+int op_replay_action(DBHandle c, int /*operation*/, ui_arg_cursor* a) {
+  return replay_action(c, _ui_tree_data_of(c), a, tree_super_do_operation);
 }
 
 }  // namespace tree_ops
 
 using namespace tree_ops;
 
-// 1 when the Tree handled the operation (its result in *result).
-int tree_operation(DBHandle c, int operation, ui_arg_cursor* a, int (*super)(DBHandle, int, ui_arg_cursor*),
-                   int* result) {
-  uiTreeData* data = _ui_tree_data_of(c);
-  int& r = *result;
-  r = 0;
+// The ids the Tree registers (the kernel asks take_focus_on_action before
+// it delivers an action).
+// clang-format off
+#define UI_TREE_OPERATIONS(X) \
+  X(UI_tree_reset_sash_pos_Op, op_tree_reset_sash_pos) \
+  X(UI_insert_item_Op, op_insert_item) \
+  X(UI_insert_item_by_index_Op, op_insert_item) \
+  X(UI_delete_item_Op, op_delete_item) \
+  X(UI_delete_items_Op, op_delete_items) \
+  X(UI_item_modify_Op, op_item_modify) \
+  X(UI_item_inquire_Op, op_item_inquire) \
+  X(UI_item_retrieve_Op, op_item_inquire) \
+  X(UI_row_modify_Op, op_row_modify) \
+  X(UI_row_inquire_Op, op_row_inquire) \
+  X(UI_row_retrieve_Op, op_row_inquire) \
+  X(UI_tree_enum_nodes_Op, op_tree_enum_nodes) \
+  X(UI_tree_get_nodes_of_type_Op, op_tree_get_nodes_of_type) \
+  X(UI_get_last_entered_cell_Op, op_get_last_entered_cell) \
+  X(UI_get_drag_cell_Op, op_get_drag_cell) \
+  X(UI_get_drop_cell_Op, op_get_drag_cell) \
+  X(UI_insert_column_Op, op_insert_column) \
+  X(UI_insert_column_by_index_Op, op_insert_column) \
+  X(UI_insert_columns_Op, op_insert_columns) \
+  X(UI_insert_columns_by_index_Op, op_insert_columns) \
+  X(UI_delete_column_Op, op_delete_column) \
+  X(UI_delete_columns_Op, op_delete_columns) \
+  X(UI_delete_column_by_index_Op, op_delete_columns_by_index) \
+  X(UI_delete_columns_by_index_Op, op_delete_columns_by_index) \
+  X(UI_move_columns_Op, op_move_columns) \
+  X(UI_move_columns_by_index_Op, op_move_columns) \
+  X(UI_column_modify_Op, op_column_modify) \
+  X(UI_column_index_modify_Op, op_column_modify) \
+  X(UI_column_inquire_Op, op_column_inquire) \
+  X(UI_column_index_inquire_Op, op_column_inquire) \
+  X(UI_column_retrieve_Op, op_column_retrieve) \
+  X(UI_column_index_retrieve_Op, op_column_retrieve) \
+  X(UI_cell_modify_Op, op_cell) \
+  X(UI_cell_inquire_Op, op_cell) \
+  X(UI_cell_retrieve_Op, op_cell) \
+  X(UI_cell_component_modify_Op, op_cell_component_modify) \
+  X(UI_cell_component_inquire_Op, op_cell_component_inquire) \
+  X(UI_cell_component_retrieve_Op, op_cell_component_retrieve) \
+  X(UI_cell_component_do_operation_Op, op_cell_component_do_operation) \
+  X(UI_cell_add_component_Op, op_cell_add_component) \
+  X(UI_cell_delete_component_Op, op_cell_delete_component) \
+  X(UI_tree_node_exist_Op, op_tree_node_exist) \
+  X(UI_tree_nodetype_add_Op, op_tree_nodetype) \
+  X(UI_tree_nodetype_modify_Op, op_tree_nodetype) \
+  X(UI_tree_nodetype_inquire_Op, op_tree_nodetype) \
+  X(UI_tree_nodetype_delete_Op, op_tree_nodetype) \
+  X(UI_tree_nodetype_exist_Op, op_tree_nodetype_exist) \
+  X(UI_add_component_Op, op_add_component) \
+  X(UI_delete_component_Op, op_delete_component) \
+  X(UI_tree_set_node_scroll_pos_Op, op_tree_set_node_scroll_pos) \
+  X(UI_tree_get_viewable_nodes_Op, op_tree_get_viewable_nodes) \
+  X(UI_get_item_from_position_Op, op_get_item_from_position) \
+  X(UI_insert_key_Op, op_insert_key) \
+  X(UI_take_focus_on_action_Op, op_take_focus_on_action)
+// The obsolete ids and those other parts of the toolkit call.
+#define UI_TREE_UNLISTED_OPERATIONS(X) \
+  X(UI_set_row_cell_labels_Op, op_set_row_cell_labels) \
+  X(UI_tree_will_string_fit_Op, op_tree_will_string_fit) \
+  X(UI_show_item_Op, op_show_item) \
+  X(UI_get_display_text_Op, op_get_display_text) \
+  X(UI_set_last_entered_cell_Op, op_set_last_entered_cell) \
+  X(UI_set_drag_cell_Op, op_set_drag_cell) \
+  X(UI_set_drop_cell_Op, op_set_drag_cell) \
+  X(UI_get_cursor_pos_Op, op_get_cursor_pos) \
+  X(UI_get_key_pressed_Op, op_get_key_pressed) \
+  X(UI_popup_allowed_Op, op_popup_allowed) \
+  X(UI_popup_notify_Op, op_popup_notify) \
+  X(UI_action_dismisses_Op, op_action_dismisses) \
+  X(UI_drag_start_Op, op_drag_start) \
+  X(UI_drag_hover_Op, op_drag_hover) \
+  X(UI_drag_over_Op, op_drag_hover) \
+  X(UI_drag_leave_Op, op_drag_leave) \
+  X(UI_redraw_Op, op_redraw) \
+  X(UI_replay_action_Op, op_replay_action) \
+  X(UI_tree_delete_attr_col_Op, op_tree_delete_attr_col) \
+  X(UI_tree_set_sash_pos_Op, op_tree_set_sash_pos) \
+  X(UI_tree_get_sash_pos_Op, op_tree_get_sash_pos) \
+  X(UI_tree_node_add_Op, tree_node_add_op) \
+  X(UI_tree_node_add_before_Op, tree_node_add_op) \
+  X(UI_tree_node_rename_Op, tree_node_rename_op) \
+  X(UI_tree_node_delete_Op, tree_node_delete_op) \
+  X(UI_tree_node_move_Op, tree_node_move_op) \
+  X(UI_tree_node_modify_Op, tree_node_modify_op) \
+  X(UI_tree_node_inquire_Op, tree_node_inquire_op) \
+  X(UI_tree_node_expand_Op, tree_node_expand_op) \
+  X(UI_tree_node_collapse_Op, tree_node_collapse_op) \
+  X(UI_tree_create_attr_col_Op, op_tree_attr_col) \
+  X(UI_tree_modify_attr_col_Op, op_tree_attr_col) \
+  X(UI_tree_inquire_attr_col_Op, op_tree_attr_col) \
+  X(UI_tree_set_node_display_attr_Op, op_tree_set_node_display_attr) \
+  X(UI_tree_set_node_display_attr_link_Op, op_tree_set_node_display_attr) \
+  X(UI_tree_set_node_display_attr_helptext_Op, op_tree_set_node_display_attr) \
+  X(UI_tree_get_node_display_attr_Op, op_tree_get_node_display_attr) \
+  X(UI_tree_get_node_display_attr_link_Op, op_tree_get_node_display_attr) \
+  X(UI_tree_get_node_display_attr_helptext_Op, op_tree_get_node_display_attr) \
+  X(UI_tree_set_node_display_comp_Op, op_tree_set_node_display_comp) \
+  X(UI_get_column_index_Op, op_get_column_index) \
+  X(UI_get_item_rect_Op, op_get_item_rect) \
+  X(UI_tree_set_selected_Op, op_tree_set_selected)
+// clang-format on
+
+UI_OP_TABLE_DEFINE(kTreeOps, UI_TREE_OPERATIONS, UI_TREE_UNLISTED_OPERATIONS)
+
+int tree_run_operation(DBHandle c, int operation, ui_arg_cursor* args) {
   // These change rows that may lie under a drag's feedback.
   const TreeFeedbackHidden feedback(c, operation == UI_item_modify_Op || operation == UI_tree_node_modify_Op ||
                                            operation == UI_tree_set_selected_Op);
-  switch (operation) {
-    case UI_insert_item_Op:
-    case UI_insert_item_by_index_Op:
-      r = insert_item(c, data, operation, a);
-      return 1;
-    case UI_delete_item_Op: {
-      const char* name = str(a);
-      const char* names[] = {name};
-      r = delete_items(c, data, 1, name != nullptr ? names : nullptr);
-      return 1;
-    }
-    case UI_delete_items_Op: {
-      const int count = a->next_int();
-      r = delete_items(c, data, count, static_cast<const char* const*>(a->next_ptr()));
-      return 1;
-    }
-    case UI_item_modify_Op:
-    case UI_item_inquire_Op:
-    case UI_item_retrieve_Op:
-    case UI_row_modify_Op:
-    case UI_row_inquire_Op:
-    case UI_row_retrieve_Op:
-      r = item_operation(c, data, operation, a);
-      return 1;
-    case UI_set_row_cell_labels_Op: {
-      const char* name = str(a);
-      const auto* labels = static_cast<const WCHAR*>(a->next_ptr());
-      if (name == nullptr) r = fail("Tree SetRowCellLabels: Node name is NULL");
-      else r = data != nullptr ? tree_set_row_cell_labels(c, data, name, labels) : -1;
-      return 1;
-    }
-    case UI_tree_enum_nodes_Op: {
-      ui_tree_enum_request request{};
-      request.start = str(a);
-      request.function = reinterpret_cast<uiGraphEnumFn>(a->next_ptr());
-      request.data = a->next_ptr();
-      request.data2 = a->next_ptr();
-      char* device = btk_strdup(_ui_krn_component_name(_ui_krn_get_device(c)));
-      char* name = btk_strdup(_ui_krn_component_name(c));
-      request.device = device;
-      request.component = name;
-      r = tree_enum_nodes(c, &request);
-      freemem(device);
-      freemem(name);
-      return 1;
-    }
-    case UI_tree_get_nodes_of_type_Op: {
-      const char* type = str(a);
-      auto* names = out<char**>(a);
-      r = tree_inquire_nodes_of_type(c, type, out<int>(a), names);
-      return 1;
-    }
-    case UI_tree_node_exist_Op: {
-      const char* name = str(a);
-      auto* exists = out<int>(a);
-      if (name == nullptr || exists == nullptr) {
-        r = -1;
-        return 1;
-      }
-      *exists = data != nullptr && _ui_graph_find_node(data->graph, name) != nullptr ? 1 : 0;
-      return 1;
-    }
-    case UI_tree_set_node_scroll_pos_Op: {
-      const char* name = str(a);
-      const int position = a->next_int();
-      if (!named(name)) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Tree ScrollPos: Node name is NULL for %s", path(c));
-        r = -1;
-      } else {
-        r = graph_find_node(c, name, position);
-      }
-      return 1;
-    }
-    case UI_tree_get_viewable_nodes_Op: {
-      const char* first = str(a);
-      const char* last = str(a);
-      auto* count = out<int>(a);
-      auto* names = out<char**>(a);
-      if (!named(first) || !named(last)) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Tree GetViewableNodes: Node name is NULL for %s", path(c));
-        r = -1;
-      } else if (count == nullptr) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Tree GetViewableNodes: Count is NULL for %s", path(c));
-        r = -1;
-      } else if (data == nullptr) {
-        r = -1;
-      } else {
-        r = tree_viewable_nodes(data, first, last, count, names);
-        if (r == 0 && *count < 1) r = -1;
-      }
-      return 1;
-    }
-    case UI_insert_key_Op: {
-      const int key = a->next_int();
-      if (data != nullptr) tree_process_key(data, _ui_attr_retrieve_int(c, UI_tree_attribute_focus_Attr), 0, key);
-      return 1;
-    }
-    case UI_insert_column_Op:
-    case UI_insert_column_by_index_Op:
-    case UI_insert_columns_Op:
-    case UI_insert_columns_by_index_Op:
-    case UI_delete_column_Op:
-    case UI_delete_columns_Op:
-    case UI_delete_column_by_index_Op:
-    case UI_delete_columns_by_index_Op:
-    case UI_move_columns_Op:
-    case UI_move_columns_by_index_Op:
-    case UI_column_modify_Op:
-    case UI_column_index_modify_Op:
-    case UI_column_inquire_Op:
-    case UI_column_index_inquire_Op:
-    case UI_column_retrieve_Op:
-    case UI_column_index_retrieve_Op:
-    case UI_tree_reset_sash_pos_Op:
-      if (data == nullptr) {
-        if (operation == UI_delete_columns_Op || operation == UI_delete_column_Op)
-          _ui_msg_error(UI_MSG_APPLICATION, "Tree: %s does not contain any columns", path(c));
-        r = -1;
-        return 1;
-      }
-      r = column_operation(c, data, operation, a);
-      return 1;
-    case UI_tree_will_string_fit_Op: {
-      const char* name = str(a);
-      const auto* text = static_cast<const WCHAR*>(a->next_ptr());
-      r = will_string_fit(c, name, text, out<int>(a));
-      return 1;
-    }
-    case UI_cell_modify_Op:
-    case UI_cell_inquire_Op:
-    case UI_cell_retrieve_Op:
-      r = cell_operation(c, data, operation, a);
-      return 1;
-    case UI_cell_component_modify_Op:
-    case UI_cell_component_inquire_Op:
-    case UI_cell_component_retrieve_Op:
-    case UI_cell_component_do_operation_Op:
-    case UI_cell_add_component_Op:
-    case UI_cell_delete_component_Op:
-      r = cell_component_operation(c, operation, a);
-      return 1;
-    case UI_add_component_Op: {
-      const char* name = str(a);
-      const char* class_name = str(a);
-      r = add_component(c, name, class_name, a);
-      return 1;
-    }
-    case UI_delete_component_Op:
-      r = delete_component(c, str(a));
-      return 1;
-    case UI_show_item_Op: {
-      const DBHandle child = static_cast<DBHandle>(reinterpret_cast<uintptr_t>(a->next_ptr()));
-      uiGraphNode* item = nullptr;
-      if (data != nullptr && _ui_krn_is_realized(c) == 1 &&
-          _ui_tree_cell_component_lookup(c, child, &item, nullptr) == 0 && item != nullptr)
-        _ui_graph_show_node(data->graph, item, 1, 1);
-      return 1;
-    }
-    case UI_get_item_from_position_Op: {
-      const auto* point = static_cast<const ui_arg_point*>(a->next_ptr());
-      auto* name = out<char*>(a);
-      if (point == nullptr || name == nullptr || data == nullptr) {
-        r = -1;
-        return 1;
-      }
-      uiGraphNode* node = item_at(c, data, *point, nullptr);
-      *name = node != nullptr ? btk_strdup(node->name) : nullptr;
-      return 1;
-    }
-    case UI_get_display_text_Op: {
-      const auto* point = static_cast<const ui_arg_point*>(a->next_ptr());
-      auto* rect = out<int>(a);
-      auto* label = out<WCHAR*>(a);
-      auto* help = out<WCHAR*>(a);
-      if (data != nullptr && point != nullptr) display_text(c, data, *point, rect, label, help);
-      else if (rect != nullptr) rect[0] = rect[1] = rect[2] = rect[3] = 0;
-      return 1;
-    }
-    case UI_get_last_entered_cell_Op: {
-      auto* node = out<char*>(a);
-      auto* column = out<char*>(a);
-      if (node != nullptr)
-        *node = data != nullptr ? btk_strdup(data->hover_node != nullptr ? data->hover_node->name : "") : nullptr;
-      if (column != nullptr)
-        *column =
-            data != nullptr ? btk_strdup(data->hover_column != nullptr ? data->hover_column->name : "") : nullptr;
-      return 1;
-    }
-    case UI_set_last_entered_cell_Op: {
-      const char* node = str(a);
-      r = set_last_entered_cell(data, node, str(a));
-      return 1;
-    }
-    case UI_get_drag_cell_Op:
-    case UI_get_drop_cell_Op: {
-      for (int i = 0; i < 2; ++i)
-        if (auto* o = out<char*>(a); o != nullptr) *o = nullptr;
-      return 1;
-    }
-    case UI_set_drag_cell_Op:
-    case UI_set_drop_cell_Op:
-      return 1;
-    case UI_tree_nodetype_add_Op:
-    case UI_tree_nodetype_modify_Op:
-    case UI_tree_nodetype_delete_Op:
-    case UI_tree_nodetype_inquire_Op: {
-      auto* request = out<ui_tree_ntype_t>(a);
-      if (data == nullptr || request == nullptr) r = -1;
-      else if (operation == UI_tree_nodetype_add_Op) r = tree_nodetype_add(data, request);
-      else if (operation == UI_tree_nodetype_modify_Op) r = tree_nodetype_modify(data, request);
-      else if (operation == UI_tree_nodetype_delete_Op) r = tree_nodetype_delete(data, request);
-      else r = tree_nodetype_inquire(data, request);
-      return 1;
-    }
-    case UI_tree_nodetype_exist_Op: {
-      const char* name = str(a);
-      auto* exists = out<int>(a);
-      if (name == nullptr || exists == nullptr) {
-        r = -1;
-        return 1;
-      }
-      *exists = data != nullptr && _ui_graph_find_node_type(data->graph, name) != nullptr ? 1 : 0;
-      return 1;
-    }
-    case UI_get_cursor_pos_Op: {
-      auto* point = out<int>(a);
-      if (point == nullptr) {
-        r = -1;
-        return 1;
-      }
-      point[0] = point[1] = 0;
-      int* pos = nullptr;
-      if (data != nullptr && data->graph->drop != nullptr && _ui_attr_retrieve(c, UI_cursor_pos_Attr, &pos) == 2 &&
-          pos != nullptr) {
-        point[0] = data->graph->drop->width * pos[0] / 1000;
-        point[1] = data->graph->drop->height * pos[1] / 1000;
-      }
-      return 1;
-    }
-    case UI_get_key_pressed_Op: {
-      auto* key = out<int>(a);
-      if (key == nullptr) r = -1;
-      else *key = _ui_attr_retrieve_int(c, UI_key_pressed_Attr);
-      return 1;
-    }
-    case UI_take_focus_on_action_Op: {
-      ui_arg_cursor peek(*a);
-      if (peek.next_int() != UI_Trigger_Action) return 0;
-      a->next_int();
-      if (auto* o = out<int>(a); o != nullptr) *o = 0;
-      return 1;
-    }
-    case UI_popup_allowed_Op: {
-      if (auto* o = out<int>(a); o != nullptr) *o = 0;
-      return 1;
-    }
-    case UI_popup_notify_Op:
-      // A pending delayed Select comes first.
-      tree_action_notify(c);
-      _ui_krn_do_action(c, UI_RButtonArm_Action);
-      return 1;
-    case UI_action_dismisses_Op: {
-      ui_arg_cursor peek(*a);
-      if (peek.next_int() != 3) return 0;
-      a->next_int();
-      if (auto* o = out<int>(a); o != nullptr) *o = _ui_attr_retrieve_int(c, UI_closing_Attr);
-      return 1;
-    }
-    case UI_drag_start_Op:
-      if (data != nullptr) drag_start(c, data);
-      return 1;
-    case UI_drag_hover_Op:
-    case UI_drag_over_Op: {
-      const int x = a->next_int();
-      const int y = a->next_int();
-      auto* inside = out<int>(a);
-      if (operation == UI_drag_hover_Op) _ui_dnd_find_target(c);
-      if (data != nullptr) drag_over(c, data, x, y, inside);
-      return 1;
-    }
-    case UI_drag_leave_Op:
-      if (data != nullptr) _ui_graph_process_motion(data->graph, 0, 0, 0, 0);
-      return 1;
-    case UI_redraw_Op:  // the drag that started here is over
-      graph_put_int(c, UI_TREE_ATTR_DRAGGING, 0);
-      tree_drag_release_pane(c);
-      if (data != nullptr) {
-        data->graph->pressed = nullptr;
-        _ui_graph_stop_drag_scroll(data->graph);
-      }
-      return 1;
-    case UI_replay_action_Op: {
-      bool handled = false;
-      r = replay_action(c, data, a, super, &handled);
-      return 1;
-    }
-    default: {
-      bool handled = false;
-      r = obsolete_operation(c, data, operation, a, &handled);
-      return handled ? 1 : 0;
-    }
-  }
+  for (const Obsolete& o : kObsolete)
+    if (o.op == operation) app_error(o.text);
+  return _ui_krn_op_table_run(kTreeOps_rows, tree_super_do_operation, c, operation, args);
+}
+
+int tree_register_operations(DBHandle class_key) {
+  return _ui_krn_add_action_attrs(class_key, kTreeOps_listed, static_cast<int>(std::size(kTreeOps_listed)));
 }
 
 void _ui_tree_request_resize(DBHandle c) { request_resize(c); }

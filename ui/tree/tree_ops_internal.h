@@ -11,10 +11,14 @@
 /// marks and symbols, no colour switch and no style part.
 ui_text_info_t tree_label_text_info(DBHandle c);
 
-/// The Tree's operations; 1 when handled (its result in *result), 0 for
-/// the superclass's.
-int tree_operation(DBHandle c, int operation, ui_arg_cursor* args, int (*super)(DBHandle, int, ui_arg_cursor*),
-                   int* result);
+/// Runs one of the Tree's operations through its operation table; one it
+/// has no row for goes to the superclass.
+int tree_run_operation(DBHandle c, int operation, ui_arg_cursor* args);
+/// Registers the operations the Tree's table lists; 0.
+int tree_register_operations(DBHandle class_key);
+/// The superclass's do_operation, saved when the class registered; -1
+/// before.
+int tree_super_do_operation(DBHandle c, int operation, ui_arg_cursor* args);
 
 /// The attribute window came or went: a managed Tree works out its body
 /// top again and a realized one asks its parent for its size once more.
@@ -40,8 +44,16 @@ int tree_cell_inquire(DBHandle c, uiTreeData* data, const char* item, const char
 int tree_set_row_cell_labels(DBHandle c, uiTreeData* data, const char* item, const WCHAR* text);
 /// The viewable items from first to last in display order, both included.
 int tree_viewable_nodes(uiTreeData* data, const char* first, const char* last, int* count, char*** names);
-/// The obsolete node operations, each with its own arguments.
-int tree_obsolete_node_op(DBHandle c, int operation, ui_arg_cursor* args);
+/// The obsolete node operations, each with its own arguments (add serves
+/// add before too).
+int tree_node_add_op(DBHandle c, int operation, ui_arg_cursor* args);
+int tree_node_delete_op(DBHandle c, int operation, ui_arg_cursor* args);
+int tree_node_move_op(DBHandle c, int operation, ui_arg_cursor* args);
+int tree_node_rename_op(DBHandle c, int operation, ui_arg_cursor* args);
+int tree_node_modify_op(DBHandle c, int operation, ui_arg_cursor* args);
+int tree_node_inquire_op(DBHandle c, int operation, ui_arg_cursor* args);
+int tree_node_expand_op(DBHandle c, int operation, ui_arg_cursor* args);
+int tree_node_collapse_op(DBHandle c, int operation, ui_arg_cursor* args);
 /// One cell's text into a caller's buffer (the obsolete display getters).
 int tree_get_display_attr(DBHandle c, const char* item, const char* column, int attribute, void* buffer, int size,
                           int* length);
