@@ -76,7 +76,6 @@ OP_SWITCHES_LEFT = {
     "ui/menus/menupane.cpp": 1,
     "ui/menus/menupane_items.cpp": 1,
     "ui/menus/toolbar.cpp": 2,
-    "ui/textcomponents/table_ops.cpp": 6,
 }
 OP_CASE = re.compile(r"\bcase\s+UI_\w+_Op\s*:")
 

@@ -157,38 +157,6 @@ const int kApplAttrs[] = {
     UI_mapped_Attr, UI_allow_mouse_wheel_Attr, UI_resizeable_Attr, UI_viewable_names_Attr,
     UI_remember_position_Attr};
 static_assert(std::size(kApplAttrs) == 82);
-
-// The operations the class accepts.
-const int kOperations[] = {
-    UI_insert_row_Op, UI_insert_row_by_index_Op, UI_insert_rows_Op, UI_insert_rows_by_index_Op,
-    UI_delete_row_Op, UI_delete_row_by_index_Op, UI_delete_rows_Op, UI_delete_rows_by_index_Op,
-    UI_move_rows_Op, UI_move_rows_by_index_Op,
-    UI_insert_column_Op, UI_insert_column_by_index_Op, UI_insert_columns_Op,
-    UI_insert_columns_by_index_Op, UI_delete_column_Op, UI_delete_column_by_index_Op,
-    UI_delete_columns_Op, UI_delete_columns_by_index_Op, UI_move_columns_Op,
-    UI_move_columns_by_index_Op,
-    UI_get_anchor_cell_Op, UI_get_focus_cell_Op, UI_get_last_entered_cell_Op,
-    UI_get_drag_cell_Op, UI_get_drop_cell_Op, UI_get_anchor_cell_index_Op,
-    UI_get_focus_cell_index_Op, UI_get_last_entered_cell_index_Op, UI_get_drag_cell_index_Op,
-    UI_get_drop_cell_index_Op, UI_set_anchor_cell_Op, UI_set_focus_cell_Op,
-    UI_set_anchor_cell_by_index_Op, UI_set_focus_cell_by_index_Op,
-    UI_row_modify_Op, UI_row_inquire_Op, UI_row_retrieve_Op, UI_column_modify_Op,
-    UI_column_inquire_Op, UI_column_retrieve_Op, UI_cell_modify_Op, UI_cell_inquire_Op,
-    UI_cell_retrieve_Op, UI_row_index_modify_Op, UI_row_index_inquire_Op,
-    UI_row_index_retrieve_Op, UI_column_index_modify_Op, UI_column_index_inquire_Op,
-    UI_column_index_retrieve_Op, UI_cell_index_modify_Op, UI_cell_index_inquire_Op,
-    UI_cell_index_retrieve_Op,
-    UI_cell_component_modify_Op, UI_cell_component_inquire_Op, UI_cell_component_retrieve_Op,
-    UI_cell_component_do_operation_Op, UI_cell_add_component_Op, UI_cell_copy_component_Op,
-    UI_cell_delete_component_Op, UI_cell_index_component_modify_Op,
-    UI_cell_index_component_inquire_Op, UI_cell_index_component_retrieve_Op,
-    UI_cell_index_component_do_operation_Op, UI_cell_index_add_component_Op,
-    UI_cell_index_copy_component_Op, UI_cell_index_delete_component_Op,
-    UI_select_row_cells_Op, UI_select_column_cells_Op, UI_select_row_cells_by_index_Op,
-    UI_select_column_cells_by_index_Op, UI_set_row_cell_labels_Op,
-    UI_set_column_cell_labels_Op, UI_add_component_Op, UI_copy_component_Op,
-    UI_delete_component_Op, UI_set_font_Op, UI_insert_key_Op};
-static_assert(std::size(kOperations) == 77);
 // clang-format on
 
 const int kTrailActions[] = {
@@ -400,12 +368,7 @@ int _ui_table_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_
                       UI_column_foreground_colors_Attr, UI_column_background_colors_Attr,
                       UI_column_widths_Attr, UI_column_resizings_Attr, UI_column_resizables_Attr})
     _ui_krn_add_attr_dependency(class_key, UI_column_names_Attr, partner, 0);
-  _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
-  // The kernel asks these of the class before it delivers an action and
-  // when it replays one.
-  static const int kAsked[] = {UI_take_focus_on_action_Op, UI_replay_action_Op, UI_drag_hover_Op,
-                               UI_drag_over_Op, UI_drag_leave_Op, UI_drag_start_Op};
-  _ui_krn_add_action_attrs(class_key, kAsked, static_cast<int>(std::size(kAsked)));
+  table_register_operations(class_key);
   register_trail();
   if (_ui_krn_set_trail_actions(class_key, kTrailActions,
                                 static_cast<int>(std::size(kTrailActions))) != 0)

@@ -153,6 +153,8 @@ bool position_inside(DBHandle c, int position);
 
 /// The class's do_operation; what it leaves goes to the superclass's.
 int table_do_operation(DBHandle c, int operation, ui_arg_cursor* args);
+/// Registers the operations the Table's table lists; 0.
+int table_register_operations(DBHandle class_key);
 extern int (*g_table_super_do_operation)(DBHandle, int, ui_arg_cursor*);
 
 // ---- Names (table_elements.cpp) ----------------------------------------------------------------
