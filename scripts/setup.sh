@@ -8,6 +8,8 @@ packages=(
   libicu-dev libtirpc-dev libpng-dev libjpeg-dev zlib1g-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core libx11-dev
   libxrender-dev  # the presenter: cursors of the program's own pictures
+  libxrandr-dev  # the presenter: the display's monitors
+  openbox metacity  # tests only: the desktop's window managers, under which windows are managed
   libgtk-3-dev  # the theme module: the desktop's GTK 3 theme draws the native look
   numix-gtk-theme  # tests only: a second GTK theme, beside GTK's own Adwaita
   xsettingsd  # tests only: a desktop settings daemon that changes the theme

@@ -12,6 +12,7 @@
 #include "plat/gdi.h"
 #include "plat/handle.h"
 #include "plat/pipe.h"
+#include "plat/thread.h"
 #include "plat/uxtheme.h"
 
 namespace zvt {
@@ -242,20 +243,41 @@ bool XServer::start_settings() {
   return owner;
 }
 
+bool XServer::start_manager(const std::string& command) {
+  if (!start_child(command, nullptr, nullptr, &manager_)) {
+    ADD_FAILURE() << "the window manager did not start: " << command;
+    return false;
+  }
+  // It manages the screen once it names its check window on the root; the
+  // time bound only guards a hang.
+  DWORD code = STILL_ACTIVE;
+  bool up = false;
+  for (DWORD pause = 1, waited = 0; !up && waited < 120000; waited += pause, pause = pause < 32 ? pause * 2 : 32) {
+    if (GetExitCodeProcess(manager_.hProcess, &code) != FALSE && code != STILL_ACTIVE) break;
+    up = probe("manager") != "none";
+    if (!up) Sleep(pause);
+  }
+  if (!up) {
+    ADD_FAILURE() << "the window manager does not manage the screen: " << command;
+    return false;
+  }
+  return true;
+}
+
 void XServer::stop() {
   if (probe_in_ != nullptr) CloseHandle(probe_in_);  // xprobe ends at its input's end
   probe_in_ = nullptr;
   if (probe_.hProcess != nullptr) WaitForSingleObject(probe_.hProcess, INFINITE);
   if (probe_out_ != nullptr) CloseHandle(probe_out_);
   probe_out_ = nullptr;
-  for (PROCESS_INFORMATION* p : {&settings_, &server_}) {
+  for (PROCESS_INFORMATION* p : {&manager_, &settings_, &server_}) {
     if (p->hProcess == nullptr) continue;
     TerminateProcess(p->hProcess, 0);
     WaitForSingleObject(p->hProcess, INFINITE);
   }
   if (settings_said_ != nullptr) CloseHandle(settings_said_);
   settings_said_ = nullptr;
-  for (PROCESS_INFORMATION* p : {&probe_, &settings_, &server_}) {
+  for (PROCESS_INFORMATION* p : {&probe_, &manager_, &settings_, &server_}) {
     if (p->hProcess != nullptr) CloseHandle(p->hProcess);
     if (p->hThread != nullptr) CloseHandle(p->hThread);
     *p = PROCESS_INFORMATION{};

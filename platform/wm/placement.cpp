@@ -12,6 +12,7 @@
 #include "plat/thread.h"
 #include "plat/wm_input.h"
 #include "wm_internal.h"
+#include "x11/present_internal.h"
 
 namespace {
 
@@ -82,6 +83,18 @@ MINMAXINFO min_max_info(HWND window, DWORD style, DWORD ex_style) {
   info.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
   info.ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
   SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  {
+    // The desktop's manager keeps to the same sizes.
+    Manager& m = manager();
+    std::lock_guard<std::mutex> g(m.lock);
+    if (Window* w = find(m, window)) {
+      const bool changed = w->min_track.x != info.ptMinTrackSize.x || w->min_track.y != info.ptMinTrackSize.y ||
+                           w->max_track.x != info.ptMaxTrackSize.x || w->max_track.y != info.ptMaxTrackSize.y;
+      w->min_track = info.ptMinTrackSize;
+      w->max_track = info.ptMaxTrackSize;
+      if (changed && w->parent == nullptr) present::note_changed();
+    }
+  }
   return info;
 }
 

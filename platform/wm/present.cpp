@@ -3,6 +3,9 @@
 // coming back.
 #include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
 
 #include "gdi/gdi_internal.h"
 #include "plat/error.h"
@@ -17,6 +20,78 @@ namespace {
 std::atomic<HCURSOR> g_cursor{nullptr};
 
 HWND present_hwnd(std::uintptr_t id) { return reinterpret_cast<HWND>(id); }
+
+std::mutex g_class_lock;
+std::string g_class;  // g_class_lock
+
+// Lock held. What the window is to the desktop: as its hints say, else a
+// window with a caption, a sizing frame or a taskbar button is managed, a
+// tool window as a utility, an owned one as a dialog.
+present::Kind present_kind(wm::Manager& m, const wm::Window* w) {
+  using present::Kind;
+  switch (w->desktop.role) {
+    case plat::DesktopRole::Normal: return Kind::Normal;
+    case plat::DesktopRole::Dialog: return Kind::Dialog;
+    case plat::DesktopRole::Utility: return Kind::Utility;
+    case plat::DesktopRole::Splash: return Kind::Splash;
+    case plat::DesktopRole::Menu: return Kind::Menu;
+    case plat::DesktopRole::DropDown: return Kind::DropDown;
+    case plat::DesktopRole::Tooltip: return Kind::Tooltip;
+    case plat::DesktopRole::Drag: return Kind::Drag;
+    case plat::DesktopRole::Automatic: break;
+  }
+  const bool framed = (w->style & WS_CAPTION) == WS_CAPTION || (w->style & WS_THICKFRAME) != 0 ||
+                      (w->ex_style & WS_EX_APPWINDOW) != 0;
+  if (!framed) return Kind::Popup;
+  if ((w->ex_style & WS_EX_TOOLWINDOW) != 0) return Kind::Utility;
+  return wm::find(m, w->owner) != nullptr ? Kind::Dialog : Kind::Normal;
+}
+
+bool present_shown(const wm::Window* w) {
+  // WM_SETREDRAW FALSE only stops the drawing: the window stays on the screen.
+  return ((w->style & WS_VISIBLE) != 0 || w->redraw_off) && !w->destroying;
+}
+
+// Lock held. The shown top-level window the window belongs to: its hints'
+// one, else its owner, else none.
+std::uintptr_t present_transient_for(wm::Manager& m, const wm::Window* w) {
+  const wm::Window* to = wm::find(m, w->desktop.transient_for != nullptr ? w->desktop.transient_for : w->owner);
+  if (to == nullptr || to == w || to->parent != nullptr || !present_shown(to)) return 0;
+  return reinterpret_cast<std::uintptr_t>(to->self);
+}
+
+// The icon's pixels at its size as EWMH wants them: width, height, then
+// straight 0xAARRGGBB rows; nothing for no such icon.
+void present_icon_rows(HICON icon_handle, std::vector<unsigned long>& out) {
+  gdi::Object* o = gdi::find(icon_handle, gdi::Kind::Icon);
+  if (o == nullptr || o->icon == nullptr) return;
+  const gdi::Icon& ic = *o->icon;
+  const bool has_color = ic.color.width != 0;
+  const int width = ic.mask.width, height = has_color ? ic.mask.height : ic.mask.height / 2;
+  if (width <= 0 || height <= 0) return;
+  bool alpha = false;
+  if (has_color)
+    for (int y = 0; y < height && !alpha; ++y)
+      for (int x = 0; x < width && !alpha; ++x) alpha = (ic.color.at(x, y) >> 24) != 0;
+  out.push_back(static_cast<unsigned long>(width));
+  out.push_back(static_cast<unsigned long>(height));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      uint32_t p = 0;
+      if (alpha) {
+        // Premultiplied in the bitmap, straight in the property.
+        const uint32_t c = ic.color.at(x, y), a = c >> 24;
+        if (a != 0) {
+          p = a << 24;
+          for (int sh = 0; sh < 24; sh += 8) p |= std::min<uint32_t>(255, (((c >> sh) & 0xFF) * 255 + a / 2) / a) << sh;
+        }
+      } else if ((ic.mask.at(x, y) & 0xFFFFFF) == 0) {
+        p = 0xFF000000u | (has_color ? ic.color.at(x, y) & 0xFFFFFF
+                                     : ((ic.mask.at(x, y + height) & 0xFFFFFF) != 0 ? 0xFFFFFF : 0));
+      }
+      out.push_back(p);
+    }
+}
 
 // Straight alpha of `over` on an opaque `under`.
 uint32_t present_over(uint32_t over, uint32_t under) {
@@ -42,10 +117,24 @@ Scene scene() {
     if (w == nullptr || w->parent != nullptr || w->message_only) continue;
     Top t;
     t.id = reinterpret_cast<std::uintptr_t>(h);
+    t.minimized = (w->style & WS_MINIMIZE) != 0;
+    t.maximized = (w->style & WS_MAXIMIZE) != 0;
     t.rect = Rect{w->rect.left, w->rect.top, w->rect.right, w->rect.bottom};
-    t.shown = (w->style & WS_VISIBLE) != 0 && !w->destroying && !t.rect.empty();
+    const RECT& n = t.minimized && w->has_normal ? w->normal : w->rect;
+    t.normal = Rect{n.left, n.top, n.right, n.bottom};
+    t.shown = present_shown(w) && !t.rect.empty();
     t.layered = (w->ex_style & WS_EX_LAYERED) != 0;
     t.title = plat::to_utf8(w->title);
+    t.kind = present_kind(m, w);
+    t.transient_for = present_transient_for(m, w);
+    t.modal = w->desktop.modal && t.transient_for != 0;
+    t.enabled = (w->style & WS_DISABLED) == 0;
+    const bool sizing = (w->style & WS_THICKFRAME) != 0;
+    t.fixed_width = !sizing || w->desktop.fixed_width;
+    t.fixed_height = !sizing || w->desktop.fixed_height;
+    t.min_width = w->min_track.x, t.min_height = w->min_track.y;
+    t.max_width = w->max_track.x, t.max_height = w->max_track.y;
+    t.icon = reinterpret_cast<std::uintptr_t>(w->icon_big != nullptr ? w->icon_big : w->icon_small);
     s.tops.push_back(std::move(t));
   }
   s.active = reinterpret_cast<std::uintptr_t>(m.active);
@@ -102,6 +191,114 @@ bool pixels(std::uintptr_t id, const Rect& r, std::uint32_t* dst, int stride) {
 }
 
 void set_screen(int width, int height) { plat::set_screen_size(width, height); }
+
+void set_monitors(const std::vector<Monitor>& monitors) {
+  std::vector<plat::Monitor> list;
+  for (const Monitor& mon : monitors)
+    list.push_back(plat::Monitor{RECT{mon.area.left, mon.area.top, mon.area.right, mon.area.bottom},
+                                 RECT{mon.work.left, mon.work.top, mon.work.right, mon.work.bottom}});
+  plat::set_monitors(list);
+}
+
+std::vector<unsigned long> icon(std::uintptr_t id) {
+  HICON big = nullptr, small = nullptr;
+  {
+    wm::Manager& m = wm::manager();
+    std::lock_guard<std::mutex> g(m.lock);
+    const wm::Window* w = wm::find(m, present_hwnd(id));
+    if (w == nullptr) return {};
+    big = w->icon_big;
+    small = w->icon_small;
+  }
+  std::vector<unsigned long> out;
+  std::lock_guard<std::recursive_mutex> g(gdi::table().lock);
+  for (HICON h : {big, small})
+    if (h != nullptr && (h != small || small != big)) present_icon_rows(h, out);
+  return out;
+}
+
+std::string application_class() {
+  {
+    std::lock_guard<std::mutex> g(g_class_lock);
+    if (!g_class.empty()) return g_class;
+  }
+  // The program's name, its first letter in capitals.
+  std::string name = program_invocation_short_name != nullptr ? program_invocation_short_name : "";
+  if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+  return name;
+}
+
+void manager_moved(std::uintptr_t id) {
+  const HWND window = present_hwnd(id);
+  wm::Manager& m = wm::manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  wm::post_task(m, window, [window, id] {
+    Rect r;
+    if (!manager_rect(id, r)) return;
+    RECT now{};
+    if (GetWindowRect(window, &now) && !IsIconic(window)) {
+      UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+      if (now.left == r.left && now.top == r.top) flags |= SWP_NOMOVE;
+      if (now.right - now.left == r.right - r.left && now.bottom - now.top == r.bottom - r.top) flags |= SWP_NOSIZE;
+      if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE))
+        SetWindowPos(window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, flags);
+    }
+    manager_rect_taken(id, r);
+  });
+}
+
+void manager_close(std::uintptr_t id) { PostMessageW(present_hwnd(id), WM_SYSCOMMAND, SC_CLOSE, 0); }
+
+void manager_focus(std::uintptr_t id) {
+  wm::Manager& m = wm::manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  if (id == 0) {
+    if (m.active != nullptr) wm::post_task(m, m.active, [] { wm::lose_activation(); });
+    return;
+  }
+  const HWND window = present_hwnd(id);
+  wm::post_task(m, window, [window] {
+    if (IsWindowVisible(window)) wm::regain_activation(window);
+  });
+}
+
+void manager_state_changed(std::uintptr_t id) {
+  const HWND window = present_hwnd(id);
+  wm::Manager& m = wm::manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  wm::post_task(m, window, [window, id] {
+    bool minimized = false, maximized = false;
+    if (!manager_state(id, minimized, maximized)) return;
+    // The system menu's road: the window may refuse, and the display follows it.
+    const bool iconic = IsIconic(window) != FALSE, zoomed = IsZoomed(window) != FALSE;
+    if (minimized && !iconic)
+      SendMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    else if (!minimized && iconic)
+      SendMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+    else if (!minimized && maximized != zoomed)
+      SendMessageW(window, WM_SYSCOMMAND, maximized ? SC_MAXIMIZE : SC_RESTORE, 0);
+    manager_state_taken(id, minimized, maximized);
+  });
+}
+
+void manager_ping(std::uintptr_t id, unsigned long stamp) {
+  wm::Manager& m = wm::manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  wm::post_task(m, present_hwnd(id), [id, stamp] { note_pong(id, stamp); });
+}
+
+void manager_drag_ended(std::uintptr_t id) {
+  wm::Manager& m = wm::manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  const wm::Window* w = wm::find(m, present_hwnd(id));
+  if (w == nullptr) return;
+  std::shared_ptr<wm::Queue> q = w->queue;
+  const HWND window = present_hwnd(id);
+  wm::post_task(m, window, [q, window] {
+    q->drag_ended = true;
+    PostMessageW(window, WM_NULL, 0, 0);  // the loop looks again
+  });
+}
 void mouse_move(int x, int y) { plat::inject_mouse_move(x, y); }
 void button(int virtual_key, bool down) { plat::inject_button(virtual_key, down); }
 void wheel(int delta) { plat::inject_wheel(delta); }
@@ -180,5 +377,25 @@ HCURSOR GetCursor() { return g_cursor.load(); }
 HCURSOR plat::current_cursor() { return g_cursor.load(); }
 
 bool plat::interactive() { return present::start(); }
+
+BOOL plat::set_desktop_hints(HWND window, const DesktopHints& hints) {
+  {
+    wm::Manager& m = wm::manager();
+    std::lock_guard<std::mutex> g(m.lock);
+    wm::Window* w = wm::find(m, window);
+    if (w == nullptr) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return FALSE;
+    }
+    w->desktop = hints;
+  }
+  present::note_changed();
+  return TRUE;
+}
+
+void plat::set_application_class(const char* name) {
+  std::lock_guard<std::mutex> g(g_class_lock);
+  g_class = name != nullptr ? name : "";
+}
 
 void plat::present_flush() { present::flush(); }

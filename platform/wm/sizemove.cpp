@@ -9,6 +9,7 @@
 #include "plat/thread.h"
 #include "plat/wm_input.h"
 #include "wm_internal.h"
+#include "x11/present_internal.h"
 
 namespace {
 
@@ -132,6 +133,55 @@ void caption_button_track(HWND window, LRESULT hit, WPARAM command) {
     SendMessageW(window, WM_SYSCOMMAND, command, MAKELPARAM(at.x, at.y));
 }
 
+// A drag the desktop's window manager carries out: it moves or sizes the
+// window, its word comes back as the window's changes, and the loop lasts
+// until it lets the pointer go. False where it does not move windows for
+// us; then the loop below does.
+bool sizemove_by_manager(HWND window, WPARAM edge, POINT from) {
+  if (!present::manager_moves()) return false;
+  std::shared_ptr<wm::Queue> q;
+  {
+    wm::Manager& m = wm::manager();
+    std::lock_guard<std::mutex> g(m.lock);
+    q = wm::own_queue(m);
+    q->drag_ended = false;
+  }
+  if (!present::note_move_size(reinterpret_cast<std::uintptr_t>(window), from.x, from.y, static_cast<int>(edge)))
+    return false;
+  sizemove_mark(window, true);
+  SendMessageW(window, WM_ENTERSIZEMOVE, 0, 0);
+  MSG msg{};
+  for (;;) {
+    {
+      wm::Manager& m = wm::manager();
+      std::lock_guard<std::mutex> g(m.lock);
+      if (q->drag_ended) break;
+    }
+    if (!IsWindow(window)) break;
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got == 0) {  // WM_QUIT ends the loop and stays for the caller's loop
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    if (got < 0) break;
+    // The pointer and the keys are the manager's meanwhile.
+    if ((msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) ||
+        (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST))
+      continue;
+    DispatchMessageW(&msg);
+  }
+  {
+    // The release of the button went to the manager.
+    wm::Manager& m = wm::manager();
+    std::lock_guard<std::mutex> g(m.lock);
+    wm::forget_buttons(m, *q);
+    q->drag_ended = false;
+  }
+  if (IsWindow(window)) SendMessageW(window, WM_EXITSIZEMOVE, 0, 0);
+  sizemove_mark(window, false);
+  return true;
+}
+
 }  // namespace
 
 namespace wm {
@@ -144,6 +194,7 @@ void move_size_loop(HWND window, WPARAM command, LPARAM lparam) {
   RECT start{};     // in the parent's client coordinates
   POINT offset{};   // from those to the screen
   DWORD style = 0, ex_style = 0;
+  bool top_level = false;
   {
     Manager& m = manager();
     std::lock_guard<std::mutex> g(m.lock);
@@ -153,6 +204,7 @@ void move_size_loop(HWND window, WPARAM command, LPARAM lparam) {
       return;
     style = w->style;
     ex_style = w->ex_style;
+    top_level = w->parent == nullptr;
     start = w->rect;
     const POINT o = origin(m, w);
     offset = POINT{o.x - w->client.left - w->rect.left, o.y - w->client.top - w->rect.top};
@@ -174,6 +226,7 @@ void move_size_loop(HWND window, WPARAM command, LPARAM lparam) {
     SetCursorPos(from.x, from.y);
   }
   const bool button_held = GetAsyncKeyState(VK_LBUTTON) != 0;
+  if (by_pointer && button_held && top_level && sizemove_by_manager(window, edge, from)) return;
 
   sizemove_mark(window, true);
   SetCapture(window);

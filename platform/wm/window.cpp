@@ -919,6 +919,12 @@ BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int width, int h
   if (whole != nullptr)
     RedrawWindow(whole, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   SendMessageW(window, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+  // The desktop's manager sizes a shown window within its tracking sizes.
+  if (shown && top_level && present::manager_running()) {
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
+    if ((style & WS_THICKFRAME) != 0)
+      min_max_info(window, style, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)));
+  }
   if (shown || (pos.flags & (SWP_NOSIZE | SWP_FRAMECHANGED)) != SWP_NOSIZE) repaint_frame(window);
   if (shown && top_level && (pos.flags & SWP_NOACTIVATE) == 0) SetActiveWindow(window);
   if (top_level) present::note_changed();

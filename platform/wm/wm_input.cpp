@@ -290,6 +290,42 @@ void key_input(int virtual_key, bool down, int scan, bool extended, bool typed, 
   }
 }
 
+void lose_activation() {
+  Manager& m = manager();
+  std::unique_lock<std::mutex> g(m.lock);
+  if (m.active == nullptr) return;
+  activate(g, m, nullptr);
+  const HWND focus = m.focus;
+  if (focus == nullptr || m.active != nullptr) return;
+  m.focus = nullptr;
+  if (Window* f = find(m, focus)) f->queue->focus_kept = focus;
+  g.unlock();
+  SendMessageW(focus, WM_KILLFOCUS, 0, 0);
+}
+
+void regain_activation(HWND window) {
+  HWND kept = nullptr;
+  {
+    Manager& m = manager();
+    std::lock_guard<std::mutex> g(m.lock);
+    Queue& q = *own_queue(m);
+    kept = q.focus_kept;
+    q.focus_kept = nullptr;
+    if (m.active == window) return;
+  }
+  SetActiveWindow(window);
+  // The default activation focuses the window itself.
+  if (kept != nullptr && kept != window && IsChild(window, kept) && GetFocus() == window && IsWindowVisible(kept))
+    SetFocus(kept);
+}
+
+void forget_buttons(Manager& m, Queue& q) {
+  for (int vk : {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON}) {
+    set_key(m.async_keys, vk, false);
+    set_key(q.keys, vk, false);
+  }
+}
+
 void forget_input_of(Manager& m, HWND window) {
   if (m.focus == window) m.focus = nullptr;
   if (m.active == window) m.active = nullptr;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,7 @@
 #include "plat/metrics.h"
 #include "plat/nonclient.h"
 #include "plat/placement.h"
+#include "plat/present.h"
 #include "plat/window.h"
 #include "plat/wm_timer.h"
 
@@ -34,6 +36,7 @@ struct Sent {
   LRESULT result = 0;
   bool done = false;
   std::shared_ptr<Queue> sender;  // null: nobody waits (SendNotifyMessageW)
+  std::function<void()> task;     // run in place of the procedure (post_task)
 };
 
 struct Timer {
@@ -104,6 +107,8 @@ struct Queue {
   ImeContext ime;
   BYTE keys[256] = {};
   HWND move_size = nullptr;  // the window of the thread's move or size loop
+  bool drag_ended = false;   // the desktop's manager ended the loop's drag
+  HWND focus_kept = nullptr; // the focus when another program took the activation
   Queue();
   ~Queue();
   Queue(const Queue&) = delete;
@@ -176,6 +181,9 @@ struct Window {
   rgn::Region locked_update;    // invalidated under LockWindowUpdate
   bool locked_erase = false;
   bool redraw_off = false;      // WM_SETREDRAW FALSE took WS_VISIBLE away
+  plat::DesktopHints desktop;   // what the desktop's manager is told beyond the styles
+  POINT min_track{0, 0};        // the tracking sizes last asked (WM_GETMINMAXINFO), 0: none
+  POINT max_track{0, 0};
   std::vector<Prop> props;  // newest last
 };
 
@@ -300,6 +308,16 @@ void commit_text(const std::u16string& text);
 bool ime_default(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
 /// Forgets focus, capture, activation and tracking of a window that goes.
 void forget_input_of(Manager& m, HWND window);
+/// Another program took the activation (no lock held): the active window
+/// is deactivated as for any other activation, and the focus window loses
+/// the focus; its thread keeps it for when the activation comes back.
+void lose_activation();
+/// The activation came back from another program to the window (no lock
+/// held): it is activated, and the focus goes back where it was inside it.
+void regain_activation(HWND window);
+/// Lock held: the pointer's buttons count as released, without a message
+/// (the desktop's manager took their release along).
+void forget_buttons(Manager& m, Queue& q);
 
 /// The monitors (the primary first) and the rectangle around them.
 std::vector<plat::Monitor> monitors_of(Manager& m);
@@ -319,5 +337,9 @@ void drop_pictures(const std::vector<HWND>& windows);
 LRESULT call_hooks(int kind, int code, WPARAM wparam, LPARAM lparam);
 /// Runs what other threads sent to this thread.
 void run_sent();
+/// Lock held: runs the task on the window's thread when it next looks at
+/// its queue, as a message sent without a wait would; dropped with the
+/// window.
+void post_task(Manager& m, HWND window, std::function<void()> task);
 
 }  // namespace wm

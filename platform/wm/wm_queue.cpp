@@ -444,12 +444,27 @@ void run_sent() {
       Window* w = find(m, s->hwnd);
       if (w != nullptr && w->queue == q) proc = w->proc;
     }
-    const LRESULT r = proc != nullptr ? proc(s->hwnd, s->message, s->wparam, s->lparam) : 0;
+    LRESULT r = 0;
+    if (s->task) {
+      if (proc != nullptr) s->task();
+    } else if (proc != nullptr) {
+      r = proc(s->hwnd, s->message, s->wparam, s->lparam);
+    }
     std::lock_guard<std::mutex> g(m.lock);
     s->result = r;
     s->done = true;
     if (s->sender) s->sender->wake(0);
   }
+}
+
+void post_task(Manager& m, HWND window, std::function<void()> task) {
+  Window* w = find(m, window);
+  if (w == nullptr) return;
+  auto s = std::make_shared<Sent>();
+  s->hwnd = window;
+  s->task = std::move(task);
+  w->queue->sent.push_back(s);
+  w->queue->wake(QS_SENDMESSAGE);
 }
 
 }  // namespace wm

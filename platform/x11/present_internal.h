@@ -14,19 +14,49 @@ struct Rect {
   bool empty() const { return left >= right || top >= bottom; }
 };
 
+/// What a top-level window is to the desktop's window manager.
+enum class Kind {
+  Normal,  // managed: the desktop's window manager places, focuses and stacks it
+  Dialog,
+  Utility,
+  Splash,
+  Menu,  // the rest shows where we put it, above the managed windows
+  DropDown,
+  Tooltip,
+  Drag,
+  Popup,  // any other
+};
+inline bool managed_kind(Kind k) { return k <= Kind::Splash; }
+
 /// One top-level window as the presenter shows it.
 struct Top {
   std::uintptr_t id = 0;
-  Rect rect;  // screen coordinates
+  Rect rect;    // screen coordinates
+  Rect normal;  // where a minimised window goes back to; else rect
   bool shown = false;
   bool layered = false;
   std::string title;  // UTF-8
+  Kind kind = Kind::Popup;
+  std::uintptr_t transient_for = 0;  // a shown top-level window, or 0
+  bool modal = false;
+  bool enabled = true;
+  bool minimized = false, maximized = false;
+  bool fixed_width = false, fixed_height = false;
+  int min_width = 0, min_height = 0;  // 0: none
+  int max_width = 0, max_height = 0;
+  std::uintptr_t icon = 0;  // changes when the window's icon does (0: none)
 };
 
 /// The top-level windows, top of the z-order first, and the active one.
 struct Scene {
   std::vector<Top> tops;
   std::uintptr_t active = 0;
+};
+
+/// A monitor of the display: its area and the part the desktop's panels
+/// leave (root coordinates).
+struct Monitor {
+  Rect area, work;
 };
 
 // Window manager side (present.cpp); each takes the locks it needs, so
@@ -38,6 +68,32 @@ Scene scene();
 /// False when the window is gone.
 bool pixels(std::uintptr_t id, const Rect& r, std::uint32_t* dst, int stride);
 void set_screen(int width, int height);
+/// The display's monitors, the primary one first.
+void set_monitors(const std::vector<Monitor>& monitors);
+/// The window's icon as _NET_WM_ICON holds it: width, height and straight
+/// 0xAARRGGBB rows, for each size it has; empty for none.
+std::vector<unsigned long> icon(std::uintptr_t id);
+/// The class of WM_CLASS.
+std::string application_class();
+
+// The desktop's window manager spoke: each reaches the window's thread as
+// the messages of the same change made there, without a wait.
+/// It moved or sized the window: the thread takes the rectangle (the latest
+/// one, from manager_rect) when it comes to it.
+void manager_moved(std::uintptr_t id);
+/// It asks to close the window (the system menu's Close).
+void manager_close(std::uintptr_t id);
+/// It gave the input focus to one of our windows (0: to none of ours).
+void manager_focus(std::uintptr_t id);
+/// It minimised or restored, maximised or restored the window: the thread
+/// takes the state (manager_state) when it comes to it.
+void manager_state_changed(std::uintptr_t id);
+/// It asks whether the program still answers: the thread answers with
+/// note_pong when it comes to it.
+void manager_ping(std::uintptr_t id, unsigned long stamp);
+/// A drag handed to it with note_move_size ended: it let the pointer go.
+void manager_drag_ended(std::uintptr_t id);
+
 void mouse_move(int x, int y);
 void button(int virtual_key, bool down);
 void wheel(int delta);
@@ -91,5 +147,24 @@ void note_warp(int x, int y);
 void note_ime_spot(std::uintptr_t top, int x, int y);
 /// Returns once the X server has processed everything noted before.
 void flush();
+/// The manager's word the thread is to take: false when nothing new came
+/// since it last took it. It stays noted until the thread has made the
+/// change (manager_*_taken), so that meanwhile the presenter does not ask
+/// the manager to undo it.
+bool manager_rect(std::uintptr_t id, Rect& r);
+void manager_rect_taken(std::uintptr_t id, const Rect& r);
+bool manager_state(std::uintptr_t id, bool& minimized, bool& maximized);
+void manager_state_taken(std::uintptr_t id, bool minimized, bool maximized);
+/// The program answers the manager's ping.
+void note_pong(std::uintptr_t id, unsigned long stamp);
+/// Whether the desktop's window manager runs.
+bool manager_running();
+/// Whether it moves and sizes a window for a drag of ours
+/// (_NET_WM_MOVERESIZE).
+bool manager_moves();
+/// Hands a drag begun at the screen point to the manager: it moves the
+/// window (edge 0) or sizes it from the edge (WMSZ_ codes); false when it
+/// cannot. The drag's end comes as manager_drag_ended.
+bool note_move_size(std::uintptr_t id, int x, int y, int edge);
 
 }  // namespace present

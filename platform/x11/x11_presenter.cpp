@@ -1,9 +1,10 @@
 // The X11 presenter: one thread owns the X connection and makes every Xlib
 // call. The window manager notes what changed (present_internal.h); the
 // thread takes a snapshot of our top-level windows, makes the X side match
-// (override-redirect windows: our frame is the frame), puts the damaged
-// pixels with XPutImage and turns X input into injected input (keys and
-// the input method: x11_keys.cpp, x11_input_method.cpp).
+// (as the desktop's window manager wants it: x11_wm.h; our frame is the
+// frame), puts the damaged pixels with XPutImage and turns X input into
+// injected input (keys and the input method: x11_keys.cpp,
+// x11_input_method.cpp).
 //
 // Our headers come before Xlib's: its macros (Status, Bool, None...) must
 // not reach them, and this file compiles on its own, outside the batches.
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -38,6 +40,8 @@
 
 #include "x11_input.h"
 
+#include "x11_wm.h"
+
 namespace {
 
 using present::Rect;
@@ -45,10 +49,7 @@ using present::Rect;
 struct XWin {
   ::Window xid = 0;
   GC gc = nullptr;
-  Rect rect;
-  bool mapped = false;
   bool layered = false;
-  std::string title;
 };
 
 // What the window manager noted since the thread last looked; guarded by
@@ -63,6 +64,14 @@ struct Notes {
   std::map<std::uintptr_t, Rect> damage;
   std::map<std::uintptr_t, std::pair<int, int>> spots;  // the input method's, by window
   unsigned long long flush_asked = 0, flush_done = 0;
+  // The desktop's manager: whether it runs, what of its word the program's
+  // threads have still to take, and what they ask of it.
+  bool manager = false, moves = false;
+  std::set<std::uintptr_t> managed_shown;
+  std::map<std::uintptr_t, Rect> manager_rects;
+  std::map<std::uintptr_t, std::pair<bool, bool>> manager_states;
+  std::vector<std::pair<std::uintptr_t, unsigned long>> pongs;
+  std::vector<xdesk::MoveSize> move_sizes;
 };
 
 enum : int { kUntried, kRunning, kStopped };
@@ -118,11 +127,12 @@ void note_lost(Display*, void*) { g_lost = true; }
 
 class Presenter {
  public:
-  Presenter(Display* d, const XVisualInfo& vi) : d_(d), visual_(vi.visual), depth_(vi.depth) {
+  Presenter(Display* d, const XVisualInfo& vi)
+      : d_(d), visual_(vi.visual), depth_(vi.depth), desk_(d, DefaultRootWindow(d)) {
     root_ = DefaultRootWindow(d_);
     colormap_ = XCreateColormap(d_, root_, visual_, AllocNone);
-    net_name_ = XInternAtom(d_, "_NET_WM_NAME", False);
-    utf8_ = XInternAtom(d_, "UTF8_STRING", False);
+    desk_.begin();
+    publish();
     shifts_[0] = shift_of(vi.red_mask);
     shifts_[1] = shift_of(vi.green_mask);
     shifts_[2] = shift_of(vi.blue_mask);
@@ -150,6 +160,9 @@ class Presenter {
       take_events();
       if (g_lost) return;
       bool changed, cursor, warp;
+      std::set<std::uintptr_t> pending;
+      std::vector<std::pair<std::uintptr_t, unsigned long>> pongs;
+      std::vector<xdesk::MoveSize> move_sizes;
       int warp_x, warp_y;
       std::map<std::uintptr_t, Rect> damage;
       std::map<std::uintptr_t, std::pair<int, int>> spots;
@@ -165,6 +178,10 @@ class Presenter {
         spots.swap(g_notes->spots);
         asked = g_notes->flush_asked;
         g_notes->changed = g_notes->cursor = g_notes->warp = false;
+        for (const auto& [id, r] : g_notes->manager_rects) pending.insert(id);
+        for (const auto& [id, st] : g_notes->manager_states) pending.insert(id);
+        pongs.swap(g_notes->pongs);
+        move_sizes.swap(g_notes->move_sizes);
       }
       if (warp) {
         // The motion the warp makes over our windows is where we are
@@ -180,15 +197,17 @@ class Presenter {
       }
       for (const auto& [id, r] : exposed_) damage[id] = join(damage[id], r);
       exposed_.clear();
-      if (changed) reconcile(damage);
+      if (changed) reconcile(damage, pending);
+      for (const auto& [id, stamp] : pongs) desk_.pong(id, stamp);
+      for (const xdesk::MoveSize& m : move_sizes) desk_.move_size(m);
       if (cursor) set_cursor();
       for (const auto& [id, at] : spots)
         if (auto it = wins_.find(id); it != wins_.end()) input_.set_spot(it->second.xid, at.first, at.second);
       // A layered window shows what lies below it: any change may change it.
       if (changed || !damage.empty())
         for (auto& [id, w] : wins_)
-          if (w.layered && w.mapped)
-            damage[id] = Rect{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top};
+          if (const xdesk::Win* dw = desk_.find(id); w.layered && dw != nullptr && dw->mapped)
+            damage[id] = Rect{0, 0, dw->rect.right - dw->rect.left, dw->rect.bottom - dw->rect.top};
       for (const auto& [id, r] : damage) put(id, r);
       if (asked != seen_flush_) {
         XSync(d_, False);
@@ -213,11 +232,37 @@ class Presenter {
 
  private:
   void take_events() {
+    bool any = false;
     while (!g_lost && XPending(d_) > 0) {
       XEvent ev;
       XNextEvent(d_, &ev);
+      desk_.handle(ev);
       if (!input_.handle(ev)) handle(ev);
+      any = true;
     }
+    if (!any || g_lost) return;
+    desk_.settle();
+    // The manager's word goes to the windows' threads, which take it from
+    // the notes when they come to it.
+    std::map<std::uintptr_t, Rect> moved = desk_.take_moved();
+    std::map<std::uintptr_t, std::pair<bool, bool>> states = desk_.take_states();
+    if (!moved.empty() || !states.empty()) {
+      std::lock_guard<std::mutex> g(g_notes->lock);
+      for (const auto& [id, r] : moved) g_notes->manager_rects[id] = r;
+      for (const auto& [id, st] : states) g_notes->manager_states[id] = st;
+    }
+    for (const auto& [id, r] : moved) present::manager_moved(id);
+    for (const auto& [id, st] : states) present::manager_state_changed(id);
+    publish();
+  }
+
+  // What the program's threads may ask about the desktop.
+  void publish() {
+    std::set<std::uintptr_t> shown = desk_.managed_shown();
+    std::lock_guard<std::mutex> g(g_notes->lock);
+    g_notes->manager = desk_.manager();
+    g_notes->moves = desk_.moves();
+    g_notes->managed_shown.swap(shown);
   }
 
   static int shift_of(unsigned long mask) {
@@ -229,101 +274,71 @@ class Presenter {
     return s;
   }
 
-  void name(XWin& w, const std::string& title) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(title.c_str());
-    const bool ascii =
-        std::all_of(title.begin(), title.end(), [](char c) { return (c & 0x80) == 0; });
-    XChangeProperty(d_, w.xid, XA_WM_NAME, ascii ? XA_STRING : utf8_, 8, PropModeReplace, bytes,
-                    static_cast<int>(title.size()));
-    XChangeProperty(d_, w.xid, net_name_, utf8_, 8, PropModeReplace, bytes,
-                    static_cast<int>(title.size()));
-    w.title = title;
-  }
-
-  void reconcile(std::map<std::uintptr_t, Rect>& damage) {
+  void reconcile(std::map<std::uintptr_t, Rect>& damage, const std::set<std::uintptr_t>& pending) {
     const present::Scene s = present::scene();
-    std::vector<::Window> order;
+    std::vector<std::uintptr_t> order;
     std::map<std::uintptr_t, XWin> kept;
     for (const present::Top& t : s.tops) {
       auto it = wins_.find(t.id);
       if (it == wins_.end() && !t.shown) continue;
       const int width = t.rect.right - t.rect.left, height = t.rect.bottom - t.rect.top;
-      const Rect whole{0, 0, width, height};
       if (it == wins_.end()) {
         XWin w;
         XSetWindowAttributes a{};
-        a.override_redirect = True;
         a.background_pixmap = None;
         a.border_pixel = 0;
         a.colormap = colormap_;
         a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                        LeaveWindowMask | KeyPressMask | KeyReleaseMask;
-        w.xid = XCreateWindow(
-            d_, root_, t.rect.left, t.rect.top, static_cast<unsigned>(std::max(width, 1)),
-            static_cast<unsigned>(std::max(height, 1)), 0, depth_, InputOutput, visual_,
-            CWOverrideRedirect | CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask, &a);
+        unsigned long mask = CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask;
+        desk_.attributes(t, a, mask);
+        const Rect& at = t.minimized ? t.normal : t.rect;
+        w.xid = XCreateWindow(d_, root_, at.left, at.top,
+                              static_cast<unsigned>(std::max(at.right - at.left, 1)),
+                              static_cast<unsigned>(std::max(at.bottom - at.top, 1)), 0, depth_,
+                              InputOutput, visual_, mask, &a);
         w.gc = XCreateGC(d_, w.xid, 0, nullptr);
-        w.rect = t.rect;
-        name(w, t.title);
         if (cursor_ != 0) XDefineCursor(d_, w.xid, cursor_);
-        by_xid_[w.xid] = t.id;
         input_.window_made(w.xid);
+        desk_.adopt(t, w.xid);
         it = wins_.emplace(t.id, w).first;
       }
       XWin& w = it->second;
-      if (t.rect.left != w.rect.left || t.rect.top != w.rect.top ||
-          width != w.rect.right - w.rect.left || height != w.rect.bottom - w.rect.top) {
-        const bool sized =
-            width != w.rect.right - w.rect.left || height != w.rect.bottom - w.rect.top;
-        if (t.shown || w.mapped)
-          XMoveResizeWindow(d_, w.xid, t.rect.left, t.rect.top,
-                            static_cast<unsigned>(std::max(width, 1)),
-                            static_cast<unsigned>(std::max(height, 1)));
-        if (sized) damage[t.id] = whole;
-        w.rect = t.rect;
-      }
-      if (t.title != w.title) name(w, t.title);
+      if (desk_.sync(t, pending)) damage[t.id] = Rect{0, 0, width, height};
       w.layered = t.layered;
-      if (t.shown && !w.mapped) {
-        XMapWindow(d_, w.xid);
-        damage[t.id] = whole;
-      } else if (!t.shown && w.mapped) {
-        XUnmapWindow(d_, w.xid);
-      }
-      w.mapped = t.shown;
-      if (t.shown) order.push_back(w.xid);
+      if (t.shown) order.push_back(t.id);
       kept.emplace(t.id, w);
       wins_.erase(it);
     }
+    if (!wins_.empty()) {  // the manager's word about windows gone is forgotten
+      std::lock_guard<std::mutex> g(g_notes->lock);
+      for (auto& [id, w] : wins_) {
+        g_notes->manager_rects.erase(id);
+        g_notes->manager_states.erase(id);
+      }
+    }
     for (auto& [id, w] : wins_) {  // gone from our side
-      by_xid_.erase(w.xid);
       input_.window_gone(w.xid);
+      desk_.drop(id);
       XFreeGC(d_, w.gc);
       XDestroyWindow(d_, w.xid);
       damage.erase(id);
     }
     wins_.swap(kept);
-    if (order != order_ && !order.empty())
-      XRestackWindows(d_, order.data(), static_cast<int>(order.size()));
-    order_ = order;
-    auto active = wins_.find(s.active);
-    if (active != wins_.end() && active->second.mapped && (s.active != active_ || !focused_)) {
-      XSetInputFocus(d_, active->second.xid, RevertToParent, CurrentTime);
-      focused_ = true;
-    } else if (active == wins_.end() || !active->second.mapped) {
-      focused_ = false;
-    }
-    active_ = s.active;
+    desk_.restack(order);
+    desk_.focus(s.active);
+    publish();
   }
 
   void put(std::uintptr_t id, Rect r) {
     auto it = wins_.find(id);
-    if (it == wins_.end() || !it->second.mapped) return;
+    const xdesk::Win* dw = desk_.find(id);
+    if (it == wins_.end() || dw == nullptr || !dw->mapped) return;
     const XWin& w = it->second;
     r.left = std::max(r.left, 0);
     r.top = std::max(r.top, 0);
-    r.right = std::min(r.right, w.rect.right - w.rect.left);
-    r.bottom = std::min(r.bottom, w.rect.bottom - w.rect.top);
+    r.right = std::min(r.right, dw->rect.right - dw->rect.left);
+    r.bottom = std::min(r.bottom, dw->rect.bottom - dw->rect.top);
     if (r.empty()) return;
     const int width = r.right - r.left, height = r.bottom - r.top;
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
@@ -453,11 +468,11 @@ class Presenter {
   void handle(XEvent& ev) {
     switch (ev.type) {
       case Expose: {
-        auto it = by_xid_.find(ev.xexpose.window);
-        if (it == by_xid_.end()) return;
+        const std::uintptr_t id = desk_.id_of(ev.xexpose.window);
+        if (id == 0) return;
         const Rect r{ev.xexpose.x, ev.xexpose.y, ev.xexpose.x + ev.xexpose.width,
                      ev.xexpose.y + ev.xexpose.height};
-        exposed_[it->second] = join(exposed_[it->second], r);
+        exposed_[id] = join(exposed_[id], r);
         return;
       }
       case MotionNotify:
@@ -497,15 +512,11 @@ class Presenter {
   int depth_;
   ::Window root_ = 0;
   Colormap colormap_ = 0;
-  Atom net_name_ = 0, utf8_ = 0;
+  xdesk::Desktop desk_;
   int shifts_[3] = {16, 8, 0};
   bool plain_ = true;
   std::map<std::uintptr_t, XWin> wins_;
-  std::map<::Window, std::uintptr_t> by_xid_;
   std::map<std::uintptr_t, Rect> exposed_;
-  std::vector<::Window> order_;
-  std::uintptr_t active_ = 0;
-  bool focused_ = false;
   std::vector<uint32_t> buffer_;
   std::map<unsigned, Cursor> cursors_;
   Cursor cursor_ = 0;
@@ -550,7 +561,7 @@ void begin() {
   g_notes = new Notes;  // lives to the end: the thread may outlive static destructors
   g_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   present::set_screen(DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d)));
-  auto* p = g_presenter = new Presenter(d, vi);  // reachable to the end, as the thread is
+  auto* p = g_presenter = new Presenter(d, vi);  // reads the desktop's monitors  // reachable to the end, as the thread is
   g_state = kRunning;
   std::thread([p] {
     p->run();
@@ -620,6 +631,80 @@ void note_ime_spot(std::uintptr_t top, int x, int y) {
     g_notes->spots[top] = {x, y};
   }
   wake();
+}
+
+bool manager_rect(std::uintptr_t id, Rect& r) {
+  if (g_notes == nullptr) return false;
+  std::lock_guard<std::mutex> g(g_notes->lock);
+  auto it = g_notes->manager_rects.find(id);
+  if (it == g_notes->manager_rects.end()) return false;
+  r = it->second;
+  return true;
+}
+
+void manager_rect_taken(std::uintptr_t id, const Rect& r) {
+  {
+    std::lock_guard<std::mutex> g(g_notes->lock);
+    auto it = g_notes->manager_rects.find(id);
+    if (it != g_notes->manager_rects.end() && it->second.left == r.left && it->second.top == r.top &&
+        it->second.right == r.right && it->second.bottom == r.bottom)
+      g_notes->manager_rects.erase(it);
+    g_notes->changed = true;
+  }
+  wake();
+}
+
+bool manager_state(std::uintptr_t id, bool& minimized, bool& maximized) {
+  if (g_notes == nullptr) return false;
+  std::lock_guard<std::mutex> g(g_notes->lock);
+  auto it = g_notes->manager_states.find(id);
+  if (it == g_notes->manager_states.end()) return false;
+  minimized = it->second.first;
+  maximized = it->second.second;
+  return true;
+}
+
+void manager_state_taken(std::uintptr_t id, bool minimized, bool maximized) {
+  {
+    std::lock_guard<std::mutex> g(g_notes->lock);
+    auto it = g_notes->manager_states.find(id);
+    if (it != g_notes->manager_states.end() && it->second == std::make_pair(minimized, maximized))
+      g_notes->manager_states.erase(it);
+    g_notes->changed = true;
+  }
+  wake();
+}
+
+void note_pong(std::uintptr_t id, unsigned long stamp) {
+  if (!running()) return;
+  {
+    std::lock_guard<std::mutex> g(g_notes->lock);
+    g_notes->pongs.emplace_back(id, stamp);
+  }
+  wake();
+}
+
+bool manager_running() {
+  if (!running()) return false;
+  std::lock_guard<std::mutex> g(g_notes->lock);
+  return g_notes->manager;
+}
+
+bool manager_moves() {
+  if (!running()) return false;
+  std::lock_guard<std::mutex> g(g_notes->lock);
+  return g_notes->moves;
+}
+
+bool note_move_size(std::uintptr_t id, int x, int y, int edge) {
+  if (!running()) return false;
+  {
+    std::lock_guard<std::mutex> g(g_notes->lock);
+    if (!g_notes->moves || g_notes->managed_shown.count(id) == 0) return false;
+    g_notes->move_sizes.push_back(xdesk::MoveSize{id, x, y, edge});
+  }
+  wake();
+  return true;
 }
 
 void flush() {

@@ -17,6 +17,24 @@
 //   cursor                the cursor the server shows now -> W H XHOT YHOT DIGEST
 //   fontcursor GLYPH      the same for the X font cursor of that glyph number,
 //                         shown for a moment through a pointer grab of xprobe's
+// and, with the desktop's window manager, as a pager or a user would:
+//   manager               the name of the window manager that runs | none
+//   client TITLE          the managed window of that name (_NET_CLIENT_LIST):
+//                         class=NAME.CLASS type=TYPE transient=TITLE|none
+//                         state=N(WM_STATE) net=ATOM,... pid=N protocols=ATOM,...
+//                         motif=DECORATIONS minmax=MINW,MINH,MAXW,MAXH icon=N
+//                         -> that line | none
+//   popup TITLE           a shown override-redirect window of that name -> type=TYPE | none
+//   close TITLE           asks the manager to close it (_NET_CLOSE_WINDOW) -> ok
+//   place TITLE X Y W H   asks the manager to move and size it (_NET_MOVERESIZE_WINDOW) -> ok
+//   activate TITLE        asks the manager to focus it (_NET_ACTIVE_WINDOW, as a pager) -> ok
+//   iconify TITLE         asks the manager to minimise it (WM_CHANGE_STATE) -> ok
+//   maximize TITLE on|off asks the manager to maximise or restore it -> ok
+//   window TITLE X Y W H  shows a window of xprobe's own (another program's) -> ok
+//   grabbed               whether another client holds the pointer grabbed -> yes | no
+//   above A B             whether the window named A (one word) shows above B -> yes | no
+//   panel H               a panel of xprobe's own along the screen's bottom edge,
+//                         H pixels high, that the work area leaves out -> ok
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -24,6 +42,7 @@
 #include <X11/extensions/Xfixes.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +72,112 @@ std::string text_property(Window w, Atom property) {
 std::string name_of(Window w) {
   std::string name = text_property(w, XInternAtom(g_display, "_NET_WM_NAME", False));
   return name.empty() ? text_property(w, XA_WM_NAME) : name;
+}
+
+Atom atom(const char* name) { return XInternAtom(g_display, name, False); }
+
+std::vector<long> longs(Window w, Atom property) {
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  std::vector<long> out;
+  if (XGetWindowProperty(g_display, w, property, 0, 1 << 16, False, AnyPropertyType, &type, &format, &count,
+                         &after, &data) != Success ||
+      data == nullptr)
+    return out;
+  if (format == 32) out.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+  XFree(data);
+  return out;
+}
+
+std::string atom_name(long a) {
+  if (a == 0) return "none";
+  char* n = XGetAtomName(g_display, static_cast<Atom>(a));
+  std::string out = n != nullptr ? n : "?";
+  if (n != nullptr) XFree(n);
+  return out;
+}
+
+std::string atom_list(Window w, const char* property) {
+  std::string out;
+  for (long a : longs(w, atom(property))) out += (out.empty() ? "" : ",") + atom_name(a);
+  return out.empty() ? "none" : out;
+}
+
+// The windows of _NET_CLIENT_LIST, the managed ones.
+std::vector<Window> clients() {
+  std::vector<Window> out;
+  for (long w : longs(DefaultRootWindow(g_display), atom("_NET_CLIENT_LIST"))) out.push_back(static_cast<Window>(w));
+  return out;
+}
+
+Window client_named(const std::string& title) {
+  for (Window w : clients())
+    if (name_of(w) == title) return w;
+  return None;
+}
+
+void send_to_root(Window about, const char* type, long a, long b, long c, long d, long e) {
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = about;
+  ev.xclient.message_type = atom(type);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = a;
+  ev.xclient.data.l[1] = b;
+  ev.xclient.data.l[2] = c;
+  ev.xclient.data.l[3] = d;
+  ev.xclient.data.l[4] = e;
+  XSendEvent(g_display, DefaultRootWindow(g_display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &ev);
+}
+
+std::string client_line(Window w) {
+  std::string out;
+  XClassHint ch{};
+  if (XGetClassHint(g_display, w, &ch) != 0) {
+    out += std::string("class=") + (ch.res_name != nullptr ? ch.res_name : "") + "." +
+           (ch.res_class != nullptr ? ch.res_class : "");
+    if (ch.res_name != nullptr) XFree(ch.res_name);
+    if (ch.res_class != nullptr) XFree(ch.res_class);
+  } else {
+    out += "class=none";
+  }
+  out += " type=" + atom_list(w, "_NET_WM_WINDOW_TYPE");
+  Window owner = None;
+  out += " transient=" + (XGetTransientForHint(g_display, w, &owner) != 0 && owner != None ? name_of(owner)
+                                                                                          : std::string("none"));
+  const std::vector<long> state = longs(w, atom("WM_STATE"));
+  out += " state=" + std::to_string(state.empty() ? 0 : state[0]);
+  out += " net=" + atom_list(w, "_NET_WM_STATE");
+  const std::vector<long> pid = longs(w, atom("_NET_WM_PID"));
+  out += " pid=" + std::to_string(pid.empty() ? 0 : pid[0]);
+  out += " protocols=" + atom_list(w, "WM_PROTOCOLS");
+  const std::vector<long> motif = longs(w, atom("_MOTIF_WM_HINTS"));
+  out += " motif=" + (motif.size() >= 3 && (motif[0] & 2) != 0 ? std::to_string(motif[2]) : std::string("none"));
+  XSizeHints h{};
+  long supplied = 0;
+  if (XGetWMNormalHints(g_display, w, &h, &supplied) != 0 && (h.flags & PMinSize) != 0 && (h.flags & PMaxSize) != 0)
+    out += " minmax=" + std::to_string(h.min_width) + "," + std::to_string(h.min_height) + "," +
+           std::to_string(h.max_width) + "," + std::to_string(h.max_height);
+  else
+    out += " minmax=none";
+  out += " icon=" + std::to_string(longs(w, atom("_NET_WM_ICON")).size());
+  return out;
+}
+
+std::vector<Window> g_own;  // windows of xprobe's own, kept to the end
+
+Window own_window(const std::string& title, int x, int y, int w, int h) {
+  const Window root = DefaultRootWindow(g_display);
+  const Window made = XCreateSimpleWindow(g_display, root, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), 0,
+                                          0, 0x808080);
+  XStoreName(g_display, made, title.c_str());
+  XChangeProperty(g_display, made, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(title.c_str()), static_cast<int>(title.size()));
+  g_own.push_back(made);
+  return made;
 }
 
 // Mapped children of the root, bottom first.
@@ -158,14 +283,127 @@ std::string run(const std::string& line) {
   if (cmd == "find") {
     std::string title;
     std::getline(in >> std::ws, title);
-    for (Window w : mapped_tops()) {
+    // A window the manager manages sits in its frame, a child of the root.
+    std::vector<Window> candidates = mapped_tops();
+    for (Window w : clients()) candidates.push_back(w);
+    for (Window w : candidates) {
       if (name_of(w) != title) continue;
       XWindowAttributes a;
       XGetWindowAttributes(g_display, w, &a);
-      return std::to_string(a.x) + " " + std::to_string(a.y) + " " + std::to_string(a.width) + " " +
+      if (a.map_state != IsViewable) continue;
+      int x = 0, y = 0;
+      Window child;
+      XTranslateCoordinates(g_display, w, DefaultRootWindow(g_display), 0, 0, &x, &y, &child);
+      return std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(a.width) + " " +
              std::to_string(a.height);
     }
     return "none";
+  }
+  if (cmd == "manager") {
+    const std::vector<long> check = longs(DefaultRootWindow(g_display), atom("_NET_SUPPORTING_WM_CHECK"));
+    if (check.empty()) return "none";
+    const std::string name = name_of(static_cast<Window>(check[0]));
+    return name.empty() ? "unnamed" : name;
+  }
+  if (cmd == "client" || cmd == "close" || cmd == "activate" || cmd == "iconify" || cmd == "place" ||
+      cmd == "maximize") {
+    std::string rest;
+    std::getline(in >> std::ws, rest);
+    // The title is all but the numbers (or the word) that follow it.
+    std::vector<std::string> words;
+    std::istringstream split(rest);
+    for (std::string word; split >> word;) words.push_back(word);
+    const size_t tail = cmd == "place" ? 4 : cmd == "maximize" ? 1 : 0;
+    if (words.size() <= tail) return "error usage: " + cmd + " TITLE";
+    std::string title;
+    for (size_t i = 0; i + tail < words.size(); ++i) title += (i == 0 ? "" : " ") + words[i];
+    const Window w = client_named(title);
+    if (w == None) return "none";
+    if (cmd == "client") return client_line(w);
+    if (cmd == "close") {
+      send_to_root(w, "_NET_CLOSE_WINDOW", CurrentTime, 2, 0, 0, 0);
+    } else if (cmd == "activate") {
+      send_to_root(w, "_NET_ACTIVE_WINDOW", 2, CurrentTime, 0, 0, 0);
+    } else if (cmd == "iconify") {
+      send_to_root(w, "WM_CHANGE_STATE", IconicState, 0, 0, 0, 0);
+    } else if (cmd == "maximize") {
+      send_to_root(w, "_NET_WM_STATE", words.back() == "on" ? 1 : 0,
+                   static_cast<long>(atom("_NET_WM_STATE_MAXIMIZED_VERT")),
+                   static_cast<long>(atom("_NET_WM_STATE_MAXIMIZED_HORZ")), 2, 0);
+    } else {
+      const size_t n = words.size();
+      // Static gravity: the numbers are the window's own place; source: a pager.
+      const long flags = 10 | (0xF << 8) | (2 << 12);
+      send_to_root(w, "_NET_MOVERESIZE_WINDOW", flags, std::stol(words[n - 4]), std::stol(words[n - 3]),
+                   std::stol(words[n - 2]), std::stol(words[n - 1]));
+    }
+    XSync(g_display, False);
+    return "ok";
+  }
+  if (cmd == "popup") {
+    std::string title;
+    std::getline(in >> std::ws, title);
+    for (Window w : mapped_tops()) {
+      XWindowAttributes a;
+      if (name_of(w) == title && XGetWindowAttributes(g_display, w, &a) != 0 && a.override_redirect != 0)
+        return "type=" + atom_list(w, "_NET_WM_WINDOW_TYPE");
+    }
+    return "none";
+  }
+  if (cmd == "above") {
+    std::string a, b;
+    if (!(in >> a >> b)) return "error usage: above A B";
+    // The root's child that holds each (its frame, under a manager), in the root's order.
+    const auto top_of = [](Window w) {
+      for (;;) {
+        Window root, parent;
+        Window* kids = nullptr;
+        unsigned n = 0;
+        if (XQueryTree(g_display, w, &root, &parent, &kids, &n) == 0) return Window{None};
+        if (kids != nullptr) XFree(kids);
+        if (parent == root || parent == None) return w;
+        w = parent;
+      }
+    };
+    const Window wa = client_named(a), wb = client_named(b);
+    if (wa == None || wb == None) return "none";
+    const std::vector<Window> tops = mapped_tops();
+    const auto ia = std::find(tops.begin(), tops.end(), top_of(wa)), ib = std::find(tops.begin(), tops.end(), top_of(wb));
+    if (ia == tops.end() || ib == tops.end()) return "none";
+    return ia > ib ? "yes" : "no";
+  }
+  if (cmd == "grabbed") {
+    const int got = XGrabPointer(g_display, DefaultRootWindow(g_display), False, 0, GrabModeAsync, GrabModeAsync,
+                                 None, None, CurrentTime);
+    if (got == GrabSuccess) XUngrabPointer(g_display, CurrentTime);
+    XSync(g_display, False);
+    return got == AlreadyGrabbed ? "yes" : "no";
+  }
+  if (cmd == "window") {
+    std::string title;
+    int x, y, w, h;
+    if (!(in >> title >> x >> y >> w >> h)) return "error usage: window TITLE X Y W H";
+    XMapWindow(g_display, own_window(title, x, y, w, h));
+    XSync(g_display, False);
+    return "ok";
+  }
+  if (cmd == "panel") {
+    int h;
+    if (!(in >> h) || h <= 0) return "error usage: panel H";
+    const int sw = DisplayWidth(g_display, DefaultScreen(g_display)),
+              sh = DisplayHeight(g_display, DefaultScreen(g_display));
+    const Window p = own_window("xprobe panel", 0, sh - h, sw, h);
+    const long dock = static_cast<long>(atom("_NET_WM_WINDOW_TYPE_DOCK"));
+    XChangeProperty(g_display, p, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&dock), 1);
+    const long strut[12] = {0, 0, 0, h, 0, 0, 0, 0, 0, 0, 0, sw - 1};
+    XChangeProperty(g_display, p, atom("_NET_WM_STRUT_PARTIAL"), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(strut), 12);
+    XChangeProperty(g_display, p, atom("_NET_WM_STRUT"), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(strut), 4);
+    XMapWindow(g_display, p);
+    XSync(g_display, False);
+    return "ok";
   }
   if (cmd == "stack") {
     const std::vector<Window> tops = mapped_tops();

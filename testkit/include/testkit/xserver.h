@@ -83,7 +83,11 @@ class XServer {
   /// failure of the running test when the server, the daemon or xprobe does
   /// not come up.
   bool start(const std::string& options, const char* xprobe);
-  /// Ends xprobe, the settings daemon and the server.
+  /// Starts a window manager (a command line, as "openbox") on the server
+  /// and returns once it manages the screen; false, with a failure of the
+  /// running test, when it does not.
+  bool start_manager(const std::string& command);
+  /// Ends xprobe, the window manager, the settings daemon and the server.
   void stop();
   bool running() const { return server_.hProcess != nullptr; }
   /// xprobe's one-line answer to command.
@@ -99,7 +103,7 @@ class XServer {
  private:
   bool start_settings();
 
-  PROCESS_INFORMATION server_{}, probe_{}, settings_{};
+  PROCESS_INFORMATION server_{}, probe_{}, settings_{}, manager_{};
   HANDLE probe_in_ = nullptr, probe_out_ = nullptr, settings_said_ = nullptr;
 };
 
