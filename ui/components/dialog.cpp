@@ -1166,6 +1166,12 @@ int dialog_pre_modify(DBHandle d, int id, const void* value, int /*count*/) {
     put(d, UI_prog_focus_change_Attr, get(d, UI_auto_focus_Attr, 1) == 1 ? 1 : 0);
     put(d, kProgResize, 1);
   }
+  // A dialog managed unmapped is placed when it comes to show, as one
+  // managed mapped is before it shows: its window shows there.
+  if (id == UI_mapped_Attr && managed(d) && get(d, UI_mapped_Attr) == 0 && value != nullptr && dialog_is_free(d)) {
+    dialog_position_pre_display(d, get(d, UI_width_Attr), get(d, UI_height_Attr));
+    if (const dialog_ops* ops = realized(d) ? dialog_platform() : nullptr; ops != nullptr) ops->manage(d, 1);
+  }
   if (id == kDockedParent) {
     const auto dock = static_cast<DBHandle>(reinterpret_cast<intptr_t>(value));
     return _ui_krn_dock_notify_tree(d, valid(dock) ? 1 : 0, 1);

@@ -12,6 +12,7 @@
 #include "plat/dialog.h"
 #include "plat/menu.h"
 #include "plat/metrics.h"
+#include "plat/present.h"
 #include "plat/nonclient.h"
 #include "plat/placement.h"
 #include "plat/show_window.h"
@@ -21,6 +22,7 @@
 #include "plat/window.h"
 #include "plat/wm_input.h"
 #include "rtlcore/memmgr.h"
+#include "uicomponents/dialog_blocking.h"
 #include "uicomponents/dialog_position.h"
 #include "uicomponents/dialog_stacking.h"
 #include "uicomponents/uint_dialog.h"
@@ -356,6 +358,37 @@ void before_first_show(DBHandle d, HWND w) {
   _ui_gr_set_window_alpha(w, get(d, UI_alpha_value_Attr, 255));
 }
 
+// What the desktop's window manager is told of a free dialog: a tool
+// window, an undecorated one without title bar (a splash), one that
+// belongs to the dialog it came from or blocks; a blocking one is modal for
+// that dialog; and the directions its frame does not size.
+void set_desktop_hints(DBHandle d, HWND w) {
+  if (get(d, UI_container_Attr) != 0) return;
+  const bool blocking = _ui_block_dialog_contains(d) != 0;
+  DBHandle owner = static_cast<DBHandle>(get(d, UI_parent_Attr, static_cast<int>(DB_HANDLE_ERROR)));
+  if (owner == d || db_key_is_valid(owner) == 0 || _ui_krn_is_managed(owner) != 1) owner = DB_HANDLE_ERROR;
+  if (owner == DB_HANDLE_ERROR && blocking) {
+    DBHandle top = DB_HANDLE_ERROR;
+    _ui_get_blocking_dialog(&top);
+    if (top == d) _ui_block_dialog_below_top(&top);
+    if (top != d && db_key_is_valid(top) != 0 && _ui_krn_is_managed(top) == 1) owner = top;
+  }
+  plat::DesktopHints hints;
+  HWND owner_window = owner != DB_HANDLE_ERROR ? comp::window_of(owner) : nullptr;
+  hints.transient_for = owner_window != nullptr && owner_window != w ? owner_window : nullptr;
+  if (get(d, UI_tool_style_Attr) != 0)
+    hints.role = plat::DesktopRole::Utility;
+  else if (get(d, UI_decorated_Attr, 1) == 0 && get(d, UI_title_bar_Attr, 1) == 0 && !blocking)
+    hints.role = plat::DesktopRole::Splash;
+  else
+    hints.role = hints.transient_for != nullptr ? plat::DesktopRole::Dialog : plat::DesktopRole::Normal;
+  hints.modal = blocking && hints.transient_for != nullptr;
+  const bool fixed = get(d, UI_resizeable_Attr, 1) == 0;
+  hints.fixed_width = fixed || get(d, UI_fixed_width_Attr) != 0;
+  hints.fixed_height = fixed || get(d, UI_fixed_height_Attr) != 0;
+  plat::set_desktop_hints(w, hints);
+}
+
 // The size box sits in the client area's bottom right corner, one pixel
 // in from both edges.
 void place_size_box(DBHandle d, HWND box, int width, int height, UINT flags) {
@@ -466,7 +499,10 @@ int uint_dialog_manage(DBHandle d, int keep_hidden) {
   const bool same = r.left == x && r.top == y && r.right - r.left - decor.width == width &&
                     r.bottom - r.top - decor.height == height;
   const bool visible = IsWindowVisible(w) != FALSE;
-  if ((flags & SWP_SHOWWINDOW) != 0 && !visible) before_first_show(d, w);
+  if ((flags & SWP_SHOWWINDOW) != 0 && !visible) {
+    set_desktop_hints(d, w);
+    before_first_show(d, w);
+  }
   if (same) {
     if ((flags & SWP_SHOWWINDOW) != 0 && !visible) {
       UINT f = SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW;

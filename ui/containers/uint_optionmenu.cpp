@@ -9,6 +9,7 @@
 #include "container_common.h"
 #include "optionmenu_internal.h"
 #include "plat/gdi.h"
+#include "plat/present.h"
 #include "plat/metrics.h"
 #include "plat/nonclient.h"
 #include "plat/thread.h"
@@ -475,6 +476,9 @@ int set_geometry(DBHandle c, const int* outer, const int* button, const int* dro
       p->drop = CreateWindowExW(0, MAKEINTATOM(register_class()), nullptr, WS_POPUP | WS_CLIPCHILDREN, 0, 0, 0, 0,
                                 _uint_get_app_window(), nullptr, _uint_get_instance(), nullptr);
       if (p->drop == nullptr) return -1;
+      plat::DesktopHints hints;
+      hints.role = plat::DesktopRole::DropDown;
+      plat::set_desktop_hints(p->drop, hints);
       SetWindowLongPtrW(p->drop, GWLP_USERDATA, static_cast<LONG_PTR>(c));
       _uint_set_window_proc(p->drop, drop_proc);
     }

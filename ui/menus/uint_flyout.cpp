@@ -6,6 +6,7 @@
 
 #include "flyout_internal.h"
 #include "plat/gdi.h"
+#include "plat/present.h"
 #include "plat/metrics.h"
 #include "plat/nonclient.h"
 #include "plat/thread.h"
@@ -329,6 +330,9 @@ int win_create(DBHandle b) {
     DestroyWindow(outer);
     return -1;
   }
+  plat::DesktopHints hints;
+  hints.role = plat::DesktopRole::DropDown;
+  plat::set_desktop_hints(pop, hints);
   SetWindowLongPtrW(pop, GWLP_USERDATA, static_cast<LONG_PTR>(b));
   auto* parts = static_cast<HWND*>(getmem(3 * sizeof(HWND)));
   parts[0] = parts[2] = outer;

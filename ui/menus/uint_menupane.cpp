@@ -9,6 +9,7 @@
 
 #include "menupane_internal.h"
 #include "plat/gdi.h"
+#include "plat/present.h"
 #include "plat/metrics.h"
 #include "plat/thread.h"
 #include "plat/window.h"
@@ -455,6 +456,9 @@ int realize(DBHandle parent, DBHandle menu, const char* name) {
   SetWindowLongPtrW(outer, GWLP_USERDATA, static_cast<LONG_PTR>(menu));
   HWND inner = outer;
   if (!embedded) {
+    plat::DesktopHints hints;
+    hints.role = plat::DesktopRole::Menu;
+    plat::set_desktop_hints(outer, hints);
     inner = CreateWindowExW(0, MAKEINTATOM(g_plain), nullptr,
                             WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 0, 0, outer,
                             nullptr, _uint_get_instance(), nullptr);

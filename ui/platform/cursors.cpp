@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "plat/gdi.h"
+#include "plat/present.h"
 #include "plat/nonclient.h"
 #include "plat/show_window.h"
 #include "plat/wm_input.h"
@@ -193,6 +194,9 @@ void cursor_window_show(const char* image, int x, int y, bool placed) {
                                       WS_POPUP, x - hx, y - hy, width, height, _uint_get_app_window(), nullptr,
                                       _uint_get_instance(), nullptr);
     if (g_cursor_window == nullptr) return;
+    plat::DesktopHints hints;
+    hints.role = plat::DesktopRole::Drag;
+    plat::set_desktop_hints(g_cursor_window, hints);
   }
   HDC screen = GetDC(nullptr);
   HDC picture = CreateCompatibleDC(screen);

@@ -6,6 +6,7 @@
 
 #include "help_internal.h"
 #include "plat/gdi.h"
+#include "plat/present.h"
 #include "plat/metrics.h"
 #include "plat/show_window.h"
 #include "plat/thread.h"
@@ -100,6 +101,9 @@ int help_initialize() {
                     "_uint_help_initialize");
       return -1;
     }
+    plat::DesktopHints hints;
+    hints.role = plat::DesktopRole::Tooltip;
+    plat::set_desktop_hints(g_window, hints);
   }
   return 0;
 }

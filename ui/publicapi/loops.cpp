@@ -1,6 +1,7 @@
 // The toolkit's start (ui_initialize), the application's loops, and the
 // blocking dialogs' loops that activation runs and exit ends.
 #include "coreservices/zelfunc.h"
+#include "plat/present.h"
 #include "plat/thread.h"
 #include "plat/window.h"
 #include "publicapi_internal.h"
@@ -170,6 +171,8 @@ int ui_initialize(int* argc, char** argv, const char* class_name, const char* ap
     return -1;
   }
   spy::remember_application_name(app_name);
+  // The desktop groups the application's windows under its class.
+  plat::set_application_class(class_name);
   if (argc != nullptr && argv != nullptr && _ui_parse_options(argc, argv) != 0) {
     _ui_msg_error(UI_MSG_USER | UI_MSG_SEVERE, "Error in command line arguments");
     return -1;
