@@ -44,9 +44,10 @@ def wait_until(done, seconds=HANG_SECONDS):
 
 
 class XServer:
-    """Xvfb on a free display and one xprobe fed a command a line."""
+    """Xvfb on a free display and one xprobe fed a command a line; with
+    manager, that window manager of the desktop runs on it too."""
 
-    def __init__(self):
+    def __init__(self, manager=None):
         read_end, write_end = os.pipe()
         self.server = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
@@ -60,6 +61,14 @@ class XServer:
         self.display = ":" + number
         self.probe_process = subprocess.Popen([XPROBE], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
                                               env=dict(os.environ, DISPLAY=self.display))
+        self.manager = None
+        if manager is not None:
+            self.manager = subprocess.Popen([manager, "--sm-disable"], env=dict(os.environ, DISPLAY=self.display),
+                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            if not wait_until(lambda: self.probe("manager") != "none" or self.manager.poll() is not None) or \
+                    self.manager.poll() is not None:
+                self.stop()
+                raise RuntimeError(manager + " does not manage the screen")
 
     def probe(self, command):
         self.probe_process.stdin.write(command + "\n")
@@ -77,6 +86,9 @@ class XServer:
     def stop(self):
         self.probe_process.stdin.close()
         self.probe_process.wait()
+        if self.manager is not None and self.manager.poll() is None:
+            self.manager.kill()
+            self.manager.wait()
         self.server.kill()
         self.server.wait()
 
@@ -587,6 +599,45 @@ class WithoutDisplay(unittest.TestCase):
         self.assertEqual(code, 7, err)
         self.assertIn(os.path.join(run.bin, "zelvo"), maps)
         self.assertNotIn("zelvo_ui.so", maps)
+
+
+@unittest.skipIf(shutil.which("Xvfb") is None or shutil.which("openbox") is None,
+                 "xvfb or openbox not installed (scripts/setup.sh installs them)")
+class UnderManager(unittest.TestCase):
+    """The chooser on a desktop whose window manager (openbox) manages it."""
+
+    def test_the_managers_close_is_the_close_box(self):
+        x = XServer("openbox")
+        self.addCleanup(x.stop)
+        run = Run(self, [ALPHA, BETA], x.display)
+        run.env["UI_CLOSE_AT_EXIT"] = "yes"
+        run.start()
+        left, top, width, height = x.find(TITLE)
+        line = wait_until(lambda: (lambda a: None if a == "none" else a)(x.probe("client " + TITLE)))
+        self.assertIsNotNone(line, "the chooser is not in the manager's client list")
+        fields = dict(word.split("=", 1) for word in line.split() if "=" in word)
+        self.assertEqual(fields["class"], "zelvo.qsv_ui")
+        self.assertEqual(fields["type"], "_NET_WM_WINDOW_TYPE_NORMAL")
+        self.assertEqual(fields["transient"], "none")
+        self.assertEqual(fields["motif"], "0")
+        self.assertEqual(fields["pid"], str(run.process.pid))
+        # Drawn whole; the picture stays in the build folder.
+        shot = os.path.join(BUILD, "demo", "chooser_openbox.png")
+
+        def drawn():
+            if x.probe("shot %d %d %d %d %s" % (left, top, width, height, shot)) != "ok":
+                return None
+            try:
+                seen = Chooser(read_png(shot))
+            except (AssertionError, IndexError, ValueError):
+                return None
+            return seen if len(seen.buttons) == 2 and seen.button_y is not None else None
+
+        self.assertIsNotNone(wait_until(drawn), "the chooser was never drawn whole")
+        self.assertEqual(x.probe("close " + TITLE), "ok")
+        code, out, err = run.end()
+        self.assertEqual(code, 0, err)
+        self.assertEqual(run.read(run.report), "", "nothing started")
 
 
 if __name__ == "__main__":

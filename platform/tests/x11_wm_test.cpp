@@ -234,17 +234,11 @@ TEST_P(XManaged, MinimisingAndMaximisingGoBothWays) {
   EXPECT_TRUE(comes([&] { return field(probe("client Stateful window"), "state") == "3"; }));
   ShowWindow(w, SW_RESTORE);
   plat::present_flush();
-  EXPECT_TRUE(comes([&] { return field(probe("client Stateful window"), "state") == "1"; }));
-  EXPECT_EQ(probe("find Stateful window"), "150 150 320 220") << "back where it was";
-  // The manager maximises and restores.
-  ASSERT_EQ(probe("maximize Stateful window on"), "ok");
-  EXPECT_TRUE(comes([&] { return IsZoomed(w) != FALSE; }));
-  ASSERT_EQ(probe("maximize Stateful window off"), "ok");
-  // The manager's restore has reached the window: its state and its place.
+  // Restored, shown where it was, and active again.
   EXPECT_TRUE(comes([&] {
-    return IsZoomed(w) == FALSE && probe("find Stateful window") == rect_text(rect_of(w)) &&
-           field(probe("client Stateful window"), "net").find("_NET_WM_STATE_MAXIMIZED") == std::string::npos;
+    return field(probe("client Stateful window"), "state") == "1" && probe("focus") == "Stateful window";
   }));
+  EXPECT_EQ(probe("find Stateful window"), "150 150 320 220") << "back where it was";
   // The program maximises: the manager's state says so.
   ShowWindow(w, SW_SHOWMAXIMIZED);
   plat::present_flush();
@@ -253,8 +247,19 @@ TEST_P(XManaged, MinimisingAndMaximisingGoBothWays) {
   }));
   ShowWindow(w, SW_RESTORE);
   plat::present_flush();
+  // Restored on both sides, at its place.
   EXPECT_TRUE(comes([&] {
-    return field(probe("client Stateful window"), "net").find("_NET_WM_STATE_MAXIMIZED") == std::string::npos;
+    return field(probe("client Stateful window"), "net").find("_NET_WM_STATE_MAXIMIZED") == std::string::npos &&
+           probe("find Stateful window") == rect_text(rect_of(w)) && probe("focus") == "Stateful window";
+  }));
+  // The manager maximises and restores.
+  ASSERT_EQ(probe("maximize Stateful window on"), "ok");
+  EXPECT_TRUE(comes([&] { return IsZoomed(w) != FALSE; }));
+  ASSERT_EQ(probe("maximize Stateful window off"), "ok");
+  // The manager's restore has reached the window: its state and its place.
+  EXPECT_TRUE(comes([&] {
+    return IsZoomed(w) == FALSE && probe("find Stateful window") == rect_text(rect_of(w)) &&
+           field(probe("client Stateful window"), "net").find("_NET_WM_STATE_MAXIMIZED") == std::string::npos;
   }));
 }
 

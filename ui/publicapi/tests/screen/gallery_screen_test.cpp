@@ -212,6 +212,31 @@ TEST(GalleryOnScreen, EveryClassShowsInTheWindowAndAMenuOpens) {
   g_x.stop();
 }
 
+// Under the desktop's window manager (openbox) the gallery's window is one
+// the manager manages, with the program's class, drawn as on a bare server;
+// its menu still opens above it and ends the program.
+TEST(GalleryOnScreen, TheManagerManagesTheGallerysWindow) {
+  if (!g_x.start("-screen 0 1280x1024x24 -br", ZV_XPROBE)) GTEST_SKIP() << "xvfb not installed (scripts/setup.sh installs it)";
+  ASSERT_TRUE(g_x.start_manager("openbox --sm-disable"));
+  zvt::TempDir dir("gallery_managed");
+  Gallery gallery;
+  const std::map<std::string, Shown> shown = show(gallery, dir.path());
+  ASSERT_FALSE(shown.empty()) << "the gallery never showed";
+  std::string client;
+  ASSERT_TRUE(zvt::eventually([&] { return (client = g_x.probe("client UI Gallery")) != "none"; }));
+  EXPECT_NE(client.find("class=ui_gallery.UiGallery "), std::string::npos) << client;
+  EXPECT_NE(client.find("type=_NET_WM_WINDOW_TYPE_NORMAL "), std::string::npos) << client;
+  EXPECT_NE(client.find("motif=0 "), std::string::npos) << client;
+  std::string found;
+  ASSERT_TRUE(zvt::eventually([&] { return (found = g_x.probe("find UI Gallery")) != "none"; }));
+  std::vector<std::string> flat;
+  ASSERT_FALSE(drawn(shown, window_rect(found), "gallery_openbox.png", &flat).rgb.empty());
+  EXPECT_EQ(flat, std::vector<std::string>{}) << "classes shown as one flat colour";
+  exit_through_the_menu(shown, "openbox");
+  EXPECT_EQ(gallery.wait(), 0);
+  g_x.stop();
+}
+
 // A session recorded as a ghost session with its trail replays from that
 // trail to the end: every record replayed, exit code 0 and the values the
 // recording ended with.
