@@ -223,7 +223,7 @@ std::uintptr_t Desktop::id_of(::Window xid) const {
 std::set<std::uintptr_t> Desktop::managed_shown() const {
   std::set<std::uintptr_t> out;
   for (const auto& [id, w] : wins_)
-    if (w.managed && w.viewable) out.insert(id);
+    if (w.managed && w.mapped) out.insert(id);
   return out;
 }
 
@@ -538,12 +538,18 @@ void Desktop::try_focus() {
 }
 
 void Desktop::move_size(const MoveSize& m) {
+  // A press on it began the drag: it shows, whether or not its MapNotify
+  // was taken yet.
   const Win* w = find(m.id);
-  if (w == nullptr || !w->viewable || !moves()) {
+  if (w == nullptr || !w->mapped || !moves()) {
     present::manager_drag_ended(m.id);
     return;
   }
   if (drag_ != 0) end_drag();
+  // The press is the user's latest doing; the change also brings the
+  // manager a time after the press's own grab, which its grab must follow.
+  if (user_time_ != CurrentTime)
+    put_longs(d_, w->xid, atom(kNetWmUserTime), XA_CARDINAL, {static_cast<long>(user_time_)});
   // The press's own grab goes, so that the manager can take the pointer.
   XUngrabPointer(d_, CurrentTime);
   send_to_root(w->xid, atom(kNetMoveResize), m.x, m.y, direction_of(m.edge), Button1, kSourceApplication);

@@ -67,7 +67,7 @@ class Desktop {
   ::Window drop(std::uintptr_t id);
   const Win* find(std::uintptr_t id) const;
   std::uintptr_t id_of(::Window xid) const;
-  /// Our managed windows that show.
+  /// Our managed windows that we mapped.
   std::set<std::uintptr_t> managed_shown() const;
 
   /// Stacks the shown windows as the scene orders them (top first).
