@@ -264,9 +264,6 @@ TEST_P(XManaged, MinimisingAndMaximisingGoBothWays) {
 }
 
 TEST_P(XManaged, ADragOnTheCaptionIsTheManagersMove) {
-  // metacity on a busy machine now and then leaves the request without its
-  // pointer grab (the drag then ends with the release, the window unmoved).
-  if (std::string(GetParam()) == "metacity") GTEST_SKIP() << "the drag is judged under openbox";
   HWND w = shown(u"Dragged window", kFramed, 0, 200, 200, 300, 200);
   ASSERT_TRUE(zvt::eventually([&] { return probe("find Dragged window") == "200 200 300 200"; }));
   const POINT at = caption_point(w);

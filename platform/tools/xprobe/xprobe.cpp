@@ -288,9 +288,8 @@ std::string run(const std::string& line) {
     for (Window w : clients()) candidates.push_back(w);
     for (Window w : candidates) {
       if (name_of(w) != title) continue;
-      XWindowAttributes a;
-      XGetWindowAttributes(g_display, w, &a);
-      if (a.map_state != IsViewable) continue;
+      XWindowAttributes a{};
+      if (XGetWindowAttributes(g_display, w, &a) == 0 || a.map_state != IsViewable) continue;
       int x = 0, y = 0;
       Window child;
       XTranslateCoordinates(g_display, w, DefaultRootWindow(g_display), 0, 0, &x, &y, &child);
@@ -466,8 +465,13 @@ std::string run(const std::string& line) {
 
 }  // namespace
 
+// A window that goes while it is looked at (another client destroys it)
+// fails that request only: its answer is as if it were not there.
+int ignore_error(Display*, XErrorEvent*) { return 0; }
+
 int main(int argc, char** argv) {
   g_display = XOpenDisplay(nullptr);
+  XSetErrorHandler(ignore_error);
   if (g_display == nullptr) {
     std::fprintf(stderr, "xprobe: cannot open display %s\n",
                  getenv("DISPLAY") != nullptr ? getenv("DISPLAY") : "(unset)");
