@@ -8,6 +8,7 @@
 
 #include "plat/error.h"
 #include "plat/ole.h"
+#include "plat/thread.h"
 #include "wm_internal.h"
 #include "x11/present_internal.h"
 

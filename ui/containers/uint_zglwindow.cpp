@@ -13,6 +13,7 @@
 #include "uicomponents/value_helpers.h"
 #include "uicomponents/view_rows.h"
 #include "uikernel/action_ids.h"
+#include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"

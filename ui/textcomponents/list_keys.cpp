@@ -19,11 +19,13 @@
 #include "uikernel/actions.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/manage.h"
 #include "uikernel/tools_upcalls.h"
 #include "uiplatform/keys.h"
 #include "uiplatform/services.h"
 #include "uiplatform/timers.h"
 #include "uiresources/genclass_methods.h"
+#include "uiresources/trail.h"
 
 namespace lst {
 

@@ -3,6 +3,7 @@
 // the wheel, and moving the items when they move; judged from the bars'
 // attributes and the window's pixels.
 #include "list_fixture.h"
+#include "rtlcore/memmgr.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/op_ids.h"

@@ -1,4 +1,4 @@
-// The half_record_peer program (half_record_peer.cpp) started by a test:
+// The half_record_peer program (peers/half_record_peer.cpp) started by a test:
 // one connection that announces a record and stops after its first bytes.
 #pragma once
 
