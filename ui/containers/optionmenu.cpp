@@ -33,6 +33,7 @@
 #include "uikernel/manage.h"
 #include "uikernel/menus.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/op_table.h"
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/tools_upcalls.h"
@@ -1097,56 +1098,6 @@ int option_create_instance(DBHandle device, DBHandle c, const char* /*name*/) {
 
 int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
 
-bool text_operation(int op) {
-  switch (op) {
-    case UI_insert_text_Op:
-    case UI_delete_text_Op:
-    case UI_backspace_Op:
-    case UI_set_selection_Op:
-    case UI_get_selection_Op:
-    case UI_set_caret_position_Op:
-    case UI_get_caret_position_Op:
-    case UI_set_selection_position_Op:
-    case UI_get_selection_position_Op:
-    case UI_replace_text_Op:
-    case UI_get_line_count_Op:
-    case UI_get_line_offset_Op:
-    case UI_get_line_length_Op:
-    case UI_get_line_text_Op:
-    case UI_get_line_text_buffer_Op:
-    case UI_replace_line_text_Op:
-    case UI_undo_Op:
-    case UI_redo_Op:
-    case UI_clipboard_copy_Op:
-    case UI_clipboard_cut_Op:
-    case UI_clipboard_paste_Op:
-    case UI_insert_key_Op: return true;
-    default: return false;
-  }
-}
-
-bool list_operation(int op) {
-  switch (op) {
-    case UI_item_inquire_Op:
-    case UI_item_retrieve_Op:
-    case UI_item_index_inquire_Op:
-    case UI_item_index_retrieve_Op:
-    case UI_group_modify_Op:
-    case UI_group_inquire_Op:
-    case UI_group_retrieve_Op:
-    case UI_group_index_modify_Op:
-    case UI_group_index_inquire_Op:
-    case UI_group_index_retrieve_Op:
-    case UI_insert_groups_Op:
-    case UI_delete_groups_Op:
-    case UI_insert_group_Op:
-    case UI_delete_group_Op:
-    case UI_move_items_Op:
-    case UI_move_items_by_index_Op: return true;
-    default: return false;
-  }
-}
-
 // An Open line: the menus on the way opened, the pointer to the button and
 // the list opened as a press would, then the pause of a replayed step.
 void replay_open(DBHandle c) {
@@ -1163,127 +1114,202 @@ void replay_open(DBHandle c) {
   _ui_wait_with_redraw(-1);
 }
 
-int option_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
+int option_super(DBHandle c, int operation, ui_arg_cursor* args) {
+  return g_super_do_operation != nullptr ? g_super_do_operation(c, operation, args) : -1;
+}
+
+// The text operations go to the input field of an editable OptionMenu.
+int option_text_op(DBHandle c, int operation, ui_arg_cursor* args) {
+  if (get(c, UI_editable_Attr) == 0) {
+    _ui_msg_error(UI_MSG_USER, "Attempt to perform operation: %d, on non-editable OptionMenu: %s", operation,
+                  path(c));
+    return -1;
+  }
+  const DBHandle input = sub(c, kInput);
+  const int result = _ui_krn_class_do_voperation(input, operation, args);
+  if (get(input, UI_value_changed_Attr) != 0) put(c, UI_value_changed_Attr, 1);
+  if (operation == UI_insert_key_Op && _ui_option_match_label(c) == 0) {
+    reset_help(c);
+    _ui_attr_modify(c, UI_selected_names_Attr, nullptr, 0);
+    put(c, UI_tree_current_node_Attr, word(""));
+  }
+  return result;
+}
+
+// The list's own operations go to the popup list unchanged.
+int option_list_op(DBHandle c, int operation, ui_arg_cursor* args) {
+  return _ui_krn_class_do_voperation(sub(c, kPopup), operation, args);
+}
+
+int option_show_drop_down(DBHandle c, int operation, ui_arg_cursor* /*args*/) {
+  if (realized(c)) show_drop_down(c, operation == UI_show_drop_down_Op ? 1 : 0, true);
+  return 0;
+}
+
+int option_set_font(DBHandle c, int operation, ui_arg_cursor* args) {
+  return _ui_krn_class_do_voperation(sub(c, kInput), operation, args);
+}
+
+int option_get_display_text(DBHandle c, int /*operation*/, ui_arg_cursor* args) { return display_text(c, args); }
+
+int option_take_focus_on_action(DBHandle c, int operation, ui_arg_cursor* args) {
+  // Other actions go to the superclass with the arguments untouched.
+  ui_arg_cursor peek = *args;
+  const int action = peek.next_int();
+  if (action == UI_Update_Action || action == UI_Trigger_Action) {
+    if (auto* takes = static_cast<int*>(peek.next_ptr()); takes != nullptr) *takes = 0;
+    return 0;
+  }
+  return option_super(c, operation, args);
+}
+
+int option_popup_allowed(DBHandle c, int operation, ui_arg_cursor* args) {
+  if (get(c, UI_shown_Attr) != 0) {
+    if (auto* flag = static_cast<int*>(args->next_ptr()); flag != nullptr) *flag = 0;
+    return 0;
+  }
+  if (get(c, UI_editable_Attr) != 0) return _ui_krn_class_do_voperation(sub(c, kInput), operation, args);
+  return option_super(c, operation, args);
+}
+
+int option_item_modify(DBHandle c, int operation, ui_arg_cursor* args) {
+  const int result = _ui_krn_class_do_voperation(sub(c, kPopup), operation, args);
+  if (result == 0) {
+    // The list keeps the per-item arrays on the component it shares
+    // them with: only the choice shown needs a refresh.
+    selection_path(c, UI_item_image_Attr);
+  }
+  return result;
+}
+
+int option_insert_items(DBHandle c, int operation, ui_arg_cursor* args) {
+  const bool had = item_count(c) > 0;
+  const int result = _ui_krn_class_do_voperation(sub(c, kPopup), operation, args);
+  _ui_names_to_selectable_items(c);
+  if (!had) selection_path(c, UI_labels_Attr);
+  return result;
+}
+
+int option_delete_items(DBHandle c, int operation, ui_arg_cursor* args) {
+  char** before = nullptr;
+  std::string chosen = array_of(c, UI_selected_names_Attr, &before) == 1 ? before[0] : "";
+  const int result = _ui_krn_class_do_voperation(sub(c, kPopup), operation, args);
+  if (!chosen.empty() && find_name(c, chosen.c_str()) < 0) _ui_attr_modify(c, UI_selected_names_Attr, nullptr, 0);
+  selection_path(c, UI_selected_names_Attr);
+  _ui_names_to_selectable_items(c);
+  refresh_completion(c);
+  return result;
+}
+
+int option_replay_action(DBHandle c, int operation, ui_arg_cursor* args) {
   static const char* const fn = "option_do_operation";
-  if (text_operation(operation)) {
-    if (get(c, UI_editable_Attr) == 0) {
-      _ui_msg_error(UI_MSG_USER, "Attempt to perform operation: %d, on non-editable OptionMenu: %s", operation,
-                    path(c));
+  const int action = args->next_int();
+  if (action == UI_Update_Action || action == UI_Input_Action) {
+    const auto* text = static_cast<const char16_t*>(args->next_ptr());
+    if (_ui_option_replay_value(c, text) != 0) {
+      _ui_msg_error(UI_MSG_USER, "%s - failed validating UI_value_Attr for OptionMenu: %s", fn, path(c));
       return -1;
     }
-    const DBHandle input = sub(c, kInput);
-    const int result = _ui_krn_class_do_voperation(input, operation, args);
-    if (get(input, UI_value_changed_Attr) != 0) put(c, UI_value_changed_Attr, 1);
-    if (operation == UI_insert_key_Op && _ui_option_match_label(c) == 0) {
-      reset_help(c);
-      _ui_attr_modify(c, UI_selected_names_Attr, nullptr, 0);
-      put(c, UI_tree_current_node_Attr, word(""));
-    }
-    return result;
+    return 0;
   }
-  if (list_operation(operation)) return _ui_krn_class_do_voperation(sub(c, kPopup), operation, args);
-  switch (operation) {
-    case UI_menu_close_Op:
-    case UI_show_drop_down_Op:
-      if (realized(c)) show_drop_down(c, operation == UI_show_drop_down_Op ? 1 : 0, true);
-      return 0;
-    case UI_set_font_Op: return _ui_krn_class_do_voperation(sub(c, kInput), operation, args);
-    case UI_get_display_text_Op: return display_text(c, args);
-    case UI_take_focus_on_action_Op: {
-      // Other actions go to the superclass with the arguments untouched.
-      ui_arg_cursor peek = *args;
-      const int action = peek.next_int();
-      if (action == UI_Update_Action || action == UI_Trigger_Action) {
-        if (auto* takes = static_cast<int*>(peek.next_ptr()); takes != nullptr) *takes = 0;
-        return 0;
-      }
-      break;
-    }
-    case UI_popup_allowed_Op:
-      if (get(c, UI_shown_Attr) != 0) {
-        if (auto* flag = static_cast<int*>(args->next_ptr()); flag != nullptr) *flag = 0;
-        return 0;
-      }
-      if (get(c, UI_editable_Attr) != 0) return _ui_krn_class_do_voperation(sub(c, kInput), operation, args);
-      break;
-    case UI_item_modify_Op:
-    case UI_item_index_modify_Op: {
-      const int result = _ui_krn_class_do_voperation(sub(c, kPopup), operation, args);
-      if (result == 0) {
-        // The list keeps the per-item arrays on the component it shares
-        // them with: only the choice shown needs a refresh.
-        selection_path(c, UI_item_image_Attr);
-      }
-      return result;
-    }
-    case UI_insert_items_Op:
-    case UI_insert_items_by_index_Op:
-    case UI_insert_item_Op:
-    case UI_insert_item_by_index_Op: {
-      const bool had = item_count(c) > 0;
-      const int result = _ui_krn_class_do_voperation(sub(c, kPopup), operation, args);
-      _ui_names_to_selectable_items(c);
-      if (!had) selection_path(c, UI_labels_Attr);
-      return result;
-    }
-    case UI_delete_items_Op:
-    case UI_delete_items_by_index_Op:
-    case UI_delete_item_Op:
-    case UI_delete_item_by_index_Op: {
-      char** before = nullptr;
-      std::string chosen = array_of(c, UI_selected_names_Attr, &before) == 1 ? before[0] : "";
-      const int result = _ui_krn_class_do_voperation(sub(c, kPopup), operation, args);
-      if (!chosen.empty() && find_name(c, chosen.c_str()) < 0) _ui_attr_modify(c, UI_selected_names_Attr, nullptr, 0);
-      selection_path(c, UI_selected_names_Attr);
-      _ui_names_to_selectable_items(c);
-      refresh_completion(c);
-      return result;
-    }
-    case UI_replay_action_Op: {
-      const int action = args->next_int();
-      if (action == UI_Update_Action || action == UI_Input_Action) {
-        const auto* text = static_cast<const char16_t*>(args->next_ptr());
-        if (_ui_option_replay_value(c, text) != 0) {
-          _ui_msg_error(UI_MSG_USER, "%s - failed validating UI_value_Attr for OptionMenu: %s", fn, path(c));
-          return -1;
-        }
-        return 0;
-      }
-      if (action == UI_Close_Action) return 0;
-      if (action == UI_Open_Action) {
-        replay_open(c);
-        return 0;
-      }
-      if (action == UI_Drop_Action || action == UI_DragEnter_Action || action == UI_DragOver_Action ||
-          action == UI_DragLeave_Action) {
-        // Over an item the list opens under the drag; over none the pointer
-        // goes back to where the drag began.
-        const int index = args->next_int();
-        put(c, UI_drop_item_index_Attr, index);
-        if (index >= 0 && index < item_count(c)) {
-          replay_open(c);
-          if (db_key_is_valid(c) != 0 && get(c, UI_shown_Attr) != 0)
-            _ui_krn_class_do_operation(sub(c, kPopup), UI_replay_action_Op, UI_DragOver_Action, index);
-        } else if (ui_arg_point start{}; _ui_dnd_get_start(&start) == 0) {
-          _ui_krn_class_do_operation(c, UI_move_cursor_Op, start.x, start.y,
-                               action == UI_Drop_Action || action == UI_DragEnter_Action ? 1 : 0);
-        }
-        return 0;
-      }
-      if (action == UI_Trigger_Action) {
-        const int index = args->next_int();
-        put(c, UI_last_entered_item_id_Attr, index);
-        if (index < 0 || index >= item_count(c)) return 0;
-        replay_open(c);
-        if (get(c, UI_shown_Attr) != 0)
-          _ui_krn_class_do_operation(sub(c, kPopup), UI_replay_action_Op, UI_Trigger_Action, index);
-        return 0;
-      }
-      break;
-    }
-    default: break;
+  if (action == UI_Close_Action) return 0;
+  if (action == UI_Open_Action) {
+    replay_open(c);
+    return 0;
   }
-  return g_super_do_operation != nullptr ? g_super_do_operation(c, operation, args) : -1;
+  if (action == UI_Drop_Action || action == UI_DragEnter_Action || action == UI_DragOver_Action ||
+      action == UI_DragLeave_Action) {
+    // Over an item the list opens under the drag; over none the pointer
+    // goes back to where the drag began.
+    const int index = args->next_int();
+    put(c, UI_drop_item_index_Attr, index);
+    if (index >= 0 && index < item_count(c)) {
+      replay_open(c);
+      if (db_key_is_valid(c) != 0 && get(c, UI_shown_Attr) != 0)
+        _ui_krn_class_do_operation(sub(c, kPopup), UI_replay_action_Op, UI_DragOver_Action, index);
+    } else if (ui_arg_point start{}; _ui_dnd_get_start(&start) == 0) {
+      _ui_krn_class_do_operation(c, UI_move_cursor_Op, start.x, start.y,
+                                 action == UI_Drop_Action || action == UI_DragEnter_Action ? 1 : 0);
+    }
+    return 0;
+  }
+  if (action == UI_Trigger_Action) {
+    const int index = args->next_int();
+    put(c, UI_last_entered_item_id_Attr, index);
+    if (index < 0 || index >= item_count(c)) return 0;
+    replay_open(c);
+    if (get(c, UI_shown_Attr) != 0)
+      _ui_krn_class_do_operation(sub(c, kPopup), UI_replay_action_Op, UI_Trigger_Action, index);
+    return 0;
+  }
+  return option_super(c, operation, args);
+}
+
+// clang-format off
+#define UI_OPTIONMENU_OPERATIONS(X) \
+  X(UI_menu_close_Op, option_show_drop_down) \
+  X(UI_show_drop_down_Op, option_show_drop_down) \
+  X(UI_set_font_Op, option_set_font) \
+  X(UI_insert_text_Op, option_text_op) \
+  X(UI_delete_text_Op, option_text_op) \
+  X(UI_backspace_Op, option_text_op) \
+  X(UI_set_selection_Op, option_text_op) \
+  X(UI_get_selection_Op, option_text_op) \
+  X(UI_set_caret_position_Op, option_text_op) \
+  X(UI_get_caret_position_Op, option_text_op) \
+  X(UI_set_selection_position_Op, option_text_op) \
+  X(UI_get_selection_position_Op, option_text_op) \
+  X(UI_replace_text_Op, option_text_op) \
+  X(UI_get_line_count_Op, option_text_op) \
+  X(UI_get_line_offset_Op, option_text_op) \
+  X(UI_get_line_length_Op, option_text_op) \
+  X(UI_get_line_text_Op, option_text_op) \
+  X(UI_get_line_text_buffer_Op, option_text_op) \
+  X(UI_replace_line_text_Op, option_text_op) \
+  X(UI_undo_Op, option_text_op) \
+  X(UI_redo_Op, option_text_op) \
+  X(UI_clipboard_copy_Op, option_text_op) \
+  X(UI_clipboard_cut_Op, option_text_op) \
+  X(UI_clipboard_paste_Op, option_text_op) \
+  X(UI_insert_key_Op, option_text_op) \
+  X(UI_item_modify_Op, option_item_modify) \
+  X(UI_item_inquire_Op, option_list_op) \
+  X(UI_item_retrieve_Op, option_list_op) \
+  X(UI_item_index_modify_Op, option_item_modify) \
+  X(UI_item_index_inquire_Op, option_list_op) \
+  X(UI_item_index_retrieve_Op, option_list_op) \
+  X(UI_group_modify_Op, option_list_op) \
+  X(UI_group_inquire_Op, option_list_op) \
+  X(UI_group_retrieve_Op, option_list_op) \
+  X(UI_group_index_modify_Op, option_list_op) \
+  X(UI_group_index_inquire_Op, option_list_op) \
+  X(UI_group_index_retrieve_Op, option_list_op) \
+  X(UI_insert_groups_Op, option_list_op) \
+  X(UI_delete_groups_Op, option_list_op) \
+  X(UI_insert_group_Op, option_list_op) \
+  X(UI_delete_group_Op, option_list_op) \
+  X(UI_move_items_Op, option_list_op) \
+  X(UI_move_items_by_index_Op, option_list_op) \
+  X(UI_insert_items_Op, option_insert_items) \
+  X(UI_insert_items_by_index_Op, option_insert_items) \
+  X(UI_insert_item_Op, option_insert_items) \
+  X(UI_insert_item_by_index_Op, option_insert_items) \
+  X(UI_delete_items_Op, option_delete_items) \
+  X(UI_delete_items_by_index_Op, option_delete_items) \
+  X(UI_delete_item_Op, option_delete_items) \
+  X(UI_delete_item_by_index_Op, option_delete_items) \
+  X(UI_take_focus_on_action_Op, option_take_focus_on_action)
+// The ids other parts of the toolkit call.
+#define UI_OPTIONMENU_UNLISTED_OPERATIONS(X) \
+  X(UI_get_display_text_Op, option_get_display_text) \
+  X(UI_popup_allowed_Op, option_popup_allowed) \
+  X(UI_replay_action_Op, option_replay_action)
+// clang-format on
+
+UI_OP_TABLE_DEFINE(kOptionMenuOps, UI_OPTIONMENU_OPERATIONS, UI_OPTIONMENU_UNLISTED_OPERATIONS)
+
+int option_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
+  return _ui_krn_op_table_run(kOptionMenuOps_rows, option_super, c, operation, args);
 }
 
 // ---- Trails ----------------------------------------------------------------------------------
@@ -1457,19 +1483,6 @@ const int kApplAttrs[] = {
     UI_width_group_Attr, UI_height_group_Attr, UI_label_Attr, UI_rich_text_Attr, UI_symbol_names_Attr,
     UI_symbol_images_Attr, UI_valid_drop_site_Attr, UI_valid_drop_types_Attr};
 // clang-format on
-const int kOperations[] = {
-    UI_menu_close_Op, UI_show_drop_down_Op, UI_set_font_Op, UI_insert_text_Op, UI_delete_text_Op,
-    UI_backspace_Op, UI_set_selection_Op, UI_get_selection_Op, UI_set_caret_position_Op,
-    UI_get_caret_position_Op, UI_set_selection_position_Op, UI_get_selection_position_Op, UI_replace_text_Op,
-    UI_get_line_count_Op, UI_get_line_offset_Op, UI_get_line_length_Op, UI_get_line_text_Op,
-    UI_get_line_text_buffer_Op, UI_replace_line_text_Op, UI_undo_Op, UI_redo_Op, UI_clipboard_copy_Op,
-    UI_clipboard_cut_Op, UI_clipboard_paste_Op, UI_insert_key_Op, UI_item_modify_Op, UI_item_inquire_Op,
-    UI_item_retrieve_Op, UI_item_index_modify_Op, UI_item_index_inquire_Op, UI_item_index_retrieve_Op,
-    UI_group_modify_Op, UI_group_inquire_Op, UI_group_retrieve_Op, UI_group_index_modify_Op,
-    UI_group_index_inquire_Op, UI_group_index_retrieve_Op, UI_insert_groups_Op, UI_delete_groups_Op,
-    UI_insert_group_Op, UI_delete_group_Op, UI_move_items_Op, UI_move_items_by_index_Op, UI_insert_items_Op,
-    UI_insert_items_by_index_Op, UI_insert_item_Op, UI_insert_item_by_index_Op, UI_delete_items_Op,
-    UI_delete_items_by_index_Op, UI_delete_item_Op, UI_delete_item_by_index_Op, UI_take_focus_on_action_Op};
 const int kTrailActions[] = {UI_Select_Action,   UI_Activate_Action, UI_Input_Action,    UI_Link_Action,
                              UI_Update_Action,   UI_Move_Action,     UI_Open_Action,     UI_Close_Action,
                              UI_FocusIn_Action,  UI_FocusOut_Action, UI_Trigger_Action,  UI_DragEnter_Action,
@@ -1547,7 +1560,7 @@ int _ui_option_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part
                  UI_group_states_Attr})
     _ui_krn_add_attr_dependency(class_key, UI_group_names_Attr, id,
                                 id == UI_group_labels_Attr || id == UI_group_items_Attr ? 1 : 0);
-  _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
+  _ui_krn_add_action_attrs(class_key, kOptionMenuOps_listed, static_cast<int>(std::size(kOptionMenuOps_listed)));
   // The trail layer keeps what a class registered across restarts.
   const struct {
     int action, attribute;
