@@ -31,6 +31,7 @@
 #include "uikernel/manage.h"
 #include "uikernel/menus.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/op_table.h"
 #include "uikernel/operations.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
@@ -220,18 +221,6 @@ static_assert(std::size(kApplAttrs) == 47);
 // emptied).
 const int kItemArrays[] = {UI_labels_Attr, UI_item_image_Attr, UI_item_foreground_colors_Attr,
                            UI_item_help_text_Attr};
-const int kOperations[] = {
-    UI_insert_item_Op,           UI_insert_item_by_index_Op, UI_insert_items_Op,
-    UI_insert_items_by_index_Op, UI_delete_item_Op,          UI_delete_item_by_index_Op,
-    UI_delete_items_Op,          UI_delete_items_by_index_Op, UI_item_modify_Op,
-    UI_item_index_modify_Op,     UI_item_inquire_Op,         UI_item_index_inquire_Op,
-    UI_item_retrieve_Op,         UI_item_index_retrieve_Op,  UI_add_component_Op,
-    UI_delete_component_Op,      UI_move_component_Op,       UI_set_font_Op,
-    UI_get_item_from_position_Op,
-    // Asked by the kernel before it delivers an action, which it does only
-    // for a class that lists it: the Tab keeps the focus on Select.
-    UI_take_focus_on_action_Op};
-static_assert(std::size(kOperations) == 20);
 const int kTrailActions[] = {
     UI_Select_Action,   UI_RButtonArm_Action,    UI_FocusIn_Action,       UI_FocusOut_Action,
     UI_Drag_Action,     UI_DragEnter_Action,     UI_DragOver_Action,      UI_DragLeave_Action,
@@ -1431,181 +1420,250 @@ int replay(DBHandle c, int action, ui_arg_cursor* args, int* result) {
   }
 }
 
-int tab_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
-  switch (operation) {
-    case UI_replay_action_Op: {
-      ui_arg_cursor peek(*args);
-      int result = 0;
-      if (replay(c, peek.next_int(), &peek, &result) == 0) return result;
-      break;
-    }
-    case UI_delete_item_Op: {
-      const char* name = static_cast<const char*>(args->next_ptr());
-      if (name == nullptr) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Tab DeleteItems: No items specified");
-        return -1;
-      }
-      return delete_items(c, {name});
-    }
-    case UI_delete_item_by_index_Op: {
-      const auto names = texts(c, UI_names_Attr);
-      const int i = args->next_int();
-      if (i < 0 || i >= static_cast<int>(names.size())) return 0;
-      return delete_items(c, {names[i]});
-    }
-    case UI_delete_items_Op: {
-      const int count = args->next_int();
-      const auto* list = static_cast<const char* const*>(args->next_ptr());
-      if (count == 0) return 0;
-      if (list == nullptr || count < 0) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Tab DeleteItems: No items specified");
-        return -1;
-      }
-      return delete_items(c, names_from(list, count));
-    }
-    case UI_delete_items_by_index_Op: {
-      const int count = args->next_int();
-      const auto* list = static_cast<const int*>(args->next_ptr());
-      if (count == 0) return 0;
-      if (list == nullptr || count < 0) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Tab DeleteItems: No items specified");
-        return -1;
-      }
-      const auto all = texts(c, UI_names_Attr);
-      std::vector<std::string> names;
-      for (int i = 0; i < count; ++i)
-        if (list[i] >= 0 && list[i] < static_cast<int>(all.size())) names.push_back(all[list[i]]);
-      return names.empty() ? 0 : delete_items(c, names);
-    }
-    case UI_insert_item_Op:
-    case UI_insert_item_by_index_Op:
-    case UI_insert_items_Op:
-    case UI_insert_items_by_index_Op: {
-      const bool by_index =
-          operation == UI_insert_item_by_index_Op || operation == UI_insert_items_by_index_Op;
-      const bool single = operation == UI_insert_item_Op || operation == UI_insert_item_by_index_Op;
-      std::string before;
-      if (by_index) {
-        const int i = args->next_int();
-        const auto names = texts(c, UI_names_Attr);
-        if (i >= 0 && i < static_cast<int>(names.size())) before = names[i];
-      } else {
-        const char* b = static_cast<const char*>(args->next_ptr());
-        if (b != nullptr) before = b;
-      }
-      if (single) {
-        const char* name = static_cast<const char*>(args->next_ptr());
-        if (name == nullptr) {
-          _ui_msg_error(UI_MSG_APPLICATION, "Tab InsertItem: No item specified");
-          return -1;
-        }
-        return insert_items(c, before.empty() ? nullptr : before.c_str(), 1, &name, args);
-      }
-      const int count = args->next_int();
-      const auto* list = static_cast<const char* const*>(args->next_ptr());
-      if (list == nullptr || count < 0) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Tab InsertItems: No items specified");
-        return -1;
-      }
-      if (count == 0) return 0;
-      return insert_items(c, before.empty() ? nullptr : before.c_str(), count, list, args);
-    }
-    case UI_item_modify_Op:
-    case UI_item_index_modify_Op:
-    case UI_item_inquire_Op:
-    case UI_item_index_inquire_Op:
-    case UI_item_retrieve_Op:
-    case UI_item_index_retrieve_Op: return item_operation(c, operation, args);
-    case UI_add_component_Op: return add_component(c, args);
-    case UI_delete_component_Op: return delete_component(c, args);
-    case UI_move_component_Op: return move_component(c, args);
-    case UI_get_cursor_pos_Op: {
-      auto* out = static_cast<int*>(args->next_ptr());
-      if (out == nullptr) return 0;
-      out[0] = out[1] = 0;
-      const auto pos = ints(c, UI_cursor_pos_Attr);
-      const int item = get(c, UI_drop_item_index_Attr, -1);
-      if (pos.size() == 2 && item >= 0) {
-        const Rect b = item_rect(c, item);
-        out[0] = pos[0] * b.width / 1000;
-        out[1] = pos[1] * b.height / 1000;
-      }
-      return 0;
-    }
-    case UI_drag_hover_Op:
-    case UI_drag_over_Op: {
-      // The drag layer hands on two ints and the accept flag's address.
-      const int x = args->next_int();
-      const int y = args->next_int();
-      auto* accept = static_cast<int*>(args->next_ptr());
-      if (operation == UI_drag_hover_Op) _ui_dnd_find_target(c);
-      const int item = drag_over(c, x, y);
-      if (accept != nullptr) *accept = item >= 0 ? 1 : 0;
-      return 0;
-    }
-    case UI_drag_leave_Op: put(c, UI_changed_Attr, 0); return 0;
-    case UI_redraw_Op: redraw(c); return 0;
-    case UI_popup_notify_Op: _ui_krn_do_action(c, UI_RButtonArm_Action); return 0;
-    case UI_get_item_from_position_Op: {
-      const auto* at = static_cast<const ui_arg_point*>(args->next_ptr());
-      auto* out = static_cast<char**>(args->next_ptr());
-      const int item = at != nullptr ? item_at_point(c, at->x, at->y) : -1;
-      if (out != nullptr) *out = item >= 0 ? copy_text(texts(c, UI_names_Attr)[item]) : nullptr;
-      return 0;
-    }
-    case UI_get_display_text_Op: {
-      const auto* at = static_cast<const ui_arg_point*>(args->next_ptr());
-      auto* rect = static_cast<int*>(args->next_ptr());
-      auto* label = static_cast<char16_t**>(args->next_ptr());
-      auto* help = static_cast<char16_t**>(args->next_ptr());
-      const int item = at != nullptr ? item_at_point(c, at->x, at->y) : -1;
-      if (rect != nullptr) std::fill(rect, rect + 4, 0);
-      if (label != nullptr) *label = nullptr;
-      if (help != nullptr) *help = nullptr;
-      if (item < 0) return 0;
-      if (rect != nullptr) item_inquire_one(c, item, UI_rectangle_Attr, rect);
-      if (label != nullptr) item_inquire_one(c, item, UI_label_Attr, label);
-      if (help != nullptr) item_inquire_one(c, item, UI_help_text_Attr, help);
-      return 0;
-    }
-    case UI_get_item_rect_Op: {
-      _ui_msg_error(UI_MSG_APPLICATION,
-                    "Tab UI_get_item_rect_Op is obsolete - use UI_item_inquire_Op");
-      const char* name = static_cast<const char*>(args->next_ptr());
-      auto* rect = static_cast<int*>(args->next_ptr());
-      const int item = find_item(c, name);
-      if (!managed(c) || item < 0 || rect == nullptr) return -1;
-      return item_inquire_one(c, item, UI_rectangle_Attr, rect);
-    }
-    case UI_set_font_Op: {
-      const char* name = static_cast<const char*>(args->next_ptr());
-      const int style = args->next_int();
-      const double size = args->next_double();
-      if (_ui_comp_update_font(c, name, style, size) == 1 && managed(c) && decorated(c))
-        relayout(c);
-      return 0;
-    }
-    case UI_take_focus_on_action_Op: {
-      ui_arg_cursor peek(*args);
-      if (peek.next_int() == UI_Select_Action) {
-        args->next_int();
-        if (auto* takes = static_cast<int*>(args->next_ptr()); takes != nullptr) *takes = 0;
-        return 0;
-      }
-      break;
-    }
-    case UI_is_resource_attr_Op: {
-      ui_arg_cursor peek(*args);
-      if (peek.next_int() == UI_visible_names_Attr) {
-        args->next_int();
-        if (auto* flag = static_cast<int*>(args->next_ptr()); flag != nullptr) *flag = 0;
-        return 0;
-      }
-      break;
-    }
-    default: break;
-  }
+// What the class leaves to its superclass.
+int tab_super(DBHandle c, int operation, ui_arg_cursor* args) {
   return g_super_do_operation != nullptr ? g_super_do_operation(c, operation, args) : -1;
+}
+
+int tab_replay_action(DBHandle c, int operation, ui_arg_cursor* args) {
+  ui_arg_cursor peek(*args);
+  int result = 0;
+  if (replay(c, peek.next_int(), &peek, &result) == 0) return result;
+  return tab_super(c, operation, args);
+}
+
+int tab_delete_item(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const char* name = static_cast<const char*>(args->next_ptr());
+  if (name == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Tab DeleteItems: No items specified");
+    return -1;
+  }
+  return delete_items(c, {name});
+}
+
+int tab_delete_item_by_index(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const auto names = texts(c, UI_names_Attr);
+  const int i = args->next_int();
+  if (i < 0 || i >= static_cast<int>(names.size())) return 0;
+  return delete_items(c, {names[i]});
+}
+
+int tab_delete_items(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const int count = args->next_int();
+  const auto* list = static_cast<const char* const*>(args->next_ptr());
+  if (count == 0) return 0;
+  if (list == nullptr || count < 0) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Tab DeleteItems: No items specified");
+    return -1;
+  }
+  return delete_items(c, names_from(list, count));
+}
+
+int tab_delete_items_by_index(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const int count = args->next_int();
+  const auto* list = static_cast<const int*>(args->next_ptr());
+  if (count == 0) return 0;
+  if (list == nullptr || count < 0) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Tab DeleteItems: No items specified");
+    return -1;
+  }
+  const auto all = texts(c, UI_names_Attr);
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i)
+    if (list[i] >= 0 && list[i] < static_cast<int>(all.size())) names.push_back(all[list[i]]);
+  return names.empty() ? 0 : delete_items(c, names);
+}
+
+int tab_insert_item(DBHandle c, int operation, ui_arg_cursor* args) {
+  const bool by_index =
+      operation == UI_insert_item_by_index_Op || operation == UI_insert_items_by_index_Op;
+  const bool single = operation == UI_insert_item_Op || operation == UI_insert_item_by_index_Op;
+  std::string before;
+  if (by_index) {
+    const int i = args->next_int();
+    const auto names = texts(c, UI_names_Attr);
+    if (i >= 0 && i < static_cast<int>(names.size())) before = names[i];
+  } else {
+    const char* b = static_cast<const char*>(args->next_ptr());
+    if (b != nullptr) before = b;
+  }
+  if (single) {
+    const char* name = static_cast<const char*>(args->next_ptr());
+    if (name == nullptr) {
+      _ui_msg_error(UI_MSG_APPLICATION, "Tab InsertItem: No item specified");
+      return -1;
+    }
+    return insert_items(c, before.empty() ? nullptr : before.c_str(), 1, &name, args);
+  }
+  const int count = args->next_int();
+  const auto* list = static_cast<const char* const*>(args->next_ptr());
+  if (list == nullptr || count < 0) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Tab InsertItems: No items specified");
+    return -1;
+  }
+  if (count == 0) return 0;
+  return insert_items(c, before.empty() ? nullptr : before.c_str(), count, list, args);
+}
+
+int tab_add_component(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return add_component(c, args);
+}
+
+int tab_delete_component(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return delete_component(c, args);
+}
+
+int tab_move_component(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return move_component(c, args);
+}
+
+int tab_get_cursor_pos(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  auto* out = static_cast<int*>(args->next_ptr());
+  if (out == nullptr) return 0;
+  out[0] = out[1] = 0;
+  const auto pos = ints(c, UI_cursor_pos_Attr);
+  const int item = get(c, UI_drop_item_index_Attr, -1);
+  if (pos.size() == 2 && item >= 0) {
+    const Rect b = item_rect(c, item);
+    out[0] = pos[0] * b.width / 1000;
+    out[1] = pos[1] * b.height / 1000;
+  }
+  return 0;
+}
+
+int tab_drag_hover(DBHandle c, int operation, ui_arg_cursor* args) {
+  // The drag layer hands on two ints and the accept flag's address.
+  const int x = args->next_int();
+  const int y = args->next_int();
+  auto* accept = static_cast<int*>(args->next_ptr());
+  if (operation == UI_drag_hover_Op) _ui_dnd_find_target(c);
+  const int item = drag_over(c, x, y);
+  if (accept != nullptr) *accept = item >= 0 ? 1 : 0;
+  return 0;
+}
+
+int tab_drag_leave(DBHandle c, int /*operation*/, ui_arg_cursor* /*args*/) {
+  put(c, UI_changed_Attr, 0);
+  return 0;
+}
+
+int tab_redraw(DBHandle c, int /*operation*/, ui_arg_cursor* /*args*/) {
+  redraw(c);
+  return 0;
+}
+
+int tab_popup_notify(DBHandle c, int /*operation*/, ui_arg_cursor* /*args*/) {
+  _ui_krn_do_action(c, UI_RButtonArm_Action);
+  return 0;
+}
+
+int tab_get_item_from_position(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const auto* at = static_cast<const ui_arg_point*>(args->next_ptr());
+  auto* out = static_cast<char**>(args->next_ptr());
+  const int item = at != nullptr ? item_at_point(c, at->x, at->y) : -1;
+  if (out != nullptr) *out = item >= 0 ? copy_text(texts(c, UI_names_Attr)[item]) : nullptr;
+  return 0;
+}
+
+int tab_get_display_text(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const auto* at = static_cast<const ui_arg_point*>(args->next_ptr());
+  auto* rect = static_cast<int*>(args->next_ptr());
+  auto* label = static_cast<char16_t**>(args->next_ptr());
+  auto* help = static_cast<char16_t**>(args->next_ptr());
+  const int item = at != nullptr ? item_at_point(c, at->x, at->y) : -1;
+  if (rect != nullptr) std::fill(rect, rect + 4, 0);
+  if (label != nullptr) *label = nullptr;
+  if (help != nullptr) *help = nullptr;
+  if (item < 0) return 0;
+  if (rect != nullptr) item_inquire_one(c, item, UI_rectangle_Attr, rect);
+  if (label != nullptr) item_inquire_one(c, item, UI_label_Attr, label);
+  if (help != nullptr) item_inquire_one(c, item, UI_help_text_Attr, help);
+  return 0;
+}
+
+int tab_get_item_rect(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  _ui_msg_error(UI_MSG_APPLICATION,
+                "Tab UI_get_item_rect_Op is obsolete - use UI_item_inquire_Op");
+  const char* name = static_cast<const char*>(args->next_ptr());
+  auto* rect = static_cast<int*>(args->next_ptr());
+  const int item = find_item(c, name);
+  if (!managed(c) || item < 0 || rect == nullptr) return -1;
+  return item_inquire_one(c, item, UI_rectangle_Attr, rect);
+}
+
+int tab_set_font(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const char* name = static_cast<const char*>(args->next_ptr());
+  const int style = args->next_int();
+  const double size = args->next_double();
+  if (_ui_comp_update_font(c, name, style, size) == 1 && managed(c) && decorated(c))
+    relayout(c);
+  return 0;
+}
+
+int tab_take_focus_on_action(DBHandle c, int operation, ui_arg_cursor* args) {
+  ui_arg_cursor peek(*args);
+  if (peek.next_int() == UI_Select_Action) {
+    args->next_int();
+    if (auto* takes = static_cast<int*>(args->next_ptr()); takes != nullptr) *takes = 0;
+    return 0;
+  }
+  return tab_super(c, operation, args);
+}
+
+int tab_is_resource_attr(DBHandle c, int operation, ui_arg_cursor* args) {
+  ui_arg_cursor peek(*args);
+  if (peek.next_int() == UI_visible_names_Attr) {
+    args->next_int();
+    if (auto* flag = static_cast<int*>(args->next_ptr()); flag != nullptr) *flag = 0;
+    return 0;
+  }
+  return tab_super(c, operation, args);
+}
+
+// The ids the Tab registers; take_focus_on_action is asked by the kernel
+// before it delivers an action, which it does only for a class that lists
+// it: the Tab keeps the focus on Select.
+// clang-format off
+#define UI_TAB_OPERATIONS(X) \
+  X(UI_delete_item_Op, tab_delete_item) \
+  X(UI_delete_item_by_index_Op, tab_delete_item_by_index) \
+  X(UI_delete_items_Op, tab_delete_items) \
+  X(UI_delete_items_by_index_Op, tab_delete_items_by_index) \
+  X(UI_insert_item_Op, tab_insert_item) \
+  X(UI_insert_item_by_index_Op, tab_insert_item) \
+  X(UI_insert_items_Op, tab_insert_item) \
+  X(UI_insert_items_by_index_Op, tab_insert_item) \
+  X(UI_item_modify_Op, item_operation) \
+  X(UI_item_index_modify_Op, item_operation) \
+  X(UI_item_inquire_Op, item_operation) \
+  X(UI_item_index_inquire_Op, item_operation) \
+  X(UI_item_retrieve_Op, item_operation) \
+  X(UI_item_index_retrieve_Op, item_operation) \
+  X(UI_add_component_Op, tab_add_component) \
+  X(UI_delete_component_Op, tab_delete_component) \
+  X(UI_move_component_Op, tab_move_component) \
+  X(UI_get_item_from_position_Op, tab_get_item_from_position) \
+  X(UI_set_font_Op, tab_set_font) \
+  X(UI_take_focus_on_action_Op, tab_take_focus_on_action)
+// The obsolete ids and those other parts of the toolkit call.
+#define UI_TAB_UNLISTED_OPERATIONS(X) \
+  X(UI_replay_action_Op, tab_replay_action) \
+  X(UI_get_cursor_pos_Op, tab_get_cursor_pos) \
+  X(UI_drag_hover_Op, tab_drag_hover) \
+  X(UI_drag_over_Op, tab_drag_hover) \
+  X(UI_drag_leave_Op, tab_drag_leave) \
+  X(UI_redraw_Op, tab_redraw) \
+  X(UI_popup_notify_Op, tab_popup_notify) \
+  X(UI_get_display_text_Op, tab_get_display_text) \
+  X(UI_get_item_rect_Op, tab_get_item_rect) \
+  X(UI_is_resource_attr_Op, tab_is_resource_attr)
+// clang-format on
+
+UI_OP_TABLE_DEFINE(kTabOps, UI_TAB_OPERATIONS, UI_TAB_UNLISTED_OPERATIONS)
+static_assert(std::size(kTabOps_listed) == 20);
+
+int tab_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
+  return _ui_krn_op_table_run(kTabOps_rows, tab_super, c, operation, args);
 }
 
 // ---- Native part ------------------------------------------------------------------
@@ -1743,7 +1801,7 @@ int _ui_tab_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b*
     return -1;
   for (const int id : kItemArrays)
     _ui_krn_add_attr_dependency(class_key, UI_names_Attr, id, id == UI_labels_Attr ? 1 : 0);
-  _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
+  _ui_krn_add_action_attrs(class_key, kTabOps_listed, static_cast<int>(std::size(kTabOps_listed)));
   if (_ui_krn_add_trail_actions(class_key, kTrailActions,
                                 static_cast<int>(std::size(kTrailActions))) != 0)
     return -1;
