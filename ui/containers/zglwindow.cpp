@@ -23,6 +23,7 @@
 #include "uikernel/geometry.h"
 #include "uikernel/menus.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/op_table.h"
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/tools_upcalls.h"
@@ -189,10 +190,6 @@ const int kApplAttrs[] = {
     UI_double_buffered_Attr};
 // clang-format on
 static_assert(std::size(kApplAttrs) == 45);
-const int kOperations[] = {UI_get_cursor_pos_Op,     UI_get_key_pressed_Op, UI_insert_key_Op,
-                           UI_add_component_Op,      UI_delete_component_Op, UI_set_font_Op,
-                           UI_set_ime_position_Op,   UI_get_naked_size_Op, UI_get_naked_min_size_Op,
-                           UI_take_focus_on_action_Op, UI_replay_action_Op};
 const int kTrailActions[] = {
     UI_FocusIn_Action,       UI_FocusOut_Action,      UI_Key_Action,           UI_Move_Action,
     UI_Enter_Action,         UI_Exit_Action,          UI_LButtonArm_Action,    UI_LButtonDisarm_Action,
@@ -441,70 +438,108 @@ bool replay(DBHandle c, ui_arg_cursor* args, int* result) {
   return false;
 }
 
-int zw_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
-  switch (operation) {
-    case UI_add_component_Op: return add_child(c, args);
-    case UI_delete_component_Op: return delete_child(c, static_cast<const char*>(args->next_ptr()));
-    case UI_set_font_Op: {
-      const char* name = static_cast<const char*>(args->next_ptr());
-      const int style = args->next_int();
-      const double size = args->next_double();
-      if (_ui_comp_update_font(c, name, style, size) == 1) modified_op(c, UI_font_Attr);
-      return 0;
-    }
-    case UI_set_ime_position_Op: {
-      const auto* point = static_cast<const int*>(args->next_ptr());
-      const auto* rect = static_cast<const int*>(args->next_ptr());
-      if (point == nullptr) return 0;
-      const int six[6] = {point[0], point[1], rect != nullptr ? rect[0] : 0, rect != nullptr ? rect[1] : 0,
-                          rect != nullptr ? rect[2] : 0, rect != nullptr ? rect[3] : 0};
-      return zw_modify(c, UI_zgl_ime_position_Attr, six, 6);
-    }
-    case UI_replay_action_Op: {
-      int result = 0;
-      if (replay(c, args, &result)) return result;
-      break;
-    }
-    case UI_get_cursor_pos_Op: {
-      if (!ctnr::managed(c)) return 0;
-      auto* out = static_cast<int*>(args->next_ptr());
-      const int* pos = static_cast<const int*>(ctnr::get_ptr(c, UI_cursor_pos_Attr));
-      const bool known = pos != nullptr && _ui_attr_count(c, UI_cursor_pos_Attr) >= 2;
-      if (out != nullptr) {
-        out[0] = known ? unscaled(c, pos[0]) : -1;
-        out[1] = known ? unscaled(c, pos[1]) : -1;
-      }
-      return 0;
-    }
-    case UI_get_key_pressed_Op:
-      if (ctnr::managed(c)) answer(args, get(c, UI_key_pressed_Attr));
-      return 0;
-    case UI_insert_key_Op: {
-      const int k = args->next_int();
-      put(c, UI_zgl_key_inserted_Attr, 1);
-      key(c, k);
-      if (alive(c)) put(c, UI_zgl_key_inserted_Attr, 0);
-      return 0;
-    }
-    case UI_get_naked_size_Op:
-      answer(args, get(c, UI_naked_width_Attr));
-      answer(args, get(c, UI_naked_height_Attr));
-      return 0;
-    case UI_get_naked_min_size_Op:
-      answer(args, get(c, UI_naked_min_width_Attr));
-      answer(args, get(c, UI_naked_min_height_Attr));
-      return 0;
-    case UI_take_focus_on_action_Op: {
-      ui_arg_cursor copy = *args;
-      if (copy.next_int() == UI_Key_Action && get(c, UI_zgl_key_inserted_Attr) != 0) {
-        answer(&copy, 0);
-        return 0;
-      }
-      break;
-    }
-    default: break;
-  }
+// What the class leaves to its superclass.
+int zw_super(DBHandle c, int operation, ui_arg_cursor* args) {
   return g_super_do_operation != nullptr ? g_super_do_operation(c, operation, args) : -1;
+}
+
+int zw_add_component(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return add_child(c, args);
+}
+
+int zw_delete_component(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return delete_child(c, static_cast<const char*>(args->next_ptr()));
+}
+
+int zw_set_font(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const char* name = static_cast<const char*>(args->next_ptr());
+  const int style = args->next_int();
+  const double size = args->next_double();
+  if (_ui_comp_update_font(c, name, style, size) == 1) modified_op(c, UI_font_Attr);
+  return 0;
+}
+
+int zw_set_ime_position(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const auto* point = static_cast<const int*>(args->next_ptr());
+  const auto* rect = static_cast<const int*>(args->next_ptr());
+  if (point == nullptr) return 0;
+  const int six[6] = {point[0], point[1], rect != nullptr ? rect[0] : 0, rect != nullptr ? rect[1] : 0,
+                      rect != nullptr ? rect[2] : 0, rect != nullptr ? rect[3] : 0};
+  return zw_modify(c, UI_zgl_ime_position_Attr, six, 6);
+}
+
+int zw_replay_action(DBHandle c, int operation, ui_arg_cursor* args) {
+  int result = 0;
+  if (replay(c, args, &result)) return result;
+  return zw_super(c, operation, args);
+}
+
+int zw_get_cursor_pos(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  if (!ctnr::managed(c)) return 0;
+  auto* out = static_cast<int*>(args->next_ptr());
+  const int* pos = static_cast<const int*>(ctnr::get_ptr(c, UI_cursor_pos_Attr));
+  const bool known = pos != nullptr && _ui_attr_count(c, UI_cursor_pos_Attr) >= 2;
+  if (out != nullptr) {
+    out[0] = known ? unscaled(c, pos[0]) : -1;
+    out[1] = known ? unscaled(c, pos[1]) : -1;
+  }
+  return 0;
+}
+
+int zw_get_key_pressed(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  if (ctnr::managed(c)) answer(args, get(c, UI_key_pressed_Attr));
+  return 0;
+}
+
+int zw_insert_key(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const int k = args->next_int();
+  put(c, UI_zgl_key_inserted_Attr, 1);
+  key(c, k);
+  if (alive(c)) put(c, UI_zgl_key_inserted_Attr, 0);
+  return 0;
+}
+
+int zw_get_naked_size(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  answer(args, get(c, UI_naked_width_Attr));
+  answer(args, get(c, UI_naked_height_Attr));
+  return 0;
+}
+
+int zw_get_naked_min_size(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  answer(args, get(c, UI_naked_min_width_Attr));
+  answer(args, get(c, UI_naked_min_height_Attr));
+  return 0;
+}
+
+int zw_take_focus_on_action(DBHandle c, int operation, ui_arg_cursor* args) {
+  ui_arg_cursor copy = *args;
+  if (copy.next_int() == UI_Key_Action && get(c, UI_zgl_key_inserted_Attr) != 0) {
+    answer(&copy, 0);
+    return 0;
+  }
+  return zw_super(c, operation, args);
+}
+
+// clang-format off
+#define UI_ZGLWINDOW_OPERATIONS(X) \
+  X(UI_add_component_Op, zw_add_component) \
+  X(UI_delete_component_Op, zw_delete_component) \
+  X(UI_set_font_Op, zw_set_font) \
+  X(UI_set_ime_position_Op, zw_set_ime_position) \
+  X(UI_replay_action_Op, zw_replay_action) \
+  X(UI_get_cursor_pos_Op, zw_get_cursor_pos) \
+  X(UI_get_key_pressed_Op, zw_get_key_pressed) \
+  X(UI_insert_key_Op, zw_insert_key) \
+  X(UI_get_naked_size_Op, zw_get_naked_size) \
+  X(UI_get_naked_min_size_Op, zw_get_naked_min_size) \
+  X(UI_take_focus_on_action_Op, zw_take_focus_on_action)
+#define UI_ZGLWINDOW_UNLISTED_OPERATIONS(X)
+// clang-format on
+
+UI_OP_TABLE_DEFINE(kZglWindowOps, UI_ZGLWINDOW_OPERATIONS, UI_ZGLWINDOW_UNLISTED_OPERATIONS)
+
+int zw_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
+  return _ui_krn_op_table_run(kZglWindowOps_rows, zw_super, c, operation, args);
 }
 
 int zw_focus(DBHandle c) {
@@ -615,7 +650,7 @@ int zw_draw_foreground(DBHandle c, void* target, const void* area) {
 
 int get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_class_part_b* b, ui_instance_methods* m) {
   static const char* const fn = "_ui_zglwin_get_methods";
-  if (ctnr::add_class_records(class_key, {fn, UI_ZGLWindow_Class, kPrivate, kDefaults, kApplAttrs, kOperations, {},
+  if (ctnr::add_class_records(class_key, {fn, UI_ZGLWindow_Class, kPrivate, kDefaults, kApplAttrs, kZglWindowOps_listed, {},
                                           {}, kTrailActions}) != 0)
     return -1;
   g_super_do_operation = m->do_operation;
