@@ -67,7 +67,6 @@ OP_SWITCHES_LEFT = {
     "ui/components/superclass_menu.cpp": 1,
     "ui/components/superclass_queries.cpp": 1,
     "ui/components/uint_dialog.cpp": 1,
-    "ui/containers/desktop_draw.cpp": 2,
     "ui/kernel/krn/krn_global_ops.cpp": 1,
     "ui/menus/cascade.cpp": 1,
     "ui/menus/menupane.cpp": 1,

@@ -473,14 +473,6 @@ int desktop_activate_dialog(DBHandle /*c*/, int /*operation*/, ui_arg_cursor* /*
   return 0;
 }
 
-// Drawing on the screen (desktop_draw.cpp); what it does not draw goes to
-// the superclass.
-int desktop_draw(DBHandle c, int operation, ui_arg_cursor* args) {
-  int result = 0;
-  if (draw_operation(c, operation, args, &result) != 0) return result;
-  return desktop_super(c, operation, args);
-}
-
 // clang-format off
 #define UI_DESKTOP_OPERATIONS(X) \
   X(UI_get_cursor_pos_Op, desktop_get_cursor_pos) \
@@ -499,28 +491,28 @@ int desktop_draw(DBHandle c, int operation, ui_arg_cursor* args) {
   X(UI_take_focus_on_action_Op, desktop_take_focus_on_action) \
   X(UI_add_component_Op, desktop_add_component) \
   X(UI_delete_component_Op, desktop_delete_component) \
-  X(UI_clear_area_Op, desktop_draw) \
-  X(UI_draw_arc_Op, desktop_draw) \
-  X(UI_draw_arcs_Op, desktop_draw) \
-  X(UI_draw_drag_drop_indicator_Op, desktop_draw) \
-  X(UI_draw_ellipse_Op, desktop_draw) \
-  X(UI_draw_ellipses_Op, desktop_draw) \
-  X(UI_draw_line_Op, desktop_draw) \
-  X(UI_draw_lines_Op, desktop_draw) \
-  X(UI_draw_point_Op, desktop_draw) \
-  X(UI_draw_points_Op, desktop_draw) \
-  X(UI_draw_polygon_Op, desktop_draw) \
-  X(UI_draw_polyline_Op, desktop_draw) \
-  X(UI_draw_rect_Op, desktop_draw) \
-  X(UI_draw_rects_Op, desktop_draw) \
-  X(UI_draw_rubber_band_Op, desktop_draw) \
-  X(UI_fill_arc_Op, desktop_draw) \
-  X(UI_fill_arcs_Op, desktop_draw) \
-  X(UI_fill_ellipse_Op, desktop_draw) \
-  X(UI_fill_ellipses_Op, desktop_draw) \
-  X(UI_fill_polygon_Op, desktop_draw) \
-  X(UI_fill_rect_Op, desktop_draw) \
-  X(UI_fill_rects_Op, desktop_draw)
+  X(UI_clear_area_Op, draw_clear_area) \
+  X(UI_draw_arc_Op, draw_arcs) \
+  X(UI_draw_arcs_Op, draw_arcs) \
+  X(UI_draw_drag_drop_indicator_Op, draw_drag_drop_indicator) \
+  X(UI_draw_ellipse_Op, draw_box) \
+  X(UI_draw_ellipses_Op, draw_boxes) \
+  X(UI_draw_line_Op, draw_line) \
+  X(UI_draw_lines_Op, draw_lines) \
+  X(UI_draw_point_Op, draw_point) \
+  X(UI_draw_points_Op, draw_points) \
+  X(UI_draw_polygon_Op, draw_polyline) \
+  X(UI_draw_polyline_Op, draw_polyline) \
+  X(UI_draw_rect_Op, draw_box) \
+  X(UI_draw_rects_Op, draw_boxes) \
+  X(UI_draw_rubber_band_Op, draw_rubber_band) \
+  X(UI_fill_arc_Op, draw_arcs) \
+  X(UI_fill_arcs_Op, draw_arcs) \
+  X(UI_fill_ellipse_Op, draw_box) \
+  X(UI_fill_ellipses_Op, draw_boxes) \
+  X(UI_fill_polygon_Op, draw_polyline) \
+  X(UI_fill_rect_Op, draw_box) \
+  X(UI_fill_rects_Op, draw_boxes)
 #define UI_DESKTOP_UNLISTED_OPERATIONS(X) \
   X(UI_activate_dialog_Op, desktop_activate_dialog) \
   X(UI_redraw_component_Op, desktop_activate_dialog)

@@ -197,177 +197,158 @@ void erase_cache(DBHandle c) {
   set_cache(c, nullptr);
 }
 
-int draw_operation(DBHandle c, int operation, ui_arg_cursor* args, int* result) {
-  *result = 0;
-  switch (operation) {
-    case UI_clear_area_Op:
-    case UI_draw_point_Op:
-    case UI_draw_points_Op:
-    case UI_draw_line_Op:
-    case UI_draw_lines_Op:
-    case UI_draw_polyline_Op:
-    case UI_draw_rect_Op:
-    case UI_draw_rects_Op:
-    case UI_fill_rect_Op:
-    case UI_fill_rects_Op:
-    case UI_draw_ellipse_Op:
-    case UI_draw_ellipses_Op:
-    case UI_fill_ellipse_Op:
-    case UI_fill_ellipses_Op:
-    case UI_draw_arc_Op:
-    case UI_draw_arcs_Op:
-    case UI_fill_arc_Op:
-    case UI_fill_arcs_Op:
-    case UI_draw_polygon_Op:
-    case UI_fill_polygon_Op:
-    case UI_draw_rubber_band_Op:
-    case UI_draw_drag_drop_indicator_Op: break;
-    default: return 0;
+// The drawing operations draw only on a realized Desktop; each answers 0.
+int draw_clear_area(DBHandle c, int /*operation*/, ui_arg_cursor* /*args*/) {
+  if (realized(c)) clear_area(c);
+  return 0;
+}
+
+int draw_point(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  if (!realized(c)) return 0;
+  const ui_arg_point p = args->next_point();
+  const ui_point_t one{p.x, p.y};
+  drawing d(c, kNoBox, tool::none);
+  if (d.open()) _ui_gr_draw_points(d.gc(), -1, &one, 1);
+  return 0;
+}
+
+int draw_points(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  if (!realized(c)) return 0;
+  const auto* points = static_cast<const ui_point_t*>(args->next_ptr());
+  const int count = args->next_int();
+  if (points == nullptr || count <= 0) return 0;
+  drawing d(c, kNoBox, tool::none);
+  if (d.open()) _ui_gr_draw_points(d.gc(), -1, points, count);
+  return 0;
+}
+
+int draw_line(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  if (!realized(c)) return 0;
+  const ui_arg_point from = args->next_point(), to = args->next_point();
+  drawing d(c, kNoBox, tool::pen);
+  if (d.open()) _ui_gr_draw_line(d.gc(), d.paint(), from.x, from.y, to.x, to.y);
+  return 0;
+}
+
+int draw_lines(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  if (!realized(c)) return 0;
+  const auto* from = static_cast<const ui_point_t*>(args->next_ptr());
+  const auto* to = static_cast<const ui_point_t*>(args->next_ptr());
+  const int count = args->next_int();
+  if (from == nullptr || to == nullptr || count <= 0) return 0;
+  drawing d(c, kNoBox, tool::pen);
+  for (int i = 0; d.open() && i < count; ++i)
+    _ui_gr_draw_line(d.gc(), d.paint(), from[i].x, from[i].y, to[i].x, to[i].y);
+  return 0;
+}
+
+int draw_polyline(DBHandle c, int operation, ui_arg_cursor* args) {
+  if (!realized(c)) return 0;
+  const auto* points = static_cast<const ui_point_t*>(args->next_ptr());
+  const int count = args->next_int();
+  if (points == nullptr || count <= 0) return 0;
+  const bool filled = operation == UI_fill_polygon_Op;
+  drawing d(c, kNoBox, filled ? tool::brush : tool::pen);
+  if (!d.open()) return 0;
+  if (operation == UI_draw_polyline_Op) {
+    _ui_gr_draw_lines(d.gc(), d.paint(), points, count);
+  } else if (!filled) {
+    _ui_gr_draw_polyline(d.gc(), d.paint(), points, count);
+  } else {
+    _ui_gr_set_fill_rule(d.gc(), get(c, UI_polygon_fill_mode_Attr));
+    _ui_gr_fill_polygon(d.gc(), d.paint(), points, count);
   }
-  if (!realized(c)) return 1;
-  switch (operation) {
-    case UI_clear_area_Op: clear_area(c); return 1;
-    case UI_draw_point_Op: {
-      const ui_arg_point p = args->next_point();
-      const ui_point_t one{p.x, p.y};
-      drawing d(c, kNoBox, tool::none);
-      if (d.open()) _ui_gr_draw_points(d.gc(), -1, &one, 1);
-      return 1;
-    }
-    case UI_draw_points_Op: {
-      const auto* points = static_cast<const ui_point_t*>(args->next_ptr());
-      const int count = args->next_int();
-      if (points == nullptr || count <= 0) return 1;
-      drawing d(c, kNoBox, tool::none);
-      if (d.open()) _ui_gr_draw_points(d.gc(), -1, points, count);
-      return 1;
-    }
-    case UI_draw_line_Op: {
-      const ui_arg_point from = args->next_point(), to = args->next_point();
-      drawing d(c, kNoBox, tool::pen);
-      if (d.open()) _ui_gr_draw_line(d.gc(), d.paint(), from.x, from.y, to.x, to.y);
-      return 1;
-    }
-    case UI_draw_lines_Op: {
-      const auto* from = static_cast<const ui_point_t*>(args->next_ptr());
-      const auto* to = static_cast<const ui_point_t*>(args->next_ptr());
-      const int count = args->next_int();
-      if (from == nullptr || to == nullptr || count <= 0) return 1;
-      drawing d(c, kNoBox, tool::pen);
-      for (int i = 0; d.open() && i < count; ++i)
-        _ui_gr_draw_line(d.gc(), d.paint(), from[i].x, from[i].y, to[i].x, to[i].y);
-      return 1;
-    }
-    case UI_draw_polyline_Op:
-    case UI_draw_polygon_Op:
-    case UI_fill_polygon_Op: {
-      const auto* points = static_cast<const ui_point_t*>(args->next_ptr());
-      const int count = args->next_int();
-      if (points == nullptr || count <= 0) return 1;
-      const bool filled = operation == UI_fill_polygon_Op;
-      drawing d(c, kNoBox, filled ? tool::brush : tool::pen);
-      if (!d.open()) return 1;
-      if (operation == UI_draw_polyline_Op) {
-        _ui_gr_draw_lines(d.gc(), d.paint(), points, count);
-      } else if (!filled) {
-        _ui_gr_draw_polyline(d.gc(), d.paint(), points, count);
-      } else {
-        _ui_gr_set_fill_rule(d.gc(), get(c, UI_polygon_fill_mode_Attr));
-        _ui_gr_fill_polygon(d.gc(), d.paint(), points, count);
-      }
-      return 1;
-    }
-    case UI_draw_rect_Op:
-    case UI_fill_rect_Op:
-    case UI_draw_ellipse_Op:
-    case UI_fill_ellipse_Op: {
-      const ui_rect_t one = as_rect(args->next_rect());
-      if (operation == UI_fill_rect_Op) {
-        toggle(c, &one, 1);
-        fill(c, &one, 1);
-        return 1;
-      }
-      int box[4];
-      box_of(&one, 1, box);
-      const bool filled = operation == UI_fill_ellipse_Op;
-      drawing d(c, box, filled ? tool::brush : tool::pen);
-      if (!d.open()) return 1;
-      if (operation == UI_draw_rect_Op) _ui_gr_draw_rectangles(d.gc(), d.paint(), &one, 1);
-      if (operation == UI_draw_ellipse_Op) _ui_gr_draw_ellipses(d.gc(), d.paint(), &one, 1);
-      if (filled) _ui_gr_fill_ellipses(d.gc(), d.paint(), &one, 1);
-      return 1;
-    }
-    case UI_draw_rects_Op:
-    case UI_fill_rects_Op:
-    case UI_draw_ellipses_Op:
-    case UI_fill_ellipses_Op: {
-      const auto* list = static_cast<const ui_rect_t*>(args->next_ptr());
-      const int count = args->next_int();
-      if (operation == UI_fill_rects_Op && list == nullptr) {
-        // The cached rectangles drawn again, the cache kept.
-        if (count >= 0) return 1;
-        rect_list* cached = cache_of(c);
-        if (cached != nullptr) {
-          const rect_list all = *cached;
-          fill(c, all.data(), static_cast<int>(all.size()));
-        }
-        return 1;
-      }
-      if (list == nullptr || count <= 0) return 1;
-      if (operation == UI_fill_rects_Op) {
-        toggle(c, list, count);
-        fill(c, list, count);
-        return 1;
-      }
-      int box[4];
-      box_of(list, count, box);
-      const bool filled = operation == UI_fill_ellipses_Op;
-      drawing d(c, box, filled ? tool::brush : tool::pen);
-      if (!d.open()) return 1;
-      if (operation == UI_draw_rects_Op) _ui_gr_draw_rectangles(d.gc(), d.paint(), list, count);
-      if (operation == UI_draw_ellipses_Op) _ui_gr_draw_ellipses(d.gc(), d.paint(), list, count);
-      if (filled) _ui_gr_fill_ellipses(d.gc(), d.paint(), list, count);
-      return 1;
-    }
-    case UI_draw_arc_Op:
-    case UI_draw_arcs_Op:
-    case UI_fill_arc_Op:
-    case UI_fill_arcs_Op: {
-      ui_arc_t one{};
-      const ui_arc_t* arcs = &one;
-      int count = 1;
-      if (operation == UI_draw_arc_Op || operation == UI_fill_arc_Op) {
-        const ui_arg_arc a = args->next_arc();
-        one = {a.x, a.y, a.width, a.height, a.x1, a.y1, a.x2, a.y2};
-      } else {
-        arcs = static_cast<const ui_arc_t*>(args->next_ptr());
-        count = args->next_int();
-      }
-      if (arcs == nullptr || count <= 0) return 1;
-      const bool filled = operation == UI_fill_arc_Op || operation == UI_fill_arcs_Op;
-      drawing d(c, kNoBox, filled ? tool::brush : tool::pen);
-      if (!d.open()) return 1;
-      _ui_gr_set_arc_direction(d.gc(), get(c, UI_arc_direction_Attr));
-      if (filled) {
-        _ui_gr_set_arc_mode(d.gc(), get(c, UI_arc_fill_mode_Attr));
-        _ui_gr_fill_arcs(d.gc(), d.paint(), arcs, count);
-      } else {
-        _ui_gr_draw_arcs(d.gc(), d.paint(), arcs, count);
-      }
-      return 1;
-    }
-    case UI_draw_rubber_band_Op: {
-      const ui_arg_rect r = args->next_rect();
-      rubber_band(c, r, args->next_int());
-      return 1;
-    }
-    case UI_draw_drag_drop_indicator_Op: {
-      const ui_arg_rect r = args->next_rect();
-      drop_indicator(c, r, args->next_int());
-      return 1;
-    }
-    default: return 0;
+  return 0;
+}
+
+int draw_box(DBHandle c, int operation, ui_arg_cursor* args) {
+  if (!realized(c)) return 0;
+  const ui_rect_t one = as_rect(args->next_rect());
+  if (operation == UI_fill_rect_Op) {
+    toggle(c, &one, 1);
+    fill(c, &one, 1);
+    return 0;
   }
+  int box[4];
+  box_of(&one, 1, box);
+  const bool filled = operation == UI_fill_ellipse_Op;
+  drawing d(c, box, filled ? tool::brush : tool::pen);
+  if (!d.open()) return 0;
+  if (operation == UI_draw_rect_Op) _ui_gr_draw_rectangles(d.gc(), d.paint(), &one, 1);
+  if (operation == UI_draw_ellipse_Op) _ui_gr_draw_ellipses(d.gc(), d.paint(), &one, 1);
+  if (filled) _ui_gr_fill_ellipses(d.gc(), d.paint(), &one, 1);
+  return 0;
+}
+
+int draw_boxes(DBHandle c, int operation, ui_arg_cursor* args) {
+  if (!realized(c)) return 0;
+  const auto* list = static_cast<const ui_rect_t*>(args->next_ptr());
+  const int count = args->next_int();
+  if (operation == UI_fill_rects_Op && list == nullptr) {
+    // The cached rectangles drawn again, the cache kept.
+    if (count >= 0) return 0;
+    rect_list* cached = cache_of(c);
+    if (cached != nullptr) {
+      const rect_list all = *cached;
+      fill(c, all.data(), static_cast<int>(all.size()));
+    }
+    return 0;
+  }
+  if (list == nullptr || count <= 0) return 0;
+  if (operation == UI_fill_rects_Op) {
+    toggle(c, list, count);
+    fill(c, list, count);
+    return 0;
+  }
+  int box[4];
+  box_of(list, count, box);
+  const bool filled = operation == UI_fill_ellipses_Op;
+  drawing d(c, box, filled ? tool::brush : tool::pen);
+  if (!d.open()) return 0;
+  if (operation == UI_draw_rects_Op) _ui_gr_draw_rectangles(d.gc(), d.paint(), list, count);
+  if (operation == UI_draw_ellipses_Op) _ui_gr_draw_ellipses(d.gc(), d.paint(), list, count);
+  if (filled) _ui_gr_fill_ellipses(d.gc(), d.paint(), list, count);
+  return 0;
+}
+
+int draw_arcs(DBHandle c, int operation, ui_arg_cursor* args) {
+  if (!realized(c)) return 0;
+  ui_arc_t one{};
+  const ui_arc_t* arcs = &one;
+  int count = 1;
+  if (operation == UI_draw_arc_Op || operation == UI_fill_arc_Op) {
+    const ui_arg_arc a = args->next_arc();
+    one = {a.x, a.y, a.width, a.height, a.x1, a.y1, a.x2, a.y2};
+  } else {
+    arcs = static_cast<const ui_arc_t*>(args->next_ptr());
+    count = args->next_int();
+  }
+  if (arcs == nullptr || count <= 0) return 0;
+  const bool filled = operation == UI_fill_arc_Op || operation == UI_fill_arcs_Op;
+  drawing d(c, kNoBox, filled ? tool::brush : tool::pen);
+  if (!d.open()) return 0;
+  _ui_gr_set_arc_direction(d.gc(), get(c, UI_arc_direction_Attr));
+  if (filled) {
+    _ui_gr_set_arc_mode(d.gc(), get(c, UI_arc_fill_mode_Attr));
+    _ui_gr_fill_arcs(d.gc(), d.paint(), arcs, count);
+  } else {
+    _ui_gr_draw_arcs(d.gc(), d.paint(), arcs, count);
+  }
+  return 0;
+}
+
+int draw_rubber_band(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  if (!realized(c)) return 0;
+  const ui_arg_rect r = args->next_rect();
+  rubber_band(c, r, args->next_int());
+  return 0;
+}
+
+int draw_drag_drop_indicator(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  if (!realized(c)) return 0;
+  const ui_arg_rect r = args->next_rect();
+  drop_indicator(c, r, args->next_int());
+  return 0;
 }
 
 }  // namespace desk

@@ -38,9 +38,19 @@ struct ops {
 const ops* platform();
 void close_screen(screen_gc* s);
 
-/// The drawing operations; 1 when operation is one of them (result in
-/// *result), else 0.
-int draw_operation(DBHandle c, int operation, ui_arg_cursor* args, int* result);
+/// The drawing operations, rows of the Desktop's operation table: they
+/// draw only on a realized Desktop and answer 0.
+int draw_clear_area(DBHandle c, int operation, ui_arg_cursor* args);
+int draw_point(DBHandle c, int operation, ui_arg_cursor* args);
+int draw_points(DBHandle c, int operation, ui_arg_cursor* args);
+int draw_line(DBHandle c, int operation, ui_arg_cursor* args);
+int draw_lines(DBHandle c, int operation, ui_arg_cursor* args);
+int draw_polyline(DBHandle c, int operation, ui_arg_cursor* args);
+int draw_box(DBHandle c, int operation, ui_arg_cursor* args);
+int draw_boxes(DBHandle c, int operation, ui_arg_cursor* args);
+int draw_arcs(DBHandle c, int operation, ui_arg_cursor* args);
+int draw_rubber_band(DBHandle c, int operation, ui_arg_cursor* args);
+int draw_drag_drop_indicator(DBHandle c, int operation, ui_arg_cursor* args);
 /// Takes every cached rectangle off the screen and frees the cache.
 void erase_cache(DBHandle c);
 
