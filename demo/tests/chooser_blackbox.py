@@ -450,6 +450,14 @@ class OnDisplay(unittest.TestCase):
         self.assertEqual(code, 9, err)
         self.assertIn("qrun: env CHOSEN = beta\n", run.read(run.report))
 
+    def test_tab_reaches_cancel_and_space_presses_it(self):
+        run = Run(self, [ALPHA, BETA], self.x.display).start()
+        # From the list Tab goes to Start, then to Cancel.
+        self.keys(run, "Tab", "Tab", "space")
+        code, out, err = run.end()
+        self.assertEqual(code, 1, err)
+        self.assertEqual(run.read(run.report), "")
+
     def test_escape_starts_nothing(self):
         run = Run(self, [ALPHA, BETA], self.x.display).start()
         self.keys(run, "Down", "Escape")

@@ -1,8 +1,8 @@
 // Keys as a person types them. The toolkit starts through ui_initialize on
 // an Xvfb server of the program's own, in the display mode and the look the
 // run's options choose (virtual child windows, real child windows or
-// windowless views; the desktop's theme or the classic look). One dialog holds a component of every class that takes keys; each
-// case gives one of them the keyboard focus, types keys on the server's
+// windowless views; the desktop's theme or the classic look). One dialog holds a component of every
+// class that takes keys; each case gives one of them the keyboard focus, types keys on the server's
 // keyboard (XTest, through xprobe) and judges what the keys did from the
 // components' attributes and from the server's pixels of the component.
 #include <gtest/gtest.h>
@@ -216,6 +216,11 @@ const std::vector<KeyCase>& cases() {
        {"Tab"},
        [] { return focus_is("t"); },
        ""},
+      // From the InputPanel: o sp sl sb tb tr tab, the Tab's page's button,
+      // ch ok cancel, and round to l: one Tab too many or too few ends
+      // elsewhere.
+      {"Tab walks the dialog in its order and wraps round", "i",
+       std::vector<std::string>(12, "Tab"), [] { return focus_is("l"); }, ""},
       {"Tab leaves the SpinBox for the next component",
        "sp",
        {"Tab"},
