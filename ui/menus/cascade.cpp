@@ -22,6 +22,7 @@
 #include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/devices.h"
+#include "uikernel/op_table.h"
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/genclass.h"
@@ -179,8 +180,6 @@ const int kApplAttrs[] = {
     UI_trail_tag_list_Attr, UI_cascade_update_mode_Attr};
 // clang-format on
 static_assert(std::size(kApplAttrs) == 68);
-const int kOperations[] = {UI_menu_popup_Op, UI_menu_close_Op, UI_set_font_Op, UI_get_image_size_Op,
-                           UI_get_string_size_Op};
 const int kTrailActions[] = {kActKey,
                              UI_FocusIn_Action,
                              UI_FocusOut_Action,
@@ -682,99 +681,133 @@ int cascade_mousewheel(DBHandle c, int x, int y, int code, int amount) {
   return _ui_krn_mousewheel(menu, x, y, code, amount, &target);
 }
 
-int cascade_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
-  switch (operation) {
-    case UI_select_item_Op: {
-      const int on = args->next_int();
-      auto* accepted = static_cast<int*>(args->next_ptr());
-      const int x = args->next_int(), y = args->next_int(), extra = args->next_int();
-      return menu_select(c, on, accepted, x, y, extra, true);
-    }
-    case UI_activate_item_Op:
-      return activate_selection(c, static_cast<int>(reinterpret_cast<intptr_t>(args->next_ptr())));
-    case UI_key_press_Op: {
-      const int key = args->next_int();
-      auto* first = static_cast<int*>(args->next_ptr());
-      return menu_keypress(c, key, first, static_cast<int*>(args->next_ptr()));
-    }
-    case UI_pointer_motion_Op: {
-      const DBHandle menu = menu_of(c);
-      const int x = args->next_int(), y = args->next_int();
-      auto* inside = static_cast<int*>(args->next_ptr());
-      auto* over = static_cast<int*>(args->next_ptr());
-      const int extra = args->next_int();
-      if (menu == DB_HANDLE_ERROR || !posted(c, menu)) {
-        if (inside != nullptr) *inside = 0;
-        return 0;
-      }
-      int claimed = 0;
-      const int result =
-          _ui_krn_class_do_operation(menu, UI_pointer_motion_Op, x, y, &claimed, over, extra);
-      if (inside != nullptr) *inside = claimed;
-      if (claimed != 0 && close_pending(c)) stop_close_timer();
-      return result;
-    }
-    case UI_menu_popup_Op: {
-      put(c, kForceOpen, 1);
-      const int result = popup(c);
-      put(c, kForceOpen, 0);
-      return result;
-    }
-    case UI_menu_close_Op:
-      if (realized(c)) platform_grab(c, 0);
-      close_menu_path(c, menu_of(c));
-      if (get(c, UI_highlight_Attr) != 0) modify(c, UI_highlight_Attr, 0);
-      return 0;
-    case UI_show_item_Op: {
-      const auto item = static_cast<DBHandle>(reinterpret_cast<intptr_t>(args->next_ptr()));
-      const int keep = get(c, UI_auto_highlight_Attr, 1);
-      put(c, UI_auto_highlight_Attr, 0);
-      const int result = _ui_krn_dismiss_menus_above(c, item);
-      put(c, UI_auto_highlight_Attr, keep);
-      return result;
-    }
-    case UI_find_mnemonic_Op: {
-      const DBHandle menu = menu_of(c);
-      if (menu == DB_HANDLE_ERROR) return -1;
-      const int character = args->next_int();
-      void* found = args->next_ptr();
-      void* container = args->next_ptr();
-      return _ui_krn_class_do_operation(menu, UI_find_mnemonic_Op, character, found, container,
-                                        args->next_ptr());
-    }
-    case UI_popup_allowed_Op: {
-      auto* allowed = static_cast<int*>(args->next_ptr());
-      if (allowed != nullptr) {
-        *allowed = menu_sensitivity(c) == 0 && get(c, UI_popup_when_insen_Attr) != 0 &&
-                           get(c, UI_popup_menu_id_Attr) != get(c, UI_child_menu_id_Attr)
-                       ? 1
-                       : 0;
-      }
-      return 0;
-    }
-    case UI_take_focus_on_action_Op: {
-      ui_arg_cursor copy(*args);
-      const int action = copy.next_int();
-      auto* take = static_cast<int*>(copy.next_ptr());
-      if (action == kActSelect || action == kActCollapse || action == kActEnter ||
-          action == kActExit) {
-        if (take != nullptr) *take = action == kActSelect ? _ui_use_capture() : 0;
-        return 0;
-      }
-      return super(c, operation, args);
-    }
-    case UI_is_resource_attr_Op: {
-      ui_arg_cursor copy(*args);
-      const int attribute = copy.next_int();
-      auto* answer = static_cast<int*>(copy.next_ptr());
-      if (attribute == UI_allow_mouse_wheel_Attr) {
-        if (answer != nullptr) *answer = 0;
-        return 0;
-      }
-      return super(c, operation, args);
-    }
-    default: return super(c, operation, args);
+int cascade_select_item(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const int on = args->next_int();
+  auto* accepted = static_cast<int*>(args->next_ptr());
+  const int x = args->next_int(), y = args->next_int(), extra = args->next_int();
+  return menu_select(c, on, accepted, x, y, extra, true);
+}
+
+int cascade_activate_item(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  return activate_selection(c, static_cast<int>(reinterpret_cast<intptr_t>(args->next_ptr())));
+}
+
+int cascade_key_press(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const int key = args->next_int();
+  auto* first = static_cast<int*>(args->next_ptr());
+  return menu_keypress(c, key, first, static_cast<int*>(args->next_ptr()));
+}
+
+int cascade_pointer_motion(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const DBHandle menu = menu_of(c);
+  const int x = args->next_int(), y = args->next_int();
+  auto* inside = static_cast<int*>(args->next_ptr());
+  auto* over = static_cast<int*>(args->next_ptr());
+  const int extra = args->next_int();
+  if (menu == DB_HANDLE_ERROR || !posted(c, menu)) {
+    if (inside != nullptr) *inside = 0;
+    return 0;
   }
+  int claimed = 0;
+  const int result =
+      _ui_krn_class_do_operation(menu, UI_pointer_motion_Op, x, y, &claimed, over, extra);
+  if (inside != nullptr) *inside = claimed;
+  if (claimed != 0 && close_pending(c)) stop_close_timer();
+  return result;
+}
+
+int cascade_menu_popup(DBHandle c, int /*operation*/, ui_arg_cursor* /*args*/) {
+  put(c, kForceOpen, 1);
+  const int result = popup(c);
+  put(c, kForceOpen, 0);
+  return result;
+}
+
+int cascade_menu_close(DBHandle c, int /*operation*/, ui_arg_cursor* /*args*/) {
+  if (realized(c)) platform_grab(c, 0);
+  close_menu_path(c, menu_of(c));
+  if (get(c, UI_highlight_Attr) != 0) modify(c, UI_highlight_Attr, 0);
+  return 0;
+}
+
+int cascade_show_item(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const auto item = static_cast<DBHandle>(reinterpret_cast<intptr_t>(args->next_ptr()));
+  const int keep = get(c, UI_auto_highlight_Attr, 1);
+  put(c, UI_auto_highlight_Attr, 0);
+  const int result = _ui_krn_dismiss_menus_above(c, item);
+  put(c, UI_auto_highlight_Attr, keep);
+  return result;
+}
+
+int cascade_find_mnemonic(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const DBHandle menu = menu_of(c);
+  if (menu == DB_HANDLE_ERROR) return -1;
+  const int character = args->next_int();
+  void* found = args->next_ptr();
+  void* container = args->next_ptr();
+  return _ui_krn_class_do_operation(menu, UI_find_mnemonic_Op, character, found, container,
+                                    args->next_ptr());
+}
+
+int cascade_popup_allowed(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  auto* allowed = static_cast<int*>(args->next_ptr());
+  if (allowed != nullptr) {
+    *allowed = menu_sensitivity(c) == 0 && get(c, UI_popup_when_insen_Attr) != 0 &&
+                       get(c, UI_popup_menu_id_Attr) != get(c, UI_child_menu_id_Attr)
+                   ? 1
+                   : 0;
+  }
+  return 0;
+}
+
+int cascade_take_focus_on_action(DBHandle c, int operation, ui_arg_cursor* args) {
+  ui_arg_cursor copy(*args);
+  const int action = copy.next_int();
+  auto* take = static_cast<int*>(copy.next_ptr());
+  if (action == kActSelect || action == kActCollapse || action == kActEnter ||
+      action == kActExit) {
+    if (take != nullptr) *take = action == kActSelect ? _ui_use_capture() : 0;
+    return 0;
+  }
+  return super(c, operation, args);
+}
+
+int cascade_is_resource_attr(DBHandle c, int operation, ui_arg_cursor* args) {
+  ui_arg_cursor copy(*args);
+  const int attribute = copy.next_int();
+  auto* answer = static_cast<int*>(copy.next_ptr());
+  if (attribute == UI_allow_mouse_wheel_Attr) {
+    if (answer != nullptr) *answer = 0;
+    return 0;
+  }
+  return super(c, operation, args);
+}
+
+// The ids the class registers; the superclass answers the last three.
+// clang-format off
+#define UI_CASCADEBUTTON_OPERATIONS(X) \
+  X(UI_menu_popup_Op, cascade_menu_popup) \
+  X(UI_menu_close_Op, cascade_menu_close) \
+  X(UI_get_image_size_Op, super) \
+  X(UI_get_string_size_Op, super) \
+  X(UI_set_font_Op, super)
+// The ids other parts of the toolkit call.
+#define UI_CASCADEBUTTON_UNLISTED_OPERATIONS(X) \
+  X(UI_select_item_Op, cascade_select_item) \
+  X(UI_activate_item_Op, cascade_activate_item) \
+  X(UI_key_press_Op, cascade_key_press) \
+  X(UI_pointer_motion_Op, cascade_pointer_motion) \
+  X(UI_show_item_Op, cascade_show_item) \
+  X(UI_find_mnemonic_Op, cascade_find_mnemonic) \
+  X(UI_popup_allowed_Op, cascade_popup_allowed) \
+  X(UI_take_focus_on_action_Op, cascade_take_focus_on_action) \
+  X(UI_is_resource_attr_Op, cascade_is_resource_attr)
+// clang-format on
+
+UI_OP_TABLE_DEFINE(kCascadeOps, UI_CASCADEBUTTON_OPERATIONS, UI_CASCADEBUTTON_UNLISTED_OPERATIONS)
+
+int cascade_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
+  return _ui_krn_op_table_run(kCascadeOps_rows, super, c, operation, args);
 }
 
 // ---- Trails --------------------------------------------------------------------------------
@@ -815,7 +848,7 @@ int _ui_cascadebtn_get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_cl
   if (menus::add_class_records(class_key, "_ui_cascadebtn_get_methods", kPrivate, kDefaults,
                                kApplAttrs, static_cast<int>(std::size(kApplAttrs))) != 0)
     return -1;
-  _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
+  _ui_krn_add_action_attrs(class_key, kCascadeOps_listed, static_cast<int>(std::size(kCascadeOps_listed)));
   if (_ui_krn_set_trail_actions(class_key, kTrailActions,
                                 static_cast<int>(std::size(kTrailActions))) != 0)
     return -1;
