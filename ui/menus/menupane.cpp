@@ -21,6 +21,7 @@
 #include "uikernel/manage.h"
 #include "uikernel/menus.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/op_table.h"
 #include "uikernel/operations.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
@@ -194,16 +195,6 @@ const int kApplAttrs[] = {
     UI_cmd_update_on_open_Attr, UI_cmd_update_mode_Attr};
 // clang-format on
 static_assert(std::size(kApplAttrs) == 43);
-// clang-format off
-const int kOperations[] = {
-    UI_add_component_Op,       UI_insert_component_Op,   UI_copy_component_Op,
-    UI_delete_component_Op,    UI_move_component_Op,     UI_menu_insert_items_Op,
-    UI_menu_insert_item_Op,    UI_menu_del_item_Op,      UI_menu_popup_Op,
-    UI_menu_close_Op,          UI_menu_del_entries_Op,   UI_update_components_Op,
-    UI_get_component_size_Op,  UI_get_component_rect_Op, UI_get_screen_rect_Op,
-    UI_set_component_pos_Op,   UI_set_component_anchor_pos_Op,
-    UI_set_component_size_Op,  UI_set_component_rect_Op, UI_menu_set_location_Op};
-// clang-format on
 const int kTrailActions[] = {kActOpen,      kActClose,    kActExit,      kActPopupOver,
                              kActDragEnter, kActDragOver, kActDragLeave, kActDrop};
 
@@ -446,85 +437,133 @@ int screen_rect(DBHandle menu, ui_arg_rect* out) {
   return 0;
 }
 
-int menu_do_operation(DBHandle menu, int operation, ui_arg_cursor* args) {
-  switch (operation) {
-    case UI_get_component_size_Op:
-    case UI_get_component_rect_Op:
-      if (get(menu, UI_managed_Attr) == 0) {
-        int size[2] = {};
-        menu_get_component_size(menu, size, nullptr, false, false);
-        put(menu, UI_width_Attr, size[0]);
-        put(menu, UI_height_Attr, size[1]);
-      }
-      return super(menu, operation, args);
-    case UI_menu_popup_Op: return delayed_menu_popup(menu, false);
-    case UI_menu_popup_actions_Op: return delayed_menu_popup(menu, true);
-    case UI_menu_close_Op: return menu_close(menu);
-    case UI_set_component_size_Op:
-    case UI_set_component_min_size_Op: {
-      const int w = args->next_int();
-      return set_size(menu, w, args->next_int());
-    }
-    case UI_set_component_pos_Op:
-    case UI_set_component_anchor_pos_Op: {
-      if (!positions_itself(menu)) return super(menu, operation, args);
-      const int x = args->next_int(), y = args->next_int();
-      return set_position(menu, x, y, operation == UI_set_component_pos_Op ? 1 : args->next_int());
-    }
-    case UI_set_component_rect_Op: {
-      const auto* r = static_cast<const ui_arg_rect*>(args->next_ptr());
-      if (r == nullptr) return 0;
-      if (r->x != -32768 && r->y != -32768 && positions_itself(menu))
-        set_position(menu, r->x, r->y, 1);
-      return r->width > 0 && r->height > 0 ? set_size(menu, r->width, r->height) : 0;
-    }
-    case UI_menu_set_location_Op: {
-      const auto* p = static_cast<const ui_arg_point*>(args->next_ptr());
-      const auto* r = static_cast<const ui_arg_rect*>(args->next_ptr());
-      if (p != nullptr) {
-        put_ints(menu, kMenuPosition, {p->x, p->y, 1});
-        put(menu, UI_x_Attr, p->x);
-        put(menu, UI_y_Attr, p->y);
-      }
-      return put_ints(
-          menu, kMenuExcludeRect,
-          r != nullptr ? std::vector<int>{r->x, r->y, r->width, r->height} : std::vector<int>{});
-    }
-    case UI_get_screen_rect_Op:
-      if (is_embedded(menu)) return super(menu, operation, args);
-      return screen_rect(menu, static_cast<ui_arg_rect*>(args->next_ptr()));
-    case UI_popup_allowed_Op:
-      if (auto* allowed = static_cast<int*>(args->next_ptr()); allowed != nullptr) *allowed = 0;
-      return 0;
-    case UI_is_appl_attr_Op:
-    case UI_is_resource_attr_Op: {
-      ui_arg_cursor copy(*args);
-      const int attribute = copy.next_int();
-      auto* answer = static_cast<int*>(copy.next_ptr());
-      if (attribute == UI_dialog_style_Attr || attribute == UI_focus_follows_pointer_Attr) {
-        if (answer != nullptr) *answer = 0;
-        return 0;
-      }
-      if (attribute == UI_allow_mouse_wheel_Attr) {
-        if (answer != nullptr) *answer = operation == UI_is_appl_attr_Op ? 1 : 0;
-        return 0;
-      }
-      return super(menu, operation, args);
-    }
-    case UI_show_item_Op: {
-      const auto item = static_cast<DBHandle>(reinterpret_cast<intptr_t>(args->next_ptr()));
-      if (_ui_krn_is_realized(menu) != 1 || get(menu, UI_vert_scroll_Attr) < 0) return 0;
-      const std::vector<DBHandle> list = children_of(menu);
-      for (size_t i = 0; i < list.size(); ++i) {
-        if (list[i] == item) return menu_show_item(menu, item, static_cast<int>(i));
-      }
-      return 0;
-    }
-    default: {
-      const int result = menu_item_operation(menu, operation, args);
-      return result != -2 ? result : super(menu, operation, args);
-    }
+int menu_get_component_size_op(DBHandle menu, int operation, ui_arg_cursor* args) {
+  if (get(menu, UI_managed_Attr) == 0) {
+    int size[2] = {};
+    menu_get_component_size(menu, size, nullptr, false, false);
+    put(menu, UI_width_Attr, size[0]);
+    put(menu, UI_height_Attr, size[1]);
   }
+  return super(menu, operation, args);
+}
+
+int menu_popup_op(DBHandle menu, int /*operation*/, ui_arg_cursor* /*args*/) {
+  return delayed_menu_popup(menu, false);
+}
+
+int menu_popup_actions_op(DBHandle menu, int /*operation*/, ui_arg_cursor* /*args*/) {
+  return delayed_menu_popup(menu, true);
+}
+
+int menu_close_op(DBHandle menu, int /*operation*/, ui_arg_cursor* /*args*/) {
+  return menu_close(menu);
+}
+
+int menu_set_component_size_op(DBHandle menu, int /*operation*/, ui_arg_cursor* args) {
+  const int w = args->next_int();
+  return set_size(menu, w, args->next_int());
+}
+
+int menu_set_component_pos_op(DBHandle menu, int operation, ui_arg_cursor* args) {
+  if (!positions_itself(menu)) return super(menu, operation, args);
+  const int x = args->next_int(), y = args->next_int();
+  return set_position(menu, x, y, operation == UI_set_component_pos_Op ? 1 : args->next_int());
+}
+
+int menu_set_component_rect_op(DBHandle menu, int /*operation*/, ui_arg_cursor* args) {
+  const auto* r = static_cast<const ui_arg_rect*>(args->next_ptr());
+  if (r == nullptr) return 0;
+  if (r->x != -32768 && r->y != -32768 && positions_itself(menu))
+    set_position(menu, r->x, r->y, 1);
+  return r->width > 0 && r->height > 0 ? set_size(menu, r->width, r->height) : 0;
+}
+
+int menu_set_location_op(DBHandle menu, int /*operation*/, ui_arg_cursor* args) {
+  const auto* p = static_cast<const ui_arg_point*>(args->next_ptr());
+  const auto* r = static_cast<const ui_arg_rect*>(args->next_ptr());
+  if (p != nullptr) {
+    put_ints(menu, kMenuPosition, {p->x, p->y, 1});
+    put(menu, UI_x_Attr, p->x);
+    put(menu, UI_y_Attr, p->y);
+  }
+  return put_ints(
+      menu, kMenuExcludeRect,
+      r != nullptr ? std::vector<int>{r->x, r->y, r->width, r->height} : std::vector<int>{});
+}
+
+int menu_get_screen_rect_op(DBHandle menu, int operation, ui_arg_cursor* args) {
+  if (is_embedded(menu)) return super(menu, operation, args);
+  return screen_rect(menu, static_cast<ui_arg_rect*>(args->next_ptr()));
+}
+
+int menu_popup_allowed_op(DBHandle /*menu*/, int /*operation*/, ui_arg_cursor* args) {
+  if (auto* allowed = static_cast<int*>(args->next_ptr()); allowed != nullptr) *allowed = 0;
+  return 0;
+}
+
+int menu_is_appl_attr_op(DBHandle menu, int operation, ui_arg_cursor* args) {
+  ui_arg_cursor copy(*args);
+  const int attribute = copy.next_int();
+  auto* answer = static_cast<int*>(copy.next_ptr());
+  if (attribute == UI_dialog_style_Attr || attribute == UI_focus_follows_pointer_Attr) {
+    if (answer != nullptr) *answer = 0;
+    return 0;
+  }
+  if (attribute == UI_allow_mouse_wheel_Attr) {
+    if (answer != nullptr) *answer = operation == UI_is_appl_attr_Op ? 1 : 0;
+    return 0;
+  }
+  return super(menu, operation, args);
+}
+
+int menu_show_item_op(DBHandle menu, int /*operation*/, ui_arg_cursor* args) {
+  const auto item = static_cast<DBHandle>(reinterpret_cast<intptr_t>(args->next_ptr()));
+  if (_ui_krn_is_realized(menu) != 1 || get(menu, UI_vert_scroll_Attr) < 0) return 0;
+  const std::vector<DBHandle> list = children_of(menu);
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i] == item) return menu_show_item(menu, item, static_cast<int>(i));
+  }
+  return 0;
+}
+
+// The ids the class registers; the superclass answers the last five.
+// clang-format off
+#define UI_MENUPANE_OPERATIONS(X) \
+  X(UI_get_component_size_Op, menu_get_component_size_op) \
+  X(UI_get_component_rect_Op, menu_get_component_size_op) \
+  X(UI_menu_popup_Op, menu_popup_op) \
+  X(UI_menu_close_Op, menu_close_op) \
+  X(UI_set_component_size_Op, menu_set_component_size_op) \
+  X(UI_set_component_pos_Op, menu_set_component_pos_op) \
+  X(UI_set_component_anchor_pos_Op, menu_set_component_pos_op) \
+  X(UI_set_component_rect_Op, menu_set_component_rect_op) \
+  X(UI_menu_set_location_Op, menu_set_location_op) \
+  X(UI_get_screen_rect_Op, menu_get_screen_rect_op) \
+  X(UI_menu_insert_item_Op, menu_insert_item_op) \
+  X(UI_menu_insert_items_Op, menu_insert_items_op) \
+  X(UI_menu_del_item_Op, menu_del_item_op) \
+  X(UI_delete_component_Op, menu_del_item_op) \
+  X(UI_menu_del_entries_Op, menu_del_entries_op) \
+  X(UI_add_component_Op, super) \
+  X(UI_copy_component_Op, super) \
+  X(UI_insert_component_Op, super) \
+  X(UI_move_component_Op, super) \
+  X(UI_update_components_Op, super)
+// The ids other parts of the toolkit call.
+#define UI_MENUPANE_UNLISTED_OPERATIONS(X) \
+  X(UI_menu_popup_actions_Op, menu_popup_actions_op) \
+  X(UI_set_component_min_size_Op, menu_set_component_size_op) \
+  X(UI_popup_allowed_Op, menu_popup_allowed_op) \
+  X(UI_is_appl_attr_Op, menu_is_appl_attr_op) \
+  X(UI_is_resource_attr_Op, menu_is_appl_attr_op) \
+  X(UI_show_item_Op, menu_show_item_op) \
+  X(UI_menu_add_item_Op, menu_add_item_op)
+// clang-format on
+
+UI_OP_TABLE_DEFINE(kMenuPaneOps, UI_MENUPANE_OPERATIONS, UI_MENUPANE_UNLISTED_OPERATIONS)
+
+int menu_do_operation(DBHandle menu, int operation, ui_arg_cursor* args) {
+  return _ui_krn_op_table_run(kMenuPaneOps_rows, super, menu, operation, args);
 }
 
 }  // namespace
@@ -534,7 +573,7 @@ int _ui_menu_get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_class_pa
   if (add_class_records(class_key, "_ui_menu_get_methods", kPrivate, kDefaults, kApplAttrs,
                         static_cast<int>(std::size(kApplAttrs))) != 0)
     return -1;
-  _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
+  _ui_krn_add_action_attrs(class_key, kMenuPaneOps_listed, static_cast<int>(std::size(kMenuPaneOps_listed)));
   if (_ui_krn_add_trail_actions(class_key, kTrailActions,
                                 static_cast<int>(std::size(kTrailActions))) != 0)
     return -1;

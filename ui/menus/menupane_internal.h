@@ -104,8 +104,13 @@ int menu_set_sensitive(DBHandle menu);
 /// After any change of the items: rebuilt the next time it is posted.
 int menu_family_changed(DBHandle menu);
 int menu_family_destroy(DBHandle menu);
-/// The item operations; -2 when operation is not one of them.
-int menu_item_operation(DBHandle menu, int operation, ui_arg_cursor* args);
+/// The item operations, rows of the MenuPane's operation table (delete
+/// item serves delete component too).
+int menu_add_item_op(DBHandle menu, int operation, ui_arg_cursor* args);
+int menu_insert_item_op(DBHandle menu, int operation, ui_arg_cursor* args);
+int menu_insert_items_op(DBHandle menu, int operation, ui_arg_cursor* args);
+int menu_del_item_op(DBHandle menu, int operation, ui_arg_cursor* args);
+int menu_del_entries_op(DBHandle menu, int operation, ui_arg_cursor* args);
 
 // ---- Posting ---------------------------------------------------------------------------------
 

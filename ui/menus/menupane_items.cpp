@@ -266,33 +266,32 @@ int menu_family_changed(DBHandle menu) {
   return result;
 }
 
-int menu_item_operation(DBHandle menu, int operation, ui_arg_cursor* args) {
-  switch (operation) {
-    case UI_menu_add_item_Op: {
-      const auto* name = static_cast<const char*>(args->next_ptr());
-      const auto* klass = static_cast<const char*>(args->next_ptr());
-      return add_item(menu, name, klass, static_cast<const char16_t*>(args->next_ptr()));
-    }
-    case UI_menu_insert_item_Op: {
-      const int where = args->next_int();
-      const auto* existing = static_cast<const char*>(args->next_ptr());
-      const char* name = static_cast<const char*>(args->next_ptr());
-      const char* klass = static_cast<const char*>(args->next_ptr());
-      return insert_items(menu, where, existing, 1, &name, &klass);
-    }
-    case UI_menu_insert_items_Op: {
-      const int where = args->next_int();
-      const auto* existing = static_cast<const char*>(args->next_ptr());
-      const int count = args->next_int();
-      const auto* names = static_cast<const char* const*>(args->next_ptr());
-      return insert_items(menu, where, existing, count, names,
-                          static_cast<const char* const*>(args->next_ptr()));
-    }
-    case UI_menu_del_item_Op:
-    case UI_delete_component_Op: return del_item(menu, static_cast<const char*>(args->next_ptr()));
-    case UI_menu_del_entries_Op: return delete_all(menu);
-    default: return -2;
-  }
+int menu_add_item_op(DBHandle menu, int /*operation*/, ui_arg_cursor* args) {
+  const auto* name = static_cast<const char*>(args->next_ptr());
+  const auto* klass = static_cast<const char*>(args->next_ptr());
+  return add_item(menu, name, klass, static_cast<const char16_t*>(args->next_ptr()));
 }
+
+int menu_insert_item_op(DBHandle menu, int /*operation*/, ui_arg_cursor* args) {
+  const int where = args->next_int();
+  const auto* existing = static_cast<const char*>(args->next_ptr());
+  const char* name = static_cast<const char*>(args->next_ptr());
+  const char* klass = static_cast<const char*>(args->next_ptr());
+  return insert_items(menu, where, existing, 1, &name, &klass);
+}
+
+int menu_insert_items_op(DBHandle menu, int /*operation*/, ui_arg_cursor* args) {
+  const int where = args->next_int();
+  const auto* existing = static_cast<const char*>(args->next_ptr());
+  const int count = args->next_int();
+  const auto* names = static_cast<const char* const*>(args->next_ptr());
+  return insert_items(menu, where, existing, count, names, static_cast<const char* const*>(args->next_ptr()));
+}
+
+int menu_del_item_op(DBHandle menu, int /*operation*/, ui_arg_cursor* args) {
+  return del_item(menu, static_cast<const char*>(args->next_ptr()));
+}
+
+int menu_del_entries_op(DBHandle menu, int /*operation*/, ui_arg_cursor* /*args*/) { return delete_all(menu); }
 
 }  // namespace menus
