@@ -68,7 +68,6 @@ OP_SWITCHES_LEFT = {
     "ui/components/superclass_queries.cpp": 1,
     "ui/components/uint_dialog.cpp": 1,
     "ui/kernel/krn/krn_global_ops.cpp": 1,
-    "ui/menus/toolbar.cpp": 2,
 }
 OP_CASE = re.compile(r"\bcase\s+UI_\w+_Op\s*:")
 

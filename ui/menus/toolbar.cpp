@@ -103,14 +103,17 @@ void offsets(DBHandle tb, DBHandle item, int* o) {
 }
 
 int item_op_words(int operation) {
-  switch (operation) {
-    case UI_select_item_Op:
-    case UI_pointer_motion_Op: return 5;
-    case UI_find_mnemonic_Op: return 4;
-    case UI_key_press_Op: return 3;
-    case UI_activate_item_Op: return 1;
-    default: return 0;
-  }
+  struct words {
+    int operation, count;
+  };
+  static const words kWords[] = {{UI_select_item_Op, 5},
+                                 {UI_pointer_motion_Op, 5},
+                                 {UI_find_mnemonic_Op, 4},
+                                 {UI_key_press_Op, 3},
+                                 {UI_activate_item_Op, 1}};
+  for (const words& w : kWords)
+    if (w.operation == operation) return w.count;
+  return 0;
 }
 
 DBHandle slot(DBHandle c, int position) {
@@ -573,6 +576,35 @@ int item_modify(DBHandle tb, ui_arg_cursor* args) {
   return status;
 }
 
+// The operations ItemDoOperation hands on to the chevron and its menu.
+int item_geometry(DBHandle /*tb*/, DBHandle item, int operation, ui_arg_cursor* args) {
+  void* a = args->next_ptr();
+  void* b = args->next_ptr();
+  return _ui_krn_do_operation(item, operation, a, b);
+}
+
+int item_chevron(DBHandle tb, DBHandle /*item*/, int operation, ui_arg_cursor* /*args*/) {
+  return _ui_krn_do_operation(slot(tb, kChevron), operation);
+}
+
+int item_update(DBHandle tb, DBHandle /*item*/, int operation, ui_arg_cursor* /*args*/) {
+  chevron_open(tb);
+  return _ui_krn_do_operation(slot(tb, kChevronMenu), operation);
+}
+
+struct item_op {
+  int operation;
+  int (*run)(DBHandle tb, DBHandle item, int operation, ui_arg_cursor* args);
+};
+const item_op kItemOps[] = {{UI_get_component_size_Op, item_geometry},
+                            {UI_get_comp_screen_pos_Op, item_geometry},
+                            {UI_get_component_pos_Op, item_geometry},
+                            {UI_get_component_rect_Op, item_geometry},
+                            {UI_get_comp_screen_rect_Op, item_geometry},
+                            {UI_menu_popup_Op, item_chevron},
+                            {UI_menu_close_Op, item_chevron},
+                            {UI_update_components_Op, item_update}};
+
 int item_do_operation(DBHandle tb, ui_arg_cursor* args) {
   const auto* name = static_cast<const char*>(args->next_ptr());
   if (name == nullptr) {
@@ -588,25 +620,13 @@ int item_do_operation(DBHandle tb, ui_arg_cursor* args) {
     return -1;
   }
   const int operation = args->next_int();
-  switch (operation) {
-    case UI_get_component_size_Op:
-    case UI_get_comp_screen_pos_Op:
-    case UI_get_component_pos_Op:
-    case UI_get_component_rect_Op:
-    case UI_get_comp_screen_rect_Op: {
-      void* a = args->next_ptr();
-      void* b = args->next_ptr();
-      return _ui_krn_do_operation(item, operation, a, b);
-    }
-    case UI_menu_popup_Op:
-    case UI_menu_close_Op: return _ui_krn_do_operation(slot(tb, kChevron), operation);
-    case UI_update_components_Op:
-      chevron_open(tb);
-      return _ui_krn_do_operation(slot(tb, kChevronMenu), operation);
-    default:
-      _ui_msg_error(UI_MSG_USER, "Toolbar ItemDoOperation: Invalid operation for %s", path(tb));
-      return -1;
+  const item_op* row = std::find_if(std::begin(kItemOps), std::end(kItemOps),
+                                    [operation](const item_op& r) { return r.operation == operation; });
+  if (row == std::end(kItemOps)) {
+    _ui_msg_error(UI_MSG_USER, "Toolbar ItemDoOperation: Invalid operation for %s", path(tb));
+    return -1;
   }
+  return row->run(tb, item, operation, args);
 }
 
 int copy_component(DBHandle tb, ui_arg_cursor* args) {
