@@ -800,11 +800,11 @@ int da_super(DBHandle c, int operation, ui_arg_cursor* args) {
   X(UI_stretch_images_Op, da_draw) \
   X(UI_take_focus_on_action_Op, da_super)
 #define UI_DRAWINGAREA_UNLISTED_OPERATIONS(X) \
-  X(UI_select_item_Op, menu_op) \
-  X(UI_activate_item_Op, menu_op) \
-  X(UI_key_press_Op, menu_op) \
-  X(UI_pointer_motion_Op, menu_op) \
-  X(UI_find_mnemonic_Op, menu_op) \
+  X(UI_select_item_Op, menu_select_item_op) \
+  X(UI_activate_item_Op, menu_activate_item_op) \
+  X(UI_key_press_Op, menu_key_press_op) \
+  X(UI_pointer_motion_Op, menu_pointer_motion_op) \
+  X(UI_find_mnemonic_Op, menu_find_mnemonic_op) \
   X(UI_menu_close_Op, da_menu_close) \
   X(UI_replay_action_Op, da_replay_action)
 // clang-format on

@@ -364,146 +364,153 @@ int select_child(DBHandle child, int* result, int x, int y, int activate) {
 
 }  // namespace
 
-int menu_op(DBHandle c, int operation, ui_arg_cursor* args) {
+int menu_select_item_op(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
   int m[4];
   margins(c, m);
   const int before = get(c, UI_menu_selection_Attr, -1);
   const DBHandle old_child = selected_child(c);
-  switch (operation) {
-    case UI_select_item_Op: {
-      const int flag = args->next_int();
-      auto* result = static_cast<int*>(args->next_ptr());
-      int x = args->next_int(), y = args->next_int();
-      const int activate = args->next_int();
-      if (flag == 0) {
-        if (old_child != DB_HANDLE_ERROR) _ui_krn_class_do_operation(old_child, UI_select_item_Op, 0, result, -1, -1, 0);
-        put(c, UI_menu_selection_Attr, -1);
-        return 0;
+  const int flag = args->next_int();
+  auto* result = static_cast<int*>(args->next_ptr());
+  int x = args->next_int(), y = args->next_int();
+  const int activate = args->next_int();
+  if (flag == 0) {
+    if (old_child != DB_HANDLE_ERROR) _ui_krn_class_do_operation(old_child, UI_select_item_Op, 0, result, -1, -1, 0);
+    put(c, UI_menu_selection_Attr, -1);
+    return 0;
+  }
+  if (x >= 0 && y >= 0) {
+    x -= m[0];
+    y -= m[1];
+    if (x >= get(c, UI_drawing_area_width_Attr) || y >= get(c, UI_drawing_area_height_Attr)) x = y = -1;
+  }
+  set_menu_event(c, x, y, 0);
+  int now = -1;
+  if (x < 0 || y < 0) {
+    _ui_krn_deliver_action(c, UI_Exit_Action, 1);
+    put(c, UI_menu_selection_Attr, -1);
+  } else {
+    _ui_krn_deliver_action(c, activate != 0 ? UI_LButtonActivate_Action : UI_Move_Action, 1);
+    now = get(c, UI_menu_selection_Attr, -1);
+  }
+  if (now != before && before >= 0) deselect(old_child);
+  if (now >= 0) {
+    const DBHandle child = db_subkey_by_index(c, now);
+    return select_child(child, result, x - get(child, UI_x_Attr), y - get(child, UI_y_Attr), activate);
+  }
+  if (result != nullptr) *result = 0;
+  return 0;
+}
+
+int menu_activate_item_op(DBHandle c, int operation, ui_arg_cursor* args) {
+  const DBHandle old_child = selected_child(c);
+  const intptr_t argument = reinterpret_cast<intptr_t>(args->next_ptr());
+  return old_child != DB_HANDLE_ERROR ? _ui_krn_class_do_operation(old_child, operation, argument) : 0;
+}
+
+int menu_key_press_op(DBHandle c, int operation, ui_arg_cursor* args) {
+  const int before = get(c, UI_menu_selection_Attr, -1);
+  const DBHandle old_child = selected_child(c);
+  const int key = args->next_int();
+  auto* handled = static_cast<int*>(args->next_ptr());
+  const int id = ui_key_id(static_cast<ui_keycode_t>(key));
+  int answer = 0, result = 0;
+  if (id == 1 || id == 4 || id == 5 || id == 13) {
+    int child_handled = 1;
+    if (old_child != DB_HANDLE_ERROR) result = _ui_krn_class_do_operation(old_child, operation, key, &child_handled);
+    answer = child_handled;
+  } else if (id == 6 || id == 7) {
+    if (old_child != DB_HANDLE_ERROR && _ui_krn_is_container_class(old_child) == 1) {
+      int child_handled = 0;
+      result = _ui_krn_class_do_operation(old_child, operation, key, &child_handled);
+      answer = child_handled == 0 ? 1 : 0;
+    }
+  } else {
+    put(c, UI_key_pressed_Attr, key);
+    _ui_krn_deliver_action(c, UI_Key_Action, 1);
+    if (get(c, UI_key_pressed_Attr) == key) {
+      answer = 1;
+    } else {
+      const int now = get(c, UI_menu_selection_Attr, -1);
+      if (now != before && before >= 0) deselect(old_child);
+      if (now >= 0) {
+        int local = 0;
+        result = select_child(db_subkey_by_index(c, now), &local, -1, -1, 1);
       }
-      if (x >= 0 && y >= 0) {
-        x -= m[0];
-        y -= m[1];
-        if (x >= get(c, UI_drawing_area_width_Attr) || y >= get(c, UI_drawing_area_height_Attr)) x = y = -1;
-      }
-      set_menu_event(c, x, y, 0);
-      int now = -1;
-      if (x < 0 || y < 0) {
+    }
+  }
+  if (handled != nullptr) *handled = answer;
+  return result;
+}
+
+int menu_pointer_motion_op(DBHandle c, int operation, ui_arg_cursor* args) {
+  int m[4];
+  margins(c, m);
+  const int before = get(c, UI_menu_selection_Attr, -1);
+  const DBHandle old_child = selected_child(c);
+  int x = args->next_int(), y = args->next_int();
+  auto* handled_out = static_cast<int*>(args->next_ptr());
+  auto* container_out = static_cast<int*>(args->next_ptr());
+  const int activate = args->next_int();
+  int handled = 0, container = 0, result = 0;
+  if (old_child != DB_HANDLE_ERROR)
+    _ui_krn_class_do_operation(old_child, operation, x, y, &handled, &container, activate);
+  if (handled == 0) {
+    int sx = 0, sy = 0;
+    _ui_get_screen_pos(c, &sx, &sy);
+    x -= sx + m[0];
+    y -= sy + m[1];
+    if (x < 0 || y < 0 || x >= get(c, UI_drawing_area_width_Attr) || y >= get(c, UI_drawing_area_height_Attr)) {
+      if (before >= 0) {
+        set_menu_event(c, -1, -1, 0);
         _ui_krn_deliver_action(c, UI_Exit_Action, 1);
         put(c, UI_menu_selection_Attr, -1);
-      } else {
-        _ui_krn_deliver_action(c, activate != 0 ? UI_LButtonActivate_Action : UI_Move_Action, 1);
-        now = get(c, UI_menu_selection_Attr, -1);
+        deselect(old_child);
       }
+    } else {
+      set_menu_event(c, x, y, 0);
+      _ui_krn_deliver_action(c, activate != 0 ? UI_LButtonActivate_Action : UI_Move_Action, 1);
+      const int now = get(c, UI_menu_selection_Attr, -1);
       if (now != before && before >= 0) deselect(old_child);
       if (now >= 0) {
         const DBHandle child = db_subkey_by_index(c, now);
-        return select_child(child, result, x - get(child, UI_x_Attr), y - get(child, UI_y_Attr), activate);
+        int selected = 0;
+        result = _ui_krn_class_do_operation(child, UI_select_item_Op, 1, &selected, x - get(child, UI_x_Attr),
+                                            y - get(child, UI_y_Attr), activate);
+        handled = 1;
+        container = selected == 0 || _ui_krn_is_container_class(child) == 1 ? 1 : 0;
+        uit()._ui_help_event(child, 3);
       }
-      if (result != nullptr) *result = 0;
-      return 0;
     }
-    case UI_activate_item_Op: {
-      const intptr_t argument = reinterpret_cast<intptr_t>(args->next_ptr());
-      return old_child != DB_HANDLE_ERROR ? _ui_krn_class_do_operation(old_child, operation, argument) : 0;
-    }
-    case UI_key_press_Op: {
-      const int key = args->next_int();
-      auto* handled = static_cast<int*>(args->next_ptr());
-      const int id = ui_key_id(static_cast<ui_keycode_t>(key));
-      int answer = 0, result = 0;
-      if (id == 1 || id == 4 || id == 5 || id == 13) {
-        int child_handled = 1;
-        if (old_child != DB_HANDLE_ERROR) result = _ui_krn_class_do_operation(old_child, operation, key, &child_handled);
-        answer = child_handled;
-      } else if (id == 6 || id == 7) {
-        if (old_child != DB_HANDLE_ERROR && _ui_krn_is_container_class(old_child) == 1) {
-          int child_handled = 0;
-          result = _ui_krn_class_do_operation(old_child, operation, key, &child_handled);
-          answer = child_handled == 0 ? 1 : 0;
-        }
-      } else {
-        put(c, UI_key_pressed_Attr, key);
-        _ui_krn_deliver_action(c, UI_Key_Action, 1);
-        if (get(c, UI_key_pressed_Attr) == key) {
-          answer = 1;
-        } else {
-          const int now = get(c, UI_menu_selection_Attr, -1);
-          if (now != before && before >= 0) deselect(old_child);
-          if (now >= 0) {
-            int local = 0;
-            result = select_child(db_subkey_by_index(c, now), &local, -1, -1, 1);
-          }
-        }
-      }
-      if (handled != nullptr) *handled = answer;
-      return result;
-    }
-    case UI_pointer_motion_Op: {
-      int x = args->next_int(), y = args->next_int();
-      auto* handled_out = static_cast<int*>(args->next_ptr());
-      auto* container_out = static_cast<int*>(args->next_ptr());
-      const int activate = args->next_int();
-      int handled = 0, container = 0, result = 0;
-      if (old_child != DB_HANDLE_ERROR)
-        _ui_krn_class_do_operation(old_child, operation, x, y, &handled, &container, activate);
-      if (handled == 0) {
-        int sx = 0, sy = 0;
-        _ui_get_screen_pos(c, &sx, &sy);
-        x -= sx + m[0];
-        y -= sy + m[1];
-        if (x < 0 || y < 0 || x >= get(c, UI_drawing_area_width_Attr) || y >= get(c, UI_drawing_area_height_Attr)) {
-          if (before >= 0) {
-            set_menu_event(c, -1, -1, 0);
-            _ui_krn_deliver_action(c, UI_Exit_Action, 1);
-            put(c, UI_menu_selection_Attr, -1);
-            deselect(old_child);
-          }
-        } else {
-          set_menu_event(c, x, y, 0);
-          _ui_krn_deliver_action(c, activate != 0 ? UI_LButtonActivate_Action : UI_Move_Action, 1);
-          const int now = get(c, UI_menu_selection_Attr, -1);
-          if (now != before && before >= 0) deselect(old_child);
-          if (now >= 0) {
-            const DBHandle child = db_subkey_by_index(c, now);
-            int selected = 0;
-            result = _ui_krn_class_do_operation(child, UI_select_item_Op, 1, &selected, x - get(child, UI_x_Attr),
-                                                y - get(child, UI_y_Attr), activate);
-            handled = 1;
-            container = selected == 0 || _ui_krn_is_container_class(child) == 1 ? 1 : 0;
-            uit()._ui_help_event(child, 3);
-          }
-        }
-      }
-      if (handled_out != nullptr) *handled_out = handled;
-      if (container_out != nullptr) *container_out = container;
-      return result;
-    }
-    case UI_find_mnemonic_Op: {
-      const int ch = args->next_int();
-      auto* found_out = static_cast<int*>(args->next_ptr());
-      auto* container_out = static_cast<int*>(args->next_ptr());
-      auto* owner_out = static_cast<DBHandle*>(args->next_ptr());
-      int asked = 0;
-      if (old_child != DB_HANDLE_ERROR &&
-          (_ui_krn_class_do_operation(old_child, UI_key_press_Op, 0, &asked), asked != 0)) {
-        return _ui_krn_class_do_operation(old_child, operation, ch, found_out, container_out, owner_out);
-      }
-      int found = 0, container = 0;
-      DBHandle owner = DB_HANDLE_ERROR;
-      if (ch < 128) {
-        const int upper = ch >= 'a' && ch <= 'z' ? ch - 32 : ch;
-        const int key = upper | ((upper & 0xFF) << 16) | static_cast<int>(UI_KEY_ALT);
-        int duplicate = 0;
-        found = _ui_krn_find_mnemonic(_ui_krn_get_device(c), key, &owner, &duplicate) == 1 ? 1 : 0;
-        if (found == 1 && _ui_krn_is_container_class(owner) == 1) container = 1;
-      }
-      if (found_out != nullptr) *found_out = found;
-      if (container_out != nullptr) *container_out = container;
-      if (owner_out != nullptr) *owner_out = owner;
-      return 0;
-    }
-    default: return 0;
   }
+  if (handled_out != nullptr) *handled_out = handled;
+  if (container_out != nullptr) *container_out = container;
+  return result;
+}
+
+int menu_find_mnemonic_op(DBHandle c, int operation, ui_arg_cursor* args) {
+  const DBHandle old_child = selected_child(c);
+  const int ch = args->next_int();
+  auto* found_out = static_cast<int*>(args->next_ptr());
+  auto* container_out = static_cast<int*>(args->next_ptr());
+  auto* owner_out = static_cast<DBHandle*>(args->next_ptr());
+  int asked = 0;
+  if (old_child != DB_HANDLE_ERROR &&
+      (_ui_krn_class_do_operation(old_child, UI_key_press_Op, 0, &asked), asked != 0)) {
+    return _ui_krn_class_do_operation(old_child, operation, ch, found_out, container_out, owner_out);
+  }
+  int found = 0, container = 0;
+  DBHandle owner = DB_HANDLE_ERROR;
+  if (ch < 128) {
+    const int upper = ch >= 'a' && ch <= 'z' ? ch - 32 : ch;
+    const int key = upper | ((upper & 0xFF) << 16) | static_cast<int>(UI_KEY_ALT);
+    int duplicate = 0;
+    found = _ui_krn_find_mnemonic(_ui_krn_get_device(c), key, &owner, &duplicate) == 1 ? 1 : 0;
+    if (found == 1 && _ui_krn_is_container_class(owner) == 1) container = 1;
+  }
+  if (found_out != nullptr) *found_out = found;
+  if (container_out != nullptr) *container_out = container;
+  if (owner_out != nullptr) *owner_out = owner;
+  return 0;
 }
 
 }  // namespace darea

@@ -77,7 +77,12 @@ int child_draw_background(DBHandle c, DBHandle child, const int* rect, const int
                           void* gc);
 int add_component(DBHandle c, ui_arg_cursor* args);
 int delete_component(DBHandle c, ui_arg_cursor* args);
-int menu_op(DBHandle c, int operation, ui_arg_cursor* args);
+/// The menu operations, rows of the DrawingArea's operation table.
+int menu_select_item_op(DBHandle c, int operation, ui_arg_cursor* args);
+int menu_activate_item_op(DBHandle c, int operation, ui_arg_cursor* args);
+int menu_key_press_op(DBHandle c, int operation, ui_arg_cursor* args);
+int menu_pointer_motion_op(DBHandle c, int operation, ui_arg_cursor* args);
+int menu_find_mnemonic_op(DBHandle c, int operation, ui_arg_cursor* args);
 /// Destroys every holder, last index first, and frees the array.
 void destroy_holders(DBHandle c);
 /// Places every unplaced realized child again (or, with all, every child

@@ -31,6 +31,12 @@ namespace {
 // a pen, a brush, or the text colours.
 enum class kind { none, points, pen, brush, text, text_points };
 
+// What a drawing operation draws.
+enum class figure {
+  none, points, lines, polyline, polygon, fill_polygon, rect, fill_rect, ellipse, fill_ellipse,
+  gradient, shadow, caption, arc, fill_arc
+};
+
 // Scaled arguments of up to 16 elements use these; longer lists are
 // scaled into memory of their own.
 constexpr int kScratch = 16;
@@ -47,7 +53,7 @@ T* scratch_or(std::vector<T>& own, T* scratch, int count) {
 
 // One operation's arguments, scaled.
 struct request {
-  int op = 0;
+  figure fig = figure::none;
   kind k = kind::none;
   int count = 1;
   const ui_point_t* points = nullptr;
@@ -74,106 +80,133 @@ ui_point_t to_point(const ui_arg_point& p) { return {p.x, p.y}; }
 ui_rect_t to_rect(const ui_arg_rect& r) { return {r.x, r.y, r.width, r.height}; }
 ui_arc_t to_arc(const ui_arg_arc& a) { return {a.x, a.y, a.width, a.height, a.x1, a.y1, a.x2, a.y2}; }
 
+// The readers of the operations' arguments, by their layout.
+void read_points(ui_arg_cursor* args, request* r) {
+  r->points = static_cast<const ui_point_t*>(args->next_ptr());
+  r->count = args->next_int();
+}
+void read_rects(ui_arg_cursor* args, request* r) {
+  r->rects = static_cast<const ui_rect_t*>(args->next_ptr());
+  r->count = args->next_int();
+}
+void read_arcs(ui_arg_cursor* args, request* r) {
+  r->arcs = static_cast<const ui_arc_t*>(args->next_ptr());
+  r->count = args->next_int();
+}
+void read_point(ui_arg_cursor* args, request* r) {
+  r->point[0] = to_point(args->next_point());
+  r->points = r->point;
+}
+void read_line(ui_arg_cursor* args, request* r) {
+  r->point[0] = to_point(args->next_point());
+  r->point[1] = to_point(args->next_point());
+  r->points = &r->point[0];
+  r->ends = &r->point[1];
+}
+void read_lines(ui_arg_cursor* args, request* r) {
+  r->points = static_cast<const ui_point_t*>(args->next_ptr());
+  r->ends = static_cast<const ui_point_t*>(args->next_ptr());
+  r->count = args->next_int();
+}
+void read_rect(ui_arg_cursor* args, request* r) {
+  r->rect[0] = to_rect(args->next_rect());
+  r->rects = r->rect;
+}
+void read_gradient(ui_arg_cursor* args, request* r) {
+  read_rect(args, r);
+  r->vertical = args->next_int();
+  r->color1 = args->next_int();
+  r->color2 = args->next_int();
+}
+void read_image(ui_arg_cursor* args, request* r) {
+  r->name = static_cast<const char*>(args->next_ptr());
+  r->names = &r->name;
+  read_point(args, r);
+  r->flags = args->next_int();
+}
+void read_images(ui_arg_cursor* args, request* r) {
+  r->names = static_cast<const char* const*>(args->next_ptr());
+  read_points(args, r);
+  r->flags = args->next_int();
+}
+void read_stretch_image(ui_arg_cursor* args, request* r) {
+  r->name = static_cast<const char*>(args->next_ptr());
+  r->names = &r->name;
+  r->rect[0] = to_rect(args->next_rect());
+  r->rect[1] = to_rect(args->next_rect());
+  r->rects = &r->rect[0];
+  r->inner = &r->rect[1];
+  r->flags = args->next_int();
+}
+void read_stretch_images(ui_arg_cursor* args, request* r) {
+  r->names = static_cast<const char* const*>(args->next_ptr());
+  r->rects = static_cast<const ui_rect_t*>(args->next_ptr());
+  r->inner = static_cast<const ui_rect_t*>(args->next_ptr());
+  r->count = args->next_int();
+  r->flags = args->next_int();
+}
+void read_string(ui_arg_cursor* args, request* r) {
+  r->text = static_cast<const char16_t*>(args->next_ptr());
+  r->texts = &r->text;
+  read_point(args, r);
+}
+void read_strings(ui_arg_cursor* args, request* r) {
+  r->texts = static_cast<const char16_t* const*>(args->next_ptr());
+  read_points(args, r);
+}
+void read_arc(ui_arg_cursor* args, request* r) {
+  r->arc = to_arc(args->next_arc());
+  r->arcs = &r->arc;
+}
+
+// The drawing operations: how each reads its arguments, what it needs of
+// the context and what it draws.
+struct drawing_op {
+  int op;
+  void (*read)(ui_arg_cursor* args, request* r);
+  kind k;
+  figure fig;
+};
+// clang-format off
+const drawing_op kDrawingOps[] = {
+    {UI_draw_point_Op, read_point, kind::points, figure::points},
+    {UI_draw_points_Op, read_points, kind::points, figure::points},
+    {UI_draw_line_Op, read_line, kind::pen, figure::lines},
+    {UI_draw_lines_Op, read_lines, kind::pen, figure::lines},
+    {UI_draw_polyline_Op, read_points, kind::pen, figure::polyline},
+    {UI_draw_polygon_Op, read_points, kind::pen, figure::polygon},
+    {UI_fill_polygon_Op, read_points, kind::brush, figure::fill_polygon},
+    {UI_draw_rect_Op, read_rect, kind::pen, figure::rect},
+    {UI_draw_ellipse_Op, read_rect, kind::pen, figure::ellipse},
+    {UI_fill_rect_Op, read_rect, kind::brush, figure::fill_rect},
+    {UI_fill_ellipse_Op, read_rect, kind::brush, figure::fill_ellipse},
+    {UI_draw_rects_Op, read_rects, kind::pen, figure::rect},
+    {UI_draw_ellipses_Op, read_rects, kind::pen, figure::ellipse},
+    {UI_fill_rects_Op, read_rects, kind::brush, figure::fill_rect},
+    {UI_fill_ellipses_Op, read_rects, kind::brush, figure::fill_ellipse},
+    {UI_fill_gradient_rect_Op, read_gradient, kind::none, figure::gradient},
+    {UI_draw_shadow_rect_Op, read_rect, kind::none, figure::shadow},
+    {UI_draw_shadow_rects_Op, read_rects, kind::none, figure::shadow},
+    {UI_draw_image_Op, read_image, kind::text, figure::caption},
+    {UI_draw_images_Op, read_images, kind::text, figure::caption},
+    {UI_stretch_image_Op, read_stretch_image, kind::text, figure::caption},
+    {UI_stretch_images_Op, read_stretch_images, kind::text, figure::caption},
+    {UI_draw_string_Op, read_string, kind::text_points, figure::caption},
+    {UI_draw_strings_Op, read_strings, kind::text_points, figure::caption},
+    {UI_draw_arc_Op, read_arc, kind::pen, figure::arc},
+    {UI_draw_arcs_Op, read_arcs, kind::pen, figure::arc},
+    {UI_fill_arc_Op, read_arc, kind::brush, figure::fill_arc},
+    {UI_fill_arcs_Op, read_arcs, kind::brush, figure::fill_arc}};
+// clang-format on
+
 // Reads the arguments; false for a count of 0 or less.
 bool read(int op, ui_arg_cursor* args, request* r) {
-  r->op = op;
-  const auto points = [&] {
-    r->points = static_cast<const ui_point_t*>(args->next_ptr());
-    r->count = args->next_int();
-  };
-  const auto rects = [&] {
-    r->rects = static_cast<const ui_rect_t*>(args->next_ptr());
-    r->count = args->next_int();
-  };
-  const auto arcs = [&] {
-    r->arcs = static_cast<const ui_arc_t*>(args->next_ptr());
-    r->count = args->next_int();
-  };
-  switch (op) {
-    case UI_draw_point_Op: r->point[0] = to_point(args->next_point()); r->points = r->point; r->k = kind::points; break;
-    case UI_draw_points_Op: points(); r->k = kind::points; break;
-    case UI_draw_line_Op:
-      r->point[0] = to_point(args->next_point());
-      r->point[1] = to_point(args->next_point());
-      r->points = &r->point[0];
-      r->ends = &r->point[1];
-      r->k = kind::pen;
-      break;
-    case UI_draw_lines_Op:
-      r->points = static_cast<const ui_point_t*>(args->next_ptr());
-      r->ends = static_cast<const ui_point_t*>(args->next_ptr());
-      r->count = args->next_int();
-      r->k = kind::pen;
-      break;
-    case UI_draw_polyline_Op:
-    case UI_draw_polygon_Op: points(); r->k = kind::pen; break;
-    case UI_fill_polygon_Op: points(); r->k = kind::brush; break;
-    case UI_draw_rect_Op:
-    case UI_draw_ellipse_Op: r->rect[0] = to_rect(args->next_rect()); r->rects = r->rect; r->k = kind::pen; break;
-    case UI_fill_rect_Op:
-    case UI_fill_ellipse_Op: r->rect[0] = to_rect(args->next_rect()); r->rects = r->rect; r->k = kind::brush; break;
-    case UI_draw_rects_Op:
-    case UI_draw_ellipses_Op: rects(); r->k = kind::pen; break;
-    case UI_fill_rects_Op:
-    case UI_fill_ellipses_Op: rects(); r->k = kind::brush; break;
-    case UI_fill_gradient_rect_Op:
-      r->rect[0] = to_rect(args->next_rect());
-      r->rects = r->rect;
-      r->vertical = args->next_int();
-      r->color1 = args->next_int();
-      r->color2 = args->next_int();
-      break;
-    case UI_draw_shadow_rect_Op: r->rect[0] = to_rect(args->next_rect()); r->rects = r->rect; break;
-    case UI_draw_shadow_rects_Op: rects(); break;
-    case UI_draw_image_Op:
-      r->name = static_cast<const char*>(args->next_ptr());
-      r->names = &r->name;
-      r->point[0] = to_point(args->next_point());
-      r->points = r->point;
-      r->flags = args->next_int();
-      r->k = kind::text;
-      break;
-    case UI_draw_images_Op:
-      r->names = static_cast<const char* const*>(args->next_ptr());
-      points();
-      r->flags = args->next_int();
-      r->k = kind::text;
-      break;
-    case UI_stretch_image_Op:
-      r->name = static_cast<const char*>(args->next_ptr());
-      r->names = &r->name;
-      r->rect[0] = to_rect(args->next_rect());
-      r->rect[1] = to_rect(args->next_rect());
-      r->rects = &r->rect[0];
-      r->inner = &r->rect[1];
-      r->flags = args->next_int();
-      r->k = kind::text;
-      break;
-    case UI_stretch_images_Op:
-      r->names = static_cast<const char* const*>(args->next_ptr());
-      r->rects = static_cast<const ui_rect_t*>(args->next_ptr());
-      r->inner = static_cast<const ui_rect_t*>(args->next_ptr());
-      r->count = args->next_int();
-      r->flags = args->next_int();
-      r->k = kind::text;
-      break;
-    case UI_draw_string_Op:
-      r->text = static_cast<const char16_t*>(args->next_ptr());
-      r->texts = &r->text;
-      r->point[0] = to_point(args->next_point());
-      r->points = r->point;
-      r->k = kind::text_points;
-      break;
-    case UI_draw_strings_Op:
-      r->texts = static_cast<const char16_t* const*>(args->next_ptr());
-      points();
-      r->k = kind::text_points;
-      break;
-    case UI_draw_arc_Op: r->arc = to_arc(args->next_arc()); r->arcs = &r->arc; r->k = kind::pen; break;
-    case UI_draw_arcs_Op: arcs(); r->k = kind::pen; break;
-    case UI_fill_arc_Op: r->arc = to_arc(args->next_arc()); r->arcs = &r->arc; r->k = kind::brush; break;
-    case UI_fill_arcs_Op: arcs(); r->k = kind::brush; break;
-    default: break;
+  for (const drawing_op& d : kDrawingOps) {
+    if (d.op != op) continue;
+    d.read(args, r);
+    r->k = d.k;
+    r->fig = d.fig;
+    break;
   }
   return r->count > 0;
 }
@@ -237,28 +270,24 @@ void erase_shapes(DBHandle c, ui_gc_t* gc, const request& r) {
   const int l = get(c, UI_line_width_Attr, 1);
   const auto inner = [&](const ui_rect_t& s) { return ui_rect_t{s.x + l, s.y + l, s.width - 2 * l, s.height - 2 * l}; };
   for (int i = 0; i < r.count; ++i) {
-    switch (r.op) {
-      case UI_draw_rect_Op:
-      case UI_draw_rects_Op: {
+    switch (r.fig) {
+      case figure::rect: {
         const ui_rect_t& s = r.rects[i];
         const ui_rect_t in = inner(s);
         const int rect[4] = {s.x, s.y, s.width, s.height}, excluded[4] = {in.x, in.y, in.width, in.height};
         parent_background(c, rect, excluded, offset, gc);
         break;
       }
-      case UI_fill_rect_Op:
-      case UI_fill_rects_Op: {
+      case figure::fill_rect: {
         const ui_rect_t& s = r.rects[i];
         const int rect[4] = {s.x, s.y, s.width, s.height};
         parent_background(c, rect, nullptr, offset, gc);
         break;
       }
-      case UI_draw_ellipse_Op:
-      case UI_draw_ellipses_Op:
-      case UI_fill_ellipse_Op:
-      case UI_fill_ellipses_Op: {
+      case figure::ellipse:
+      case figure::fill_ellipse: {
         HRGN region = _ui_gr_create_ellipse_region(&r.rects[i]);
-        if (region != nullptr && (r.op == UI_draw_ellipse_Op || r.op == UI_draw_ellipses_Op)) {
+        if (region != nullptr && r.fig == figure::ellipse) {
           const ui_rect_t in = inner(r.rects[i]);
           HRGN hole = _ui_gr_create_ellipse_region(&in);
           if (hole != nullptr) {
@@ -269,8 +298,7 @@ void erase_shapes(DBHandle c, ui_gc_t* gc, const request& r) {
         background_in_region(c, gc, region, r.rects[i]);
         break;
       }
-      case UI_fill_arc_Op:
-      case UI_fill_arcs_Op: {
+      case figure::fill_arc: {
         const ui_arc_t& a = r.arcs[i];
         background_in_region(c, gc,
                              _ui_gr_create_arc_region(&a, get(c, UI_arc_fill_mode_Attr) != 0 ? 1 : 0,
@@ -278,7 +306,7 @@ void erase_shapes(DBHandle c, ui_gc_t* gc, const request& r) {
                              ui_rect_t{a.x, a.y, a.width, a.height});
         break;
       }
-      case UI_fill_polygon_Op: {
+      case figure::fill_polygon: {
         HRGN region = _ui_gr_create_polygon_region(r.points, r.count,
                                                    get(c, UI_polygon_fill_mode_Attr) == 1 ? 1 : 2);
         ui_rect_t box{};
@@ -419,73 +447,59 @@ void draw_into(DBHandle c, ui_gc_t* gc, const request& r) {
   const auto pen_paint = reinterpret_cast<ui_paint_t>(pen);
   const auto brush_paint = reinterpret_cast<ui_paint_t>(brush);
   const bool no_colour = fg == comp::kNoColor;
-  switch (r.op) {
-    case UI_draw_point_Op:
-    case UI_draw_points_Op: _ui_gr_draw_points(gc, fg, r.points, r.count); break;
-    case UI_draw_line_Op:
-    case UI_draw_lines_Op: {
+  switch (r.fig) {
+    case figure::points: _ui_gr_draw_points(gc, fg, r.points, r.count); break;
+    case figure::lines: {
       const bool hd = get(c, UI_high_dpi_enabled_Attr) != 0;
       const auto s = [hd](int v) { return hd ? v : _ui_scale(v); };
       for (int i = 0; i < r.count; ++i)
         _ui_gr_draw_line(gc, pen_paint, s(r.points[i].x), s(r.points[i].y), s(r.ends[i].x), s(r.ends[i].y));
       break;
     }
-    case UI_draw_polyline_Op: _ui_gr_draw_lines(gc, pen_paint, r.points, r.count); break;
-    case UI_draw_polygon_Op: _ui_gr_draw_polyline(gc, pen_paint, r.points, r.count); break;
-    case UI_draw_rect_Op:
-    case UI_draw_rects_Op:
+    case figure::polyline: _ui_gr_draw_lines(gc, pen_paint, r.points, r.count); break;
+    case figure::polygon: _ui_gr_draw_polyline(gc, pen_paint, r.points, r.count); break;
+    case figure::rect:
       if (no_colour) {
         erase_shapes(c, gc, r);
       } else {
         _ui_gr_draw_rectangles(gc, pen_paint, r.rects, r.count);
       }
       break;
-    case UI_fill_rect_Op:
-    case UI_fill_rects_Op:
+    case figure::fill_rect:
       if (no_colour) {
         erase_shapes(c, gc, r);
       } else {
         _ui_gr_fill_rectangles(gc, brush_paint, r.rects, r.count);
       }
       break;
-    case UI_draw_ellipse_Op:
-    case UI_draw_ellipses_Op:
+    case figure::ellipse:
       if (no_colour) {
         erase_shapes(c, gc, r);
       } else {
         _ui_gr_draw_ellipses(gc, pen_paint, r.rects, r.count);
       }
       break;
-    case UI_fill_ellipse_Op:
-    case UI_fill_ellipses_Op:
+    case figure::fill_ellipse:
       if (no_colour) {
         erase_shapes(c, gc, r);
       } else {
         _ui_gr_fill_ellipses(gc, brush_paint, r.rects, r.count);
       }
       break;
-    case UI_fill_gradient_rect_Op: _ui_gr_fill_gradient(gc, r.rects, nullptr, r.vertical, r.color1, r.color2); break;
-    case UI_draw_shadow_rect_Op:
-    case UI_draw_shadow_rects_Op:
+    case figure::gradient: _ui_gr_fill_gradient(gc, r.rects, nullptr, r.vertical, r.color1, r.color2); break;
+    case figure::shadow:
       for (int i = 0; i < r.count; ++i) {
         const ui_rect_t& s = r.rects[i];
         const RECT edge{s.x, s.y, s.x + s.width, s.y + s.height};
         _ui_draw_edge(gc->window, gc->dc, &edge, 2, get(c, UI_shadow_style_Attr));
       }
       break;
-    case UI_draw_image_Op:
-    case UI_draw_images_Op:
-    case UI_stretch_image_Op:
-    case UI_stretch_images_Op:
-    case UI_draw_string_Op:
-    case UI_draw_strings_Op: draw_captions(c, gc, r); break;
-    case UI_draw_arc_Op:
-    case UI_draw_arcs_Op:
+    case figure::caption: draw_captions(c, gc, r); break;
+    case figure::arc:
       _ui_gr_set_arc_direction(gc, get(c, UI_arc_direction_Attr));
       _ui_gr_draw_arcs(gc, pen_paint, r.arcs, r.count);
       break;
-    case UI_fill_arc_Op:
-    case UI_fill_arcs_Op:
+    case figure::fill_arc:
       if (no_colour) {
         erase_shapes(c, gc, r);
       } else {
@@ -494,7 +508,7 @@ void draw_into(DBHandle c, ui_gc_t* gc, const request& r) {
         _ui_gr_fill_arcs(gc, brush_paint, r.arcs, r.count);
       }
       break;
-    case UI_fill_polygon_Op:
+    case figure::fill_polygon:
       if (no_colour) {
         erase_shapes(c, gc, r);
       } else {
@@ -521,36 +535,28 @@ bool changed_area(DBHandle c, const request& r, ui_rect_t* out) {
   };
   const bool hd = get(c, UI_high_dpi_enabled_Attr) != 0;
   const auto s = [hd](int v) { return hd ? v : _ui_scale(v); };
-  switch (r.op) {
-    case UI_draw_line_Op:
-    case UI_draw_lines_Op:
+  switch (r.fig) {
+    case figure::lines:
       for (int i = 0; i < r.count; ++i) add(s(r.points[i].x), s(r.points[i].y), s(r.ends[i].x), s(r.ends[i].y));
       break;
-    case UI_draw_point_Op:
-    case UI_draw_points_Op:
-    case UI_draw_polyline_Op:
-    case UI_draw_polygon_Op:
-    case UI_fill_polygon_Op:
+    case figure::points:
+    case figure::polyline:
+    case figure::polygon:
+    case figure::fill_polygon:
       for (int i = 0; i < r.count; ++i) add(r.points[i].x, r.points[i].y, r.points[i].x, r.points[i].y);
       break;
-    case UI_draw_rect_Op:
-    case UI_draw_rects_Op:
-    case UI_fill_rect_Op:
-    case UI_fill_rects_Op:
-    case UI_draw_ellipse_Op:
-    case UI_draw_ellipses_Op:
-    case UI_fill_ellipse_Op:
-    case UI_fill_ellipses_Op:
-    case UI_fill_gradient_rect_Op:
+    case figure::rect:
+    case figure::fill_rect:
+    case figure::ellipse:
+    case figure::fill_ellipse:
+    case figure::gradient:
       for (int i = 0; i < r.count; ++i) {
         const ui_rect_t& e = r.rects[i];
         add(e.x, e.y, e.x + e.width, e.y + e.height);
       }
       break;
-    case UI_draw_arc_Op:
-    case UI_draw_arcs_Op:
-    case UI_fill_arc_Op:
-    case UI_fill_arcs_Op:
+    case figure::arc:
+    case figure::fill_arc:
       for (int i = 0; i < r.count; ++i) {
         const ui_arc_t& a = r.arcs[i];
         add(a.x, a.y, a.x + a.width, a.y + a.height);
