@@ -62,8 +62,6 @@ ATTR_WORDS = {"attr", "attribute"}
 OP_SWITCHES_LEFT = {
     "ui/components/dialog.cpp": 1,
     "ui/components/dialog_windowless.cpp": 1,
-    "ui/components/superclass_menu.cpp": 1,
-    "ui/components/superclass_queries.cpp": 1,
     "ui/components/uint_dialog.cpp": 1,
     "ui/kernel/krn/krn_global_ops.cpp": 1,
 }

@@ -45,7 +45,12 @@ int superclass_register_queries(DBHandle class_key);
 /// Menu navigation (select, activate, key press, pointer motion, menu close
 /// and mnemonic): a container with _MenuSelection moves its current item;
 /// others give the plain answers.
-int superclass_menu_operation(DBHandle component, int operation, ui_arg_cursor* args);
+int superclass_menu_select_item(DBHandle component, int operation, ui_arg_cursor* args);
+int superclass_menu_activate_item(DBHandle component, int operation, ui_arg_cursor* args);
+int superclass_menu_key_press(DBHandle component, int operation, ui_arg_cursor* args);
+int superclass_menu_pointer_motion(DBHandle component, int operation, ui_arg_cursor* args);
+int superclass_menu_close(DBHandle component, int operation, ui_arg_cursor* args);
+int superclass_menu_find_mnemonic(DBHandle component, int operation, ui_arg_cursor* args);
 /// The background under a child in the parent's colour (passed up while
 /// the parent has none); the fill's result.
 int superclass_draw_background(DBHandle parent, DBHandle child, const int* rect, void* excluded, const int* offset,

@@ -284,57 +284,64 @@ int menu_mnemonic(DBHandle menu, int character, int* found, int* container, void
 
 }  // namespace
 
-int superclass_menu_operation(DBHandle c, int operation, ui_arg_cursor* args) {
+int superclass_menu_select_item(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
   const bool menu = _ui_krn_has_attr(c, UI_menu_selection_Attr) == 1;
-  switch (operation) {
-    case UI_select_item_Op: {
-      const int flag = args->next_int();
-      auto* result = static_cast<int*>(args->next_ptr());
-      const int x = args->next_int(), y = args->next_int(), extra = args->next_int();
-      if (menu) return select_item(c, flag, result, x, y, extra);
-      if (result != nullptr) *result = 0;
-      return 0;
-    }
-    case UI_activate_item_Op: {
-      void* argument = args->next_ptr();
-      const DBHandle item = menu ? current_item(c) : DB_HANDLE_ERROR;
-      return item != DB_HANDLE_ERROR
-                 ? _ui_krn_class_do_operation(item, UI_activate_item_Op, argument)
-                 : 0;
-    }
-    case UI_key_press_Op: {
-      const int key = args->next_int();
-      auto* handled = static_cast<int*>(args->next_ptr());
-      if (menu) return menu_key(c, key, handled);
-      const int kind = (key >> 16) & 0xFF;
-      if (kind == 4 || kind == 5 || kind == 13) {
-        if (handled != nullptr) *handled = 1;
-      } else if (kind == kKeyBackwards || kind == kKeyForwards) {
-        _ui_krn_class_do_operation(c, UI_select_item_Op, 1, handled, -1, -1, 0);
-      }
-      return 0;
-    }
-    case UI_pointer_motion_Op: {
-      const int x = args->next_int(), y = args->next_int();
-      auto* inside = static_cast<int*>(args->next_ptr());
-      auto* over = static_cast<int*>(args->next_ptr());
-      const int extra = args->next_int();
-      if (menu) return menu_motion(c, x, y, inside, over, extra);
-      if (inside != nullptr) *inside = 0;
-      if (over != nullptr) *over = 0;
-      return 0;
-    }
-    case UI_menu_close_Op:
-      if (!menu) return -1;
-      deselect(current_item(c));
-      set_current(c, -1);
-      return 0;
-    default: {
-      const int character = args->next_int();
-      auto* found = static_cast<int*>(args->next_ptr());
-      auto* container = static_cast<int*>(args->next_ptr());
-      void* third = args->next_ptr();
-      return menu ? menu_mnemonic(c, character, found, container, third) : -1;
-    }
+  const int flag = args->next_int();
+  auto* result = static_cast<int*>(args->next_ptr());
+  const int x = args->next_int(), y = args->next_int(), extra = args->next_int();
+  if (menu) return select_item(c, flag, result, x, y, extra);
+  if (result != nullptr) *result = 0;
+  return 0;
+}
+
+int superclass_menu_activate_item(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const bool menu = _ui_krn_has_attr(c, UI_menu_selection_Attr) == 1;
+  void* argument = args->next_ptr();
+  const DBHandle item = menu ? current_item(c) : DB_HANDLE_ERROR;
+  return item != DB_HANDLE_ERROR
+             ? _ui_krn_class_do_operation(item, UI_activate_item_Op, argument)
+             : 0;
+}
+
+int superclass_menu_key_press(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const bool menu = _ui_krn_has_attr(c, UI_menu_selection_Attr) == 1;
+  const int key = args->next_int();
+  auto* handled = static_cast<int*>(args->next_ptr());
+  if (menu) return menu_key(c, key, handled);
+  const int kind = (key >> 16) & 0xFF;
+  if (kind == 4 || kind == 5 || kind == 13) {
+    if (handled != nullptr) *handled = 1;
+  } else if (kind == kKeyBackwards || kind == kKeyForwards) {
+    _ui_krn_class_do_operation(c, UI_select_item_Op, 1, handled, -1, -1, 0);
   }
+  return 0;
+}
+
+int superclass_menu_pointer_motion(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const bool menu = _ui_krn_has_attr(c, UI_menu_selection_Attr) == 1;
+  const int x = args->next_int(), y = args->next_int();
+  auto* inside = static_cast<int*>(args->next_ptr());
+  auto* over = static_cast<int*>(args->next_ptr());
+  const int extra = args->next_int();
+  if (menu) return menu_motion(c, x, y, inside, over, extra);
+  if (inside != nullptr) *inside = 0;
+  if (over != nullptr) *over = 0;
+  return 0;
+}
+
+int superclass_menu_close(DBHandle c, int /*operation*/, ui_arg_cursor* /*args*/) {
+  const bool menu = _ui_krn_has_attr(c, UI_menu_selection_Attr) == 1;
+  if (!menu) return -1;
+  deselect(current_item(c));
+  set_current(c, -1);
+  return 0;
+}
+
+int superclass_menu_find_mnemonic(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  const bool menu = _ui_krn_has_attr(c, UI_menu_selection_Attr) == 1;
+  const int character = args->next_int();
+  auto* found = static_cast<int*>(args->next_ptr());
+  auto* container = static_cast<int*>(args->next_ptr());
+  void* third = args->next_ptr();
+  return menu ? menu_mnemonic(c, character, found, container, third) : -1;
 }

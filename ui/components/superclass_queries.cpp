@@ -264,15 +264,10 @@ int attr_size(int id, int* out) {
   return bits != 0 ? 0 : -1;
 }
 
-// The current drag, asked only by the component it is over.
-int drop_query(DBHandle c, int operation, void* out) {
-  if (out == nullptr || c == DB_HANDLE_ERROR || uig_dnd_target() != c) return -1;
-  switch (operation) {
-    case UI_get_drop_position_Op: return uig_dnd_get_start(static_cast<ui_arg_point*>(out));
-    case UI_get_drop_origin_Op: return uig_dnd_get_offset(static_cast<ui_arg_point*>(out));
-    case UI_get_drop_corner_Op: return uig_dnd_get_state(static_cast<int*>(out));
-    default: return uig_dnd_get_action(static_cast<int*>(out));
-  }
+// The current drag, asked only by the component it is over: false for
+// any other.
+bool drop_target(DBHandle c, const void* out) {
+  return out != nullptr && c != DB_HANDLE_ERROR && uig_dnd_target() == c;
 }
 
 }  // namespace
@@ -329,8 +324,24 @@ int superclass_get_helptag(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
   return uig_help_get_helptag(c, tag);
 }
 
-int superclass_get_drop_position(DBHandle c, int operation, ui_arg_cursor* args) {
-  return drop_query(c, operation, args->next_ptr());
+int superclass_get_drop_position(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  void* out = args->next_ptr();
+  return drop_target(c, out) ? uig_dnd_get_start(static_cast<ui_arg_point*>(out)) : -1;
+}
+
+int superclass_get_drop_origin(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  void* out = args->next_ptr();
+  return drop_target(c, out) ? uig_dnd_get_offset(static_cast<ui_arg_point*>(out)) : -1;
+}
+
+int superclass_get_drop_corner(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  void* out = args->next_ptr();
+  return drop_target(c, out) ? uig_dnd_get_state(static_cast<int*>(out)) : -1;
+}
+
+int superclass_get_drop_key(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
+  void* out = args->next_ptr();
+  return drop_target(c, out) ? uig_dnd_get_action(static_cast<int*>(out)) : -1;
 }
 
 int superclass_get_attr_type(DBHandle /*c*/, int operation, ui_arg_cursor* args) {
@@ -404,15 +415,15 @@ int superclass_unsupported_operation(DBHandle c, int operation, ui_arg_cursor* /
   X(UI_replay_action_Op, superclass_replay_action) \
   X(UI_get_helptag_Op, superclass_get_helptag) \
   X(UI_get_drop_position_Op, superclass_get_drop_position) \
-  X(UI_get_drop_origin_Op, superclass_get_drop_position) \
-  X(UI_get_drop_corner_Op, superclass_get_drop_position) \
-  X(UI_get_drop_key_Op, superclass_get_drop_position) \
-  X(UI_select_item_Op, superclass_menu_operation) \
-  X(UI_activate_item_Op, superclass_menu_operation) \
-  X(UI_key_press_Op, superclass_menu_operation) \
-  X(UI_pointer_motion_Op, superclass_menu_operation) \
-  X(UI_menu_close_Op, superclass_menu_operation) \
-  X(UI_find_mnemonic_Op, superclass_menu_operation) \
+  X(UI_get_drop_origin_Op, superclass_get_drop_origin) \
+  X(UI_get_drop_corner_Op, superclass_get_drop_corner) \
+  X(UI_get_drop_key_Op, superclass_get_drop_key) \
+  X(UI_select_item_Op, superclass_menu_select_item) \
+  X(UI_activate_item_Op, superclass_menu_activate_item) \
+  X(UI_key_press_Op, superclass_menu_key_press) \
+  X(UI_pointer_motion_Op, superclass_menu_pointer_motion) \
+  X(UI_menu_close_Op, superclass_menu_close) \
+  X(UI_find_mnemonic_Op, superclass_menu_find_mnemonic) \
   X(UI_popup_allowed_Op, superclass_popup_allowed) \
   X(UI_drag_source_Op, superclass_drag_source) \
   X(UI_action_dismisses_Op, superclass_action_dismisses) \
