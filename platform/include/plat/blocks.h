@@ -27,7 +27,8 @@
 
 namespace plat {
 
-/// Whether mimalloc is linked in (it is in every program).
+/// Whether mimalloc is linked in (it is in every program but those that
+/// ask for the C library's malloc: the launcher).
 [[gnu::always_inline]] inline bool mimalloc_linked() { return &mi_malloc != nullptr; }
 
 enum class BlockSource : unsigned char {
