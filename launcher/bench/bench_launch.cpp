@@ -22,7 +22,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +33,7 @@
 #include "plat/file.h"
 #include "plat/handle.h"
 #include "plat/process.h"
+#include "testkit/bench_ratios.h"
 
 namespace {
 
@@ -180,19 +183,19 @@ void start_cpu(benchmark::State& state, const std::string& program, const std::v
 }
 
 void BM_LauncherStartCpu(benchmark::State& state) { start_cpu(state, installation().launcher, {"-h"}); }
-BENCHMARK(BM_LauncherStartCpu)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_LauncherStartCpu)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5);
 
 void BM_ImageFloorCpu(benchmark::State& state) { start_cpu(state, QSV_IMAGE_FLOOR_EXE, {}); }
-BENCHMARK(BM_ImageFloorCpu)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ImageFloorCpu)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5);
 
 void BM_StaticStartFloorCpu(benchmark::State& state) { start_cpu(state, QSV_STATIC_FLOOR_EXE, {}); }
-BENCHMARK(BM_StaticStartFloorCpu)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_StaticStartFloorCpu)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5);
 
 void BM_StartAloneFloorCpu(benchmark::State& state) { start_cpu(state, QSV_START_FLOOR_EXE, {}); }
-BENCHMARK(BM_StartAloneFloorCpu)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_StartAloneFloorCpu)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5);
 
 void BM_LibrariesFloorCpu(benchmark::State& state) { start_cpu(state, QSV_LIBRARIES_FLOOR_EXE, {}); }
-BENCHMARK(BM_LibrariesFloorCpu)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_LibrariesFloorCpu)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5);
 
 void BM_ThroughInterpreter(benchmark::State& state) {
   Installation& inst = installation();
@@ -253,13 +256,35 @@ bool outputs_agree() {
   return ok && usage_ok && floors_ok;
 }
 
+// The table as usual, keeping each repetition's processor-time ratio by row.
+class CpuRatios : public zvt::RatioReporter {
+ public:
+  CpuRatios() : RatioReporter(false) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      const auto r = run.counters.find("cpu_ratio");
+      if (run.run_type == Run::RT_Iteration && r != run.counters.end())
+        ratios[run.run_name.function_name].push_back(r->second.value);
+    }
+    RatioReporter::ReportRuns(runs);
+  }
+  std::map<std::string, std::vector<double>> ratios;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!zvt::initialize_interleaved(argc, argv)) return 1;
   if (!outputs_agree()) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  CpuRatios reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  std::printf("\nProcessor time over /bin/true's (median, lowest-highest of the repetitions):\n");
+  for (auto& [name, ratios] : reporter.ratios) {
+    std::sort(ratios.begin(), ratios.end());
+    const size_t n = ratios.size();
+    const double median = n % 2 != 0 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+    std::printf("%-24s %.2f (%.2f-%.2f)\n", name.c_str(), median, ratios.front(), ratios.back());
+  }
   return 0;
 }

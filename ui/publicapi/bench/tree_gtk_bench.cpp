@@ -6,6 +6,9 @@
 // from resource text in a dialog of its own, as an application makes it;
 // each repetition makes a new one and times only the inserts. Before
 // anything is timed, both sides' children are checked in the same order.
+// Beside them, a floor: the names alone put into a standard hash set, the
+// least that the Tree's unique item names (each insert looks its name up
+// first) cost without anything else of an item.
 // The ratios (ours over GTK's) and each side's growth per 10x are printed at
 // the end.
 #include <benchmark/benchmark.h>
@@ -14,6 +17,8 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "plat/env.h"
@@ -127,6 +132,16 @@ void BM_TreeStorePrepend(benchmark::State& state) {
   }
 }
 
+void BM_UniqueNamesFloor(benchmark::State& state) {
+  const Names& n = names(state.range(0));
+  for (auto _ : state) {
+    std::unordered_set<std::string_view> seen;
+    for (const std::string& name : n.strings)
+      if (!seen.insert(name).second) state.SkipWithError("a name twice");
+    benchmark::DoNotOptimize(seen.size());
+  }
+}
+
 // The root's children on our side and the store's top level, in order:
 // the last inserted first.
 void check(long count) {
@@ -160,6 +175,7 @@ void sizes(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_TreeInsert)->Apply(sizes);
 BENCHMARK(BM_TreeStorePrepend)->Apply(sizes);
+BENCHMARK(BM_UniqueNamesFloor)->Apply(sizes);
 
 }  // namespace
 
@@ -181,6 +197,9 @@ int main(int argc, char** argv) {
     const std::string ours = "BM_TreeInsert/" + std::to_string(n), theirs = "BM_TreeStorePrepend/" + std::to_string(n);
     if (!reporter.ratio(ours, theirs, r)) continue;
     std::printf("  %8ld: %.2f (%.2f-%.2f)", n, r[0], r[1], r[2]);
+    double f[3];
+    if (reporter.ratio("BM_UniqueNamesFloor/" + std::to_string(n), theirs, f))
+      std::printf("; the names' set alone %.2f (%.2f-%.2f)", f[0], f[1], f[2]);
     const double o = reporter.median_of(ours), t = reporter.median_of(theirs);
     if (before[0] > 0) std::printf("; growth per 10x ours %.2f, GTK's %.2f", o / before[0], t / before[1]);
     std::printf("\n");
