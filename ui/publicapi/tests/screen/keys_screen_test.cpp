@@ -114,6 +114,8 @@ void reset() {
   ui_modify(kDialog, "ch", UI_set_Attr, 0, 0);
   ui_modify(kDialog, "tb", UI_focus_item_Attr, 0, 0);
   ui_modify(kDialog, "tr", UI_tree_current_node_Attr, "root", 0);
+  // No menu stays open from the case before.
+  ui_modify(kDialog, "bar", UI_selected_names_Attr, 0, nullptr, 0);
   g_ok = g_cancel = g_open = 0;
 }
 
@@ -246,6 +248,11 @@ const std::vector<KeyCase>& cases() {
        {"title:file", "Escape", "click:ch"},
        [] { return integer("ch", UI_set_Attr) == 1; },
        "ch"},
+      {"Alt alone, then Down, opens the first menu",
+       "l",
+       {"Alt_L", "Down"},
+       [] { return names("bar") == "file"; },
+       ""},
       {"Alt and a title's mnemonic open its menu",
        "l",
        {"Alt_L+f"},
