@@ -388,27 +388,6 @@ bool malloc_is_glibc() {
   return malloc_counted && new_counted;
 }
 
-// Keeps each benchmark's median time per item for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.aggregate_name == "median" && run.counters.count("items_per_second") != 0)
-        per_item[base_name(run.run_name.str())] = 1.0 / run.counters.at("items_per_second").value;
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> per_item;
-
- private:
-  // "growth/relocmem/repeats:5" and the like: the first two parts.
-  static std::string base_name(std::string name) {
-    size_t first = name.find('/');
-    size_t second = first == std::string::npos ? first : name.find('/', first + 1);
-    if (second != std::string::npos) name.erase(second);
-    return name;
-  }
-};
-
 // Repetitions short and many, interleaved at random between the rows
 // (zvt::initialize_interleaved).
 constexpr int kRepetitions = 15;
@@ -417,7 +396,7 @@ constexpr int kHandoffRepetitions = 5;
 constexpr double kHandoffTime = 0.5;  // seconds; each run starts five threads
 
 void add_row(const std::string& name, void (*fn)(benchmark::State&)) {
-  auto* b = benchmark::RegisterBenchmark(name.c_str(), fn)->ReportAggregatesOnly(true);
+  auto* b = benchmark::RegisterBenchmark(name.c_str(), fn);
   if (name.starts_with("handoff/")) {
     b->Repetitions(kHandoffRepetitions)->MinTime(kHandoffTime)->UseRealTime()->Unit(benchmark::kMillisecond);
   } else {
@@ -459,16 +438,18 @@ int main(int argc, char** argv) {
   add_all<MimallocFill>();
 
   if (!zvt::initialize_interleaved(argc, argv)) return 1;
-  RatioReporter reporter;
+  // The table shows each row's aggregates; the ratios pair its repetitions
+  // with the rival's, one by one (each repetition makes the same operations).
+  zvt::RatioReporter reporter(false);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   auto ratio = [&](const std::string& ours, const std::string& theirs) {
-    auto a = reporter.per_item.find(ours);
-    auto b = reporter.per_item.find(theirs);
-    if (a == reporter.per_item.end() || b == reporter.per_item.end()) return;
-    std::printf("ratio %-26s / %-26s %.3f\n", ours.c_str(), theirs.c_str(), a->second / b->second);
+    double r[3];
+    if (!reporter.ratio(ours, theirs, r)) return;
+    std::printf("ratio %-26s / %-26s %.3f (%.3f-%.3f)\n", ours.c_str(), theirs.c_str(), r[0], r[1], r[2]);
   };
-  std::printf("\nTime per item, first over second (below 1 is faster):\n");
+  std::printf("\nTime per item, first over second (below 1 is faster; median, lowest-highest of the paired "
+              "repetitions):\n");
   for (const char* what : {"small_random", "growth", "handoff"})
     for (const char* rival : {"mimalloc", "jemalloc", "calloc"})
       ratio(std::string(what) + "/getmem", std::string(what) + "/" + rival);
