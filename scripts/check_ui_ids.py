@@ -63,7 +63,6 @@ OP_SWITCHES_LEFT = {
     "ui/components/dialog.cpp": 1,
     "ui/components/dialog_windowless.cpp": 1,
     "ui/components/uint_dialog.cpp": 1,
-    "ui/kernel/krn/krn_global_ops.cpp": 1,
 }
 OP_CASE = re.compile(r"\bcase\s+UI_\w+_Op\s*:")
 

@@ -369,185 +369,417 @@ int gop_command_queued(ui_arg_cursor* args) {
   return 0;
 }
 
+int gop_press_default_button(ui_arg_cursor* /*args*/) {
+  const DBHandle dialog = uig_default_parent_dialog(DB_HANDLE_ERROR);
+  return dialog != DB_HANDLE_ERROR ? uig_press_default_button(dialog) : 0;
+}
+
+int gop_add_trail_input_fixer(ui_arg_cursor* args) {
+  return uires_trail_add_input_fixer(reinterpret_cast<ui_trail_input_fixer>(args->next_ptr()));
+}
+
+int gop_add_trail_output_fixer(ui_arg_cursor* args) {
+  return uig_trail_add_output_fixer(args->next_ptr());
+}
+
+int gop_push_inquire_frame(ui_arg_cursor* /*args*/) {
+  _ui_krn_push_inquire_frame();
+  return 0;
+}
+
+int gop_free_inquire_frame(ui_arg_cursor* /*args*/) {
+  _ui_krn_pop_inquire_frame();
+  return 0;
+}
+
+int gop_add_dialog_create_notifier(ui_arg_cursor* args) {
+  return gop_add_dialog_notifier(0, args);
+}
+
+int gop_add_dialog_destroy_notifier(ui_arg_cursor* args) {
+  return gop_add_dialog_notifier(1, args);
+}
+
+int gop_add_action_notifier(ui_arg_cursor* args) {
+  auto function = reinterpret_cast<ui_action_notify_fn>(args->next_ptr());
+  void* data = args->next_ptr();
+  if (function == nullptr) return -1;
+  _ui_krn_add_action_notifier(function, data);
+  return 0;
+}
+
+int gop_no_operation(ui_arg_cursor* /*args*/) {
+  return 0;
+}
+
+int gop_add_dialog_manage_notifier(ui_arg_cursor* args) {
+  return gop_add_dialog_notifier(2, args);
+}
+
+int gop_stop_trail_op(ui_arg_cursor* /*args*/) {
+  return gop_stop_trail();
+}
+
+int gop_set_user_color(ui_arg_cursor* args) {
+  const int index = args->next_int();
+  return uig_color_set_user(index, args->next_int());
+}
+
+int gop_get_color(ui_arg_cursor* args) {
+  return gop_with_out(uig_color_by_index, args);
+}
+
+int gop_copy_color(ui_arg_cursor* args) {
+  const int from = args->next_int();
+  return uig_color_copy_entry(from, args->next_int());
+}
+
+int gop_reset_color(ui_arg_cursor* args) {
+  return uig_color_reset_entry(args->next_int());
+}
+
+int gop_get_color_scheme(ui_arg_cursor* args) {
+  return uig_color_scheme_get_colors(args->next_ptr());
+}
+
+int gop_save_color_scheme(ui_arg_cursor* args) {
+  return uig_color_scheme_save(args->next_ptr());
+}
+
+int gop_delete_color_scheme(ui_arg_cursor* args) {
+  return uig_color_scheme_delete(gop_text(args));
+}
+
+int gop_color_scheme_flags(ui_arg_cursor* args) {
+  const char* scheme = gop_text(args);
+  auto* out = static_cast<int*>(args->next_ptr());
+  return out != nullptr ? uig_color_scheme_flags(scheme, out) : -1;
+}
+
+int gop_parse_color_scheme(ui_arg_cursor* args) {
+  const char* text = gop_text(args);
+  return uig_color_scheme_parse(text, args->next_ptr());
+}
+
+int gop_write_color_scheme(ui_arg_cursor* args) {
+  void* scheme = args->next_ptr();
+  return uig_color_scheme_write(scheme, args->next_ptr());
+}
+
+int gop_get_font_names(ui_arg_cursor* args) {
+  args->next_int();
+  args->next_double();
+  auto* count = static_cast<int*>(args->next_ptr());
+  return uig_font_list_names(count, args->next_ptr());
+}
+
+int gop_get_font_styles(ui_arg_cursor* args) {
+  const char* family = gop_text(args);
+  args->next_double();
+  auto* count = static_cast<int*>(args->next_ptr());
+  return uig_font_list_styles(family, count, args->next_ptr());
+}
+
+int gop_get_font_sizes(ui_arg_cursor* args) {
+  const char* family = gop_text(args);
+  const char* style = gop_text(args);
+  auto* count = static_cast<int*>(args->next_ptr());
+  return uig_font_list_sizes(family, style, count, args->next_ptr());
+}
+
+int gop_get_image_info(ui_arg_cursor* args) {
+  const char* image = gop_text(args);
+  void* a = args->next_ptr();
+  void* b = args->next_ptr();
+  return uig_image_get_info(image, a, b);
+}
+
+int gop_make_image(ui_arg_cursor* args) {
+  const char* image = gop_text(args);
+  void* a = args->next_ptr();
+  void* b = args->next_ptr();
+  return uig_image_make(image, a, b);
+}
+
+int gop_write_image_text(ui_arg_cursor* args) {
+  const char* image = gop_text(args);
+  void* a = args->next_ptr();
+  void* b = args->next_ptr();
+  return uig_image_write_text(image, a, b);
+}
+
+int gop_remove_image(ui_arg_cursor* args) {
+  return uig_image_remove(gop_text(args));
+}
+
+int gop_color_is_modified(ui_arg_cursor* args) {
+  return gop_with_out(uig_color_is_modified, args);
+}
+
+int gop_set_trail_test_run(ui_arg_cursor* args) {
+  return uig_trail_set_test_run(args->next_int());
+}
+
+int gop_remove_dialog_create_notifier(ui_arg_cursor* args) {
+  return gop_remove_dialog_notifier(0, args);
+}
+
+int gop_set_invisible_pick_mode(ui_arg_cursor* args) {
+  return uig_invisible_pick_mode(args->next_int());
+}
+
+int gop_get_drag_drop_data(ui_arg_cursor* args) {
+  return uig_dnd_get_data(args);
+}
+
+int gop_get_drag_drop_position(ui_arg_cursor* args) {
+  return gop_dnd_point(args, "UI_get_drag_drop_position_Op", uig_dnd_get_start);
+}
+
+int gop_get_drag_drop_corner(ui_arg_cursor* args) {
+  return gop_dnd_int(args, "UI_get_drag_drop_corner_Op", "%s: NULL integer specified",
+                     uig_dnd_get_state);
+}
+
+int gop_get_drag_drop_origin(ui_arg_cursor* args) {
+  return gop_dnd_point(args, "UI_get_drag_drop_origin_Op", uig_dnd_get_offset);
+}
+
+int gop_get_drag_drop_key(ui_arg_cursor* args) {
+  return gop_dnd_int(args, "UI_get_drag_drop_key_Op", "%s: NULL key specified",
+                     uig_dnd_get_action);
+}
+
+int gop_parse_image_text(ui_arg_cursor* args) {
+  const char* image = gop_text(args);
+  const char* text = gop_text(args);
+  const int length = args->next_int();
+  return uig_image_parse_text(image, text, length, args->next_ptr());
+}
+
+int gop_set_context_finder(ui_arg_cursor* args) {
+  _ui_krn_set_context_finder(reinterpret_cast<ui_context_finder_fn>(args->next_ptr()));
+  return 0;
+}
+
+int gop_create_translation(ui_arg_cursor* args) {
+  auto* sources = static_cast<const char* const*>(args->next_ptr());
+  auto* numbers = static_cast<const int*>(args->next_ptr());
+  return uires_trans_create_specific(sources, numbers, args->next_int());
+}
+
+int gop_remove_action_notifier(ui_arg_cursor* args) {
+  auto function = reinterpret_cast<ui_action_notify_fn>(args->next_ptr());
+  void* data = args->next_ptr();
+  return gop_remove_notifier(_ui_krn_remove_action_notifier(function, data),
+                             "UI_global_remove_action_notifier_Op");
+}
+
+int gop_set_context_func(ui_arg_cursor* args) {
+  _ui_krn_set_context_func(reinterpret_cast<ui_context_fn>(args->next_ptr()));
+  return 0;
+}
+
+int gop_backup_actions(ui_arg_cursor* args) {
+  return gop_actions_record(args, "UI_global_backup_actions_Op", zelmenu_backup_stack);
+}
+
+int gop_restore_actions(ui_arg_cursor* args) {
+  return gop_actions_record(args, "UI_global_restore_actions_Op", zelmenu_restore_stack);
+}
+
+int gop_free_redraw_list(ui_arg_cursor* /*args*/) {
+  uig_redraw_list_free();
+  return 0;
+}
+
+int gop_flush_action_queue(ui_arg_cursor* /*args*/) {
+  return gop_flush_queue();
+}
+
+int gop_add_mapkey_input_fixer(ui_arg_cursor* args) {
+  return uig_trail_add_mapkey_input_fixer(args->next_ptr());
+}
+
+int gop_add_mapkey_output_fixer(ui_arg_cursor* args) {
+  return uig_trail_add_mapkey_output_fixer(args->next_ptr());
+}
+
+int gop_set_trail_reader(ui_arg_cursor* args) {
+  return uig_trail_set_reader(args->next_ptr());
+}
+
+int gop_set_trail_state_func(ui_arg_cursor* args) {
+  return uig_trail_set_state_func(args->next_ptr());
+}
+
+int gop_set_replay_hook(ui_arg_cursor* args) {
+  return uig_set_replay_hook(args->next_ptr());
+}
+
+int gop_replay_trail_line(ui_arg_cursor* args) {
+  return uig_trail_replay_line(static_cast<const char16_t*>(args->next_ptr()));
+}
+
+int gop_check_resource_file(ui_arg_cursor* args) {
+  return uig_check_resource_file(gop_text(args));
+}
+
+int gop_set_drag_drop_data(ui_arg_cursor* args) {
+  return uig_dnd_set_data(args);
+}
+
+int gop_unload_style(ui_arg_cursor* args) {
+  return uig_style_unload(gop_text(args));
+}
+
+int gop_register_component_class_user_action(ui_arg_cursor* args) {
+  return gop_class_words(args, "UI_register_component_class_user_action_Op", 2);
+}
+
+int gop_set_component_class_action_trail_attrs(ui_arg_cursor* args) {
+  return gop_class_words(args, "UI_set_component_class_action_trail_attrs_Op", 3);
+}
+
+int gop_add_mapkey_command_notifier(ui_arg_cursor* args) {
+  auto function = reinterpret_cast<ui_mapkey_notify_fn>(args->next_ptr());
+  void* data = args->next_ptr();
+  if (function == nullptr) return -1;
+  _ui_krn_add_mapkey_notifier(function, data);
+  return 0;
+}
+
+int gop_remove_mapkey_command_notifier(ui_arg_cursor* args) {
+  auto function = reinterpret_cast<ui_mapkey_notify_fn>(args->next_ptr());
+  void* data = args->next_ptr();
+  return gop_remove_notifier(_ui_krn_remove_mapkey_notifier(function, data),
+                             "UI_global_remove_mapkey_command_notifier_Op");
+}
+
+int gop_remove_dialog_destroy_notifier(ui_arg_cursor* args) {
+  return gop_remove_dialog_notifier(1, args);
+}
+
+int gop_open_spy(ui_arg_cursor* /*args*/) {
+  return uig_open_spy(0);
+}
+
+int gop_remove_dialog_manage_notifier(ui_arg_cursor* args) {
+  return gop_remove_dialog_notifier(2, args);
+}
+
+int gop_pop_device_context(ui_arg_cursor* /*args*/) {
+  _ui_krn_pop_callback();
+  return 0;
+}
+
+int gop_open_spy_variant(ui_arg_cursor* /*args*/) {
+  return uig_open_spy(1);
+}
+
+// The global operations, one function each.
+// clang-format off
+#define UI_GLOBAL_OPERATIONS(X) \
+  X(UI_global_press_default_button_Op, gop_press_default_button) \
+  X(UI_global_add_trail_input_fixer_Op, gop_add_trail_input_fixer) \
+  X(UI_global_add_trail_output_fixer_Op, gop_add_trail_output_fixer) \
+  X(UI_global_push_inquire_frame_Op, gop_push_inquire_frame) \
+  X(UI_global_free_inquire_frame_Op, gop_free_inquire_frame) \
+  X(UI_global_component_exist_Op, gop_component_exist) \
+  X(UI_global_add_start_location_func_Op, gop_start_location) \
+  X(UI_global_add_dialog_create_notifier_Op, gop_add_dialog_create_notifier) \
+  X(UI_global_add_dialog_destroy_notifier_Op, gop_add_dialog_destroy_notifier) \
+  X(UI_global_add_action_notifier_Op, gop_add_action_notifier) \
+  X(UI_global_no_operation_Op, gop_no_operation) \
+  X(UI_get_screen_cursor_pos_Op, gop_cursor_pos) \
+  X(UI_global_add_dialog_manage_notifier_Op, gop_add_dialog_manage_notifier) \
+  X(UI_global_stop_trail_Op, gop_stop_trail_op) \
+  X(UI_global_set_user_color_Op, gop_set_user_color) \
+  X(UI_global_get_color_Op, gop_get_color) \
+  X(UI_global_copy_color_Op, gop_copy_color) \
+  X(UI_global_reset_color_Op, gop_reset_color) \
+  X(UI_global_get_color_scheme_Op, gop_get_color_scheme) \
+  X(UI_global_save_color_scheme_Op, gop_save_color_scheme) \
+  X(UI_global_delete_color_scheme_Op, gop_delete_color_scheme) \
+  X(UI_global_color_scheme_flags_Op, gop_color_scheme_flags) \
+  X(UI_global_parse_color_scheme_Op, gop_parse_color_scheme) \
+  X(UI_global_write_color_scheme_Op, gop_write_color_scheme) \
+  X(UI_global_get_font_names_Op, gop_get_font_names) \
+  X(UI_global_get_font_styles_Op, gop_get_font_styles) \
+  X(UI_global_get_font_sizes_Op, gop_get_font_sizes) \
+  X(UI_global_get_image_info_Op, gop_get_image_info) \
+  X(UI_global_make_image_Op, gop_make_image) \
+  X(UI_global_write_image_text_Op, gop_write_image_text) \
+  X(UI_global_remove_image_Op, gop_remove_image) \
+  X(UI_global_parse_image_Op, gop_parse_image) \
+  X(UI_global_color_is_modified_Op, gop_color_is_modified) \
+  X(UI_global_set_trail_test_run_Op, gop_set_trail_test_run) \
+  X(UI_global_remove_dialog_create_notifier_Op, gop_remove_dialog_create_notifier) \
+  X(UI_global_set_invisible_pick_mode_Op, gop_set_invisible_pick_mode) \
+  X(UI_global_get_drag_drop_data_Op, gop_get_drag_drop_data) \
+  X(UI_get_drag_drop_position_Op, gop_get_drag_drop_position) \
+  X(UI_get_drag_drop_corner_Op, gop_get_drag_drop_corner) \
+  X(UI_get_drag_drop_origin_Op, gop_get_drag_drop_origin) \
+  X(UI_get_drag_drop_key_Op, gop_get_drag_drop_key) \
+  X(UI_create_dialog_component_Op, gop_create_dialog) \
+  X(UI_global_parse_image_text_Op, gop_parse_image_text) \
+  X(UI_global_set_context_finder_Op, gop_set_context_finder) \
+  X(UI_global_create_translation_Op, gop_create_translation) \
+  X(UI_global_resource_exist_Op, gop_resource_exist) \
+  X(UI_global_remove_action_notifier_Op, gop_remove_action_notifier) \
+  X(UI_global_set_context_func_Op, gop_set_context_func) \
+  X(UI_global_backup_actions_Op, gop_backup_actions) \
+  X(UI_global_restore_actions_Op, gop_restore_actions) \
+  X(UI_global_destroy_dialog_resource_Op, gop_destroy_resource) \
+  X(UI_global_set_temp_color_scheme_Op, gop_temp_scheme) \
+  X(UI_global_free_redraw_list_Op, gop_free_redraw_list) \
+  X(UI_global_flush_action_queue_Op, gop_flush_action_queue) \
+  X(UI_global_add_mapkey_input_fixer_Op, gop_add_mapkey_input_fixer) \
+  X(UI_global_add_mapkey_output_fixer_Op, gop_add_mapkey_output_fixer) \
+  X(UI_global_set_trail_reader_Op, gop_set_trail_reader) \
+  X(UI_global_set_trail_state_func_Op, gop_set_trail_state_func) \
+  X(UI_global_set_replay_hook_Op, gop_set_replay_hook) \
+  X(UI_global_replay_trail_line_Op, gop_replay_trail_line) \
+  X(UI_global_check_resource_file_Op, gop_check_resource_file) \
+  X(UI_global_compiled_file_current_Op, gop_compiled_current) \
+  X(UI_global_write_compiled_resource_Op, gop_write_compiled) \
+  X(UI_global_get_msec_Op, gop_get_msec) \
+  X(UI_global_set_drag_drop_data_Op, gop_set_drag_drop_data) \
+  X(UI_global_get_image_pixels_Op, gop_image_pixels) \
+  X(UI_global_unload_style_Op, gop_unload_style) \
+  X(UI_global_write_image_Op, gop_write_image) \
+  X(UI_register_component_class_Op, gop_register_class) \
+  X(UI_register_component_class_attribute_Op, gop_register_class_attr) \
+  X(UI_register_component_class_user_action_Op, gop_register_component_class_user_action) \
+  X(UI_set_component_class_action_trail_attrs_Op, gop_set_component_class_action_trail_attrs) \
+  X(UI_global_get_style_images_Op, gop_style_images) \
+  X(UI_global_add_mapkey_command_notifier_Op, gop_add_mapkey_command_notifier) \
+  X(UI_global_remove_mapkey_command_notifier_Op, gop_remove_mapkey_command_notifier) \
+  X(UI_create_virtual_dialog_component_Op, gop_virtual_dialog) \
+  X(UI_translate_strings_Op, gop_translate) \
+  X(UI_free_translated_strings_Op, gop_free_translated) \
+  X(UI_global_set_style_list_Op, gop_style_list) \
+  X(UI_global_remove_dialog_destroy_notifier_Op, gop_remove_dialog_destroy_notifier) \
+  X(UI_global_open_spy_Op, gop_open_spy) \
+  X(UI_global_remove_dialog_manage_notifier_Op, gop_remove_dialog_manage_notifier) \
+  X(UI_global_key_is_command_Op, gop_key_is_command) \
+  X(UI_global_push_device_context_Op, gop_push_device_context) \
+  X(UI_global_pop_device_context_Op, gop_pop_device_context) \
+  X(UI_global_open_spy_variant_Op, gop_open_spy_variant) \
+  X(UI_command_action_queue_Op, gop_command_queued)
+// clang-format on
+
+struct gop_row {
+  int operation;
+  int (*run)(ui_arg_cursor* args);
+};
+#define UI_GOP_ROW(operation, function) gop_row{operation, function},
+const gop_row kGlobalOps[] = {UI_GLOBAL_OPERATIONS(UI_GOP_ROW)};
+#undef UI_GOP_ROW
+
 int gop_run(int id, ui_arg_cursor* args) {
-  switch (id) {
-    case UI_global_press_default_button_Op: {
-      const DBHandle dialog = uig_default_parent_dialog(DB_HANDLE_ERROR);
-      return dialog != DB_HANDLE_ERROR ? uig_press_default_button(dialog) : 0;
-    }
-    case UI_global_add_trail_input_fixer_Op:
-      return uires_trail_add_input_fixer(reinterpret_cast<ui_trail_input_fixer>(args->next_ptr()));
-    case UI_global_add_trail_output_fixer_Op: return uig_trail_add_output_fixer(args->next_ptr());
-    case UI_global_push_inquire_frame_Op: _ui_krn_push_inquire_frame(); return 0;
-    case UI_global_free_inquire_frame_Op: _ui_krn_pop_inquire_frame(); return 0;
-    case UI_global_component_exist_Op: return gop_component_exist(args);
-    case UI_global_add_start_location_func_Op: return gop_start_location(args);
-    case UI_global_add_dialog_create_notifier_Op: return gop_add_dialog_notifier(0, args);
-    case UI_global_add_dialog_destroy_notifier_Op: return gop_add_dialog_notifier(1, args);
-    case UI_global_add_action_notifier_Op: {
-      auto function = reinterpret_cast<ui_action_notify_fn>(args->next_ptr());
-      void* data = args->next_ptr();
-      if (function == nullptr) return -1;
-      _ui_krn_add_action_notifier(function, data);
-      return 0;
-    }
-    case UI_global_no_operation_Op: return 0;
-    case UI_get_screen_cursor_pos_Op: return gop_cursor_pos(args);
-    case UI_global_add_dialog_manage_notifier_Op: return gop_add_dialog_notifier(2, args);
-    case UI_global_stop_trail_Op: return gop_stop_trail();
-    case UI_global_set_user_color_Op: {
-      const int index = args->next_int();
-      return uig_color_set_user(index, args->next_int());
-    }
-    case UI_global_get_color_Op: return gop_with_out(uig_color_by_index, args);
-    case UI_global_copy_color_Op: {
-      const int from = args->next_int();
-      return uig_color_copy_entry(from, args->next_int());
-    }
-    case UI_global_reset_color_Op: return uig_color_reset_entry(args->next_int());
-    case UI_global_get_color_scheme_Op: return uig_color_scheme_get_colors(args->next_ptr());
-    case UI_global_save_color_scheme_Op: return uig_color_scheme_save(args->next_ptr());
-    case UI_global_delete_color_scheme_Op: return uig_color_scheme_delete(gop_text(args));
-    case UI_global_color_scheme_flags_Op: {
-      const char* scheme = gop_text(args);
-      auto* out = static_cast<int*>(args->next_ptr());
-      return out != nullptr ? uig_color_scheme_flags(scheme, out) : -1;
-    }
-    case UI_global_parse_color_scheme_Op: {
-      const char* text = gop_text(args);
-      return uig_color_scheme_parse(text, args->next_ptr());
-    }
-    case UI_global_write_color_scheme_Op: {
-      void* scheme = args->next_ptr();
-      return uig_color_scheme_write(scheme, args->next_ptr());
-    }
-    case UI_global_get_font_names_Op: {
-      args->next_int();
-      args->next_double();
-      auto* count = static_cast<int*>(args->next_ptr());
-      return uig_font_list_names(count, args->next_ptr());
-    }
-    case UI_global_get_font_styles_Op: {
-      const char* family = gop_text(args);
-      args->next_double();
-      auto* count = static_cast<int*>(args->next_ptr());
-      return uig_font_list_styles(family, count, args->next_ptr());
-    }
-    case UI_global_get_font_sizes_Op: {
-      const char* family = gop_text(args);
-      const char* style = gop_text(args);
-      auto* count = static_cast<int*>(args->next_ptr());
-      return uig_font_list_sizes(family, style, count, args->next_ptr());
-    }
-    case UI_global_get_image_info_Op:
-    case UI_global_make_image_Op:
-    case UI_global_write_image_text_Op: {
-      const char* image = gop_text(args);
-      void* a = args->next_ptr();
-      void* b = args->next_ptr();
-      if (id == UI_global_get_image_info_Op) return uig_image_get_info(image, a, b);
-      return id == UI_global_make_image_Op ? uig_image_make(image, a, b)
-                                           : uig_image_write_text(image, a, b);
-    }
-    case UI_global_remove_image_Op: return uig_image_remove(gop_text(args));
-    case UI_global_parse_image_Op: return gop_parse_image(args);
-    case UI_global_color_is_modified_Op: return gop_with_out(uig_color_is_modified, args);
-    case UI_global_set_trail_test_run_Op: return uig_trail_set_test_run(args->next_int());
-    case UI_global_remove_dialog_create_notifier_Op: return gop_remove_dialog_notifier(0, args);
-    case UI_global_set_invisible_pick_mode_Op: return uig_invisible_pick_mode(args->next_int());
-    case UI_global_get_drag_drop_data_Op: return uig_dnd_get_data(args);
-    case UI_get_drag_drop_position_Op:
-      return gop_dnd_point(args, "UI_get_drag_drop_position_Op", uig_dnd_get_start);
-    case UI_get_drag_drop_corner_Op:
-      return gop_dnd_int(args, "UI_get_drag_drop_corner_Op", "%s: NULL integer specified",
-                         uig_dnd_get_state);
-    case UI_get_drag_drop_origin_Op:
-      return gop_dnd_point(args, "UI_get_drag_drop_origin_Op", uig_dnd_get_offset);
-    case UI_get_drag_drop_key_Op:
-      return gop_dnd_int(args, "UI_get_drag_drop_key_Op", "%s: NULL key specified",
-                         uig_dnd_get_action);
-    case UI_create_dialog_component_Op: return gop_create_dialog(args);
-    case UI_global_parse_image_text_Op: {
-      const char* image = gop_text(args);
-      const char* text = gop_text(args);
-      const int length = args->next_int();
-      return uig_image_parse_text(image, text, length, args->next_ptr());
-    }
-    case UI_global_set_context_finder_Op:
-      _ui_krn_set_context_finder(reinterpret_cast<ui_context_finder_fn>(args->next_ptr()));
-      return 0;
-    case UI_global_create_translation_Op: {
-      auto* sources = static_cast<const char* const*>(args->next_ptr());
-      auto* numbers = static_cast<const int*>(args->next_ptr());
-      return uires_trans_create_specific(sources, numbers, args->next_int());
-    }
-    case UI_global_resource_exist_Op: return gop_resource_exist(args);
-    case UI_global_remove_action_notifier_Op: {
-      auto function = reinterpret_cast<ui_action_notify_fn>(args->next_ptr());
-      void* data = args->next_ptr();
-      return gop_remove_notifier(_ui_krn_remove_action_notifier(function, data),
-                                 "UI_global_remove_action_notifier_Op");
-    }
-    case UI_global_set_context_func_Op:
-      _ui_krn_set_context_func(reinterpret_cast<ui_context_fn>(args->next_ptr()));
-      return 0;
-    case UI_global_backup_actions_Op:
-      return gop_actions_record(args, "UI_global_backup_actions_Op", zelmenu_backup_stack);
-    case UI_global_restore_actions_Op:
-      return gop_actions_record(args, "UI_global_restore_actions_Op", zelmenu_restore_stack);
-    case UI_global_destroy_dialog_resource_Op: return gop_destroy_resource(args);
-    case UI_global_set_temp_color_scheme_Op: return gop_temp_scheme(args);
-    case UI_global_free_redraw_list_Op: uig_redraw_list_free(); return 0;
-    case UI_global_flush_action_queue_Op: return gop_flush_queue();
-    case UI_global_add_mapkey_input_fixer_Op: return uig_trail_add_mapkey_input_fixer(args->next_ptr());
-    case UI_global_add_mapkey_output_fixer_Op: return uig_trail_add_mapkey_output_fixer(args->next_ptr());
-    case UI_global_set_trail_reader_Op: return uig_trail_set_reader(args->next_ptr());
-    case UI_global_set_trail_state_func_Op: return uig_trail_set_state_func(args->next_ptr());
-    case UI_global_set_replay_hook_Op: return uig_set_replay_hook(args->next_ptr());
-    case UI_global_replay_trail_line_Op:
-      return uig_trail_replay_line(static_cast<const char16_t*>(args->next_ptr()));
-    case UI_global_check_resource_file_Op: return uig_check_resource_file(gop_text(args));
-    case UI_global_compiled_file_current_Op: return gop_compiled_current(args);
-    case UI_global_write_compiled_resource_Op: return gop_write_compiled(args);
-    case UI_global_get_msec_Op: return gop_get_msec(args);
-    case UI_global_set_drag_drop_data_Op: return uig_dnd_set_data(args);
-    case UI_global_get_image_pixels_Op: return gop_image_pixels(args);
-    case UI_global_unload_style_Op: return uig_style_unload(gop_text(args));
-    case UI_global_write_image_Op: return gop_write_image(args);
-    case UI_register_component_class_Op: return gop_register_class(args);
-    case UI_register_component_class_attribute_Op: return gop_register_class_attr(args);
-    case UI_register_component_class_user_action_Op:
-      return gop_class_words(args, "UI_register_component_class_user_action_Op", 2);
-    case UI_set_component_class_action_trail_attrs_Op:
-      return gop_class_words(args, "UI_set_component_class_action_trail_attrs_Op", 3);
-    case UI_global_get_style_images_Op: return gop_style_images(args);
-    case UI_global_add_mapkey_command_notifier_Op: {
-      auto function = reinterpret_cast<ui_mapkey_notify_fn>(args->next_ptr());
-      void* data = args->next_ptr();
-      if (function == nullptr) return -1;
-      _ui_krn_add_mapkey_notifier(function, data);
-      return 0;
-    }
-    case UI_global_remove_mapkey_command_notifier_Op: {
-      auto function = reinterpret_cast<ui_mapkey_notify_fn>(args->next_ptr());
-      void* data = args->next_ptr();
-      return gop_remove_notifier(_ui_krn_remove_mapkey_notifier(function, data),
-                                 "UI_global_remove_mapkey_command_notifier_Op");
-    }
-    case UI_create_virtual_dialog_component_Op: return gop_virtual_dialog(args);
-    case UI_translate_strings_Op: return gop_translate(args);
-    case UI_free_translated_strings_Op: return gop_free_translated(args);
-    case UI_global_set_style_list_Op: return gop_style_list(args);
-    case UI_global_remove_dialog_destroy_notifier_Op: return gop_remove_dialog_notifier(1, args);
-    case UI_global_open_spy_Op: return uig_open_spy(0);
-    case UI_global_remove_dialog_manage_notifier_Op: return gop_remove_dialog_notifier(2, args);
-    case UI_global_key_is_command_Op: return gop_key_is_command(args);
-    case UI_global_push_device_context_Op: return gop_push_device_context(args);
-    case UI_global_pop_device_context_Op: _ui_krn_pop_callback(); return 0;
-    case UI_global_open_spy_variant_Op: return uig_open_spy(1);
-    case UI_command_action_queue_Op: return gop_command_queued(args);
-    default: break;
-  }
+  for (const gop_row& row : kGlobalOps)
+    if (row.operation == id) return row.run(args);
   _ui_msg_error(UI_MSG_APPLICATION, "%s: Unknown global operation %d\n", "ui_global_do_voperation",
                 id);
   return -1;
