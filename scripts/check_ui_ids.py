@@ -61,7 +61,6 @@ ATTR_WORDS = {"attr", "attribute"}
 # The switches over operation ids still to become operation tables, by file.
 OP_SWITCHES_LEFT = {
     "ui/components/dialog.cpp": 1,
-    "ui/components/dialog_windowless.cpp": 1,
     "ui/components/uint_dialog.cpp": 1,
 }
 OP_CASE = re.compile(r"\bcase\s+UI_\w+_Op\s*:")

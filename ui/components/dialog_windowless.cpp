@@ -20,6 +20,7 @@
 #include "uikernel/geometry.h"
 #include "uikernel/images.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/op_table.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uikernel/tools_upcalls.h"
@@ -490,40 +491,79 @@ int frame_action(DBHandle d, int part, int action) {
   }
 }
 
-int wo_do_operation(DBHandle d, int operation, ui_arg_cursor* args) {
-  ui_view_t* v = view_of(d);
-  if (v == nullptr) return 0;
-  ui_winobj_t* o = v->host;
-  const bool top = top_level(d) && o != nullptr;
-  switch (operation) {
-    case UI_get_comp_dep_info_Op: {
-      auto* view = args != nullptr ? reinterpret_cast<void**>(args->next_ptr()) : nullptr;
-      auto* flag = args != nullptr ? reinterpret_cast<int*>(args->next_ptr()) : nullptr;
-      if (view != nullptr && *view != nullptr) {
-        ui_winobj_t* host = _ui_view_root_host(static_cast<ui_view_t*>(*view));
-        *view = host != nullptr ? static_cast<void*>(host->window) : nullptr;
-      }
-      if (flag != nullptr) *flag = 0;
-      return 0;
-    }
-    case UI_activate_dialog_Op:
-    case UI_activate_app_Op:
-      if (top) _ui_winobj_activate(o); else _ui_view_set_focus(v);
-      return 0;
-    case UI_iconify_dialog_Op:
-      if (top) _ui_winobj_show(o, 1);
-      return 0;
-    case UI_restore_dialog_Op:
-      if (top && get(d, UI_mapped_Attr, 1) != 0 && get(d, UI_managed_Attr) != 0)
-        _ui_winobj_show(o, 0);
-      return 0;
-    case UI_frame_action_Op: {
-      const int part = args != nullptr ? args->next_int() : 0;
-      const int action = args != nullptr ? args->next_int() : 0;
-      return frame_action(d, part, action);
-    }
-    default: return 0;  // raise_dialog and raise_dialog_after among them
+// The Dialog's view, its window object and whether that is the top level;
+// false when the Dialog has no view (its operations then do nothing).
+struct wo_target {
+  ui_view_t* view;
+  ui_winobj_t* host;
+  bool top;
+};
+bool target_of(DBHandle d, wo_target* t) {
+  t->view = view_of(d);
+  if (t->view == nullptr) return false;
+  t->host = t->view->host;
+  t->top = top_level(d) && t->host != nullptr;
+  return true;
+}
+
+int wo_get_comp_dep_info(DBHandle d, int /*operation*/, ui_arg_cursor* args) {
+  if (wo_target t{}; !target_of(d, &t)) return 0;
+  auto* view = args != nullptr ? reinterpret_cast<void**>(args->next_ptr()) : nullptr;
+  auto* flag = args != nullptr ? reinterpret_cast<int*>(args->next_ptr()) : nullptr;
+  if (view != nullptr && *view != nullptr) {
+    ui_winobj_t* host = _ui_view_root_host(static_cast<ui_view_t*>(*view));
+    *view = host != nullptr ? static_cast<void*>(host->window) : nullptr;
   }
+  if (flag != nullptr) *flag = 0;
+  return 0;
+}
+
+int wo_activate(DBHandle d, int /*operation*/, ui_arg_cursor* /*args*/) {
+  wo_target t{};
+  if (!target_of(d, &t)) return 0;
+  if (t.top) _ui_winobj_activate(t.host); else _ui_view_set_focus(t.view);
+  return 0;
+}
+
+int wo_iconify(DBHandle d, int /*operation*/, ui_arg_cursor* /*args*/) {
+  wo_target t{};
+  if (target_of(d, &t) && t.top) _ui_winobj_show(t.host, 1);
+  return 0;
+}
+
+int wo_restore(DBHandle d, int /*operation*/, ui_arg_cursor* /*args*/) {
+  wo_target t{};
+  if (target_of(d, &t) && t.top && get(d, UI_mapped_Attr, 1) != 0 && get(d, UI_managed_Attr) != 0)
+    _ui_winobj_show(t.host, 0);
+  return 0;
+}
+
+int wo_frame_action(DBHandle d, int /*operation*/, ui_arg_cursor* args) {
+  if (wo_target t{}; !target_of(d, &t)) return 0;
+  const int part = args != nullptr ? args->next_int() : 0;
+  const int action = args != nullptr ? args->next_int() : 0;
+  return frame_action(d, part, action);
+}
+
+// What a windowless Dialog leaves undone (raise_dialog and
+// raise_dialog_after among them).
+int wo_ignored(DBHandle /*d*/, int /*operation*/, ui_arg_cursor* /*args*/) { return 0; }
+
+// clang-format off
+#define UI_DIALOG_WINDOWLESS_OPERATIONS(X) \
+  X(UI_get_comp_dep_info_Op, wo_get_comp_dep_info) \
+  X(UI_activate_dialog_Op, wo_activate) \
+  X(UI_activate_app_Op, wo_activate) \
+  X(UI_iconify_dialog_Op, wo_iconify) \
+  X(UI_restore_dialog_Op, wo_restore) \
+  X(UI_frame_action_Op, wo_frame_action)
+#define UI_DIALOG_WINDOWLESS_UNLISTED_OPERATIONS(X)
+// clang-format on
+
+UI_OP_TABLE_DEFINE(kWindowlessOps, UI_DIALOG_WINDOWLESS_OPERATIONS, UI_DIALOG_WINDOWLESS_UNLISTED_OPERATIONS)
+
+int wo_do_operation(DBHandle d, int operation, ui_arg_cursor* args) {
+  return _ui_krn_op_table_run(kWindowlessOps_rows, wo_ignored, d, operation, args);
 }
 
 int wo_allow_event(DBHandle d, const void* event) {
