@@ -28,9 +28,7 @@ out. A finding is:
     headers and in the file itself.
 A class dispatches its operations through its operation table
 (uikernel/op_table.h), not a switch: a switch with a case label naming an
-operation ("case UI_insert_item_Op:") is a finding, but in the files
-OP_SWITCHES_LEFT lists, each with the switches it still holds; a file that
-holds fewer than listed is a finding too, so that the list only shrinks.
+operation ("case UI_insert_item_Op:") is a finding.
 A constant named as an attribute ("kTargetAttr = 576": its name ends with
 the word Attr or Attribute) may hold no attribute id, shared or private
 (560-735, 761-768): the kernel's tables name the private ones too.
@@ -58,11 +56,6 @@ ID_RANGES = ((2001, 2399), (4001, 4099), (6001, 6099))
 PRIVATE_ATTR_RANGES = ((560, 735), (761, 768))
 ATTR_WORDS = {"attr", "attribute"}
 
-# The switches over operation ids still to become operation tables, by file.
-OP_SWITCHES_LEFT = {
-    "ui/components/dialog.cpp": 1,
-    "ui/components/uint_dialog.cpp": 1,
-}
 OP_CASE = re.compile(r"\bcase\s+UI_\w+_Op\s*:")
 
 ID_PARAMS = {"attribute", "attr", "operation", "op", "class_id"}
@@ -381,15 +374,10 @@ def findings(root):
                     if m.start() not in labels:
                         labels.add(m.start())
                         yield from report(m.start(), f"case {m.group(1)}: a bare id in a switch over ({cond.strip()})")
-        op_switches = [start for cond, start, end in switch_bodies(text) if OP_CASE.search(text, start, end)]
-        allowed = OP_SWITCHES_LEFT.get(path, 0)
-        if len(op_switches) > allowed:
-            for start in op_switches[allowed:]:
+        for cond, start, end in switch_bodies(text):
+            if OP_CASE.search(text, start, end):
                 yield from report(start, "a switch over operation ids: give the class an operation table "
                                          "(uikernel/op_table.h)")
-        elif len(op_switches) < allowed:
-            yield path, 1, (f"holds {len(op_switches)} switches over operation ids, OP_SWITCHES_LEFT says "
-                            f"{allowed}: lower it")
         local, acts_local = {}, {}
         declarations(text, local)
         declarations(text, acts_local, ACTION_PARAMS, False)

@@ -125,23 +125,6 @@ class UiIds(unittest.TestCase):
                 self.assertIn(what, first)
                 self.assertEqual(len(out.splitlines()), 2, out)  # the finding and the count
 
-    def test_a_file_left_with_switches_holds_no_more_and_no_fewer(self):
-        sys.path.insert(0, SCRIPTS)
-        import check_ui_ids
-        path, count = next(iter(check_ui_ids.OP_SWITCHES_LEFT.items()))
-        switch = "int f%d(int operation) { switch (operation) { case UI_select_item_Op: return 1; } return 0; }\n"
-        for held, what in ((count, None), (count + 1, "a switch over operation ids"),
-                           (count - 1, "OP_SWITCHES_LEFT says")):
-            with self.subTest(held=held):
-                files = dict(CLEAN)
-                files[path] = "".join(switch % i for i in range(held))
-                code, out = run_check(files)
-                if what is None:
-                    self.assertEqual((code, out), (0, ""))
-                else:
-                    self.assertEqual(code, 1, out)
-                    self.assertIn(what, out)
-
     def test_the_project_names_its_ids(self):
         done = subprocess.run([sys.executable, CHECK, PROJECT], capture_output=True, text=True)
         self.assertEqual((done.returncode, done.stdout), (0, ""))

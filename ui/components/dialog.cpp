@@ -36,6 +36,7 @@
 #include "uikernel/manage.h"
 #include "uikernel/menus.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/op_table.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
@@ -201,16 +202,7 @@ const int kDialogApplAttrs[] = {
     UI_tracking_Attr, UI_virtual_Attr, UI_columns_Attr, UI_min_columns_Attr, UI_rows_Attr,
     UI_min_rows_Attr, UI_trail_tag_list_Attr};
 static_assert(std::size(kDialogApplAttrs) == 97);
-const int kDialogOperations[] = {
-    UI_raise_dialog_Op, UI_raise_dialog_after_Op, UI_activate_dialog_Op, UI_activate_app_Op,
-    UI_get_comp_dep_info_Op, UI_iconify_dialog_Op, UI_restore_dialog_Op, UI_reset_dialog_size_Op,
-    UI_set_component_pos_Op, UI_set_component_anchor_pos_Op, UI_set_component_size_Op,
-    UI_set_component_rect_Op, UI_dialog_reposition_Op, UI_add_component_Op, UI_copy_component_Op,
-    UI_reparent_component_Op, UI_delete_component_Op, UI_dialog_managed_Op, UI_get_grid_size_Op,
-    UI_reset_grid_Op, UI_item_modify_Op, UI_item_inquire_Op, UI_item_retrieve_Op,
-    UI_grid_inquire_Op, UI_get_docked_parent_Op};
 // clang-format on
-static_assert(std::size(kDialogOperations) == 25);
 const int kDialogTrailActions[] = {UI_Activate_Action,  UI_FocusIn_Action,  UI_FocusOut_Action,
                                    UI_Close_Action,     UI_Minimize_Action, UI_Restore_Action,
                                    UI_Resize_Action,    UI_Move_Action,     UI_DefaultButton_Action,
@@ -897,131 +889,202 @@ int dialog_replay_action(DBHandle d, int action, ui_arg_cursor* values) {
   }
 }
 
-int dialog_do_operation(DBHandle d, int operation, ui_arg_cursor* args) {
-  static const char* const fn = "dialog_do_operation";
-  const char* name = path(d);
-  switch (operation) {
-    case UI_raise_dialog_Op:
-      if (managed(d)) _ui_stack_raise(d, 1, 0, nullptr);
-      [[fallthrough]];
-    case UI_raise_dialog_after_Op:
-      if (realized(d) && platform_operation(d, operation, args) == -1) {
-        _ui_msg_error(UI_MSG_INTERNAL, "%s: sysdep_dialog_do_operation FAILED for Dialog <%s>", fn, name);
-        return -1;
-      }
-      return 0;
-    case UI_activate_dialog_Op:
-    case UI_activate_app_Op: {
-      const DBHandle focus = _ui_comp_focus_child(d);
-      if (!valid(focus) || _ui_krn_is_focusable(focus) != 1) _ui_focus_first(d);
-      if (realized(d) && platform_operation(d, operation, args) == -1) {
-        _ui_msg_error(UI_MSG_INTERNAL, "%s: sysdep_dialog_do_operation FAILED for Dialog <%s>", fn, name);
-        return -1;
-      }
-      return 0;
-    }
-    case UI_iconify_dialog_Op:
-    case UI_restore_dialog_Op:
-      if (!managed(d)) return 0;
-      if (platform_operation(d, operation, args) == -1) {
-        _ui_msg_error(UI_MSG_INTERNAL, "%s: sysdep_dialog_do_operation FAILED for Dialog <%s>", fn, name);
-        return -1;
-      }
-      return 0;
-    case UI_frame_action_Op:  // frame action, restored rectangle: the window's own
-    case UI_set_restored_rect_Op: return realized(d) ? platform_operation(d, operation, args) : 0;
-    case UI_reset_dialog_size_Op:
-      if (_ui_krn_reset_sizes(d) == -1) {
-        _ui_msg_error(UI_MSG_INTERNAL, "%s: _ui_krn_reset_device_size FAILED for Dialog <%s>", fn, name);
-        return -1;
-      }
-      put(d, kNaturalWidth, -1);
-      put(d, kNaturalHeight, -1);
-      return 0;
-    case UI_dialog_managed_Op: {
-      auto* out = static_cast<int*>(args->next_ptr());
-      const DBHandle target = get(d, UI_virtual_Attr) != 0 ? handle(d, UI_parent_Attr) : d;
-      const int state = _ui_krn_is_managed(target);
-      if (state < 0) {
-        _ui_msg_error(UI_MSG_INTERNAL, "%s: _ui_krn_is_managed FAILED for Dialog <%s>", fn, name);
-        return -1;
-      }
-      if (out != nullptr) *out = state;
-      return 0;
-    }
-    case UI_set_component_rect_Op: {
-      const auto* rect = static_cast<const int*>(args->next_ptr());
-      if (rect == nullptr) {
-        _ui_msg_error(UI_MSG_APPLICATION, "SetComponentRect: Arguments are NULL for %s", name);
-        return 0;
-      }
-      break;
-    }
-    case UI_get_comp_dep_info_Op: {
-      const int result = g_dialog_super_do_operation(d, operation, args);
-      if (result == 0 && realized(d)) platform_operation(d, operation, args);
-      return result;
-    }
-    case UI_get_docked_parent_Op: {
-      auto** device = static_cast<char**>(args->next_ptr());
-      auto** component = static_cast<char**>(args->next_ptr());
-      const DBHandle dock = handle(d, kDockedParent);
-      const char* device_name = valid(dock) ? db_key_name(_ui_krn_get_device(dock)) : "";
-      const char* component_name = valid(dock) ? db_key_name(dock) : "";
-      if (device != nullptr) *device = copy_text(device_name);
-      if (component != nullptr) *component = copy_text(component_name);
-      return 0;
-    }
-    case UI_is_appl_attr_Op:
-    case UI_is_resource_attr_Op: {
-      ui_arg_cursor peek(*args);
-      if (peek.next_int() == UI_overlay_plane_Attr) {
-        args->next_int();
-        auto* out = static_cast<int*>(args->next_ptr());
-        if (out != nullptr) *out = 0;
-        return 0;
-      }
-      break;
-    }
-    case UI_add_component_Op:
-    case UI_delete_component_Op:
-    case UI_copy_component_Op:
-    case UI_reparent_component_Op: {
-      const auto run = operation == UI_add_component_Op      ? dialog_add_component
-                       : operation == UI_delete_component_Op ? dialog_delete_component
-                       : operation == UI_copy_component_Op   ? dialog_copy_component
-                                                             : dialog_reparent_component;
-      if (run(d, args) == -1) {
-        const char* what =
-            operation == UI_add_component_Op      ? "%s: error adding component to dialog <%s>"
-            : operation == UI_delete_component_Op ? "%s: error deleting component from dialog <%s>"
-            : operation == UI_copy_component_Op   ? "%s: error copying component to dialog <%s>"
-                                                : "%s: error reparenting component to dialog <%s>";
-        _ui_msg_error(UI_MSG_INTERNAL, what, fn, name);
-        return -1;
-      }
-      return 0;
-    }
-    case UI_item_modify_Op: return dialog_item_modify(d, args);
-    case UI_item_inquire_Op: return dialog_item_inquire(d, args, 0);
-    case UI_item_retrieve_Op: return dialog_item_inquire(d, args, 1);
-    case UI_get_grid_size_Op: return dialog_grid_size(d, args);
-    case UI_reset_grid_Op: return dialog_reset_grid(d);
-    case UI_grid_inquire_Op: return dialog_grid_inquire(d, args);
-    case UI_show_item_Op:
-      _ui_krn_do_operation(d, UI_raise_dialog_Op);
-      _ui_krn_do_operation(d, UI_activate_dialog_Op);
-      return 0;
-    case UI_replay_action_Op: {
-      ui_arg_cursor peek(*args);
-      const int action = peek.next_int();
-      if (action == kActionResize || action == kActionMove) return dialog_replay_action(d, action, &peek);
-      if (dialog_replay_action(d, action, &peek) == 0) return 0;
-      break;
-    }
-    default: break;
-  }
+int dialog_super(DBHandle d, int operation, ui_arg_cursor* args) {
   return g_dialog_super_do_operation(d, operation, args);
+}
+
+// The window's own part of an operation; its failure is reported.
+int dialog_platform_checked(DBHandle d, int operation, ui_arg_cursor* args) {
+  if (platform_operation(d, operation, args) != -1) return 0;
+  _ui_msg_error(UI_MSG_INTERNAL, "%s: sysdep_dialog_do_operation FAILED for Dialog <%s>", "dialog_do_operation",
+                path(d));
+  return -1;
+}
+
+int dialog_raise_after(DBHandle d, int operation, ui_arg_cursor* args) {
+  return realized(d) ? dialog_platform_checked(d, operation, args) : 0;
+}
+
+int dialog_raise(DBHandle d, int operation, ui_arg_cursor* args) {
+  if (managed(d)) _ui_stack_raise(d, 1, 0, nullptr);
+  return dialog_raise_after(d, operation, args);
+}
+
+int dialog_activate(DBHandle d, int operation, ui_arg_cursor* args) {
+  const DBHandle focus = _ui_comp_focus_child(d);
+  if (!valid(focus) || _ui_krn_is_focusable(focus) != 1) _ui_focus_first(d);
+  return dialog_raise_after(d, operation, args);
+}
+
+int dialog_iconify_restore(DBHandle d, int operation, ui_arg_cursor* args) {
+  return managed(d) ? dialog_platform_checked(d, operation, args) : 0;
+}
+
+// Frame action, restored rectangle: the window's own.
+int dialog_window_own(DBHandle d, int operation, ui_arg_cursor* args) {
+  return realized(d) ? platform_operation(d, operation, args) : 0;
+}
+
+int dialog_reset_size(DBHandle d, int /*operation*/, ui_arg_cursor* /*args*/) {
+  if (_ui_krn_reset_sizes(d) == -1) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: _ui_krn_reset_device_size FAILED for Dialog <%s>", "dialog_do_operation",
+                  path(d));
+    return -1;
+  }
+  put(d, kNaturalWidth, -1);
+  put(d, kNaturalHeight, -1);
+  return 0;
+}
+
+int dialog_managed_state(DBHandle d, int /*operation*/, ui_arg_cursor* args) {
+  auto* out = static_cast<int*>(args->next_ptr());
+  const DBHandle target = get(d, UI_virtual_Attr) != 0 ? handle(d, UI_parent_Attr) : d;
+  const int state = _ui_krn_is_managed(target);
+  if (state < 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: _ui_krn_is_managed FAILED for Dialog <%s>", "dialog_do_operation", path(d));
+    return -1;
+  }
+  if (out != nullptr) *out = state;
+  return 0;
+}
+
+int dialog_set_rect(DBHandle d, int operation, ui_arg_cursor* args) {
+  if (static_cast<const int*>(args->next_ptr()) == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "SetComponentRect: Arguments are NULL for %s", path(d));
+    return 0;
+  }
+  return dialog_super(d, operation, args);
+}
+
+int dialog_dep_info(DBHandle d, int operation, ui_arg_cursor* args) {
+  const int result = dialog_super(d, operation, args);
+  if (result == 0 && realized(d)) platform_operation(d, operation, args);
+  return result;
+}
+
+int dialog_docked_parent(DBHandle d, int /*operation*/, ui_arg_cursor* args) {
+  auto** device = static_cast<char**>(args->next_ptr());
+  auto** component = static_cast<char**>(args->next_ptr());
+  const DBHandle dock = handle(d, kDockedParent);
+  const char* device_name = valid(dock) ? db_key_name(_ui_krn_get_device(dock)) : "";
+  const char* component_name = valid(dock) ? db_key_name(dock) : "";
+  if (device != nullptr) *device = copy_text(device_name);
+  if (component != nullptr) *component = copy_text(component_name);
+  return 0;
+}
+
+// The overlay plane is neither an application's nor a resource attribute
+// of a Dialog; the superclass answers the others.
+int dialog_attr_question(DBHandle d, int operation, ui_arg_cursor* args) {
+  ui_arg_cursor peek(*args);
+  if (peek.next_int() != UI_overlay_plane_Attr) return dialog_super(d, operation, args);
+  args->next_int();
+  auto* out = static_cast<int*>(args->next_ptr());
+  if (out != nullptr) *out = 0;
+  return 0;
+}
+
+// Runs a change of the dialog's children; its failure is reported.
+int dialog_children_change(DBHandle d, ui_arg_cursor* args, int (*run)(DBHandle, ui_arg_cursor*), const char* what) {
+  if (run(d, args) != -1) return 0;
+  _ui_msg_error(UI_MSG_INTERNAL, what, "dialog_do_operation", path(d));
+  return -1;
+}
+
+int dialog_add_child(DBHandle d, int /*operation*/, ui_arg_cursor* args) {
+  return dialog_children_change(d, args, dialog_add_component, "%s: error adding component to dialog <%s>");
+}
+
+int dialog_delete_child(DBHandle d, int /*operation*/, ui_arg_cursor* args) {
+  return dialog_children_change(d, args, dialog_delete_component, "%s: error deleting component from dialog <%s>");
+}
+
+int dialog_copy_child(DBHandle d, int /*operation*/, ui_arg_cursor* args) {
+  return dialog_children_change(d, args, dialog_copy_component, "%s: error copying component to dialog <%s>");
+}
+
+int dialog_reparent_child(DBHandle d, int /*operation*/, ui_arg_cursor* args) {
+  return dialog_children_change(d, args, dialog_reparent_component,
+                                "%s: error reparenting component to dialog <%s>");
+}
+
+int dialog_item_modify_op(DBHandle d, int /*operation*/, ui_arg_cursor* args) {
+  return dialog_item_modify(d, args);
+}
+
+int dialog_item_inquire_op(DBHandle d, int /*operation*/, ui_arg_cursor* args) {
+  return dialog_item_inquire(d, args, 0);
+}
+
+int dialog_item_retrieve_op(DBHandle d, int /*operation*/, ui_arg_cursor* args) {
+  return dialog_item_inquire(d, args, 1);
+}
+
+int dialog_grid_size_op(DBHandle d, int /*operation*/, ui_arg_cursor* args) { return dialog_grid_size(d, args); }
+
+int dialog_reset_grid_op(DBHandle d, int /*operation*/, ui_arg_cursor* /*args*/) { return dialog_reset_grid(d); }
+
+int dialog_grid_inquire_op(DBHandle d, int /*operation*/, ui_arg_cursor* args) {
+  return dialog_grid_inquire(d, args);
+}
+
+int dialog_show_item(DBHandle d, int /*operation*/, ui_arg_cursor* /*args*/) {
+  _ui_krn_do_operation(d, UI_raise_dialog_Op);
+  _ui_krn_do_operation(d, UI_activate_dialog_Op);
+  return 0;
+}
+
+int dialog_replay(DBHandle d, int operation, ui_arg_cursor* args) {
+  ui_arg_cursor peek(*args);
+  const int action = peek.next_int();
+  if (action == kActionResize || action == kActionMove) return dialog_replay_action(d, action, &peek);
+  if (dialog_replay_action(d, action, &peek) == 0) return 0;
+  return dialog_super(d, operation, args);
+}
+
+// The Dialog registers its listed operations (the placing ones its
+// superclass runs among them); the kernel asks it the others by id.
+// clang-format off
+#define UI_DIALOG_OPERATIONS(X) \
+  X(UI_raise_dialog_Op, dialog_raise) \
+  X(UI_raise_dialog_after_Op, dialog_raise_after) \
+  X(UI_activate_dialog_Op, dialog_activate) \
+  X(UI_activate_app_Op, dialog_activate) \
+  X(UI_get_comp_dep_info_Op, dialog_dep_info) \
+  X(UI_iconify_dialog_Op, dialog_iconify_restore) \
+  X(UI_restore_dialog_Op, dialog_iconify_restore) \
+  X(UI_reset_dialog_size_Op, dialog_reset_size) \
+  X(UI_set_component_pos_Op, dialog_super) \
+  X(UI_set_component_anchor_pos_Op, dialog_super) \
+  X(UI_set_component_size_Op, dialog_super) \
+  X(UI_set_component_rect_Op, dialog_set_rect) \
+  X(UI_dialog_reposition_Op, dialog_super) \
+  X(UI_add_component_Op, dialog_add_child) \
+  X(UI_copy_component_Op, dialog_copy_child) \
+  X(UI_reparent_component_Op, dialog_reparent_child) \
+  X(UI_delete_component_Op, dialog_delete_child) \
+  X(UI_dialog_managed_Op, dialog_managed_state) \
+  X(UI_get_grid_size_Op, dialog_grid_size_op) \
+  X(UI_reset_grid_Op, dialog_reset_grid_op) \
+  X(UI_item_modify_Op, dialog_item_modify_op) \
+  X(UI_item_inquire_Op, dialog_item_inquire_op) \
+  X(UI_item_retrieve_Op, dialog_item_retrieve_op) \
+  X(UI_grid_inquire_Op, dialog_grid_inquire_op) \
+  X(UI_get_docked_parent_Op, dialog_docked_parent)
+#define UI_DIALOG_UNLISTED_OPERATIONS(X) \
+  X(UI_frame_action_Op, dialog_window_own) \
+  X(UI_set_restored_rect_Op, dialog_window_own) \
+  X(UI_is_appl_attr_Op, dialog_attr_question) \
+  X(UI_is_resource_attr_Op, dialog_attr_question) \
+  X(UI_show_item_Op, dialog_show_item) \
+  X(UI_replay_action_Op, dialog_replay)
+// clang-format on
+
+UI_OP_TABLE_DEFINE(kDialogOps, UI_DIALOG_OPERATIONS, UI_DIALOG_UNLISTED_OPERATIONS)
+static_assert(std::size(kDialogOps_listed) == 25);
+
+int dialog_do_operation(DBHandle d, int operation, ui_arg_cursor* args) {
+  return _ui_krn_op_table_run(kDialogOps_rows, dialog_super, d, operation, args);
 }
 
 // ---- Modify ---------------------------------------------------------------------------------
@@ -1400,8 +1463,7 @@ int _ui_dialog_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part
                               static_cast<int>(std::size(kDialogApplAttrs))) != 0) {
     return -1;
   }
-  _ui_krn_add_action_attrs(class_key, kDialogOperations,
-                           static_cast<int>(std::size(kDialogOperations)));
+  _ui_krn_add_action_attrs(class_key, kDialogOps_listed, static_cast<int>(std::size(kDialogOps_listed)));
   // The toolkit draws the title bar when the option asks for it.
   const char* option = _ui_getenv_hidden("UI_TOOLKIT_TITLE_BAR");
   if (option != nullptr && (option[0] == 't' || option[0] == 'T' || option[0] == 'y' || option[0] == 'Y' ||

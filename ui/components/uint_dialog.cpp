@@ -33,6 +33,7 @@
 #include "uikernel/attrcore.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/op_table.h"
 #include "uikernel/operations.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
@@ -773,27 +774,39 @@ int activate_dialog(DBHandle d, HWND w) {
   return 0;
 }
 
-int uint_dialog_do_operation(DBHandle d, int operation, ui_arg_cursor*) {
+// While a press hands the activation to a blocking dialog, nothing else
+// raises or activates.
+int uint_dialog_raise(DBHandle d, int /*operation*/, ui_arg_cursor* /*args*/) {
   HWND w = window_of(d);
-  if (w == nullptr) return 0;
-  // While a press hands the activation to a blocking dialog, nothing else
-  // raises or activates.
-  if ((operation == UI_raise_dialog_Op || operation == UI_activate_dialog_Op ||
-       operation == UI_activate_app_Op) &&
-      mouse_hook_installed()) {
-    return 0;
+  if (w == nullptr || mouse_hook_installed()) return 0;
+  if (IsWindowVisible(w) != FALSE && _ui_is_reading_trail() == 0 &&
+      (foreground_is_ours() || get(d, UI_allow_background_raise_Attr) != 0)) {
+    SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
   }
-  switch (operation) {
-    case UI_raise_dialog_Op:
-      if (IsWindowVisible(w) != FALSE && _ui_is_reading_trail() == 0 &&
-          (foreground_is_ours() || get(d, UI_allow_background_raise_Attr) != 0)) {
-        SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
-      }
-      return 0;
-    case UI_activate_dialog_Op:
-    case UI_activate_app_Op: return activate_dialog(d, w);
-    default: return 0;
-  }
+  return 0;
+}
+
+int uint_dialog_activate(DBHandle d, int /*operation*/, ui_arg_cursor* /*args*/) {
+  HWND w = window_of(d);
+  if (w == nullptr || mouse_hook_installed()) return 0;
+  return activate_dialog(d, w);
+}
+
+// The operations the window has no part in.
+int uint_dialog_ignored(DBHandle /*d*/, int /*operation*/, ui_arg_cursor* /*args*/) { return 0; }
+
+// clang-format off
+#define UI_UINT_DIALOG_OPERATIONS(X) \
+  X(UI_raise_dialog_Op, uint_dialog_raise) \
+  X(UI_activate_dialog_Op, uint_dialog_activate) \
+  X(UI_activate_app_Op, uint_dialog_activate)
+#define UI_UINT_DIALOG_UNLISTED_OPERATIONS(X)
+// clang-format on
+
+UI_OP_TABLE_DEFINE(kUintDialogOps, UI_UINT_DIALOG_OPERATIONS, UI_UINT_DIALOG_UNLISTED_OPERATIONS)
+
+int uint_dialog_do_operation(DBHandle d, int operation, ui_arg_cursor* args) {
+  return _ui_krn_op_table_run(kUintDialogOps_rows, uint_dialog_ignored, d, operation, args);
 }
 
 int uint_dialog_is_mouse_message(DBHandle, const void* event) {
