@@ -6,6 +6,7 @@
 
 #include "coreservices/dbg.h"
 #include "msg_internal.h"
+#include "plat/crtfile.h"
 #include "rtlcore/print.h"
 #include "rtlcore/stdio_ops.h"
 #include "rtlcore/wrappers.h"
@@ -111,7 +112,7 @@ int msg_check_translation(const char* file, int line, const char* text, bool str
 
   char prefix[MSG_STR_LEN + 32];
   const int prefix_len = btk_snprintf(prefix, sizeof prefix, "   %s(%-d):", file, line);
-  FILE* out = btk_fopen("msgerror.txt", "ab");
+  FILE* out = plat::append_state_file("msgerror.txt");
   FILE* dest = out != nullptr ? out : btk_stdout();
   btk_fprintf(dest, "\n**** %s Compile Errors ****\n", file);
   if (out != nullptr) stdio_redirect_printf("\n**** %s Compile Errors ****\n", file);

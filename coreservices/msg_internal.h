@@ -90,8 +90,9 @@ const char* msg_next_chunk(msg_line_reader* reader, int chunk, size_t* length);
 
 // ---- The message error log ("msgerror.txt") ---------------------------------
 
-/// Appends wide text; sets the errors-written flag. 1, or 0 when the file
-/// cannot be opened.
+/// Appends wide text to "msgerror.txt" in the user's state folder (a new
+/// file mode 0600, never through a link: plat::append_state_file); sets
+/// the errors-written flag. 1, or 0 when the file cannot be opened.
 int msg_errlog_append(const char* format, ...);
 void msg_errlog_close();
 int msg_errlog_written();
@@ -110,8 +111,8 @@ inline int msg_native_to_wide(WCHAR* dest, int capacity, const char* src, int sr
 /// Slot i of the key table, for files compiled for its size (0 <= i < size).
 msg_slot* msg_direct_slot(int slot);
 /// Checks the conversions of a translation (native text) and
-/// writes what it finds to "msgerror.txt" and standard output; the number of
-/// errors.
+/// writes what it finds to "msgerror.txt" in the user's state folder and to
+/// standard output; the number of errors.
 int msg_check_translation(const char* file, int line, const char* translation, bool strict);
 
 // ---- Shared by lookup and formatting ----------------------------------------

@@ -565,7 +565,7 @@ bool g_report_open_failure = true;
 int msg_errlog_append(const char* format, ...) {
   g_errors_written = 1;
   if (g_errlog == nullptr) {
-    g_errlog = btk_fopen("msgerror.txt", "a");
+    g_errlog = plat::append_state_file("msgerror.txt");
     if (g_errlog == nullptr) {
       if (g_report_open_failure)
         dbg_order_debug_msg("msg_append_error", "Cannot open file to log errors!");

@@ -11,6 +11,8 @@
 #include "fileaccess/zelfname.h"
 #include "fileaccess/zfaio.h"
 #include "fileaccess/zfaname.h"
+#include "plat/crtfile.h"
+#include "rtlcore/stdio_ops.h"
 #include "rtlcore/wrappers.h"
 #include "rtlcore/xar.h"
 #include "zel_wide.h"
@@ -29,7 +31,9 @@ struct DirList {
 DirList g_lists[ZEL_DIRS_KEYS] = {{1, nullptr}, {2, nullptr}, {3, nullptr}, {4, nullptr},
                                    {5, nullptr}, {6, nullptr}, {7, nullptr}};
 
-Zfa* g_error_log = nullptr;
+// The error log, in the user's state folder (never where the program was
+// started, never through a link).
+FILE* g_error_log = nullptr;
 int g_errors_written = 0;
 int g_report_open_failure = 1;
 
@@ -137,29 +141,30 @@ int msg_append_error(const WCHAR* text) {
   Lock lock;
   g_errors_written = 1;
   if (g_error_log == nullptr) {
-    Zfa* log = zfa_new_from_name_exact("msgerror.txt");
-    if (log == nullptr || zfa_fopen(log, 0, "a") != ZFA_OK) {
-      zfa_free_zel_file(&log);
+    g_error_log = plat::append_state_file("msgerror.txt");
+    if (g_error_log == nullptr) {
       if (g_report_open_failure) {
         dbg_order_debug_msg("msg_append_error", "Cannot open file to log errors!");
         g_report_open_failure = 0;
       }
       return 0;
     }
-    g_error_log = log;
   }
   if (text != nullptr && text[0] != 0) {
     char* native = btk_wide_to_native_dup(text);
     if (native != nullptr) {
-      zfa_fputs(g_error_log, native);
+      btk_fputs(native, g_error_log);
       freemem(native);
     }
-    zfa_flush_file(g_error_log);
+    btk_fflush(g_error_log);
   }
   return 1;
 }
 
-void msg_close_error_log() { zfa_dispose(&g_error_log); }
+void msg_close_error_log() {
+  if (g_error_log != nullptr) btk_fclose(g_error_log);
+  g_error_log = nullptr;
+}
 
 int msg_errors_written() { return g_errors_written; }
 

@@ -16,6 +16,7 @@
 
 #include "coreservices/msg.h"
 #include "msg_internal.h"
+#include "testkit/env.h"
 #include "testkit/tempdir.h"
 
 class MsgDir : public ::testing::Test {
@@ -33,8 +34,14 @@ class MsgDir : public ::testing::Test {
   void Write(const std::string& name, const std::string& bytes) { scratch_.write(name, bytes); }
   std::string Read(const std::string& name) { return scratch_.read(name); }
   bool Exists(const std::string& name) { return std::filesystem::exists(scratch_.file(name)); }
+  /// "msgerror.txt", which goes to the user's state folder.
+  std::string ErrorLogPath() { return state_.file("zelvo/msgerror.txt"); }
+  std::string ReadErrorLog() { return state_.read("zelvo/msgerror.txt"); }
+  bool ErrorLogExists() { return std::filesystem::exists(ErrorLogPath()); }
 
   zvt::TempDir scratch_{"msgtest"};
+  zvt::TempDir state_{"msgstate"};
+  zvt::ScopedEnv state_home_{"XDG_STATE_HOME", state_.path().c_str()};
   std::filesystem::path dir_ = scratch_.path();
   std::filesystem::path old_;
 };

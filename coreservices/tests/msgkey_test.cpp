@@ -76,7 +76,7 @@ TEST_F(MsgTable, PlacementFindsTheFirstOfEqualKeysAndTheClass) {
   EXPECT_EQ(msg_class, 'E');
   EXPECT_EQ(find(u"nothing", &msg_class), u"<null>");
   EXPECT_EQ(msg_class, -1);
-  EXPECT_FALSE(Exists("msgerror.txt"));
+  EXPECT_FALSE(ErrorLogExists());
 }
 
 TEST_F(MsgTable, ADuplicateIsReportedInARunMode) {
@@ -87,7 +87,7 @@ TEST_F(MsgTable, ADuplicateIsReportedInARunMode) {
   put(u"OPEN FILE", u"second");
   EXPECT_EQ(out.text(), "Duplicate message: 'OPEN FILE'\n");
   msg_errlog_close();
-  EXPECT_EQ(Read("msgerror.txt"), "\nDuplicate Message: on line 1 in file test\n  OPEN FILE\n");
+  EXPECT_EQ(ReadErrorLog(), "\nDuplicate Message: on line 1 in file test\n  OPEN FILE\n");
 }
 
 TEST_F(MsgTable, TheTableGrowsAndKeepsEveryPair) {
@@ -177,7 +177,7 @@ TEST_F(MsgTable, AMissingKeyIsReportedInARunMode) {
             "MISSING_TRANS_ENTRY:Item 'Gone' is missing from the language version of hash-based "
             "message lookup (INFO MESSAGE)\n");
   msg_errlog_close();
-  EXPECT_EQ(Read("msgerror.txt"), "Message 'Gone' not found.\n");
+  EXPECT_EQ(ReadErrorLog(), "Message 'Gone' not found.\n");
 }
 
 // ---- pseudo-translation -----------------------------------------------------

@@ -39,7 +39,7 @@ TEST_F(MsgLoad, AnIndexWithoutLinesGivesEmptyTablesAndNoError) {
   EXPECT_EQ(msg_find_by_key(u"Open", &msg_class, 1), nullptr);
   EXPECT_EQ(msg_class, -1);
   EXPECT_EQ(translate(5), u"msg_translate: ERROR: message file 0 not found");
-  EXPECT_FALSE(Exists("msgerror.txt"));
+  EXPECT_FALSE(ErrorLogExists());
 }
 
 TEST_F(MsgLoad, SourceEntriesWithCommentsTranslationsAndClasses) {
@@ -153,9 +153,36 @@ TEST_F(MsgLoad, AMissingMessageIsLoggedAndTheKeyNotStored) {
   msg_errlog_close();
   EXPECT_EQ(find(u"orphan key"), u"<null>");
   EXPECT_EQ(find(u"good"), u"Gut");
-  EXPECT_EQ(Read("msgerror.txt"),
+  EXPECT_EQ(ReadErrorLog(),
             "\nMissing Message (after key string): on line 4 in file bad.txt\n");
   EXPECT_EQ(msg_errlog_written(), 1);
+  // The user's alone, and nothing in the directory the program runs in.
+  EXPECT_EQ(std::filesystem::status(ErrorLogPath()).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_FALSE(Exists("msgerror.txt"));
+}
+
+// A link at the error log's name is not followed, to a file or to nowhere:
+// the errors are counted, and nothing is written.
+TEST_F(MsgLoad, ALinkAtTheErrorLogsNameIsNotFollowed) {
+  Write("good.txt", "One\nEins\n");
+  Write("bad.txt", "Good\nGut\n#\nOrphan key");
+  Write("i.ndx", "good.txt\n");
+  Write("precious.txt", "keep");
+  std::filesystem::create_directories(std::filesystem::path(ErrorLogPath()).parent_path());
+  for (const std::string& target : {scratch_.file("precious.txt"), scratch_.file("nowhere.txt")}) {
+    std::filesystem::create_symlink(target, ErrorLogPath());
+    msg_forget_catalogs();
+    msg_init(u"i");
+    EXPECT_EQ(msg_addfile(u"bad.txt", 0), 0);
+    msg_errlog_close();
+    EXPECT_EQ(msg_errlog_written(), 1);
+    EXPECT_TRUE(std::filesystem::is_symlink(ErrorLogPath()));
+    std::filesystem::remove(ErrorLogPath());
+  }
+  EXPECT_EQ(Read("precious.txt"), "keep");
+  EXPECT_FALSE(Exists("nowhere.txt"));
+  EXPECT_FALSE(Exists("msgerror.txt"));
 }
 
 TEST_F(MsgLoad, AMissingIndexFileStopsTheProcess) {
@@ -285,13 +312,13 @@ TEST_P(MsgCheck, TranslationsAreChecked) {
   const std::string printed = out.text();
   if (c.error == nullptr) {
     EXPECT_EQ(errors, 0);
-    EXPECT_FALSE(Exists("msgerror.txt"));
+    EXPECT_FALSE(ErrorLogExists());
     return;
   }
   EXPECT_EQ(errors, 1);
   EXPECT_EQ(printed, "\n**** t.txt Compile Errors ****\n");
   const std::string prefix = "   t.txt(4):";
-  EXPECT_EQ(Read("msgerror.txt"), "\n**** t.txt Compile Errors ****\n" + std::string(c.error) +
+  EXPECT_EQ(ReadErrorLog(), "\n**** t.txt Compile Errors ****\n" + std::string(c.error) +
                                       "\n" + prefix + c.translation + "\n" +
                                       std::string(prefix.size() + c.caret_column - 1, ' ') + "^\n");
 }
@@ -321,7 +348,7 @@ TEST_F(MsgLoad, TranslationErrorsDoNotStopStartUp) {
   msg_init(u"i");
   EXPECT_NE(out.text().find("**** t.txt Compile Errors ****"), std::string::npos);
   EXPECT_EQ(find(u"count"), u"Anzahl %d");
-  EXPECT_NE(Read("msgerror.txt").find("Missing argument index in format"), std::string::npos);
+  EXPECT_NE(ReadErrorLog().find("Missing argument index in format"), std::string::npos);
 }
 
 TEST_F(MsgLoad, ADuplicateKeyInARunModeStopsStartUp) {
@@ -342,7 +369,7 @@ TEST_F(MsgLoad, WithoutARunModeTheFirstOfTwoEqualKeysWins) {
   Write("i.ndx", "a.txt\nb.txt\n");
   msg_init(u"i");
   EXPECT_EQ(find(u"OPEN FILE"), u"First");
-  EXPECT_FALSE(Exists("msgerror.txt"));
+  EXPECT_FALSE(ErrorLogExists());
 }
 
 }  // namespace

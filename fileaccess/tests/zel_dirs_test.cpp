@@ -1,9 +1,16 @@
 // Keyed directory lists and the error log file.
 
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "fa_test_support.h"
 #include "fileaccess/zeldirs.h"
 #include "fileaccess/zfautil.h"
 #include "testkit/capture.h"
+#include "testkit/child.h"
+#include "testkit/env.h"
 #include "testkit/tempdir.h"
 
 namespace {
@@ -66,32 +73,57 @@ TEST(ZelDirs, ListsKeepOnePathAndFindInListOrder) {
   std::fclose(f);
 }
 
+// The error log goes into the user's state folder, never into the
+// current directory.
 TEST(ZelDirs, MissingFileIsReportedToTheErrorLog) {
-  zvt::TempDir dir;
+  zvt::TempDir dir, state;
+  zvt::ScopedEnv state_home("XDG_STATE_HOME", state.path().c_str());
   InDir in(dir.path());
   EXPECT_EQ(msg_errors_written(), 0);
   zvt::CaptureStd capture(1);
   EXPECT_EQ(zel_dirs_fopen(u"nothere.txt", 2, 1), nullptr);
   EXPECT_EQ(capture.text(), "Could not find file nothere.txt\n");
   EXPECT_EQ(msg_errors_written(), 1);
-  EXPECT_EQ(without_bom(read_bytes(dir.file("msgerror.txt"))), "\nFile Not Found:\nCould not find file nothere.txt\n");
+  const std::string log = state.file("zelvo/msgerror.txt");
+  EXPECT_EQ(read_bytes(log), "\nFile Not Found:\nCould not find file nothere.txt\n");
+  EXPECT_EQ(std::filesystem::status(log).permissions() & std::filesystem::perms::all, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("msgerror.txt")));
 
   // The log was closed: the next append opens it again and adds to it.
   EXPECT_EQ(msg_append_error(u"second\n"), 1);
   msg_close_error_log();
-  EXPECT_EQ(without_bom(read_bytes(dir.file("msgerror.txt"))),
-            "\nFile Not Found:\nCould not find file nothere.txt\nsecond\n");
+  EXPECT_EQ(read_bytes(log), "\nFile Not Found:\nCould not find file nothere.txt\nsecond\n");
   msg_clear_errors_written();
   EXPECT_EQ(msg_errors_written(), 0);
 }
 
+// What stands at the log's name and is no file of the user's own is not
+// written to: a directory, a link (to a file or to nowhere), a FIFO.
 TEST(ZelDirs, UnopenableErrorLogAnswersZeroButSetsTheFlag) {
-  zvt::TempDir dir;
-  // A directory in the log's place cannot be opened for appending, even by root.
-  ASSERT_TRUE(std::filesystem::create_directory(dir.file("msgerror.txt")));
-  InDir in(dir.path());
+  zvt::TempDir state;
+  zvt::ScopedEnv state_home("XDG_STATE_HOME", state.path().c_str());
+  ASSERT_TRUE(std::filesystem::create_directories(state.file("zelvo")));
+  const std::string log = state.file("zelvo/msgerror.txt");
+  write_bytes(state.file("precious.txt"), "keep");
+  const std::vector<std::function<void()>> places = {
+      [&] { std::filesystem::create_directory(log); },
+      [&] { std::filesystem::create_symlink(state.file("precious.txt"), log); },
+      [&] { std::filesystem::create_symlink(state.file("nowhere.txt"), log); },
+      [&] { ASSERT_EQ(zvt::run_child({"mkfifo", log}).exit_code, 0); },
+  };
+  for (const auto& place : places) {
+    place();
+    EXPECT_EQ(msg_append_error(u"lost\n"), 0);
+    EXPECT_EQ(msg_errors_written(), 1);
+    EXPECT_EQ(msg_append_error(u"lost again\n"), 0);
+    msg_close_error_log();
+    std::filesystem::remove(log);
+  }
+  EXPECT_EQ(read_bytes(state.file("precious.txt")), "keep");
+  EXPECT_FALSE(std::filesystem::exists(state.file("nowhere.txt")));
+  // A state folder that others may enter is not used either.
+  std::filesystem::permissions(state.file("zelvo"), std::filesystem::perms::others_exec, std::filesystem::perm_options::add);
   EXPECT_EQ(msg_append_error(u"lost\n"), 0);
-  EXPECT_EQ(msg_errors_written(), 1);
-  EXPECT_EQ(msg_append_error(u"lost again\n"), 0);
   msg_close_error_log();
+  EXPECT_FALSE(std::filesystem::exists(log));
 }

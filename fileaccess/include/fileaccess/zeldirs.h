@@ -30,7 +30,8 @@ int zel_dirs_find(const WCHAR* name, int key, WCHAR* out);
 FILE* zel_dirs_fopen(const WCHAR* name, int key, int report);
 
 /// Sets the errors-written flag and appends text to "msgerror.txt" in the
-/// current directory (opened on first use, kept open). 1, or 0 when the
+/// user's state folder (opened on first use, kept open; a new file mode
+/// 0600, never through a link: plat::append_state_file). 1, or 0 when the
 /// file cannot be opened.
 int msg_append_error(const WCHAR* text);
 /// Closes the error log; the next append opens it again.

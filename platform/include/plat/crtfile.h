@@ -121,6 +121,18 @@ std::string file_refusal_text(FileRefusal why, int64_t cap, int error);
 /// errno when it cannot be opened or written. Does not write through a
 /// temporary name: a reader may see part of it.
 bool write_file(const char* path, std::string_view bytes, bool append = false);
+/// The user's state folder of the program: "$XDG_STATE_HOME/zelvo" when
+/// that variable names an absolute path, else "$HOME/.local/state/zelvo"
+/// (read at every call); empty when there is no home. Not made here.
+std::string state_directory();
+/// A C stream ("a", closed in children) that appends to the file of a bare
+/// name in the user's state folder. Missing folders are made mode 0700, and
+/// the state folder must be this user's, closed to others and no link; a new
+/// file is made mode 0600; a symbolic link at the name is never followed
+/// (ELOOP), and what is not a regular file of this user is refused (EACCES,
+/// or the open's own error). Null with errno. Does not change the
+/// permissions of a file that is there.
+std::FILE* append_state_file(const char* name);
 /// A C stream over an open descriptor (the C library's mode text: "r",
 /// "w+", ...); closing the stream closes the descriptor. Null with errno.
 std::FILE* open_stream(int fd, const char* mode);
