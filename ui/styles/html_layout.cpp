@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -70,11 +71,24 @@ void hl_segments(Doc* e) {
     }
   }
   if (ends.empty() || ends.back() != n) ends.push_back(n);
+  if (r.preformatted != 0) {
+    // Every line feed ends a segment; it takes no room of its own.
+    std::vector<int32_t> feeds;
+    for (int i = 0; i < n; ++i)
+      if (text[i] == u'\n') feeds.push_back(i + 1);
+    std::vector<int32_t> merged;
+    merged.reserve(ends.size() + feeds.size());
+    std::merge(ends.begin(), ends.end(), feeds.begin(), feeds.end(), std::back_inserter(merged));
+    merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
+    ends = std::move(merged);
+  }
   int sum = 0, start = 0, height = 0;
   r.break_widths.clear();
   for (int32_t end : ends) {
     int h = 0;
-    sum += end > start ? hl_text_width(e, text + start, end - start, &h) : 0;
+    const int drawn = end - start - (r.preformatted != 0 && end > start && text[end - 1] == u'\n' ? 1 : 0);
+    sum += drawn > 0 ? hl_text_width(e, text + start, drawn, &h) : 0;
+    if (drawn == 0 && end > start) hl_text_width(e, text + start, 0, &h);
     height = std::max(height, h);
     r.break_widths.push_back(sum);
     start = end;
@@ -87,6 +101,12 @@ void hl_segments(Doc* e) {
 // The width of the text from boundary index i (-1: its start) to j.
 int hl_span(const Doc* e, int i, int j) {
   return e->run().break_widths[j] - (i < 0 ? 0 : e->run().break_widths[i]);
+}
+
+// Whether boundary index j of a preformatted run ends a line: it follows a
+// line feed.
+bool hl_ends_line(const ui_html_run_t& r, int j) {
+  return r.preformatted != 0 && r.break_ends[j] > 0 && r.text[r.break_ends[j] - 1] == u'\n';
 }
 
 // The sibling before the child a flow measures now (null: the first);
@@ -118,12 +138,20 @@ void hl_measure_text(Doc* e, const Box& area, hl_Pen pen) {
   bool first = true;
   while (from < count - 1 || first) {
     const int avail = first ? first_width : later_width;
-    const int rest = hl_span(e, from, count - 1);
-    int to = count - 1;
+    // A preformatted line ends at its line feed.
+    int last = count - 1;
+    if (r.preformatted != 0)
+      for (int j = from + 1; j < count; ++j)
+        if (hl_ends_line(r, j)) {
+          last = j;
+          break;
+        }
+    const int rest = hl_span(e, from, last);
+    int to = last;
     int w = rest;
     if (wrap && rest > avail) {
       to = -2;
-      for (int j = from + 1; j < count && hl_span(e, from, j) <= avail; ++j) to = j;
+      for (int j = from + 1; j <= last && hl_span(e, from, j) <= avail; ++j) to = j;
       if (to == -2) {
         if (!first || line_empty || single_space) {
           to = from + 1;
@@ -286,7 +314,13 @@ struct hl_Flow {
       line.push_back(hl_Item{c, k, line_x, w, f.height, desc});
       line_x += w;
     }
-    if (c->block != 0 || area.width == 0 || frags > 1) close();
+    // A preformatted run ends its line only at a line feed of its own;
+    // another run of several lines ends its last.
+    const bool open_end = c->kind == UI_HTML_TEXT && c->run().preformatted != 0 &&
+                          (c->run().text.empty() || c->run().text.back() != u'\n');
+    if (c->block != 0 || area.width == 0 || (frags > 1 && !open_end) ||
+        (c->kind == UI_HTML_TEXT && c->run().preformatted != 0 && !open_end))
+      close();
   }
 
   void finish() {

@@ -180,8 +180,9 @@ void paint_text(const Pass& p, const Doc* e) {
       text_at.y = area.y + area.height - e->descent - box.height;
     if ((e->run_flags & UI_HTML_SUPER) != 0) text_at.y = area.y;
     if (e->background != -1) fill(p.gc, e->background, area);
-    const std::u16string text =
-        r.text.substr(static_cast<size_t>(begin), static_cast<size_t>(count));
+    std::u16string text = r.text.substr(static_cast<size_t>(begin), static_cast<size_t>(count));
+    // The line feed that ends a preformatted line is not drawn.
+    if (r.preformatted != 0 && !text.empty() && text.back() == u'\n') text.pop_back();
     const int from = std::max(sel_from, begin) - begin, to = std::min(sel_to, first) - begin;
     auto normal = [&] {
       if (e->text_color != -1)

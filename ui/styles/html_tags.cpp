@@ -734,7 +734,27 @@ void tg_text_chunk(const std::string& chunk, State* st, Doc** c) {
   if (start >= chunk.size()) return;
   WCHAR* wide = _ui_html_text_to_wide(st, chunk.c_str() + start);
   if (wide == nullptr) return;
-  WCHAR* decoded = _ui_html_decode_text(wide);
+  WCHAR* decoded = nullptr;
+  if (st->preformatted != 0) {
+    // Each line is decoded on its own, so that its line feed is kept.
+    std::u16string lines;
+    const WCHAR* at = wide;
+    for (;;) {
+      const WCHAR* feed = at;
+      while (*feed != 0 && *feed != u'\n') ++feed;
+      const std::u16string line(at, feed);
+      WCHAR* piece = _ui_html_decode_text(line.c_str());
+      if (piece != nullptr) lines += piece;
+      if (piece != line.c_str()) freemem(piece);
+      if (*feed == 0) break;
+      lines += u'\n';
+      at = feed + 1;
+    }
+    decoded = static_cast<WCHAR*>(getmem((lines.size() + 1) * sizeof(WCHAR)));
+    if (decoded != nullptr) std::memcpy(decoded, lines.c_str(), (lines.size() + 1) * sizeof(WCHAR));
+  } else {
+    decoded = _ui_html_decode_text(wide);
+  }
   if (decoded != nullptr && decoded[0] != 0) {
     Doc* run = _ui_html_new_element(c, UI_HTML_TEXT);
     run->block = 0;
@@ -745,6 +765,7 @@ void tg_text_chunk(const std::string& chunk, State* st, Doc** c) {
     run->run_flags = st->p.run_flags;
     run->run().line_thickness = std::max(1, _ui_scale(st->p.scale / 100));
     run->run().text = decoded;
+    run->run().preformatted = st->preformatted != 0 ? 1 : 0;
     run->wrap = st->wrap;
     _ui_html_copy_element_strings(run, st);
     st->inline_open = single_space ? 0 : 1;
@@ -770,19 +791,15 @@ int _ui_html_text(const Node* text, State* st, Doc** c) {
     tg_text_chunk(all, st, c);
     return 0;
   }
-  size_t start = 0;
-  for (;;) {
-    const size_t lf = all.find('\n', start);
-    tg_text_chunk(all.substr(start, lf == std::string::npos ? std::string::npos : lf - start), st, c);
-    if (lf == std::string::npos) break;
-    start = lf + 1;
-    if (start < all.size()) {
-      Doc* br = _ui_html_new_element(c, UI_HTML_LINE_BREAK);
-      tg_style_triple(br, st);
-      br->font = _ui_html_font(st);
-      st->inline_open = 0;
-    }
-  }
+  // The lines are one run, each line feed ending a line of it; the one that
+  // ends the text ends no line.
+  const size_t end = !all.empty() && all.back() == '\n' ? all.size() - 1 : all.size();
+  tg_text_chunk(all.substr(0, end), st, c);
+  // A last line that is empty, or a single space, leaves the line open to
+  // nothing, as a line feed does.
+  const size_t lf = all.rfind('\n', end == 0 ? 0 : end - 1);
+  if (lf != std::string::npos && lf < end && (end - lf - 1 == 0 || (end - lf - 1 == 1 && tg_space(all[end - 1]))))
+    st->inline_open = 0;
   return 0;
 }
 

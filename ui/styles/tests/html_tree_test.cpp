@@ -63,7 +63,7 @@ TEST_P(HtmlTree, TagsMakeTheirElements) {
       {"<table align=right><tr><td>c</td></tr></table>",
        "doc\n  table float=1 border=0 rule=0 spacing=2 padding=1\n    tr\n      td\n        text \"c\"\n"},
       {"<td>cell</td><tr>row</tr>", "doc\n"},
-      {"<pre>a   b\nc</pre>", "doc\n  text \"a b\"\n  br\n  text \"c\"\n"},
+      {"<pre>a   b\nc</pre>", "doc\n  text \"a b\nc\"\n"},
       {"a<br clear=all>b", "doc\n  text \"a\"\n  br float=4\n  text \"b\"\n"},
       {"<dl><dt>t<dd>d</dl>", "doc\n  dl\n    dt\n      text \"t\"\n    dd\n      text \"d\"\n  end\n  br\n"},
       {"<script>x</script><style>y</style><title>z</title>w", "doc\n  text \"w\"\n"},

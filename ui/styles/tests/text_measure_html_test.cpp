@@ -287,31 +287,49 @@ TEST_P(HtmlLayout, RowSpanningCellsCostStepsNearLinearInTheRows) {
   }
 }
 
-// Every line feed of preformatted text is a line break element of its own.
-// Laid out and placed, each further line of a page of empty lines holds
-// that element (where, how big, its one fragment and its line box in
-// place, its style and font: under 192 bytes) and its slot among the
-// document's children (a growing array: up to two pointers), and nothing
-// more: no record of another kind's data, no box on the heap.
-TEST_P(HtmlLayout, PreformattedLinesHoldOnlyTheirBreaks) {
+// The lines of preformatted text are the fragments of one run: laid out
+// and placed, each further line of a page of empty lines holds its box and
+// line box, its segment's end and width and its character (under 96 bytes
+// with the arrays' room to grow), no element of its own; lines of words
+// take no more than twice the same words in a paragraph.
+TEST_P(HtmlLayout, PreformattedLinesAreFragmentsOfOneRun) {
   if (zvt::HeldBytes() == 0) GTEST_SKIP() << "no allocator count in this build";
-  constexpr size_t kPerLine = 192 + 2 * sizeof(void*);
-  const auto held = [this](int lines) {
-    const std::string html = "<pre>x" + std::string(static_cast<size_t>(lines), '\n') + "x</pre>";
+  constexpr size_t kPerLine = 96;
+  const auto held = [this](const std::string& html, int lines) {
     _ui_html_destroy(&doc_, 0);
     const size_t before = zvt::HeldBytes();
     ui_html_doc_t* doc = lay(html.c_str(), 300);
     const size_t bytes = zvt::HeldBytes() - before;
-    int breaks = 0;
-    for (const ui_html_doc_t* e : all(doc)) breaks += e->kind == UI_HTML_LINE_BREAK ? 1 : 0;
-    EXPECT_EQ(breaks, lines);
+    int runs = 0, breaks = 0;
+    for (const ui_html_doc_t* e : all(doc)) {
+      breaks += e->kind == UI_HTML_LINE_BREAK ? 1 : 0;
+      if (e->kind == UI_HTML_TEXT) {
+        ++runs;
+        if (lines > 0) {
+          EXPECT_EQ(e->fragments.size(), static_cast<size_t>(lines));
+        }
+      }
+    }
+    if (lines > 0) {
+      EXPECT_EQ(runs, 1);
+      EXPECT_EQ(breaks, 0);
+    }
     return bytes;
   };
+  const auto empty_lines = [](int lines) {
+    return "<pre>x" + std::string(static_cast<size_t>(lines), '\n') + "x</pre>";
+  };
   constexpr int kLines = 1000;
-  held(kLines);  // the fonts and caches any page makes once
-  const size_t small = held(kLines), large = held(4 * kLines);
+  held(empty_lines(kLines), kLines + 1);  // the fonts and caches any page makes once
+  const size_t small = held(empty_lines(kLines), kLines + 1), large = held(empty_lines(4 * kLines), 4 * kLines + 1);
   ASSERT_GT(large, small);
   EXPECT_LE((large - small) / (3 * kLines), kPerLine);
+  std::string pre = "<pre>", paragraph = "<p>";
+  for (int i = 0; i < 4 * kLines; ++i) pre += "a b\n", paragraph += "a b ";
+  const size_t lines_of_words = held(pre + "</pre>", 4 * kLines);
+  const size_t words = held(paragraph + "</p>", 0);
+  EXPECT_LE(lines_of_words, 2 * words) << lines_of_words << " against " << words;
+  ASSERT_NE(first(doc_, UI_HTML_TEXT), nullptr);
 }
 
 TEST_P(HtmlLayout, FloatsListsAndParagraphs) {

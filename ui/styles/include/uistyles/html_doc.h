@@ -123,6 +123,8 @@ struct ui_html_run_t final : ui_html_kind_data_t {
   /// width of the text up to each end; the text's height.
   std::vector<int32_t> break_ends, break_widths;
   int32_t text_height = -1;
+  /// Preformatted text: each line feed ends a line (and is not drawn).
+  int32_t preformatted = 0;
 };
 
 /// Images.
