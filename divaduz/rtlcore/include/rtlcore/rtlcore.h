@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <source_location>
 
 #include "plat/sync.h"
 #include "plat/types.h"
@@ -103,9 +102,11 @@ void btk_abort(const char* message, const char* function, const char* file, int 
 int btk_crash(const char* message);
 /// Stops through btk_abort when an invariant does not hold: where going on
 /// would corrupt a message, a count or a record (as zmq_assert stops).
-inline void btk_assert(bool holds, const char* invariant,
-                       std::source_location at = std::source_location::current()) {
-  if (!holds) btk_abort(invariant, at.function_name(), at.file_name(), static_cast<int>(at.line()));
+/// The caller's place comes from the compilers' builtins, which clang has
+/// where its <source_location> is empty.
+inline void btk_assert(bool holds, const char* invariant, const char* function = __builtin_FUNCTION(),
+                       const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+  if (!holds) btk_abort(invariant, function, file, line);
 }
 /// Calls the exit hook with the code, then exit(code).
 [[noreturn]] void btk_exit(int code);
