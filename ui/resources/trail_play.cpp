@@ -188,6 +188,8 @@ void _ui_trail_reset() {
   trl_data_reset();
 }
 
+void _ui_trail_reset_playback() { trl_play_reset(); }
+
 int _ui_trail_get_line(WCHAR** line) { return tp_take_line(line); }
 
 // ---- State and questions ----------------------------------------------------

@@ -19,9 +19,11 @@
 
 #include "graph_internal.h"
 #include "rtlcore/memmgr.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/manage.h"
 #include "uikernel/op_ids.h"
@@ -329,10 +331,14 @@ void run_trail(Reader& in) {
   const char* action = kTreeActions[in.next() % std::size(kTreeActions)];
   const bool tutorial = (in.next() & 1) != 0;
   if (tutorial != g_tutorial) {
-    // The player asks once whether it plays as a tutorial.
+    // The player asks once whether it plays as a tutorial: its settings go,
+    // the classes' trail actions stay.
     g_tutorial = tutorial;
-    _ui_trail_reset();
+    _ui_trail_reset_playback();
   }
+  // Without the Tree's trail actions its cell lines would read nothing.
+  if (_ui_trail_find_class_action(UI_Tree_Class, UI_CellSelect_Action, nullptr) != 2)
+    broken("the Tree's trail actions lost", action);
   std::u16string line = u"~ ";
   for (const char* p = action; *p != 0; ++p) line += static_cast<char16_t>(*p);
   line += u" `tf` `t` ";

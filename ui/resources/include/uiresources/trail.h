@@ -30,6 +30,10 @@ void _ui_trail_install_global_rows();
 /// Forgets every setting of recording, playback and the class trail action
 /// registry (toolkit end, and tests). The coordinator's files stay open.
 void _ui_trail_reset();
+/// Forgets the settings of playback alone (whether it plays as a tutorial
+/// among them, asked again at the next line); recording and the classes'
+/// registered trail actions stay.
+void _ui_trail_reset_playback();
 
 // ---- Recording --------------------------------------------------------------
 
