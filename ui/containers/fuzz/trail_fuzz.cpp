@@ -120,6 +120,8 @@ struct target_attrs {
 constexpr target_attrs kShadowTarget{UI_shadow_target_Attr, UI_shadow_target_x_Attr, UI_shadow_target_y_Attr};
 constexpr target_attrs kDesktopTarget{UI_desktop_target_Attr, UI_desktop_target_x_Attr, UI_desktop_target_y_Attr};
 
+int drop_lines(const WCHAR*) { return 0; }
+
 // Messages of refused values would swamp the run.
 const char* options(const char* name) {
   return std::string(name) == "UI_MSG_AUDIENCE" ? "" : nullptr;
@@ -160,6 +162,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   bind("browser_load", browser_load);
   bind("browser_get_url", browser_url);
   check(_ui_initialize(&argc, argv, "Fuzz", "sbarfuzz") == 0);
+  // The lines the replayed actions write: until the output starts they are
+  // kept, every one, as they would be for a program that never opens its
+  // application; started, they are written, here to nowhere.
+  _ui_trail_set_output_writer(drop_lines);
+  _ui_trail_start_output(u"Fuzz");
   // An inverted range whose step is not a whole number, and a button of
   // a known width as the desktop's target.
   const DBHandle d = _ui_mgr_create_device_from_string(

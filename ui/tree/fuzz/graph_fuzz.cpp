@@ -261,6 +261,8 @@ void run_graph(Reader& in) {
   _ui_tree_free_tree_data(&data);
 }
 
+int drop_lines(const WCHAR*) { return 0; }
+
 // The Tree the trail lines are played on.
 DBHandle g_tree = DB_HANDLE_ERROR;
 bool g_tutorial = false;
@@ -295,6 +297,10 @@ void start_tree() {
   int argc = 2;
   _ui_parse_options(&argc, argv);
   need(_ui_initialize(&argc, argv, "Fuzz", "treefuzz") == 0, "toolkit");
+  // The lines the replayed actions write are kept until the output starts:
+  // started, they are written, here to nowhere.
+  _ui_trail_set_output_writer(drop_lines);
+  _ui_trail_start_output(u"Fuzz");
   const DBHandle d = _ui_mgr_create_device_from_string(
       "tf", "tf.res",
       "(Dialog tf (Components (Tree t)) (Resources (.Layout (Grid (Rows 1) (Cols 1) t)) (t.ListType 2) "
