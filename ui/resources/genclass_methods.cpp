@@ -10,6 +10,7 @@
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/attr_steps.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/genclass.h"
@@ -240,6 +241,333 @@ int _ui_genclass_modify_notify(DBHandle c, int id, ui_genclass_after dependent) 
   return 0;
 }
 
+namespace {
+
+// What a modify step sees and changes: the value (a step may put another
+// in its place), whether the component held the attribute, whether the
+// value is then stored, and the result.
+struct gc_modify {
+  DBHandle c;
+  int id;
+  const void* value;
+  int count;
+  bool had;
+  bool store;
+  int result;
+  intptr_t old_word;  // Sensitive's value before
+  char16_t** made_labels;
+};
+// A step before the value is stored: -1 ends the modify with -1 at once.
+using gc_before_step = int (*)(gc_modify& m);
+// A step after: what the stored value brings about.
+using gc_after_step = void (*)(gc_modify& m);
+
+const char* gc_text_value(const gc_modify& m) { return static_cast<const char*>(m.value); }
+
+int gc_set_image(gc_modify& m) {
+  if (_ui_replace_image(m.c, m.id, gc_text_value(m), 0) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - error setting new image: %s, for component: %s", "_ui_genclass_modify",
+                  gc_text_value(m), gc_path(m.c));
+    m.result = -1;
+  }
+  return 0;
+}
+
+int gc_set_cursor(gc_modify& m) {
+  if (_ui_replace_image(m.c, m.id, gc_text_value(m), 1) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - error setting new cursor: %s, for component: %s", "_ui_genclass_modify",
+                  gc_text_value(m), gc_path(m.c));
+    m.result = -1;
+  }
+  if (m.id != UI_cursor_Attr && m.c == uigc_dnd_source())
+    uigc_dnd_set_cursor(m.id == UI_illegal_drag_cursor_Attr ? 1 : 0, gc_text_value(m));
+  return 0;
+}
+
+int gc_set_images(gc_modify& m) {
+  if (_ui_replace_images(m.c, m.id, m.count, static_cast<const char* const*>(m.value)) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - error setting new images for component: %s", "_ui_genclass_modify",
+                  gc_path(m.c));
+    m.result = -1;
+  }
+  return 0;
+}
+
+// Stored only when the component holds the attribute already.
+int gc_store_if_held(gc_modify& m) {
+  m.store = m.had;
+  return 0;
+}
+
+int gc_set_drop_types(gc_modify& m) {
+  m.store = m.had;
+  if (m.had) {
+    const int old = _ui_attr_retrieve_int(m.c, m.id);
+    const int now = static_cast<int>(gc_word(m.value));
+    if ((now & kGcDropTypeOffered) != 0 && (old & kGcDropTypeOffered) == 0)
+      uigc_dnd_offer_target(m.c, kGcDropTypeOffered);
+  }
+  return 0;
+}
+
+int gc_set_attachment(gc_modify& m) {
+  if (_ui_krn_is_managed(m.c) != 1) return 0;
+  _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify attribute: %s after component %s is managed", gc_attr(m.c, m.id),
+                gc_path(m.c));
+  return -1;
+}
+
+int gc_set_labels(gc_modify& m) {
+  if (m.count < 1) return 0;
+  m.made_labels = _ui_labels_from_names(m.c, static_cast<const char16_t* const*>(m.value), m.count);
+  if (m.made_labels == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create names from labels for component: %s",
+                  "_ui_genclass_modify", gc_path(m.c));
+    return -1;
+  }
+  m.value = m.made_labels;
+  return 0;
+}
+
+int gc_set_command(gc_modify& m) {
+  if (gc_command_step(m.c, m.id, m.value) != 0) m.result = -1;
+  return 0;
+}
+
+int gc_set_redraw(gc_modify& m) {
+  if (m.had && (_ui_attr_retrieve_int(m.c, m.id) != 0) != (gc_word(m.value) != 0)) {
+    if (gc_word(m.value) != 0) {
+      uigc_redraw_list_take(m.c);
+    } else {
+      uigc_redraw_list_put(m.c);
+    }
+  }
+  return 0;
+}
+
+int gc_set_drag_type(gc_modify& m) {
+  const intptr_t type = gc_word(m.value);
+  if (gc_in(static_cast<int>(type), {0, 1, 2, 4, 8}) && m.c == uigc_dnd_source() && m.c != DB_HANDLE_ERROR) {
+    uig_dnd_set_data_type(static_cast<int>(type));
+  } else {
+    m.result = -1;
+  }
+  return 0;
+}
+
+int gc_set_palette(gc_modify& m) {
+  if (gc_palette_step(m.c, static_cast<int>(gc_word(m.value))) != 0) m.result = -1;
+  return 0;
+}
+
+int gc_set_selected_items(gc_modify& m) {
+  m.store = m.had;
+  if (!m.had) m.result = gc_selected_items_step(m.c, m.value, m.count) != 0 ? -1 : 0;
+  return 0;
+}
+
+int gc_not_stored(gc_modify& m) {
+  m.store = false;
+  return 0;
+}
+
+int gc_refuse_managed(gc_modify& m) {
+  _ui_msg_error(UI_MSG_APPLICATION, "%s - Cannot modify read only attribute UI_managed_Attr on component '%s'",
+                "ui_modify", gc_path(m.c));
+  return -1;
+}
+
+int gc_set_drag_data(gc_modify& m) {
+  m.result = gc_drag_data_step(m.c, m.id, m.value, m.count, gc_drag_type_of(m.id));
+  return 0;
+}
+
+// An item given by its name sets its partner, the item's index.
+int gc_set_item_by_name(gc_modify& m) {
+  m.store = false;
+  const char* text = gc_text_value(m);
+  const int index = text == nullptr || *text == 0 ? -1 : gc_last_position(m.c, text);
+  if (index < 0 && text != nullptr && *text != 0) {
+    m.result = -1;
+  } else if (_ui_attr_modify_int(m.c, gc_item_partner(m.id), gc_value(index)) != 0) {
+    m.result = -1;
+  }
+  return 0;
+}
+
+int gc_set_selected_name(gc_modify& m) {
+  m.store = m.had;
+  if (m.had) return 0;
+  const char* text = gc_text_value(m);
+  m.result = gc_set_selected_names(m.c, text == nullptr || *text == 0 ? std::vector<const char*>{}
+                                                                        : std::vector<const char*>{text}) != 0
+                 ? -1
+                 : 0;
+  return 0;
+}
+
+int gc_set_selected_item(gc_modify& m) {
+  m.store = m.had;
+  if (!m.had) m.result = gc_selected_item_step(m.c, static_cast<int>(gc_word(m.value))) != 0 ? -1 : 0;
+  return 0;
+}
+
+int gc_set_drag_menu(gc_modify& m) {
+  m.store = false;
+  const DBHandle device = _ui_krn_get_device(m.c);
+  const char* device_name = device != DB_HANDLE_ERROR ? db_key_name(device) : nullptr;
+  const char* name = gc_text_value(m);
+  const DBHandle menu = device_name != nullptr && name != nullptr && *name != 0
+                            ? _ui_mgr_find_component(device_name, name)
+                            : DB_HANDLE_ERROR;
+  int type = 0;
+  _ui_krn_attr_type_number(UI_drag_menu_id_Attr, &type);
+  if (!gc_has(m.c, UI_drag_menu_id_Attr) &&
+      db_add_value(m.c, UI_drag_menu_id_Attr, type, nullptr, 0) == DB_HANDLE_ERROR) {
+    m.result = -1;
+  } else if (_ui_attr_modify_int(m.c, UI_drag_menu_id_Attr, gc_value(static_cast<intptr_t>(menu))) != 0) {
+    m.result = -1;
+  }
+  return 0;
+}
+
+// clang-format off
+#define UI_GENCLASS_BEFORE_STORE(X) \
+  X(UI_bitmap_Attr, gc_set_image) \
+  X(UI_selected_image_Attr, gc_set_image) \
+  X(UI_unselected_image_Attr, gc_set_image) \
+  X(UI_dont_care_image_Attr, gc_set_image) \
+  X(UI_gif_image_Attr, gc_set_image) \
+  X(UI_title_bar_image_Attr, gc_set_image) \
+  X(UI_cursor_Attr, gc_set_cursor) \
+  X(UI_drag_cursor_Attr, gc_set_cursor) \
+  X(UI_illegal_drag_cursor_Attr, gc_set_cursor) \
+  X(UI_comp_images_Attr, gc_set_images) \
+  X(UI_item_image_Attr, gc_set_images) \
+  X(UI_group_images_Attr, gc_set_images) \
+  X(UI_symbol_images_Attr, gc_set_images) \
+  X(UI_unselected_images_Attr, gc_set_images) \
+  X(UI_selected_images_Attr, gc_set_images) \
+  X(UI_sensitive_Attr, gc_store_if_held) \
+  X(UI_valid_drop_types_Attr, gc_set_drop_types) \
+  X(UI_attach_left_Attr, gc_set_attachment) \
+  X(UI_attach_right_Attr, gc_set_attachment) \
+  X(UI_attach_top_Attr, gc_set_attachment) \
+  X(UI_attach_bottom_Attr, gc_set_attachment) \
+  X(UI_top_offset_Attr, gc_set_attachment) \
+  X(UI_bottom_offset_Attr, gc_set_attachment) \
+  X(UI_left_offset_Attr, gc_set_attachment) \
+  X(UI_right_offset_Attr, gc_set_attachment) \
+  X(UI_labels_Attr, gc_set_labels) \
+  X(UI_activate_command_id_Attr, gc_set_command) \
+  X(UI_select_command_id_Attr, gc_set_command) \
+  X(UI_update_command_id_Attr, gc_set_command) \
+  X(UI_ext_activate_command_id_Attr, gc_set_command) \
+  X(UI_arm_command_id_Attr, gc_set_command) \
+  X(UI_disarm_command_id_Attr, gc_set_command) \
+  X(UI_no_op_command_id_Attr, gc_set_command) \
+  X(UI_redraw_Attr, gc_set_redraw) \
+  X(UI_drag_type_Attr, gc_set_drag_type) \
+  X(UI_palette_id_Attr, gc_set_palette) \
+  X(UI_selected_items_Attr, gc_set_selected_items) \
+  X(UI_drag_group_Attr, gc_not_stored) \
+  X(UI_drop_group_Attr, gc_not_stored) \
+  X(UI_last_entered_group_Attr, gc_not_stored) \
+  X(UI_owner_Attr, gc_not_stored) \
+  X(UI_managed_Attr, gc_refuse_managed) \
+  X(UI_drag_text_Attr, gc_set_drag_data) \
+  X(UI_drag_files_Attr, gc_set_drag_data) \
+  X(UI_drag_device_Attr, gc_set_drag_data) \
+  X(UI_drag_component_Attr, gc_set_drag_data) \
+  X(UI_last_entered_item_Attr, gc_set_item_by_name) \
+  X(UI_drag_item_Attr, gc_set_item_by_name) \
+  X(UI_drop_item_Attr, gc_set_item_by_name) \
+  X(UI_selected_name_Attr, gc_set_selected_name) \
+  X(UI_selected_item_Attr, gc_set_selected_item) \
+  X(UI_drag_menu_Attr, gc_set_drag_menu)
+// clang-format on
+UI_ATTR_STEPS_DEFINE(kGcBeforeStore, gc_before_step, UI_GENCLASS_BEFORE_STORE);
+
+// Stores the value; a Void value comes as its word, the database takes it
+// by address.
+void gc_store(gc_modify& m, ui_genclass_after dependent) {
+  static const char* const fn = "_ui_genclass_modify";
+  int type = -1;
+  _ui_krn_attr_type_number(m.id, &type);
+  const void* data = type == DB_TYPE_VOID ? static_cast<const void*>(&m.value) : m.value;
+  if (_ui_attr_modify(m.c, m.id, data, m.count) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to modify attribute: %s, for component: %s", fn, gc_attr(m.c, m.id),
+                  gc_path(m.c));
+    m.result = -1;
+  } else if (_ui_genclass_modify_notify(m.c, m.id, dependent) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - dependent level modify of attribute: %s failed for component: %s", fn,
+                  gc_attr(m.c, m.id), gc_path(m.c));
+    m.result = -1;
+  }
+}
+
+// Turned insensitive, the component hands on a focus waiting for it.
+void gc_after_sensitive(gc_modify& m) {
+  if (!m.had || !m.store || (m.old_word != 0) == (_ui_attr_retrieve_int(m.c, m.id) != 0)) return;
+  if (_ui_attr_retrieve_int(m.c, m.id) == 0) {
+    const DBHandle waiting = uigc_focus_deferred();
+    if (waiting != DB_HANDLE_ERROR && _ui_krn_get_owner(waiting) == m.c &&
+        _ui_krn_get_device(m.c) == uigc_focus_device()) {
+      uigc_focus_move_on(m.c);
+    }
+  }
+  _ui_krn_notify_sensitivity(m.c);
+}
+
+void gc_after_help_text(gc_modify& m) {
+  if (m.result != -1) uit()._ui_help_event(m.c, 7);
+}
+
+void gc_after_labels(gc_modify& m) {
+  if (m.made_labels != nullptr) _ui_attr_free(UI_labels_Attr, static_cast<void*>(&m.made_labels), m.count);
+}
+
+void gc_after_style(gc_modify& m) {
+  if (m.result != -1 && uigc_comp_load_style(m.c) == -1) m.result = -1;
+}
+
+void gc_after_style_part(gc_modify& m) {
+  if (m.result != -1 && uigc_comp_load_style_part(m.c) == -1) m.result = -1;
+}
+
+void gc_after_font(gc_modify& m) {
+  if (m.result != -1 && uigc_comp_resolve_font(m.c) == -1) m.result = -1;
+}
+
+void gc_after_font_class(gc_modify& m) {
+  if (m.result != -1 && uigc_comp_reset_font(m.c) == -1) m.result = -1;
+}
+
+void gc_after_always_on_top(gc_modify& m) {
+  if (m.result != -1 && gc_word(m.value) != 0 && db_key_is_valid(_ui_krn_get_db_parent(m.c)) != 0 &&
+      _ui_krn_can_set_size_pos(m.c) == 1) {
+    _ui_krn_do_operation(m.c, UI_set_component_pos_Op, kGcUnplaced, kGcUnplaced);
+  }
+}
+
+// clang-format off
+#define UI_GENCLASS_AFTER_STORE(X) \
+  X(UI_sensitive_Attr, gc_after_sensitive) \
+  X(UI_help_text_Attr, gc_after_help_text) \
+  X(UI_labels_Attr, gc_after_labels) \
+  X(UI_style_aware_Attr, gc_after_style) \
+  X(UI_comp_style_Attr, gc_after_style) \
+  X(UI_style_part_Attr, gc_after_style_part) \
+  X(UI_font_name_Attr, gc_after_font) \
+  X(UI_font_style_Attr, gc_after_font) \
+  X(UI_font_size_Attr, gc_after_font) \
+  X(UI_font_class_Attr, gc_after_font_class) \
+  X(UI_always_on_top_Attr, gc_after_always_on_top)
+// clang-format on
+UI_ATTR_STEPS_DEFINE(kGcAfterStore, gc_after_step, UI_GENCLASS_AFTER_STORE);
+
+}  // namespace
+
 int _ui_genclass_modify(DBHandle c, int id, const void* value, int count, ui_genclass_check validate,
                         ui_genclass_check pre_modify, ui_genclass_after post_modify, ui_genclass_after dependent) {
   static const char* const fn = "_ui_genclass_modify";
@@ -258,207 +586,19 @@ int _ui_genclass_modify(DBHandle c, int id, const void* value, int count, ui_gen
                   gc_path(c));
     return 0;
   }
-  const void* given = value;
   const bool had = gc_has(c, id);
-  const intptr_t old_word = had && id == UI_sensitive_Attr ? _ui_attr_retrieve_int(c, id) : 0;
-  int result = 0;
-  bool store = true;
-  char16_t** made_labels = nullptr;
-
-  if (gc_in(id, {UI_bitmap_Attr, UI_selected_image_Attr, UI_unselected_image_Attr,
-                 UI_dont_care_image_Attr, UI_gif_image_Attr, UI_title_bar_image_Attr})) {
-    if (_ui_replace_image(c, id, static_cast<const char*>(value), 0) != 0) {
-      _ui_msg_error(UI_MSG_INTERNAL, "%s - error setting new image: %s, for component: %s", fn,
-                    static_cast<const char*>(value), gc_path(c));
-      result = -1;
-    }
-  } else if (gc_in(id, {UI_cursor_Attr, UI_drag_cursor_Attr, UI_illegal_drag_cursor_Attr})) {
-    if (_ui_replace_image(c, id, static_cast<const char*>(value), 1) != 0) {
-      _ui_msg_error(UI_MSG_INTERNAL, "%s - error setting new cursor: %s, for component: %s", fn,
-                    static_cast<const char*>(value), gc_path(c));
-      result = -1;
-    }
-    if (id != UI_cursor_Attr && c == uigc_dnd_source()) {
-      uigc_dnd_set_cursor(id == UI_illegal_drag_cursor_Attr ? 1 : 0,
-                          static_cast<const char*>(value));
-    }
-  } else if (gc_in(id,
-                   {UI_comp_images_Attr, UI_item_image_Attr, UI_group_images_Attr,
-                    UI_symbol_images_Attr, UI_unselected_images_Attr, UI_selected_images_Attr})) {
-    if (_ui_replace_images(c, id, count, static_cast<const char* const*>(value)) != 0) {
-      _ui_msg_error(UI_MSG_INTERNAL, "%s - error setting new images for component: %s", fn, gc_path(c));
-      result = -1;
-    }
-  } else if (id == UI_sensitive_Attr || id == UI_valid_drop_types_Attr) {
-    store = had;
-    if (id == UI_valid_drop_types_Attr && had) {
-      const int old = _ui_attr_retrieve_int(c, id);
-      const int now = static_cast<int>(gc_word(value));
-      if ((now & kGcDropTypeOffered) != 0 && (old & kGcDropTypeOffered) == 0) uigc_dnd_offer_target(c, kGcDropTypeOffered);
-    }
-  } else if (gc_in(id, {UI_attach_left_Attr, UI_attach_right_Attr, UI_attach_top_Attr,
-                        UI_attach_bottom_Attr, UI_top_offset_Attr, UI_bottom_offset_Attr,
-                        UI_left_offset_Attr, UI_right_offset_Attr})) {
-    if (_ui_krn_is_managed(c) == 1) {
-      _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify attribute: %s after component %s is managed", gc_attr(c, id),
-                    gc_path(c));
-      return -1;
-    }
-  } else if (id == UI_labels_Attr) {
-    if (count >= 1) {
-      made_labels = _ui_labels_from_names(c, static_cast<const char16_t* const*>(value), count);
-      if (made_labels == nullptr) {
-        _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create names from labels for component: %s", fn, gc_path(c));
-        return -1;
-      }
-      value = made_labels;
-    }
-  } else if (gc_command_action(id) >= 0) {
-    if (gc_command_step(c, id, value) != 0) result = -1;
-  } else if (id == UI_redraw_Attr) {
-    if (had && (_ui_attr_retrieve_int(c, id) != 0) != (gc_word(value) != 0)) {
-      if (gc_word(value) != 0) {
-        uigc_redraw_list_take(c);
-      } else {
-        uigc_redraw_list_put(c);
-      }
-    }
-  } else if (id == UI_drag_type_Attr) {
-    const intptr_t type = gc_word(value);
-    if (gc_in(static_cast<int>(type), {0, 1, 2, 4, 8}) && c == uigc_dnd_source() && c != DB_HANDLE_ERROR) {
-      uig_dnd_set_data_type(static_cast<int>(type));
-    } else {
-      result = -1;
-    }
-  } else if (id == UI_palette_id_Attr) {
-    if (gc_palette_step(c, static_cast<int>(gc_word(value))) != 0) result = -1;
-  } else if (id == UI_selected_items_Attr) {
-    store = had;
-    if (!had) result = gc_selected_items_step(c, value, count) != 0 ? -1 : 0;
-  } else if (gc_in(id, {UI_drag_group_Attr, UI_drop_group_Attr, UI_last_entered_group_Attr,
-                        UI_owner_Attr})) {
-    store = false;
-  } else if (id == UI_managed_Attr) {
-    _ui_msg_error(UI_MSG_APPLICATION, "%s - Cannot modify read only attribute UI_managed_Attr on component '%s'",
-                  "ui_modify", gc_path(c));
-    return -1;
-  } else if (gc_in(id, {UI_drag_text_Attr, UI_drag_files_Attr, UI_drag_device_Attr,
-                        UI_drag_component_Attr})) {
-    result = gc_drag_data_step(c, id, value, count, gc_drag_type_of(id));
-  } else if (gc_item_partner(id) != 0) {
-    store = false;
-    const char* text = static_cast<const char*>(value);
-    const int index = text == nullptr || *text == 0 ? -1 : gc_last_position(c, text);
-    if (index < 0 && text != nullptr && *text != 0) {
-      result = -1;
-    } else if (_ui_attr_modify_int(c, gc_item_partner(id), gc_value(index)) != 0) {
-      result = -1;
-    }
-  } else if (id == UI_selected_name_Attr) {
-    store = had;
-    if (!had) {
-      const char* text = static_cast<const char*>(value);
-      result = gc_set_selected_names(c, text == nullptr || *text == 0 ? std::vector<const char*>{}
-                                                                      : std::vector<const char*>{text}) != 0
-                   ? -1
-                   : 0;
-    }
-  } else if (id == UI_selected_item_Attr) {
-    store = had;
-    if (!had) result = gc_selected_item_step(c, static_cast<int>(gc_word(value))) != 0 ? -1 : 0;
-  } else if (id == UI_drag_menu_Attr) {
-    store = false;
-    const DBHandle device = _ui_krn_get_device(c);
-    const char* device_name = device != DB_HANDLE_ERROR ? db_key_name(device) : nullptr;
-    const char* name = static_cast<const char*>(value);
-    const DBHandle menu = device_name != nullptr && name != nullptr && *name != 0
-                              ? _ui_mgr_find_component(device_name, name)
-                              : DB_HANDLE_ERROR;
-    int type = 0;
-    _ui_krn_attr_type_number(UI_drag_menu_id_Attr, &type);
-    if (!gc_has(c, UI_drag_menu_id_Attr) &&
-        db_add_value(c, UI_drag_menu_id_Attr, type, nullptr, 0) == DB_HANDLE_ERROR) {
-      result = -1;
-    } else if (_ui_attr_modify_int(c, UI_drag_menu_id_Attr,
-                                   gc_value(static_cast<intptr_t>(menu))) != 0) {
-      result = -1;
-    }
+  gc_modify m{c, id, value, count, had, true, 0, had && id == UI_sensitive_Attr ? _ui_attr_retrieve_int(c, id) : 0,
+              nullptr};
+  if (const gc_before_step before = _ui_attr_step_of(kGcBeforeStore, id); before != nullptr) {
+    if (before(m) == -1) return -1;
   } else {
-    store = had;
+    m.store = had;
   }
+  if (m.store) gc_store(m, dependent);
+  if (const gc_after_step after = _ui_attr_step_of(kGcAfterStore, id); after != nullptr) after(m);
+  if (m.result == -1) return -1;
 
-  if (store) {
-    // A Void value comes as its word; the database takes it by address.
-    int type = -1;
-    _ui_krn_attr_type_number(id, &type);
-    const void* data = type == DB_TYPE_VOID ? static_cast<const void*>(&value) : value;
-    if (_ui_attr_modify(c, id, data, count) != 0) {
-      _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to modify attribute: %s, for component: %s", fn, gc_attr(c, id),
-                    gc_path(c));
-      result = -1;
-    } else if (_ui_genclass_modify_notify(c, id, dependent) != 0) {
-      _ui_msg_error(UI_MSG_INTERNAL, "%s - dependent level modify of attribute: %s failed for component: %s", fn,
-                    gc_attr(c, id), gc_path(c));
-      result = -1;
-    }
-  }
-
-  switch (id) {
-    case UI_sensitive_Attr:
-      if (had && store && (old_word != 0) != (_ui_attr_retrieve_int(c, id) != 0)) {
-        if (_ui_attr_retrieve_int(c, id) == 0) {
-          const DBHandle waiting = uigc_focus_deferred();
-          if (waiting != DB_HANDLE_ERROR && _ui_krn_get_owner(waiting) == c &&
-              _ui_krn_get_device(c) == uigc_focus_device()) {
-            uigc_focus_move_on(c);
-          }
-        }
-        _ui_krn_notify_sensitivity(c);
-      }
-      if (result == -1) return -1;
-      break;
-    case UI_help_text_Attr:
-      if (result == -1) return -1;
-      uit()._ui_help_event(c, 7);
-      break;
-    case UI_labels_Attr:
-      if (made_labels != nullptr)
-        _ui_attr_free(UI_labels_Attr, static_cast<void*>(&made_labels), count);
-      if (result == -1) return -1;
-      break;
-    case UI_style_aware_Attr:
-    case UI_comp_style_Attr:
-      if (result == -1) return -1;
-      if (uigc_comp_load_style(c) == -1) result = -1;
-      break;
-    case UI_style_part_Attr:
-      if (result == -1) return -1;
-      if (uigc_comp_load_style_part(c) == -1) result = -1;
-      break;
-    case UI_font_name_Attr:
-    case UI_font_style_Attr:
-    case UI_font_size_Attr:
-      if (result == -1) return -1;
-      if (uigc_comp_resolve_font(c) == -1) result = -1;
-      break;
-    case UI_font_class_Attr:
-      if (result == -1) return -1;
-      if (uigc_comp_reset_font(c) == -1) result = -1;
-      break;
-    case UI_always_on_top_Attr:
-      if (result == -1) return -1;
-      if (gc_word(value) != 0 && db_key_is_valid(_ui_krn_get_db_parent(c)) != 0 && _ui_krn_can_set_size_pos(c) == 1) {
-        _ui_krn_do_operation(c, UI_set_component_pos_Op, kGcUnplaced, kGcUnplaced);
-      }
-      break;
-    default:
-      if (result == -1) return -1;
-      break;
-  }
-  if (result == -1) return -1;
-
-  if (gc_has(c, UI_sub_components_Attr) &&
-      _ui_krn_modify_sub_components(c, id, given, count) != 0) {
+  if (gc_has(c, UI_sub_components_Attr) && _ui_krn_modify_sub_components(c, id, value, count) != 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - fail in modify of subcomponents of %s: %s", fn, gc_attr(c, id), gc_path(c));
     return -1;
   }
@@ -466,7 +606,7 @@ int _ui_genclass_modify(DBHandle c, int id, const void* value, int count, ui_gen
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed in post_modify of %s: %s", fn, gc_attr(c, id), gc_path(c));
     return -1;
   }
-  return result;
+  return m.result;
 }
 
 // ---- Generic inquire --------------------------------------------------------------------
@@ -550,142 +690,176 @@ int gc_selected_index(DBHandle c, int* index) {
   return 0;
 }
 
+// A computed inquiry answers its count; 0.
+int gc_done(int* count, int n) {
+  if (count != nullptr) *count = n;
+  return 0;
+}
+
+// The steps of computed inquiries: 0 or -1, or 1 when the component holds
+// the value itself.
+using gc_inquire_step = int (*)(DBHandle c, int id, void* out, int* count);
+
+int gc_inquire_failed(DBHandle c, int id) {
+  _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to inquire attribute: %s, of component: %s", "_ui_genclass_inquire",
+                gc_attr(c, id), gc_path(c));
+  return -1;
+}
+
+int gc_inquire_available(DBHandle c, int /*id*/, void* out, int* count) {
+  const int available = _ui_krn_is_available(c, 1);
+  if (available < 0) return -1;
+  gc_put_int(out, available);
+  return gc_done(count, 1);
+}
+
+int gc_inquire_drag_type(DBHandle /*c*/, int /*id*/, void* out, int* count) {
+  gc_put_int(out, uig_dnd_data_type());
+  return gc_done(count, 1);
+}
+
+int gc_inquire_accelerator(DBHandle c, int id, void* out, int* count) {
+  const char16_t* text = gc_has(c, UI_accelerator_code_Attr)
+                             ? _ui_accelerator_text(_ui_attr_retrieve_int(c, UI_accelerator_code_Attr))
+                             : nullptr;
+  char16_t* copy = text != nullptr ? gc_copy_wide(text) : nullptr;
+  if (copy == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to inquire %s", "_ui_genclass_inquire", gc_attr(c, id));
+    return -1;
+  }
+  std::memcpy(out, &copy, sizeof copy);
+  return gc_done(count, 1);
+}
+
+int gc_inquire_class_name(DBHandle c, int /*id*/, void* out, int* count) {
+  const char* name = _ui_krn_get_type_name(c);
+  gc_put_text(out, name != nullptr ? name : "");
+  return gc_done(count, 1);
+}
+
+int gc_inquire_parent_name(DBHandle c, int /*id*/, void* out, int* count) {
+  const DBHandle owner = _ui_krn_get_owner(_ui_krn_get_db_parent(c));
+  const char* name = owner != DB_HANDLE_ERROR ? db_key_name(owner) : nullptr;
+  gc_put_text(out, name != nullptr ? name : "");
+  return gc_done(count, 1);
+}
+
+int gc_inquire_child_names(DBHandle c, int /*id*/, void* out, int* count) {
+  const int n = gc_child_names(c, out);
+  return n < 0 ? -1 : gc_done(count, n);
+}
+
+int gc_inquire_selected_items(DBHandle c, int id, void* out, int* count) {
+  if (gc_has(c, id)) return 1;
+  const int n = gc_selected_positions(c, out);
+  return n < 0 ? -1 : gc_done(count, n);
+}
+
+int gc_inquire_font(DBHandle c, int id, void* out, int* count) {
+  return uigc_comp_font(c, id, out) != 0 ? gc_inquire_failed(c, id) : gc_done(count, 1);
+}
+
+int gc_inquire_managed(DBHandle c, int /*id*/, void* out, int* count) {
+  const int managed = _ui_krn_is_managed(c);
+  if (managed < 0) return -1;
+  gc_put_int(out, managed);
+  return gc_done(count, 1);
+}
+
+int gc_inquire_read_only(DBHandle c, int /*id*/, void* out, int* count) {
+  int editable = 0;
+  if (!gc_has(c, UI_editable_Attr) || _ui_attr_retrieve(c, UI_editable_Attr, &editable) < 0)
+    return gc_inquire_failed(c, UI_editable_Attr);
+  gc_put_int(out, editable == 0 ? 1 : 0);
+  return gc_done(count, 1);
+}
+
+// The name of the key a handle attribute holds, "" when none.
+int gc_inquire_key_name(DBHandle c, int handle_id, void* out, int* count) {
+  const DBHandle key =
+      gc_has(c, handle_id) ? static_cast<DBHandle>(_ui_attr_retrieve_int(c, handle_id)) : DB_HANDLE_ERROR;
+  const char* name = key != DB_HANDLE_ERROR && db_key_is_valid(key) != 0 ? db_key_name(key) : nullptr;
+  gc_put_text(out, name != nullptr ? name : "");
+  return gc_done(count, 1);
+}
+
+int gc_inquire_resource_name(DBHandle c, int /*id*/, void* out, int* count) {
+  return gc_inquire_key_name(c, UI_resource_id_Attr, out, count);
+}
+
+int gc_inquire_drag_menu(DBHandle c, int /*id*/, void* out, int* count) {
+  return gc_inquire_key_name(c, UI_drag_menu_id_Attr, out, count);
+}
+
+int gc_inquire_drag_data(DBHandle /*c*/, int id, void* out, int* count) {
+  if (uig_dnd_data_type() != gc_drag_type_of(id)) return -1;
+  int n = 1;
+  if (uigc_dnd_read_data(id, out, &n) != 0) return -1;
+  return gc_done(count, n);
+}
+
+int gc_inquire_item_by_name(DBHandle c, int id, void* out, int* count) {
+  const int index = gc_int(c, gc_item_partner(id), -1);
+  char** names = nullptr;
+  const int n = gc_names(c, &names);
+  if (index >= n) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - invalid %s value", "_ui_genclass_inquire", gc_attr(c, gc_item_partner(id)));
+  }
+  gc_put_text(out, index >= 0 && index < n ? names[index] : "");
+  return gc_done(count, 1);
+}
+
+int gc_inquire_selected_name(DBHandle c, int id, void* out, int* count) {
+  if (gc_has(c, id)) return 1;
+  const int policy = gc_int(c, UI_selection_policy_Attr, 0);
+  if (policy < 0 || policy > 2 || gc_int(c, UI_mixed_value_Attr, 0) != 0) return -1;
+  char** selected = nullptr;
+  const int n = gc_selected_names(c, &selected);
+  if (n > 1) return -1;
+  gc_put_text(out, n == 1 ? selected[0] : "");
+  return gc_done(count, 1);
+}
+
+int gc_inquire_selected_item(DBHandle c, int id, void* out, int* count) {
+  if (gc_has(c, id)) return 1;
+  int index = -1;
+  if (gc_selected_index(c, &index) != 0) return -1;
+  gc_put_int(out, index);
+  return gc_done(count, 1);
+}
+
+// clang-format off
+#define UI_GENCLASS_COMPUTED(X) \
+  X(UI_available_Attr, gc_inquire_available) \
+  X(UI_drag_type_Attr, gc_inquire_drag_type) \
+  X(UI_accelerator_Attr, gc_inquire_accelerator) \
+  X(UI_class_name_Attr, gc_inquire_class_name) \
+  X(UI_parent_name_Attr, gc_inquire_parent_name) \
+  X(UI_child_names_Attr, gc_inquire_child_names) \
+  X(UI_selected_items_Attr, gc_inquire_selected_items) \
+  X(UI_font_name_Attr, gc_inquire_font) \
+  X(UI_font_style_Attr, gc_inquire_font) \
+  X(UI_font_size_Attr, gc_inquire_font) \
+  X(UI_managed_Attr, gc_inquire_managed) \
+  X(UI_read_only_Attr, gc_inquire_read_only) \
+  X(UI_resource_name_Attr, gc_inquire_resource_name) \
+  X(UI_drag_text_Attr, gc_inquire_drag_data) \
+  X(UI_drag_files_Attr, gc_inquire_drag_data) \
+  X(UI_drag_device_Attr, gc_inquire_drag_data) \
+  X(UI_drag_component_Attr, gc_inquire_drag_data) \
+  X(UI_last_entered_item_Attr, gc_inquire_item_by_name) \
+  X(UI_drag_item_Attr, gc_inquire_item_by_name) \
+  X(UI_drop_item_Attr, gc_inquire_item_by_name) \
+  X(UI_selected_name_Attr, gc_inquire_selected_name) \
+  X(UI_selected_item_Attr, gc_inquire_selected_item) \
+  X(UI_drag_menu_Attr, gc_inquire_drag_menu)
+// clang-format on
+UI_ATTR_STEPS_DEFINE(kGcComputed, gc_inquire_step, UI_GENCLASS_COMPUTED);
+
 // The computed value of id, or 1 when id is not computed; 0 or -1.
 int gc_inquire_computed(DBHandle c, int id, void* out, int* count) {
-  static const char* const fn = "_ui_genclass_inquire";
-  const auto done = [count](int n) {
-    if (count != nullptr) *count = n;
-    return 0;
-  };
-  switch (id) {
-    case UI_available_Attr: {
-      const int available = _ui_krn_is_available(c, 1);
-      if (available < 0) return -1;
-      gc_put_int(out, available);
-      return done(1);
-    }
-    case UI_drag_type_Attr:
-      gc_put_int(out, uig_dnd_data_type());
-      return done(1);
-    case UI_accelerator_Attr: {
-      const char16_t* text =
-          gc_has(c, UI_accelerator_code_Attr)
-              ? _ui_accelerator_text(_ui_attr_retrieve_int(c, UI_accelerator_code_Attr))
-              : nullptr;
-      char16_t* copy = text != nullptr ? gc_copy_wide(text) : nullptr;
-      if (copy == nullptr) {
-        _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to inquire %s", fn, gc_attr(c, id));
-        return -1;
-      }
-      std::memcpy(out, &copy, sizeof copy);
-      return done(1);
-    }
-    case UI_class_name_Attr: {
-      const char* name = _ui_krn_get_type_name(c);
-      gc_put_text(out, name != nullptr ? name : "");
-      return done(1);
-    }
-    case UI_parent_name_Attr: {
-      const DBHandle owner = _ui_krn_get_owner(_ui_krn_get_db_parent(c));
-      const char* name = owner != DB_HANDLE_ERROR ? db_key_name(owner) : nullptr;
-      gc_put_text(out, name != nullptr ? name : "");
-      return done(1);
-    }
-    case UI_child_names_Attr: {
-      const int n = gc_child_names(c, out);
-      if (n < 0) return -1;
-      return done(n);
-    }
-    case UI_selected_items_Attr: {
-      if (gc_has(c, id)) return 1;
-      const int n = gc_selected_positions(c, out);
-      if (n < 0) return -1;
-      return done(n);
-    }
-    case UI_font_name_Attr:
-    case UI_font_style_Attr:
-    case UI_font_size_Attr:
-      if (uigc_comp_font(c, id, out) != 0) {
-        _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to inquire attribute: %s, of component: %s", fn, gc_attr(c, id),
-                      gc_path(c));
-        return -1;
-      }
-      return done(1);
-    case UI_managed_Attr: {
-      const int managed = _ui_krn_is_managed(c);
-      if (managed < 0) return -1;
-      gc_put_int(out, managed);
-      return done(1);
-    }
-    case UI_read_only_Attr: {
-      int editable = 0;
-      if (!gc_has(c, UI_editable_Attr) || _ui_attr_retrieve(c, UI_editable_Attr, &editable) < 0) {
-        _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to inquire attribute: %s, of component: %s", fn,
-                      gc_attr(c, UI_editable_Attr), gc_path(c));
-        return -1;
-      }
-      gc_put_int(out, editable == 0 ? 1 : 0);
-      return done(1);
-    }
-    case UI_resource_name_Attr: {
-      const DBHandle resource =
-          gc_has(c, UI_resource_id_Attr)
-              ? static_cast<DBHandle>(_ui_attr_retrieve_int(c, UI_resource_id_Attr))
-              : DB_HANDLE_ERROR;
-      const char* name = resource != DB_HANDLE_ERROR && db_key_is_valid(resource) != 0 ? db_key_name(resource) : nullptr;
-      gc_put_text(out, name != nullptr ? name : "");
-      return done(1);
-    }
-    case UI_drag_text_Attr:
-    case UI_drag_files_Attr:
-    case UI_drag_device_Attr:
-    case UI_drag_component_Attr: {
-      if (uig_dnd_data_type() != gc_drag_type_of(id)) return -1;
-      int n = 1;
-      if (uigc_dnd_read_data(id, out, &n) != 0) return -1;
-      return done(n);
-    }
-    case UI_last_entered_item_Attr:
-    case UI_drag_item_Attr:
-    case UI_drop_item_Attr: {
-      const int index = gc_int(c, gc_item_partner(id), -1);
-      char** names = nullptr;
-      const int n = gc_names(c, &names);
-      if (index >= n) {
-        _ui_msg_error(UI_MSG_INTERNAL, "%s - invalid %s value", fn, gc_attr(c, gc_item_partner(id)));
-      }
-      gc_put_text(out, index >= 0 && index < n ? names[index] : "");
-      return done(1);
-    }
-    case UI_selected_name_Attr: {
-      if (gc_has(c, id)) return 1;
-      const int policy = gc_int(c, UI_selection_policy_Attr, 0);
-      if (policy < 0 || policy > 2 || gc_int(c, UI_mixed_value_Attr, 0) != 0) return -1;
-      char** selected = nullptr;
-      const int n = gc_selected_names(c, &selected);
-      if (n > 1) return -1;
-      gc_put_text(out, n == 1 ? selected[0] : "");
-      return done(1);
-    }
-    case UI_selected_item_Attr: {
-      if (gc_has(c, id)) return 1;
-      int index = -1;
-      if (gc_selected_index(c, &index) != 0) return -1;
-      gc_put_int(out, index);
-      return done(1);
-    }
-    case UI_drag_menu_Attr: {
-      const DBHandle menu =
-          gc_has(c, UI_drag_menu_id_Attr)
-              ? static_cast<DBHandle>(_ui_attr_retrieve_int(c, UI_drag_menu_id_Attr))
-              : DB_HANDLE_ERROR;
-      const char* name = menu != DB_HANDLE_ERROR && db_key_is_valid(menu) != 0 ? db_key_name(menu) : nullptr;
-      gc_put_text(out, name != nullptr ? name : "");
-      return done(1);
-    }
-    default:
-      return 1;
-  }
+  const gc_inquire_step step = _ui_attr_step_of(kGcComputed, id);
+  return step != nullptr ? step(c, id, out, count) : 1;
 }
 
 }  // namespace
