@@ -9,6 +9,7 @@
 #include "ctwcfun/wstrfun.h"
 #include "table_internal.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/attr_steps.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/geometry.h"
 #include "uikernel/uimsg.h"
@@ -368,171 +369,233 @@ void selection_reset(DBHandle c, int attribute) {
   table_update(c, kUpdateLayout);
 }
 
+using table_after_step = int (*)(DBHandle c, int attribute);
+
+int table_after_label(DBHandle c, int /*attribute*/) {
+  if (row_count(c) == 0) table_update(c, kUpdateCells);
+  return 0;
+}
+
+int table_after_shown(DBHandle c, int attribute) {
+  const int other = attribute == UI_visible_Attr ? UI_mapped_Attr : UI_visible_Attr;
+  if (managed(c) && get(c, other) == 0) return _ui_krn_child_changed(c);
+  return 0;
+}
+
+int table_after_sensitive(DBHandle c, int /*attribute*/) {
+  const bool sensitive = get(c, UI_sensitive_Attr) != 0;
+  const DBHandle horizontal = sub_component(c, 0), vertical = sub_component(c, 1);
+  if (horizontal != DB_HANDLE_ERROR)
+    _ui_krn_class_modify(horizontal, UI_sensitive_Attr,
+                         sensitive && get(c, UI_right_pos_Attr) > 0 ? 1 : 0, 0);
+  if (vertical != DB_HANDLE_ERROR)
+    _ui_krn_class_modify(vertical, UI_sensitive_Attr,
+                         sensitive && get(c, UI_bottom_pos_Attr) > 0 ? 1 : 0, 0);
+  table_update(c, kUpdateAll);
+  return 0;
+}
+
+int table_after_cell_look(DBHandle c, int /*attribute*/) {
+  if (managed(c)) table_update(c, kUpdateCells);
+  return 0;
+}
+
+int table_after_selection_reset(DBHandle c, int attribute) {
+  selection_reset(c, attribute);
+  return 0;
+}
+
+int table_after_rows(DBHandle c, int /*attribute*/) {
+  if (managed(c)) {
+    int size[2] = {}, minimum[2] = {};
+    table_preferred_size(c, size, minimum);
+    put(c, UI_height_Attr, size[1]);
+    table_layout(c);
+    _ui_krn_child_changed(c);
+    table_update(c, kUpdateLayout);
+  }
+  return 0;
+}
+
+int table_after_help_text(DBHandle c, int /*attribute*/) {
+  _ui_attr_modify_int(c, UI_default_help_text_Attr, _ui_attr_retrieve_ptr(c, UI_help_text_Attr));
+  const int entered = get(c, UI_last_entered_item_id_Attr);
+  const int columns = column_count(c);
+  if (entered >= 0 && (entered & (kRowBit | kColumnBit)) == 0 && columns > 0) {
+    table_cell_help(c, entered / columns, entered % columns);
+    _ui_help_event(c, 7);
+  }
+  return 0;
+}
+
+int table_after_selected_names(DBHandle c, int /*attribute*/) {
+  put(c, UI_mixed_value_Attr, 0);
+  table_sel_names_to_cells(c);
+  table_sel_cells_to_names(c);
+  if (managed(c)) {
+    const Ints selected(c, UI_selected_items_Attr);
+    if (selected.n > 0) {
+      const int last = selected[selected.n - 1];
+      put(c, UI_sel_anchor_pos_Attr, last);
+      _ui_attr_modify(c, kInitSelectedItems, nullptr, 0);
+      table_set_focus_cell(c, last, 0, false);
+    }
+    table_update(c, kUpdateCells);
+  }
+  return 0;
+}
+
+int table_after_style(DBHandle c, int /*attribute*/) {
+  table_update(c, kUpdateLayout);
+  return 0;
+}
+
+int table_after_alignment(DBHandle c, int /*attribute*/) {
+  table_update(c, kUpdateColumnHeaders | kUpdateRowHeaders);
+  return 0;
+}
+
+int table_after_redraw(DBHandle c, int /*attribute*/) {
+  table_update(c, kUpdateLayout);
+  return 0;
+}
+
+int table_after_mixed_value(DBHandle c, int /*attribute*/) {
+  if (get(c, UI_mixed_value_Attr) != 0) {
+    _ui_attr_modify(c, UI_selected_names_Attr, nullptr, 0);
+    table_sel_names_to_cells(c);
+    table_update(c, kUpdateCells);
+  }
+  return 0;
+}
+
+int table_after_symbol_images(DBHandle c, int /*attribute*/) {
+  put(c, UI_list_item_height_Attr, 0);
+  relayout(c);
+  return 0;
+}
+
+int table_after_relayout(DBHandle c, int /*attribute*/) {
+  relayout(c);
+  return 0;
+}
+
+int table_after_scroll_bars(DBHandle c, int /*attribute*/) {
+  if (realized(c)) {
+    table_layout(c);
+    table_update(c, kUpdateLayout);
+  }
+  return 0;
+}
+
+int table_after_auto_highlight(DBHandle c, int /*attribute*/) {
+  table_update(c, kUpdateAll);
+  return 0;
+}
+
+int table_after_line_labels(DBHandle c, int attribute) {
+  const bool rows = attribute == UI_row_labels_Attr;
+  if (_ui_attr_count(c, attribute) <= 0) {
+    table_sync_arrays(c, attribute);
+    put(c, rows ? kRowHeaders : kColumnHeaders, 0);
+  } else {
+    put(c, rows ? kRowHeaders : kColumnHeaders, 1);
+  }
+  if (managed(c)) {
+    table_scroll_extents(c, false);
+    table_header_sizes(c);
+    table_layout(c);
+    table_update(c, kUpdateLayout);
+  }
+  return 0;
+}
+
+int table_after_column_widths(DBHandle c, int /*attribute*/) {
+  _ui_attr_modify(c, kInitColumnWidths, nullptr, 0);
+  if (managed(c)) {
+    table_column_widths(c, false);
+    table_scroll_extents(c, false);
+    table_layout(c);
+    table_update(c, kUpdateLayout);
+  }
+  return 0;
+}
+
+int table_after_show_grid(DBHandle c, int /*attribute*/) {
+  int rows = 0;
+  rows_of(c, &rows);
+  for (int r = 0; r < rows; ++r)
+    for (int k = 0; k < column_count(c); ++k) table_place_cell_component(c, r, k, true);
+  table_update(c, kUpdateAll);
+  return 0;
+}
+
+int table_after_selected_column_names(DBHandle c, int /*attribute*/) {
+  line_names_set(c, false);
+  return 0;
+}
+
+int table_after_selected_row_names(DBHandle c, int /*attribute*/) {
+  line_names_set(c, true);
+  return 0;
+}
+
+// clang-format off
+#define UI_TABLE_AFTER_MODIFY(X) \
+  X(UI_label_Attr, table_after_label) \
+  X(UI_visible_Attr, table_after_shown) \
+  X(UI_mapped_Attr, table_after_shown) \
+  X(UI_sensitive_Attr, table_after_sensitive) \
+  X(UI_row_foreground_colors_Attr, table_after_cell_look) \
+  X(UI_row_background_colors_Attr, table_after_cell_look) \
+  X(UI_column_foreground_colors_Attr, table_after_cell_look) \
+  X(UI_column_background_colors_Attr, table_after_cell_look) \
+  X(UI_selection_visible_Attr, table_after_cell_look) \
+  X(UI_auto_sensitive_Attr, table_after_cell_look) \
+  X(UI_selection_policy_Attr, table_after_selection_reset) \
+  X(UI_row_names_Attr, table_after_selection_reset) \
+  X(UI_column_names_Attr, table_after_selection_reset) \
+  X(UI_column_selection_policy_Attr, table_after_selection_reset) \
+  X(UI_row_selection_policy_Attr, table_after_selection_reset) \
+  X(UI_rows_Attr, table_after_rows) \
+  X(UI_visible_rows_Attr, table_after_rows) \
+  X(UI_help_text_Attr, table_after_help_text) \
+  X(UI_selected_names_Attr, table_after_selected_names) \
+  X(UI_style_aware_Attr, table_after_style) \
+  X(UI_comp_style_Attr, table_after_style) \
+  X(UI_alignment_Attr, table_after_alignment) \
+  X(UI_redraw_Attr, table_after_redraw) \
+  X(UI_mixed_value_Attr, table_after_mixed_value) \
+  X(UI_symbol_images_Attr, table_after_symbol_images) \
+  X(UI_token_start_Attr, table_after_relayout) \
+  X(UI_token_end_Attr, table_after_relayout) \
+  X(UI_font_name_Attr, table_after_relayout) \
+  X(UI_font_style_Attr, table_after_relayout) \
+  X(UI_font_size_Attr, table_after_relayout) \
+  X(UI_font_class_Attr, table_after_relayout) \
+  X(UI_locked_columns_Attr, table_after_relayout) \
+  X(UI_locked_rows_Attr, table_after_relayout) \
+  X(UI_row_visibilities_Attr, table_after_relayout) \
+  X(UI_column_visibilities_Attr, table_after_relayout) \
+  X(UI_rich_text_Attr, table_after_relayout) \
+  X(UI_scroll_bar_position_Attr, table_after_scroll_bars) \
+  X(UI_scroll_bars_when_needed_Attr, table_after_scroll_bars) \
+  X(UI_auto_highlight_Attr, table_after_auto_highlight) \
+  X(UI_row_labels_Attr, table_after_line_labels) \
+  X(UI_column_labels_Attr, table_after_line_labels) \
+  X(UI_column_widths_Attr, table_after_column_widths) \
+  X(UI_column_resizings_Attr, table_after_column_widths) \
+  X(UI_show_grid_Attr, table_after_show_grid) \
+  X(UI_selected_column_names_Attr, table_after_selected_column_names) \
+  X(UI_selected_row_names_Attr, table_after_selected_row_names)
+// clang-format on
+UI_ATTR_STEPS_DEFINE(kTableAfterModify, table_after_step, UI_TABLE_AFTER_MODIFY);
+
 }  // namespace
 
 int table_post_modify(DBHandle c, int attribute) {
-  switch (attribute) {
-    case UI_label_Attr:
-      if (row_count(c) == 0) table_update(c, kUpdateCells);
-      return 0;
-    case UI_visible_Attr:
-    case UI_mapped_Attr: {
-      const int other = attribute == UI_visible_Attr ? UI_mapped_Attr : UI_visible_Attr;
-      if (managed(c) && get(c, other) == 0) return _ui_krn_child_changed(c);
-      return 0;
-    }
-    case UI_sensitive_Attr: {
-      const bool sensitive = get(c, UI_sensitive_Attr) != 0;
-      const DBHandle horizontal = sub_component(c, 0), vertical = sub_component(c, 1);
-      if (horizontal != DB_HANDLE_ERROR)
-        _ui_krn_class_modify(horizontal, UI_sensitive_Attr,
-                             sensitive && get(c, UI_right_pos_Attr) > 0 ? 1 : 0, 0);
-      if (vertical != DB_HANDLE_ERROR)
-        _ui_krn_class_modify(vertical, UI_sensitive_Attr,
-                             sensitive && get(c, UI_bottom_pos_Attr) > 0 ? 1 : 0, 0);
-      table_update(c, kUpdateAll);
-      return 0;
-    }
-    case UI_row_foreground_colors_Attr:
-    case UI_row_background_colors_Attr:
-    case UI_column_foreground_colors_Attr:
-    case UI_column_background_colors_Attr:
-    case UI_selection_visible_Attr:
-    case UI_auto_sensitive_Attr:
-      if (managed(c)) table_update(c, kUpdateCells);
-      return 0;
-    case UI_selection_policy_Attr:
-    case UI_row_names_Attr:
-    case UI_column_names_Attr:
-    case UI_column_selection_policy_Attr:
-    case UI_row_selection_policy_Attr:
-      selection_reset(c, attribute);
-      return 0;
-    case UI_rows_Attr:
-    case UI_visible_rows_Attr:
-      if (managed(c)) {
-        int size[2] = {}, minimum[2] = {};
-        table_preferred_size(c, size, minimum);
-        put(c, UI_height_Attr, size[1]);
-        table_layout(c);
-        _ui_krn_child_changed(c);
-        table_update(c, kUpdateLayout);
-      }
-      return 0;
-    case UI_help_text_Attr: {
-      _ui_attr_modify_int(c, UI_default_help_text_Attr, _ui_attr_retrieve_ptr(c, UI_help_text_Attr));
-      const int entered = get(c, UI_last_entered_item_id_Attr);
-      const int columns = column_count(c);
-      if (entered >= 0 && (entered & (kRowBit | kColumnBit)) == 0 && columns > 0) {
-        table_cell_help(c, entered / columns, entered % columns);
-        _ui_help_event(c, 7);
-      }
-      return 0;
-    }
-    case UI_selected_names_Attr: {
-      put(c, UI_mixed_value_Attr, 0);
-      table_sel_names_to_cells(c);
-      table_sel_cells_to_names(c);
-      if (managed(c)) {
-        const Ints selected(c, UI_selected_items_Attr);
-        if (selected.n > 0) {
-          const int last = selected[selected.n - 1];
-          put(c, UI_sel_anchor_pos_Attr, last);
-          _ui_attr_modify(c, kInitSelectedItems, nullptr, 0);
-          table_set_focus_cell(c, last, 0, false);
-        }
-        table_update(c, kUpdateCells);
-      }
-      return 0;
-    }
-    case UI_style_aware_Attr:
-    case UI_comp_style_Attr:
-      table_update(c, kUpdateLayout);
-      return 0;
-    case UI_alignment_Attr:
-      table_update(c, kUpdateColumnHeaders | kUpdateRowHeaders);
-      return 0;
-    case UI_redraw_Attr:
-      table_update(c, kUpdateLayout);
-      return 0;
-    case UI_mixed_value_Attr:
-      if (get(c, UI_mixed_value_Attr) != 0) {
-        _ui_attr_modify(c, UI_selected_names_Attr, nullptr, 0);
-        table_sel_names_to_cells(c);
-        table_update(c, kUpdateCells);
-      }
-      return 0;
-    case UI_symbol_images_Attr:
-      put(c, UI_list_item_height_Attr, 0);
-      relayout(c);
-      return 0;
-    case UI_token_start_Attr:
-    case UI_token_end_Attr:
-    case UI_font_name_Attr:
-    case UI_font_style_Attr:
-    case UI_font_size_Attr:
-    case UI_font_class_Attr:
-    case UI_locked_columns_Attr:
-    case UI_locked_rows_Attr:
-    case UI_row_visibilities_Attr:
-    case UI_column_visibilities_Attr:
-    case UI_rich_text_Attr:
-      relayout(c);
-      return 0;
-    case UI_scroll_bar_position_Attr:
-    case UI_scroll_bars_when_needed_Attr:
-      if (realized(c)) {
-        table_layout(c);
-        table_update(c, kUpdateLayout);
-      }
-      return 0;
-    case UI_auto_highlight_Attr:
-      table_update(c, kUpdateAll);
-      return 0;
-    case UI_row_labels_Attr:
-    case UI_column_labels_Attr: {
-      const bool rows = attribute == UI_row_labels_Attr;
-      if (_ui_attr_count(c, attribute) <= 0) {
-        table_sync_arrays(c, attribute);
-        put(c, rows ? kRowHeaders : kColumnHeaders, 0);
-      } else {
-        put(c, rows ? kRowHeaders : kColumnHeaders, 1);
-      }
-      if (managed(c)) {
-        table_scroll_extents(c, false);
-        table_header_sizes(c);
-        table_layout(c);
-        table_update(c, kUpdateLayout);
-      }
-      return 0;
-    }
-    case UI_column_widths_Attr:
-    case UI_column_resizings_Attr:
-      _ui_attr_modify(c, kInitColumnWidths, nullptr, 0);
-      if (managed(c)) {
-        table_column_widths(c, false);
-        table_scroll_extents(c, false);
-        table_layout(c);
-        table_update(c, kUpdateLayout);
-      }
-      return 0;
-    case UI_show_grid_Attr: {
-      int rows = 0;
-      rows_of(c, &rows);
-      for (int r = 0; r < rows; ++r)
-        for (int k = 0; k < column_count(c); ++k) table_place_cell_component(c, r, k, true);
-      table_update(c, kUpdateAll);
-      return 0;
-    }
-    case UI_selected_column_names_Attr:
-      line_names_set(c, false);
-      return 0;
-    case UI_selected_row_names_Attr:
-      line_names_set(c, true);
-      return 0;
-    default:
-      return 0;
-  }
+  const table_after_step step = _ui_attr_step_of(kTableAfterModify, attribute);
+  return step != nullptr ? step(c, attribute) : 0;
 }
 
 }  // namespace tbl
