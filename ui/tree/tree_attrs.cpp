@@ -13,6 +13,7 @@
 #include "rtlcore/wstr.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/attr_steps.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/manage.h"
 #include "uikernel/relations.h"
@@ -234,151 +235,192 @@ int tree_modify(DBHandle c, int id, const void* value, int count) {
   }
 }
 
+namespace {
+
+using tree_after_step = int (*)(DBHandle c, int id, uiTreeData* data);
+
+int tree_after_selection_policy(DBHandle c, int id, uiTreeData* data) {
+  if (data != nullptr) _ui_graph_set_selpol(data->graph, get(c, id));
+  return 0;
+}
+
+int tree_after_current(DBHandle c, int /*id*/, uiTreeData* data) {
+  return data != nullptr ? set_current(c, data) : -1;
+}
+
+int tree_after_initial_node_num(DBHandle c, int id, uiTreeData* data) {
+  if (data != nullptr) data->graph->node_block_first = get(c, id);
+  return 0;
+}
+
+int tree_after_inc_node_num(DBHandle c, int id, uiTreeData* data) {
+  if (data != nullptr) data->graph->node_block_increment = get(c, id);
+  return 0;
+}
+
+int tree_after_selected_names(DBHandle c, int id, uiTreeData* data) {
+  if (data == nullptr) return -1;
+  if ((data->graph->flags & UI_GRAPH_MIXED_VALUE) != 0) {
+    data->graph->flags &= ~UI_GRAPH_MIXED_VALUE;
+    put(c, UI_mixed_value_Attr, 0);
+  }
+  const char** names = nullptr;
+  const int n = _ui_attr_retrieve(c, id, &names);
+  return set_array_selected(data, names, std::max(n, 0), 1);
+}
+
+int tree_after_mixed_value(DBHandle c, int id, uiTreeData* data) {
+  if (data == nullptr) return 0;
+  const int mixed = get(c, id) != 0 ? 1 : 0;
+  if (mixed == ((data->graph->flags & UI_GRAPH_MIXED_VALUE) != 0 ? 1 : 0)) return 0;
+  data->graph->flags |= UI_GRAPH_ACTIVE_FIXED;
+  if (mixed != 0) {
+    _ui_attr_modify(c, UI_selected_names_Attr, nullptr, 0);
+    set_array_selected(data, nullptr, 0, 1);
+    data->graph->flags |= UI_GRAPH_MIXED_VALUE;
+  } else {
+    data->graph->flags &= ~UI_GRAPH_MIXED_VALUE;
+    _ui_graph_set_selpol(data->graph, get(c, UI_selection_policy_Attr));
+  }
+  data->graph->flags &= ~UI_GRAPH_ACTIVE_FIXED;
+  return 0;
+}
+
+int tree_after_drag_site(DBHandle c, int /*id*/, uiTreeData* /*data*/) {
+  // TreeDragEnabled is kept as ValidDragSite: a drag site is a drop site.
+  const int site = get(c, UI_valid_drag_site_Attr);
+  put(c, UI_valid_drop_site_Attr, site);
+  const int types = get(c, UI_valid_drop_types_Attr);
+  put(c, UI_valid_drop_types_Attr, site == 1 ? types | 8 : types & ~8);
+  return 0;
+}
+
+int tree_after_drag_node(DBHandle c, int id, uiTreeData* data) {
+  if (data != nullptr) data->graph->pressed = node_named_by(c, data, id);
+  return 0;
+}
+
+int tree_after_drop_node(DBHandle c, int id, uiTreeData* data) {
+  if (data != nullptr) data->graph->drop = node_named_by(c, data, id);
+  return 0;
+}
+
+int tree_after_default_column(DBHandle c, int id, uiTreeData* data) {
+  // The default column's title and justification follow.
+  if (data == nullptr) return 0;
+  for (TreeColumn* col = data->columns.next; col != nullptr && col != &data->columns; col = col->next) {
+    if ((col->flags & UI_TCOL_DEFAULT) == 0) continue;
+    TreeColumnRequest r{};
+    r.name = col->name;
+    if (id == UI_label_Attr) {
+      r.title = static_cast<const WCHAR*>(_ui_attr_retrieve_ptr(c, id));
+      r.mask = UI_TCOLREQ_TITLE;
+    } else {
+      const int alignment = get(c, id);
+      r.justification = alignment == 1 ? 3 : alignment == 2 ? 2 : 1;
+      r.mask = UI_TCOLREQ_JUSTIFY;
+    }
+    return _ui_tree_col_modify(data, &r) != 0 ? 0 : -1;
+  }
+  return 0;
+}
+
+int tree_after_list_type(DBHandle c, int id, uiTreeData* data) {
+  if (data == nullptr) return 0;
+  uiGraphTop* graph = data->graph;
+  const bool on = (get(c, id) & 2) != 0;
+  if (on == (graph->check_mode != 0)) return 0;
+  if (on) {
+    tree_resolve_check_images(c, graph);
+  } else {
+    graph->check_mode = 0;
+  }
+  if (data->root == nullptr) return 0;
+  // Every row is measured again with or without its check box.
+  ++graph->hold;
+  std::vector<uiGraphNode*> stack{data->root};
+  std::set<uiGraphNode*> seen;
+  while (!stack.empty()) {
+    uiGraphNode* node = stack.back();
+    stack.pop_back();
+    if (!seen.insert(node).second) continue;
+    node->label_width = 0;
+    if (graph->node_changed != nullptr) graph->node_changed(graph, node);
+    if ((node->flags & UI_GNODE_VISIBLE) != 0) _ui_graph_queue_node(graph, node);
+    for (uiGraphNode* child = _ui_graph_first_child(node); child != nullptr; child = _ui_graph_next_sibling(child))
+      if (child != node) stack.push_back(child);
+  }
+  graph->flags |= UI_GRAPH_LAYOUT_PENDING;
+  _ui_tree_flush_redraw(data);
+  return 0;
+}
+
+int tree_after_display_root(DBHandle c, int id, uiTreeData* data) {
+  uiGraphNode* root = data != nullptr ? data->root : nullptr;
+  const int shown = get(c, id) != 0 ? 1 : 0;
+  if (root == nullptr || ((root->flags & UI_GNODE_HIDDEN) == 0 ? 1 : 0) == shown) return 0;
+  uiGraphTop* graph = data->graph;
+  ++graph->hold;
+  if (shown != 0) {
+    root->flags &= ~UI_GNODE_HIDDEN;
+    _ui_graph_draw_node(graph, root);
+  } else {
+    _ui_graph_erase_node_links(graph, root);
+    root->flags |= UI_GNODE_HIDDEN;
+  }
+  graph->flags |= UI_GRAPH_LAYOUT_PENDING;
+  _ui_tree_flush_redraw(data);
+  return 0;
+}
+
+int tree_after_redraw(DBHandle c, int id, uiTreeData* data) {
+  if (data == nullptr) return 0;
+  uiGraphTop* graph = data->graph;
+  if (get(c, id) == 0) {
+    _ui_msg_info(UI_MSG_APPLICATION, "+++++ Enter user batch update");
+    graph->flags |= UI_GRAPH_NO_DRAW;
+  } else if ((graph->flags & UI_GRAPH_NO_DRAW) != 0) {
+    _ui_msg_info(UI_MSG_APPLICATION, "----- Leave user batch update");
+    graph->flags &= ~UI_GRAPH_NO_DRAW;
+    graph->hold += 1;
+    _ui_tree_flush_redraw(data);
+    if (realized(c)) _ui_graph_update_scrollbars(graph, 1);
+  }
+  return 0;
+}
+
+// clang-format off
+#define UI_TREE_AFTER_MODIFY(X) \
+  X(UI_selection_policy_Attr, tree_after_selection_policy) \
+  X(UI_focus_Attr, tree_after_current) \
+  X(UI_tree_current_node_Attr, tree_after_current) \
+  X(UI_tree_initial_node_num_Attr, tree_after_initial_node_num) \
+  X(UI_tree_inc_node_num_Attr, tree_after_inc_node_num) \
+  X(UI_selected_names_Attr, tree_after_selected_names) \
+  X(UI_mixed_value_Attr, tree_after_mixed_value) \
+  X(UI_tree_drag_enabled_Attr, tree_after_drag_site) \
+  X(UI_valid_drag_site_Attr, tree_after_drag_site) \
+  X(UI_tree_drag_node_Attr, tree_after_drag_node) \
+  X(UI_drag_item_Attr, tree_after_drag_node) \
+  X(UI_tree_drop_node_Attr, tree_after_drop_node) \
+  X(UI_drop_item_Attr, tree_after_drop_node) \
+  X(UI_label_Attr, tree_after_default_column) \
+  X(UI_label_alignment_Attr, tree_after_default_column) \
+  X(UI_list_type_Attr, tree_after_list_type) \
+  X(UI_tree_display_root_Attr, tree_after_display_root) \
+  X(UI_tree_redraw_Attr, tree_after_redraw)
+// clang-format on
+UI_ATTR_STEPS_DEFINE(kTreeAfterModify, tree_after_step, UI_TREE_AFTER_MODIFY);
+
+}  // namespace
+
 int tree_modify_notify(DBHandle c, int id) {
   uiTreeData* data = _ui_tree_data_of(c);
   // These redraw rows that may lie under a drag's feedback.
   const TreeFeedbackHidden feedback(c, id == UI_focus_Attr || id == UI_tree_redraw_Attr ||
                                            id == UI_tree_current_node_Attr || id == UI_selected_names_Attr);
-  switch (id) {
-    case UI_selection_policy_Attr:
-      if (data != nullptr) _ui_graph_set_selpol(data->graph, get(c, id));
-      return 0;
-    case UI_focus_Attr:
-    case UI_tree_current_node_Attr:
-      return data != nullptr ? set_current(c, data) : -1;
-    case UI_tree_initial_node_num_Attr:
-      if (data != nullptr) data->graph->node_block_first = get(c, id);
-      return 0;
-    case UI_tree_inc_node_num_Attr:
-      if (data != nullptr) data->graph->node_block_increment = get(c, id);
-      return 0;
-    case UI_selected_names_Attr: {
-      if (data == nullptr) return -1;
-      if ((data->graph->flags & UI_GRAPH_MIXED_VALUE) != 0) {
-        data->graph->flags &= ~UI_GRAPH_MIXED_VALUE;
-        put(c, UI_mixed_value_Attr, 0);
-      }
-      const char** names = nullptr;
-      const int n = _ui_attr_retrieve(c, id, &names);
-      return set_array_selected(data, names, std::max(n, 0), 1);
-    }
-    case UI_mixed_value_Attr: {
-      if (data == nullptr) return 0;
-      const int mixed = get(c, id) != 0 ? 1 : 0;
-      if (mixed == ((data->graph->flags & UI_GRAPH_MIXED_VALUE) != 0 ? 1 : 0)) return 0;
-      data->graph->flags |= UI_GRAPH_ACTIVE_FIXED;
-      if (mixed != 0) {
-        _ui_attr_modify(c, UI_selected_names_Attr, nullptr, 0);
-        set_array_selected(data, nullptr, 0, 1);
-        data->graph->flags |= UI_GRAPH_MIXED_VALUE;
-      } else {
-        data->graph->flags &= ~UI_GRAPH_MIXED_VALUE;
-        _ui_graph_set_selpol(data->graph, get(c, UI_selection_policy_Attr));
-      }
-      data->graph->flags &= ~UI_GRAPH_ACTIVE_FIXED;
-      return 0;
-    }
-    case UI_tree_drag_enabled_Attr:
-    case UI_valid_drag_site_Attr: {
-      // TreeDragEnabled is kept as ValidDragSite: a drag site is a drop site.
-      const int site = get(c, UI_valid_drag_site_Attr);
-      put(c, UI_valid_drop_site_Attr, site);
-      const int types = get(c, UI_valid_drop_types_Attr);
-      put(c, UI_valid_drop_types_Attr, site == 1 ? types | 8 : types & ~8);
-      return 0;
-    }
-    case UI_tree_drag_node_Attr:
-    case UI_drag_item_Attr:
-      if (data != nullptr) data->graph->pressed = node_named_by(c, data, id);
-      return 0;
-    case UI_tree_drop_node_Attr:
-    case UI_drop_item_Attr:
-      if (data != nullptr) data->graph->drop = node_named_by(c, data, id);
-      return 0;
-    case UI_label_Attr:
-    case UI_label_alignment_Attr: {
-      // The default column's title and justification follow.
-      if (data == nullptr) return 0;
-      for (TreeColumn* col = data->columns.next; col != nullptr && col != &data->columns; col = col->next) {
-        if ((col->flags & UI_TCOL_DEFAULT) == 0) continue;
-        TreeColumnRequest r{};
-        r.name = col->name;
-        if (id == UI_label_Attr) {
-          r.title = static_cast<const WCHAR*>(_ui_attr_retrieve_ptr(c, id));
-          r.mask = UI_TCOLREQ_TITLE;
-        } else {
-          const int alignment = get(c, id);
-          r.justification = alignment == 1 ? 3 : alignment == 2 ? 2 : 1;
-          r.mask = UI_TCOLREQ_JUSTIFY;
-        }
-        return _ui_tree_col_modify(data, &r) != 0 ? 0 : -1;
-      }
-      return 0;
-    }
-    case UI_list_type_Attr: {
-      if (data == nullptr) return 0;
-      uiGraphTop* graph = data->graph;
-      const bool on = (get(c, id) & 2) != 0;
-      if (on == (graph->check_mode != 0)) return 0;
-      if (on) {
-        tree_resolve_check_images(c, graph);
-      } else {
-        graph->check_mode = 0;
-      }
-      if (data->root == nullptr) return 0;
-      // Every row is measured again with or without its check box.
-      ++graph->hold;
-      std::vector<uiGraphNode*> stack{data->root};
-      std::set<uiGraphNode*> seen;
-      while (!stack.empty()) {
-        uiGraphNode* node = stack.back();
-        stack.pop_back();
-        if (!seen.insert(node).second) continue;
-        node->label_width = 0;
-        if (graph->node_changed != nullptr) graph->node_changed(graph, node);
-        if ((node->flags & UI_GNODE_VISIBLE) != 0) _ui_graph_queue_node(graph, node);
-        for (uiGraphNode* child = _ui_graph_first_child(node); child != nullptr; child = _ui_graph_next_sibling(child))
-          if (child != node) stack.push_back(child);
-      }
-      graph->flags |= UI_GRAPH_LAYOUT_PENDING;
-      _ui_tree_flush_redraw(data);
-      return 0;
-    }
-    case UI_tree_display_root_Attr: {
-      uiGraphNode* root = data != nullptr ? data->root : nullptr;
-      const int shown = get(c, id) != 0 ? 1 : 0;
-      if (root == nullptr || ((root->flags & UI_GNODE_HIDDEN) == 0 ? 1 : 0) == shown) return 0;
-      uiGraphTop* graph = data->graph;
-      ++graph->hold;
-      if (shown != 0) {
-        root->flags &= ~UI_GNODE_HIDDEN;
-        _ui_graph_draw_node(graph, root);
-      } else {
-        _ui_graph_erase_node_links(graph, root);
-        root->flags |= UI_GNODE_HIDDEN;
-      }
-      graph->flags |= UI_GRAPH_LAYOUT_PENDING;
-      _ui_tree_flush_redraw(data);
-      return 0;
-    }
-    case UI_tree_redraw_Attr: {
-      if (data == nullptr) return 0;
-      uiGraphTop* graph = data->graph;
-      if (get(c, id) == 0) {
-        _ui_msg_info(UI_MSG_APPLICATION, "+++++ Enter user batch update");
-        graph->flags |= UI_GRAPH_NO_DRAW;
-      } else if ((graph->flags & UI_GRAPH_NO_DRAW) != 0) {
-        _ui_msg_info(UI_MSG_APPLICATION, "----- Leave user batch update");
-        graph->flags &= ~UI_GRAPH_NO_DRAW;
-        graph->hold += 1;
-        _ui_tree_flush_redraw(data);
-        if (realized(c)) _ui_graph_update_scrollbars(graph, 1);
-      }
-      return 0;
-    }
-    default:
-      return 0;
-  }
+  const tree_after_step step = _ui_attr_step_of(kTreeAfterModify, id);
+  return step != nullptr ? step(c, id, data) : 0;
 }
 
 int tree_inquire(DBHandle c, int id, void* out, int* count) {
