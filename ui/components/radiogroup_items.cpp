@@ -20,6 +20,7 @@
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/attr_steps.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
 #include "uikernel/geometry.h"
@@ -527,145 +528,176 @@ int rename(DBHandle c, int index, const char* name) {
   return 0;
 }
 
-int item_modify_one(DBHandle c, int index, int id, ui_arg_cursor* args) {
-  switch (id) {
-    case UI_name_Attr: return rename(c, index, static_cast<const char*>(args->next_ptr()));
-    case UI_label_Attr:
-    case UI_label_msg_id_Attr: {
-      const char16_t* text = nullptr;
-      if (id == UI_label_msg_id_Attr) {
-        const int msg = args->next_int();
-        text = _ui_msg_text(msg, 0);
-        if (text == nullptr) {
-          _ui_msg_error(UI_MSG_APPLICATION, "Cannot find message id %08x found modifying component: %s", msg,
-                        path(c));
-          return -1;
-        }
-      } else {
-        text = static_cast<const char16_t*>(args->next_ptr());
-      }
-      radio_mnemonics(c, false);
-      set_wide_entry(c, UI_labels_Attr, index, text, u"");
-      applied(c, UI_labels_Attr);
-      return 0;
-    }
-    case UI_help_text_Attr:
-    case UI_help_text_msg_id_Attr: {
-      const char16_t* text = nullptr;
-      if (id == UI_help_text_msg_id_Attr) {
-        const int msg = args->next_int();
-        text = _ui_msg_text(msg, 0);
-        if (text == nullptr) {
-          _ui_msg_error(UI_MSG_APPLICATION, "Cannot find message id %08x found modifying component: %s", msg,
-                        path(c));
-          return -1;
-        }
-      } else {
-        text = static_cast<const char16_t*>(args->next_ptr());
-      }
-      const char16_t* group = comp::wtext(c, UI_help_text_Attr);
-      set_wide_entry(c, UI_item_help_text_Attr, index, text, group != nullptr && *group != 0 ? group : text);
-      applied(c, UI_item_help_text_Attr);
-      return 0;
-    }
-    case UI_bitmap_Attr:
-    case UI_selected_image_Attr:
-    case UI_unselected_image_Attr: {
-      const int array = id == UI_bitmap_Attr           ? UI_item_image_Attr
-                        : id == UI_selected_image_Attr ? UI_selected_images_Attr
-                                                       : UI_unselected_images_Attr;
-      const char* name = static_cast<const char*>(args->next_ptr());
-      if (name != nullptr && *name != 0 && uigc_image_load(c, name, 0) != 0) return -1;
-      const char* old = entry<const char*>(c, array, index, nullptr);
-      if (old != nullptr && *old != 0 && (name == nullptr || std::strcmp(old, name) != 0)) uigc_image_unload(c, old);
-      set_text_entry(c, array, index, name);
-      applied(c, array);
-      return 0;
-    }
-    case UI_visible_Attr:
-    case UI_sensitive_Attr: {
-      const bool on = args->next_int() != 0;
-      if (id == UI_visible_Attr) {
-        radio_mnemonics(c, false);
-        set_membership(c, kVisibleItems, index, on);
-        rewrite_visible_names(c);
-        applied(c, UI_visible_names_Attr);
-      } else {
-        set_membership(c, UI_selectable_items_Attr, index, on);
-        _ui_selectable_items_to_names(c);
-        applied(c, UI_selectable_names_Attr);
-      }
-      return 0;
-    }
-    case UI_image_fg_Attr:
-    case UI_image_bg_Attr:
-    case UI_foreground_color_Attr:
-    case UI_background_color_Attr: {
-      const int array = id == UI_image_fg_Attr          ? UI_item_image_fg_Attr
-                        : id == UI_image_bg_Attr        ? UI_item_image_bg_Attr
-                        : id == UI_foreground_color_Attr ? UI_item_foreground_colors_Attr
-                                                         : UI_item_background_colors_Attr;
-      set_int_entry(c, array, index, args->next_int(), -1);
-      radio_modified_op(c, UI_item_foreground_colors_Attr);
-      return 0;
-    }
-    case UI_user_data_Attr: {
-      void* data = args->next_ptr();
-      void* p = nullptr;
-      const int n = has(c, UI_item_user_data_Attr) ? _ui_attr_retrieve(c, UI_item_user_data_Attr, &p) : 0;
-      std::vector<void*> all;
-      if (n > 0 && p != nullptr) all.assign(static_cast<void* const*>(p), static_cast<void* const*>(p) + n);
-      if (all.empty()) {
-        if (data == nullptr) return 0;
-        all.assign(static_cast<size_t>(radio_count(c)), nullptr);
-      }
-      all[static_cast<size_t>(index)] = data;
-      _ui_attr_modify(c, UI_item_user_data_Attr, all.data(), static_cast<int>(all.size()));
-      return 0;
-    }
-    case UI_bold_shadow_Attr: {
-      const bool on = args->next_int() != 0;
-      const std::string name = radio_name(c, index);
-      std::vector<std::string> keep;
-      for (const char* t : texts(c, UI_bold_shadow_names_Attr)) {
-        if (t != nullptr && name != t) keep.emplace_back(t);
-      }
-      if (on) keep.push_back(name);
-      std::vector<const char*> words;
-      for (const std::string& s : keep) words.push_back(s.c_str());
-      _ui_attr_modify(c, UI_bold_shadow_names_Attr, words.empty() ? nullptr : words.data(),
-                      static_cast<int>(words.size()));
-      applied(c, UI_bold_shadow_names_Attr);
-      return 0;
-    }
-    case UI_comp_style_Attr: {
-      // An empty name gives the item the group's style back.
-      const char* name = static_cast<const char*>(args->next_ptr());
-      const bool none = name == nullptr || *name == 0;
-      const int style = none ? -1 : uigc_comp_load_named_style(c, name);
-      if (!none && style < 0) return -1;  // no style of that name
-      std::vector<int> ids = ints(c, kItemStyleIDs);
-      if (ids.empty() && none) return 0;
-      ids.resize(static_cast<size_t>(radio_count(c)), -1);
-      ids[static_cast<size_t>(index)] = style;
-      set_text_entry(c, kItemStyleNames, index, name);
-      _ui_attr_modify(c, kItemStyleIDs, ids.data(), static_cast<int>(ids.size()));
-      radio_modified_op(c, UI_comp_style_Attr);
-      return 0;
-    }
-    case UI_selected_Attr: {
-      const int on = args->next_int();
-      if (on != 0) {
-        const char* name = radio_name(c, index);
-        return _ui_krn_class_modify(c, UI_selected_names_Attr, 1, &name, 0);
-      }
-      return radio_selected(c) == index ? -1 : 0;
-    }
-    default:
-      args->next_ptr();
-      _ui_msg_error(UI_MSG_APPLICATION, "RadioGroup ItemModify: Cannot modify %s", name_of(c, id));
+using radio_item_step = int (*)(DBHandle c, int index, int id, ui_arg_cursor* args);
+
+int radio_item_set_name(DBHandle c, int index, int /*id*/, ui_arg_cursor* args) {
+  return rename(c, index, static_cast<const char*>(args->next_ptr()));
+}
+
+int radio_item_set_label(DBHandle c, int index, int id, ui_arg_cursor* args) {
+  const char16_t* text = nullptr;
+  if (id == UI_label_msg_id_Attr) {
+    const int msg = args->next_int();
+    text = _ui_msg_text(msg, 0);
+    if (text == nullptr) {
+      _ui_msg_error(UI_MSG_APPLICATION, "Cannot find message id %08x found modifying component: %s", msg,
+                    path(c));
       return -1;
+    }
+  } else {
+    text = static_cast<const char16_t*>(args->next_ptr());
   }
+  radio_mnemonics(c, false);
+  set_wide_entry(c, UI_labels_Attr, index, text, u"");
+  applied(c, UI_labels_Attr);
+  return 0;
+}
+
+int radio_item_set_help_text(DBHandle c, int index, int id, ui_arg_cursor* args) {
+  const char16_t* text = nullptr;
+  if (id == UI_help_text_msg_id_Attr) {
+    const int msg = args->next_int();
+    text = _ui_msg_text(msg, 0);
+    if (text == nullptr) {
+      _ui_msg_error(UI_MSG_APPLICATION, "Cannot find message id %08x found modifying component: %s", msg,
+                    path(c));
+      return -1;
+    }
+  } else {
+    text = static_cast<const char16_t*>(args->next_ptr());
+  }
+  const char16_t* group = comp::wtext(c, UI_help_text_Attr);
+  set_wide_entry(c, UI_item_help_text_Attr, index, text, group != nullptr && *group != 0 ? group : text);
+  applied(c, UI_item_help_text_Attr);
+  return 0;
+}
+
+int radio_item_set_bitmap(DBHandle c, int index, int id, ui_arg_cursor* args) {
+  const int array = id == UI_bitmap_Attr           ? UI_item_image_Attr
+                    : id == UI_selected_image_Attr ? UI_selected_images_Attr
+                                                   : UI_unselected_images_Attr;
+  const char* name = static_cast<const char*>(args->next_ptr());
+  if (name != nullptr && *name != 0 && uigc_image_load(c, name, 0) != 0) return -1;
+  const char* old = entry<const char*>(c, array, index, nullptr);
+  if (old != nullptr && *old != 0 && (name == nullptr || std::strcmp(old, name) != 0)) uigc_image_unload(c, old);
+  set_text_entry(c, array, index, name);
+  applied(c, array);
+  return 0;
+}
+
+int radio_item_set_state(DBHandle c, int index, int id, ui_arg_cursor* args) {
+  const bool on = args->next_int() != 0;
+  if (id == UI_visible_Attr) {
+    radio_mnemonics(c, false);
+    set_membership(c, kVisibleItems, index, on);
+    rewrite_visible_names(c);
+    applied(c, UI_visible_names_Attr);
+  } else {
+    set_membership(c, UI_selectable_items_Attr, index, on);
+    _ui_selectable_items_to_names(c);
+    applied(c, UI_selectable_names_Attr);
+  }
+  return 0;
+}
+
+int radio_item_set_colors(DBHandle c, int index, int id, ui_arg_cursor* args) {
+  const int array = id == UI_image_fg_Attr          ? UI_item_image_fg_Attr
+                    : id == UI_image_bg_Attr        ? UI_item_image_bg_Attr
+                    : id == UI_foreground_color_Attr ? UI_item_foreground_colors_Attr
+                                                     : UI_item_background_colors_Attr;
+  set_int_entry(c, array, index, args->next_int(), -1);
+  radio_modified_op(c, UI_item_foreground_colors_Attr);
+  return 0;
+}
+
+int radio_item_set_user_data(DBHandle c, int index, int /*id*/, ui_arg_cursor* args) {
+  void* data = args->next_ptr();
+  void* p = nullptr;
+  const int n = has(c, UI_item_user_data_Attr) ? _ui_attr_retrieve(c, UI_item_user_data_Attr, &p) : 0;
+  std::vector<void*> all;
+  if (n > 0 && p != nullptr) all.assign(static_cast<void* const*>(p), static_cast<void* const*>(p) + n);
+  if (all.empty()) {
+    if (data == nullptr) return 0;
+    all.assign(static_cast<size_t>(radio_count(c)), nullptr);
+  }
+  all[static_cast<size_t>(index)] = data;
+  _ui_attr_modify(c, UI_item_user_data_Attr, all.data(), static_cast<int>(all.size()));
+  return 0;
+}
+
+int radio_item_set_bold_shadow(DBHandle c, int index, int /*id*/, ui_arg_cursor* args) {
+  const bool on = args->next_int() != 0;
+  const std::string name = radio_name(c, index);
+  std::vector<std::string> keep;
+  for (const char* t : texts(c, UI_bold_shadow_names_Attr)) {
+    if (t != nullptr && name != t) keep.emplace_back(t);
+  }
+  if (on) keep.push_back(name);
+  std::vector<const char*> words;
+  for (const std::string& s : keep) words.push_back(s.c_str());
+  _ui_attr_modify(c, UI_bold_shadow_names_Attr, words.empty() ? nullptr : words.data(),
+                  static_cast<int>(words.size()));
+  applied(c, UI_bold_shadow_names_Attr);
+  return 0;
+}
+
+int radio_item_set_comp_style(DBHandle c, int index, int /*id*/, ui_arg_cursor* args) {
+  // An empty name gives the item the group's style back.
+  const char* name = static_cast<const char*>(args->next_ptr());
+  const bool none = name == nullptr || *name == 0;
+  const int style = none ? -1 : uigc_comp_load_named_style(c, name);
+  if (!none && style < 0) return -1;  // no style of that name
+  std::vector<int> ids = ints(c, kItemStyleIDs);
+  if (ids.empty() && none) return 0;
+  ids.resize(static_cast<size_t>(radio_count(c)), -1);
+  ids[static_cast<size_t>(index)] = style;
+  set_text_entry(c, kItemStyleNames, index, name);
+  _ui_attr_modify(c, kItemStyleIDs, ids.data(), static_cast<int>(ids.size()));
+  radio_modified_op(c, UI_comp_style_Attr);
+  return 0;
+}
+
+int radio_item_set_selected(DBHandle c, int index, int /*id*/, ui_arg_cursor* args) {
+  const int on = args->next_int();
+  if (on != 0) {
+    const char* name = radio_name(c, index);
+    return _ui_krn_class_modify(c, UI_selected_names_Attr, 1, &name, 0);
+  }
+  return radio_selected(c) == index ? -1 : 0;
+}
+
+int radio_item_set_other(DBHandle c, int /*index*/, int id, ui_arg_cursor* args) {
+  args->next_ptr();
+  _ui_msg_error(UI_MSG_APPLICATION, "RadioGroup ItemModify: Cannot modify %s", name_of(c, id));
+  return -1;
+}
+
+// clang-format off
+#define UI_RADIO_ITEM_MODIFY(X) \
+  X(UI_name_Attr, radio_item_set_name) \
+  X(UI_label_Attr, radio_item_set_label) \
+  X(UI_label_msg_id_Attr, radio_item_set_label) \
+  X(UI_help_text_Attr, radio_item_set_help_text) \
+  X(UI_help_text_msg_id_Attr, radio_item_set_help_text) \
+  X(UI_bitmap_Attr, radio_item_set_bitmap) \
+  X(UI_selected_image_Attr, radio_item_set_bitmap) \
+  X(UI_unselected_image_Attr, radio_item_set_bitmap) \
+  X(UI_visible_Attr, radio_item_set_state) \
+  X(UI_sensitive_Attr, radio_item_set_state) \
+  X(UI_image_fg_Attr, radio_item_set_colors) \
+  X(UI_image_bg_Attr, radio_item_set_colors) \
+  X(UI_foreground_color_Attr, radio_item_set_colors) \
+  X(UI_background_color_Attr, radio_item_set_colors) \
+  X(UI_user_data_Attr, radio_item_set_user_data) \
+  X(UI_bold_shadow_Attr, radio_item_set_bold_shadow) \
+  X(UI_comp_style_Attr, radio_item_set_comp_style) \
+  X(UI_selected_Attr, radio_item_set_selected)
+// clang-format on
+UI_ATTR_STEPS_DEFINE(kRadioItemModify, radio_item_step, UI_RADIO_ITEM_MODIFY);
+
+int item_modify_one(DBHandle c, int index, int id, ui_arg_cursor* args) {
+  const radio_item_step step = _ui_attr_step_of(kRadioItemModify, id);
+  return step != nullptr ? step(c, index, id, args) : radio_item_set_other(c, index, id, args);
 }
 
 // The item operations: by name or index, then (attribute, value or

@@ -22,6 +22,7 @@
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/attr_steps.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/device_hash.h"
@@ -789,131 +790,156 @@ void set_wide_entry(DBHandle c, int id, int item, const std::u16string& value,
   store(c, id, all);
 }
 
-int item_modify_one(DBHandle c, int item, int id, ui_arg_cursor* args) {
-  switch (id) {
-    case UI_bitmap_Attr: {
-      const char* given = static_cast<const char*>(args->next_ptr());
-      const std::string image = given != nullptr ? given : "";
-      auto images = texts(c, UI_item_image_Attr);
-      const std::string old = item < static_cast<int>(images.size()) ? images[item] : "";
-      if (!image.empty()) uigc_image_load(c, image.c_str(), 0);
-      if (!old.empty() && old != image) _ui_image_unload_by_name(old.c_str());
-      if (images.empty()) {
-        if (image.empty()) return 0;
-        images.assign(static_cast<size_t>(item_count(c)), "");
-      }
-      images[item] = image;
-      store(c, UI_item_image_Attr, images);
-      tab_post_modify(c, UI_item_image_Attr);
-      return 0;
-    }
-    case UI_help_text_Attr:
-    case UI_help_text_msg_id_Attr: {
-      std::u16string text;
-      if (id == UI_help_text_Attr) {
-        const auto* given = static_cast<const char16_t*>(args->next_ptr());
-        text = given != nullptr ? given : u"";
-      } else {
-        const int message = args->next_int();
-        const char16_t* found = _ui_msg_text(message, 0);
-        if (found == nullptr) {
-          _ui_msg_error(UI_MSG_APPLICATION,
-                        "Cannot find message id %08x found modifying component: %s", message,
-                        path(c));
-          return -1;
-        }
-        text = found;
-      }
-      const char16_t* own = comp::wtext(c, UI_help_text_Attr);
-      set_wide_entry(c, UI_item_help_text_Attr, item, text,
-                     own != nullptr && *own != 0 ? std::u16string(own) : text);
-      return 0;
-    }
-    case UI_label_msg_id_Attr: {
-      const int message = args->next_int();
-      const char16_t* found = _ui_msg_text(message, 0);
-      if (found == nullptr) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Cannot find message id %08x found modifying component: %s",
-                      message, path(c));
-        return -1;
-      }
-      set_mnemonics(c, false);
-      set_wide_entry(c, UI_labels_Attr, item, found, u"");
-      tab_post_modify(c, UI_labels_Attr);
-      return 0;
-    }
-    case UI_name_Attr: {
-      const char* name = static_cast<const char*>(args->next_ptr());
-      auto names = texts(c, UI_names_Attr);
-      if (name == nullptr || *name == 0) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Tab: item name is NULL for %s", path(c));
-      } else if (texts(c, UI_visible_names_Attr).empty()) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Tab: Cannot rename an item which is itself a component %s",
-                      path(c));
-      } else if (const int other = index_in(names, name); other >= 0 && other != item) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Tab: %s already contains an item named %s", path(c), name);
-      } else {
-        const std::string old = names[item];
-        names[item] = name;
-        store(c, UI_names_Attr, names);
-        auto allowed = texts(c, UI_selectable_names_Attr);
-        for (auto& n : allowed)
-          if (n == old) n = name;
-        store(c, UI_selectable_names_Attr, allowed);
-        const auto selected = texts(c, UI_selected_names_Attr);
-        if (!selected.empty() && selected[0] == old)
-          store(c, UI_selected_names_Attr, std::vector<std::string>{name});
-      }
-      return 0;
-    }
-    case UI_label_Attr: {
-      const auto* text = static_cast<const char16_t*>(args->next_ptr());
-      set_mnemonics(c, false);
-      auto labels = wtexts(c, UI_labels_Attr);
-      if (item < static_cast<int>(labels.size())) labels[item] = text != nullptr ? text : u"";
-      store(c, UI_labels_Attr, labels);
-      tab_post_modify(c, UI_labels_Attr);
-      return 0;
-    }
-    case UI_sensitive_Attr: {
-      const int on = args->next_int();
-      const std::string name = texts(c, UI_names_Attr)[item];
-      auto allowed = texts(c, UI_selectable_names_Attr);
-      if (allowed.empty()) {
-        if (on != 0) return 0;
-        allowed = texts(c, UI_names_Attr);
-        allowed.erase(allowed.begin() + item);
-      } else if (on != 0) {
-        if (index_in(allowed, name.c_str()) < 0) allowed.push_back(name);
-      } else {
-        allowed.erase(std::remove(allowed.begin(), allowed.end(), name), allowed.end());
-      }
-      store(c, UI_selectable_names_Attr, allowed);
-      tab_post_modify(c, UI_selectable_names_Attr);
-      return 0;
-    }
-    case UI_foreground_color_Attr: {
-      const int colour = args->next_int();
-      auto colours = ints(c, UI_item_foreground_colors_Attr);
-      if (colours.empty()) {
-        if (colour == -1) return 0;
-        colours.assign(static_cast<size_t>(item_count(c)), -1);
-      }
-      colours[item] = colour;
-      store(c, UI_item_foreground_colors_Attr, colours);
-      tab_post_modify(c, UI_item_foreground_colors_Attr);
-      return 0;
-    }
-    case UI_selected_Attr: {
-      const int on = args->next_int();
-      if (on == 0) return selected_item(c) == item ? -1 : 0;
-      return _ui_krn_class_modify(c, UI_selected_item_Attr, item, 0);
-    }
-    default:
-      args->next_ptr();
-      _ui_msg_error(UI_MSG_APPLICATION, "Tab ItemModify: Cannot modify %s", name_of(c, id));
-      return -1;
+using tab_item_step = int (*)(DBHandle c, int item, int id, ui_arg_cursor* args);
+
+int tab_item_set_bitmap(DBHandle c, int item, int /*id*/, ui_arg_cursor* args) {
+  const char* given = static_cast<const char*>(args->next_ptr());
+  const std::string image = given != nullptr ? given : "";
+  auto images = texts(c, UI_item_image_Attr);
+  const std::string old = item < static_cast<int>(images.size()) ? images[item] : "";
+  if (!image.empty()) uigc_image_load(c, image.c_str(), 0);
+  if (!old.empty() && old != image) _ui_image_unload_by_name(old.c_str());
+  if (images.empty()) {
+    if (image.empty()) return 0;
+    images.assign(static_cast<size_t>(item_count(c)), "");
   }
+  images[item] = image;
+  store(c, UI_item_image_Attr, images);
+  tab_post_modify(c, UI_item_image_Attr);
+  return 0;
+}
+
+int tab_item_set_help_text(DBHandle c, int item, int id, ui_arg_cursor* args) {
+  std::u16string text;
+  if (id == UI_help_text_Attr) {
+    const auto* given = static_cast<const char16_t*>(args->next_ptr());
+    text = given != nullptr ? given : u"";
+  } else {
+    const int message = args->next_int();
+    const char16_t* found = _ui_msg_text(message, 0);
+    if (found == nullptr) {
+      _ui_msg_error(UI_MSG_APPLICATION,
+                    "Cannot find message id %08x found modifying component: %s", message,
+                    path(c));
+      return -1;
+    }
+    text = found;
+  }
+  const char16_t* own = comp::wtext(c, UI_help_text_Attr);
+  set_wide_entry(c, UI_item_help_text_Attr, item, text,
+                 own != nullptr && *own != 0 ? std::u16string(own) : text);
+  return 0;
+}
+
+int tab_item_set_label_msg_id(DBHandle c, int item, int /*id*/, ui_arg_cursor* args) {
+  const int message = args->next_int();
+  const char16_t* found = _ui_msg_text(message, 0);
+  if (found == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Cannot find message id %08x found modifying component: %s",
+                  message, path(c));
+    return -1;
+  }
+  set_mnemonics(c, false);
+  set_wide_entry(c, UI_labels_Attr, item, found, u"");
+  tab_post_modify(c, UI_labels_Attr);
+  return 0;
+}
+
+int tab_item_set_name(DBHandle c, int item, int /*id*/, ui_arg_cursor* args) {
+  const char* name = static_cast<const char*>(args->next_ptr());
+  auto names = texts(c, UI_names_Attr);
+  if (name == nullptr || *name == 0) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Tab: item name is NULL for %s", path(c));
+  } else if (texts(c, UI_visible_names_Attr).empty()) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Tab: Cannot rename an item which is itself a component %s",
+                  path(c));
+  } else if (const int other = index_in(names, name); other >= 0 && other != item) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Tab: %s already contains an item named %s", path(c), name);
+  } else {
+    const std::string old = names[item];
+    names[item] = name;
+    store(c, UI_names_Attr, names);
+    auto allowed = texts(c, UI_selectable_names_Attr);
+    for (auto& n : allowed)
+      if (n == old) n = name;
+    store(c, UI_selectable_names_Attr, allowed);
+    const auto selected = texts(c, UI_selected_names_Attr);
+    if (!selected.empty() && selected[0] == old)
+      store(c, UI_selected_names_Attr, std::vector<std::string>{name});
+  }
+  return 0;
+}
+
+int tab_item_set_label(DBHandle c, int item, int /*id*/, ui_arg_cursor* args) {
+  const auto* text = static_cast<const char16_t*>(args->next_ptr());
+  set_mnemonics(c, false);
+  auto labels = wtexts(c, UI_labels_Attr);
+  if (item < static_cast<int>(labels.size())) labels[item] = text != nullptr ? text : u"";
+  store(c, UI_labels_Attr, labels);
+  tab_post_modify(c, UI_labels_Attr);
+  return 0;
+}
+
+int tab_item_set_sensitive(DBHandle c, int item, int /*id*/, ui_arg_cursor* args) {
+  const int on = args->next_int();
+  const std::string name = texts(c, UI_names_Attr)[item];
+  auto allowed = texts(c, UI_selectable_names_Attr);
+  if (allowed.empty()) {
+    if (on != 0) return 0;
+    allowed = texts(c, UI_names_Attr);
+    allowed.erase(allowed.begin() + item);
+  } else if (on != 0) {
+    if (index_in(allowed, name.c_str()) < 0) allowed.push_back(name);
+  } else {
+    allowed.erase(std::remove(allowed.begin(), allowed.end(), name), allowed.end());
+  }
+  store(c, UI_selectable_names_Attr, allowed);
+  tab_post_modify(c, UI_selectable_names_Attr);
+  return 0;
+}
+
+int tab_item_set_foreground_color(DBHandle c, int item, int /*id*/, ui_arg_cursor* args) {
+  const int colour = args->next_int();
+  auto colours = ints(c, UI_item_foreground_colors_Attr);
+  if (colours.empty()) {
+    if (colour == -1) return 0;
+    colours.assign(static_cast<size_t>(item_count(c)), -1);
+  }
+  colours[item] = colour;
+  store(c, UI_item_foreground_colors_Attr, colours);
+  tab_post_modify(c, UI_item_foreground_colors_Attr);
+  return 0;
+}
+
+int tab_item_set_selected(DBHandle c, int item, int /*id*/, ui_arg_cursor* args) {
+  const int on = args->next_int();
+  if (on == 0) return selected_item(c) == item ? -1 : 0;
+  return _ui_krn_class_modify(c, UI_selected_item_Attr, item, 0);
+}
+
+int tab_item_set_other(DBHandle c, int /*item*/, int id, ui_arg_cursor* args) {
+  args->next_ptr();
+  _ui_msg_error(UI_MSG_APPLICATION, "Tab ItemModify: Cannot modify %s", name_of(c, id));
+  return -1;
+}
+
+// clang-format off
+#define UI_TAB_ITEM_MODIFY(X) \
+  X(UI_bitmap_Attr, tab_item_set_bitmap) \
+  X(UI_help_text_Attr, tab_item_set_help_text) \
+  X(UI_help_text_msg_id_Attr, tab_item_set_help_text) \
+  X(UI_label_msg_id_Attr, tab_item_set_label_msg_id) \
+  X(UI_name_Attr, tab_item_set_name) \
+  X(UI_label_Attr, tab_item_set_label) \
+  X(UI_sensitive_Attr, tab_item_set_sensitive) \
+  X(UI_foreground_color_Attr, tab_item_set_foreground_color) \
+  X(UI_selected_Attr, tab_item_set_selected)
+// clang-format on
+UI_ATTR_STEPS_DEFINE(kTabItemModify, tab_item_step, UI_TAB_ITEM_MODIFY);
+
+int item_modify_one(DBHandle c, int item, int id, ui_arg_cursor* args) {
+  const tab_item_step step = _ui_attr_step_of(kTabItemModify, id);
+  return step != nullptr ? step(c, item, id, args) : tab_item_set_other(c, item, id, args);
 }
 
 int item_operation(DBHandle c, int operation, ui_arg_cursor* args) {
