@@ -25,6 +25,7 @@
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/attr_steps.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
@@ -722,134 +723,176 @@ int owning_type(int id) {
   }
 }
 
+// A value given as its word, and one given by the address of a double.
+int option_word(const void* value) { return static_cast<int>(reinterpret_cast<intptr_t>(value)); }
+double option_real(const void* value) { return value != nullptr ? *static_cast<const double*>(value) : 0.0; }
+
+using option_check_step = int (*)(DBHandle c, int id, const void* value, int count);
+
+int option_check_selectable_names(DBHandle c, int /*id*/, const void* value, int count) {
+  if (count > item_count(c)) {
+    _ui_msg_error(UI_MSG_USER, "OptionMenu has %d items, but trying to set %d selectables", item_count(c),
+                  count);
+    return -1;
+  }
+  const auto* names = static_cast<const char* const*>(value);
+  for (int i = 0; i < count; ++i) {
+    if (find_name(c, names[i]) < 0) {
+      _ui_msg_error(UI_MSG_USER, "Did not find item <%s> in OptionMenu %s", names[i] != nullptr ? names[i] : "",
+                    path(c));
+      return -1;
+    }
+  }
+  return 0;
+}
+
+int option_check_selectable_items(DBHandle c, int /*id*/, const void* value, int count) {
+  if (count > item_count(c)) {
+    _ui_msg_error(UI_MSG_USER, "OptionMenu has %d items, but trying to set %d selectables", item_count(c),
+                  count);
+    return -1;
+  }
+  const auto* items = static_cast<const int*>(value);
+  for (int i = 0; i < count; ++i) {
+    if (items[i] < 0 || items[i] >= item_count(c)) {
+      _ui_msg_error(UI_MSG_USER, "Did not find item %d in OptionMenu %s", items[i], path(c));
+      return -1;
+    }
+  }
+  return 0;
+}
+
+int option_check_selected_names(DBHandle c, int /*id*/, const void* value, int count) {
+  if (count <= 0) return 0;
+  const auto* names = static_cast<const char* const*>(value);
+  if (count > 1 || find_name(c, names[0]) < 0) {
+    _ui_msg_error(UI_MSG_USER, "Did not find item <%s> in OptionMenu %s", names[0] != nullptr ? names[0] : "",
+                  path(c));
+    return -1;
+  }
+  put(c, UI_mixed_value_Attr, 0);
+  return 0;
+}
+
+int option_check_integer(DBHandle c, int id, const void* value, int /*count*/) {
+  const int iv = option_word(value);
+  if (_ui_option_clamp_integer(c, iv) != iv) {
+    _ui_msg_error(UI_MSG_USER, "Invalid integer value %d for attribute: %s, component: %s", iv, name_of(c, id),
+                  path(c));
+    return -1;
+  }
+  return 0;
+}
+
+int option_check_double(DBHandle c, int id, const void* value, int /*count*/) {
+  if (!std::isfinite(option_real(value)) || _ui_option_clamp_double(c, option_real(value)) != option_real(value)) {
+    _ui_msg_error(UI_MSG_USER, "Invalid double value %g for attribute: %s, component: %s", option_real(value),
+                  name_of(c, id), path(c));
+    return -1;
+  }
+  return 0;
+}
+
+int option_check_bound(DBHandle c, int id, const void* value, int /*count*/) {
+  const int iv = option_word(value);
+  const bool min = id == UI_min_integer_Attr || id == UI_min_double_Attr;
+  const bool same = id == UI_min_integer_Attr || id == UI_max_integer_Attr
+                        ? iv == get(c, min ? UI_max_integer_Attr : UI_min_integer_Attr)
+                        : option_real(value) == get_real(c, min ? UI_max_double_Attr : UI_min_double_Attr);
+  if (same) {
+    _ui_msg_error(UI_MSG_USER,
+                  min ? "Cannot set the minimum value to be the same as the maximum value: %s"
+                      : "Cannot set the maximum value to be the same as the minimum value: %s",
+                  path(c));
+    return -1;
+  }
+  bring_up_to_date(c);
+  return 0;
+}
+
+int option_check_integers(DBHandle c, int id, const void* value, int count) {
+  const auto* v = static_cast<const int*>(value);
+  int result = 0;
+  for (int i = 0; i < count; ++i) {
+    if (_ui_option_clamp_integer(c, v[i]) != v[i]) {
+      _ui_msg_error(UI_MSG_USER, "Invalid integer value %d for attribute: %s, component: %s", v[i],
+                    name_of(c, id), path(c));
+      result = -1;
+    }
+  }
+  return result;
+}
+
+int option_check_doubles(DBHandle c, int id, const void* value, int count) {
+  const auto* v = static_cast<const double*>(value);
+  int result = 0;
+  for (int i = 0; i < count; ++i) {
+    if (!std::isfinite(v[i]) || _ui_option_clamp_double(c, v[i]) != v[i]) {
+      _ui_msg_error(UI_MSG_USER, "Invalid double value %g for attribute: %s, component: %s", v[i],
+                    name_of(c, id), path(c));
+      result = -1;
+    }
+  }
+  return result;
+}
+
+int option_check_double_format(DBHandle c, int id, const void* value, int /*count*/) {
+  const auto* format = static_cast<const char*>(value);
+  if (_ui_format_double(format, get(c, UI_digits_Attr), 0.0).empty()) {
+    _ui_msg_error(UI_MSG_USER, "Invalid value '%s' given for attribute: %s, component: %s",
+                  format != nullptr ? format : "", name_of(c, id), path(c));
+    return -1;
+  }
+  bring_up_to_date(c);
+  return 0;
+}
+
+int option_check_digits(DBHandle c, int /*id*/, const void* /*value*/, int /*count*/) {
+  bring_up_to_date(c); return 0;
+}
+
+int option_check_image_size(DBHandle c, int id, const void* value, int /*count*/) {
+  const int iv = option_word(value);
+  if (iv != -32768 && (iv < 0 || iv > 65535)) {
+    _ui_msg_error(UI_MSG_USER, "Cannot modify %s to %d: %s", name_of(c, id), iv, path(c));
+    return -1;
+  }
+  return 0;
+}
+
+int option_check_shown(DBHandle /*c*/, int /*id*/, const void* /*value*/, int /*count*/) {
+  return -1;
+}
+
+// clang-format off
+#define UI_OPTION_CHECKS(X) \
+  X(UI_selectable_names_Attr, option_check_selectable_names) \
+  X(UI_selectable_items_Attr, option_check_selectable_items) \
+  X(UI_selected_names_Attr, option_check_selected_names) \
+  X(UI_integer_Attr, option_check_integer) \
+  X(UI_double_Attr, option_check_double) \
+  X(UI_min_integer_Attr, option_check_bound) \
+  X(UI_max_integer_Attr, option_check_bound) \
+  X(UI_min_double_Attr, option_check_bound) \
+  X(UI_max_double_Attr, option_check_bound) \
+  X(UI_integers_Attr, option_check_integers) \
+  X(UI_doubles_Attr, option_check_doubles) \
+  X(UI_double_format_Attr, option_check_double_format) \
+  X(UI_digits_Attr, option_check_digits) \
+  X(UI_image_width_Attr, option_check_image_size) \
+  X(UI_image_height_Attr, option_check_image_size) \
+  X(UI_shown_Attr, option_check_shown)
+// clang-format on
+UI_ATTR_STEPS_DEFINE(kOptionChecks, option_check_step, UI_OPTION_CHECKS);
+
 int option_validate(DBHandle c, int id, const void* value, int count) {
-  const int iv = static_cast<int>(reinterpret_cast<intptr_t>(value));
-  const auto real = [&] { return value != nullptr ? *static_cast<const double*>(value) : 0.0; };
   if (const int owner = owning_type(id); owner >= 0 && owner != input_type(c)) {
     _ui_msg_error(UI_MSG_USER, "Attribute: %s cannot be modified for the current input type for component: %s",
                   name_of(c, id), path(c));
     return -1;
   }
-  switch (id) {
-    case UI_selectable_names_Attr: {
-      if (count > item_count(c)) {
-        _ui_msg_error(UI_MSG_USER, "OptionMenu has %d items, but trying to set %d selectables", item_count(c),
-                      count);
-        return -1;
-      }
-      const auto* names = static_cast<const char* const*>(value);
-      for (int i = 0; i < count; ++i) {
-        if (find_name(c, names[i]) < 0) {
-          _ui_msg_error(UI_MSG_USER, "Did not find item <%s> in OptionMenu %s", names[i] != nullptr ? names[i] : "",
-                        path(c));
-          return -1;
-        }
-      }
-      return 0;
-    }
-    case UI_selectable_items_Attr: {
-      if (count > item_count(c)) {
-        _ui_msg_error(UI_MSG_USER, "OptionMenu has %d items, but trying to set %d selectables", item_count(c),
-                      count);
-        return -1;
-      }
-      const auto* items = static_cast<const int*>(value);
-      for (int i = 0; i < count; ++i) {
-        if (items[i] < 0 || items[i] >= item_count(c)) {
-          _ui_msg_error(UI_MSG_USER, "Did not find item %d in OptionMenu %s", items[i], path(c));
-          return -1;
-        }
-      }
-      return 0;
-    }
-    case UI_selected_names_Attr: {
-      if (count <= 0) return 0;
-      const auto* names = static_cast<const char* const*>(value);
-      if (count > 1 || find_name(c, names[0]) < 0) {
-        _ui_msg_error(UI_MSG_USER, "Did not find item <%s> in OptionMenu %s", names[0] != nullptr ? names[0] : "",
-                      path(c));
-        return -1;
-      }
-      put(c, UI_mixed_value_Attr, 0);
-      return 0;
-    }
-    case UI_integer_Attr:
-      if (_ui_option_clamp_integer(c, iv) != iv) {
-        _ui_msg_error(UI_MSG_USER, "Invalid integer value %d for attribute: %s, component: %s", iv, name_of(c, id),
-                      path(c));
-        return -1;
-      }
-      return 0;
-    case UI_double_Attr:
-      if (!std::isfinite(real()) || _ui_option_clamp_double(c, real()) != real()) {
-        _ui_msg_error(UI_MSG_USER, "Invalid double value %g for attribute: %s, component: %s", real(),
-                      name_of(c, id), path(c));
-        return -1;
-      }
-      return 0;
-    case UI_min_integer_Attr:
-    case UI_max_integer_Attr:
-    case UI_min_double_Attr:
-    case UI_max_double_Attr: {
-      const bool min = id == UI_min_integer_Attr || id == UI_min_double_Attr;
-      const bool same = id == UI_min_integer_Attr || id == UI_max_integer_Attr
-                            ? iv == get(c, min ? UI_max_integer_Attr : UI_min_integer_Attr)
-                            : real() == get_real(c, min ? UI_max_double_Attr : UI_min_double_Attr);
-      if (same) {
-        _ui_msg_error(UI_MSG_USER,
-                      min ? "Cannot set the minimum value to be the same as the maximum value: %s"
-                          : "Cannot set the maximum value to be the same as the minimum value: %s",
-                      path(c));
-        return -1;
-      }
-      bring_up_to_date(c);
-      return 0;
-    }
-    case UI_integers_Attr: {
-      const auto* v = static_cast<const int*>(value);
-      int result = 0;
-      for (int i = 0; i < count; ++i) {
-        if (_ui_option_clamp_integer(c, v[i]) != v[i]) {
-          _ui_msg_error(UI_MSG_USER, "Invalid integer value %d for attribute: %s, component: %s", v[i],
-                        name_of(c, id), path(c));
-          result = -1;
-        }
-      }
-      return result;
-    }
-    case UI_doubles_Attr: {
-      const auto* v = static_cast<const double*>(value);
-      int result = 0;
-      for (int i = 0; i < count; ++i) {
-        if (!std::isfinite(v[i]) || _ui_option_clamp_double(c, v[i]) != v[i]) {
-          _ui_msg_error(UI_MSG_USER, "Invalid double value %g for attribute: %s, component: %s", v[i],
-                        name_of(c, id), path(c));
-          result = -1;
-        }
-      }
-      return result;
-    }
-    case UI_double_format_Attr: {
-      const auto* format = static_cast<const char*>(value);
-      if (_ui_format_double(format, get(c, UI_digits_Attr), 0.0).empty()) {
-        _ui_msg_error(UI_MSG_USER, "Invalid value '%s' given for attribute: %s, component: %s",
-                      format != nullptr ? format : "", name_of(c, id), path(c));
-        return -1;
-      }
-      bring_up_to_date(c);
-      return 0;
-    }
-    case UI_digits_Attr: bring_up_to_date(c); return 0;
-    case UI_image_width_Attr:
-    case UI_image_height_Attr:
-      if (iv != -32768 && (iv < 0 || iv > 65535)) {
-        _ui_msg_error(UI_MSG_USER, "Cannot modify %s to %d: %s", name_of(c, id), iv, path(c));
-        return -1;
-      }
-      return 0;
-    case UI_shown_Attr: return -1;
-    default: return 0;
-  }
+  const option_check_step step = _ui_attr_step_of(kOptionChecks, id);
+  return step != nullptr ? step(c, id, value, count) : 0;
 }
 
 int modified_op(DBHandle c, int id) {
