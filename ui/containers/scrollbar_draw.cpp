@@ -68,8 +68,12 @@ int trough_state(DBHandle c, int key, int flags) {
   return (flags & 1) != 0 ? kHot : kNormal;
 }
 
-void paint(DBHandle c, void* gc, const int* rect, int part, int slot, int state, const int* origin,
+// Draws one of the bar's parts (an arrow, the thumb, a trough half) in
+// its style part, keeping the state in the part's slot.
+void paint(DBHandle c, void* gc, const int* rect, int bar_part, int state, const int* origin,
            bool keep) {
+  int slot = 0;
+  const int part = style_part(c, bar_part, &slot);
   if (keep) {
     record(c, slot, state);
   } else if (const int* known = states(c); known != nullptr && known[slot] != -1) {
@@ -106,19 +110,18 @@ int recorded_state(DBHandle c, int slot) {
 void draw_part(DBHandle c, void* gc, const int* rect, int part, int flags, const int* origin,
                bool keep) {
   const bool menu = get(c, UI_label_pos_Attr) > 0;
-  int slot = 0;
   if (part == kIncrease || part == kDecrease) {
     const int state = arrow_state(c, part, flags);
     if (menu) {
       paint_menu_arrow(c, gc, rect, part, state, origin);
     } else {
-      paint(c, gc, rect, style_part(c, part, &slot), slot, state, origin, keep);
+      paint(c, gc, rect, part, state, origin, keep);
     }
     return;
   }
   if (menu) return;
   if (part == kThumb) {
-    paint(c, gc, rect, style_part(c, kThumb, &slot), slot, thumb_state(c, flags), origin, keep);
+    paint(c, gc, rect, kThumb, thumb_state(c, flags), origin, keep);
     return;
   }
   const int top = get(c, UI_top_pos_Attr), trough = get(c, UI_max_width_Attr);
@@ -140,11 +143,10 @@ void draw_part(DBHandle c, void* gc, const int* rect, int part, int flags, const
   span(top + trough - after, after, r);
   const int after_key = v ? kKeyPageDown : kKeyPageUp, before_key = v ? kKeyPageUp : kKeyPageDown;
   if (after > 0)
-    paint(c, gc, r, style_part(c, 4, &slot), slot, trough_state(c, after_key, flags), origin, keep);
+    paint(c, gc, r, 4, trough_state(c, after_key, flags), origin, keep);
   span(top, before, r);
   if (before > 0)
-    paint(c, gc, r, style_part(c, 3, &slot), slot, trough_state(c, before_key, flags), origin,
-          keep);
+    paint(c, gc, r, 3, trough_state(c, before_key, flags), origin, keep);
 }
 
 int draw_foreground(DBHandle c, void* gc, const void* area) {

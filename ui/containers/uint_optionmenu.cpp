@@ -37,6 +37,7 @@
 #include "uiresources/genclass_methods.h"
 #include "uistyles/image_draw.h"
 #include "uistyles/images.h"
+#include "uistyles/tracking.h"
 
 namespace optm {
 
@@ -235,6 +236,12 @@ LRESULT outer_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   return DefWindowProcW(w, message, wparam, lparam);
 }
 
+// The button's hover and press bits from the one tracker of button-like
+// windows, after the message.
+int button_bits(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  return std::max(0, _uint_track_hover_press(w, message, wparam, lparam));
+}
+
 LRESULT button_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   const DBHandle c = owner(w, true);
   if (!alive(c)) return _uint_vwin_default_proc(w, message, wparam, lparam);
@@ -252,12 +259,9 @@ LRESULT button_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       ctnr::show_cursor(c);
       return 1;
     case WM_MOUSEMOVE: {
-      RECT r{};
-      _uint_vwin_get_client_rect(w, &r);
       const int x = static_cast<short>(LOWORD(lparam)), y = static_cast<short>(HIWORD(lparam));
-      const bool inside = x >= 0 && y >= 0 && x < r.right && y < r.bottom;
-      set_flags(c, (inside ? 1 : 0) | (captured ? 2 : 0));
-      if (!captured) uit()._ui_help_event(c, 3);
+      set_flags(c, button_bits(w, message, wparam, lparam));
+      if ((get(c, UI_display_flags_Attr) & UI_TRACK_PRESSED) == 0) uit()._ui_help_event(c, 3);
       // Dragging from the button into the open list ends the press there.
       window_parts* p = parts_of(c);
       if (captured && (wparam & MK_LBUTTON) != 0 && get(c, UI_shown_Attr) != 0 && p != nullptr &&
@@ -281,13 +285,13 @@ LRESULT button_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       if (get(c, UI_sensitive_Attr) == 0) return 0;
       if (window_parts* p = parts_of(c); p != nullptr && get(c, UI_shown_Attr) == 0) SetFocus(p->outer);
       _uint_vwin_set_capture(w);
-      set_flags(c, 3);
+      set_flags(c, button_bits(w, message, wparam, lparam));
       press(c);
       return 0;
     case WM_LBUTTONUP:
       if (!captured) return 0;
       _uint_vwin_release_capture();
-      set_flags(c, 1);
+      set_flags(c, button_bits(w, message, wparam, lparam));
       put(c, UI_highlight_Attr, 0);
       release(c, true);
       return 0;
@@ -295,9 +299,8 @@ LRESULT button_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_MBUTTONDOWN: uit()._ui_help_event(c, 4); return 0;
     case UINT_VWIN_ENTER:
     case UINT_VWIN_LEAVE: {
-      const bool enter = message == UINT_VWIN_ENTER;
-      set_flags(c, (enter ? 1 : 0) | (get(c, UI_display_flags_Attr) & 2));
-      uit()._ui_help_event(c, enter ? 1 : 2);
+      set_flags(c, button_bits(w, message, wparam, lparam));
+      uit()._ui_help_event(c, message == UINT_VWIN_ENTER ? 1 : 2);
       return 0;
     }
     default: break;

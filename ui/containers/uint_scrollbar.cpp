@@ -1,6 +1,7 @@
 // The ScrollBar's Windows part: a real bar window hosting three child
 // windows (increase arrow, decrease arrow, thumb; virtual when the switch
 // is on), whose pointer, keys, focus and crossings feed the interaction.
+#include <algorithm>
 #include <map>
 
 #include "plat/gdi.h"
@@ -22,6 +23,7 @@
 #include "uiplatform/keys.h"
 #include "uiplatform/uint.h"
 #include "uiplatform/vwin.h"
+#include "uistyles/tracking.h"
 
 namespace sbar {
 
@@ -38,7 +40,9 @@ struct window_parts {
 };
 
 ATOM g_atom = 0;
-// Hover bits of each window: 1 the pointer is inside, 2 pressed.
+// Hover bits of each window: 1 the pointer is inside, 2 pressed. The bar
+// keeps its own; a child's are the last answer of the one tracker of
+// button-like windows.
 std::map<HWND, int>& hover() {
   static std::map<HWND, int> h;
   return h;
@@ -52,6 +56,15 @@ bool set_bit(HWND w, int bit, bool on) {
   const int before = v;
   v = on ? (v | bit) : (v & ~bit);
   return v != before;
+}
+
+// A child's bits after the message, from the tracker; a change repaints it.
+void track(HWND w, UINT message, WPARAM wparam = 0, LPARAM lparam = 0) {
+  const int now = std::max(0, _uint_track_hover_press(w, message, wparam, lparam));
+  int& v = hover()[w];
+  if (v == now) return;
+  v = now;
+  _uint_vwin_invalidate_rect(w, nullptr, FALSE);
 }
 
 window_parts* parts_of(DBHandle c) {
@@ -83,7 +96,9 @@ void paint(DBHandle c, HWND w, HDC dc, int part, POINT origin) {
     _ui_gr_get_bounds(&gc, &b);
     const int rect[4] = {b.x, b.y, b.width, b.height};
     const int corner[2] = {origin.x, origin.y};
-    draw_part(c, &gc, rect, part, bits(w), corner, true);
+    const int flags =
+        part == kBar ? bits(w) : std::max(0, _uint_track_hover_press(w, UI_TRACK_QUERY, 0, 0));
+    draw_part(c, &gc, rect, part, flags, corner, true);
     _ui_gr_close_gc(&gc);
   }
   _ui_gr_close_gc(&target);
@@ -123,7 +138,7 @@ bool ignored_crossing(WPARAM wparam, bool captured) {
 // The pointer entered or left the bar (part 3) or a child: every part
 // repaints when the style's highlighted look follows the pointer.
 void cross(DBHandle c, HWND w, int part, bool enter, int x, int y) {
-  set_bit(w, 1, enter);
+  if (part == kBar) set_bit(w, 1, enter);
   event(c, enter ? kEnter : kExit, 0, x, y, part);
   if (!alive(c)) return;
   if (part == kBar) {
@@ -191,24 +206,17 @@ LRESULT child_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       _ui_key_translate(c, &m);
       return 0;
     }
-    case WM_MOUSEMOVE: {
-      const bool inside =
-          static_cast<short>(LOWORD(lparam)) >= 0 && static_cast<short>(HIWORD(lparam)) >= 0 &&
-          x < at.x + (p != nullptr ? p->place[part].right - p->place[part].left : 0) &&
-          y < at.y + (p != nullptr ? p->place[part].bottom - p->place[part].top : 0);
-      if (set_bit(w, 1, inside)) _uint_vwin_invalidate_rect(w, nullptr, FALSE);
-      if ((bits(w) & 2) == 0) uit()._ui_help_event(c, 3);
+    case WM_MOUSEMOVE:
+      track(w, message, wparam, lparam);
+      if ((hover()[w] & UI_TRACK_PRESSED) == 0) uit()._ui_help_event(c, 3);
       if ((wparam & MK_LBUTTON) != 0 && captured) event(c, kDrag, 0, x, y, part);
       return 0;
-    }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       if (get(c, UI_sensitive_Attr, 1) == 0) return 0;
       remember_capture(c);
       _uint_vwin_set_capture(w);
-      set_bit(w, 2, true);
-      set_bit(w, 1, true);
-      _uint_vwin_invalidate_rect(w, nullptr, FALSE);
+      track(w, message, wparam, lparam);
       event(c, kArm, 0, x, y, part);
       if (alive(c)) uit()._ui_help_event(c, 4);
       return 0;
@@ -216,8 +224,7 @@ LRESULT child_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       if (!captured) return 0;
       _uint_vwin_release_capture();
       give_back_capture(c);
-      set_bit(w, 2, false);
-      _uint_vwin_invalidate_rect(w, nullptr, FALSE);
+      track(w, message, wparam, lparam);
       event(c, kDisarm, 0, x, y, part);
       return 0;
     case WM_RBUTTONDOWN:
@@ -227,14 +234,15 @@ LRESULT child_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_MBUTTONDOWN: uit()._ui_help_event(c, 4); return 0;
     case WM_CANCELMODE:
     case WM_CAPTURECHANGED:
-      if ((bits(w) & 2) != 0) {
-        set_bit(w, 2, false);
-        _uint_vwin_invalidate_rect(w, nullptr, FALSE);
+      if ((bits(w) & UI_TRACK_PRESSED) != 0) {
+        // A press ended by a lost capture ends as a release.
+        track(w, WM_LBUTTONUP);
         event(c, kDisarm, 0, x, y, part);
       }
       return 0;
     case UINT_VWIN_ENTER:
     case UINT_VWIN_LEAVE:
+      track(w, message, wparam, lparam);
       if (!ignored_crossing(wparam, captured)) cross(c, w, part, message == UINT_VWIN_ENTER, x, y);
       return 0;
     default: break;

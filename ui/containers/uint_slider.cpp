@@ -2,6 +2,7 @@
 // thumb as a child window (virtual when the switch is on), or a track view
 // holding a thumb view. The track takes clicks, the thumb presses and
 // drags; keys and focus go to the thumb.
+#include <algorithm>
 #include <map>
 
 #include "plat/gdi.h"
@@ -22,6 +23,7 @@
 #include "uiplatform/keys.h"
 #include "uiplatform/uint.h"
 #include "uiplatform/vwin.h"
+#include "uistyles/tracking.h"
 
 namespace sldr {
 
@@ -38,7 +40,8 @@ bool sensitive(DBHandle c) { return get(c, UI_sensitive_Attr, 1) != 0; }
 // ---- Windows ------------------------------------------------------------------------------
 
 // _ClassParts: the track, the thumb and the thumb again; then the
-// thumb's marks (1 the pointer is over it, 2 pressed).
+// thumb's marks last answered by the tracker (1 the pointer is over it,
+// 2 pressed).
 struct window_parts {
   HWND track, thumb, active;
   int marks;
@@ -64,7 +67,7 @@ void paint_thumb(DBHandle c, HWND w, HDC dc) {
   const geometry g = layout(c);
   const int origin[2] = {_uint_use_virtual_windows() != 0 ? 0 : -g.thumb[0],
                          _uint_use_virtual_windows() != 0 ? 0 : -g.thumb[1]};
-  const int state = thumb_state(c, p->marks);
+  const int state = thumb_state(c, std::max(0, _uint_track_hover_press(w, UI_TRACK_QUERY, 0, 0)));
   ui_gc_t gc{};
   if (animate_thumb(c, &target, origin, state)) {
     // The transition draws its frames.
@@ -82,9 +85,13 @@ void repaint(DBHandle c) {
   }
 }
 
-void set_marks(DBHandle c, int marks) {
+// The thumb's marks after the message, from the one tracker of
+// button-like windows; a change repaints it.
+void track_thumb(DBHandle c, UINT message, WPARAM wparam = 0, LPARAM lparam = 0) {
   window_parts* p = parts_of(c);
-  if (p == nullptr || p->marks == marks) return;
+  if (p == nullptr) return;
+  const int marks = std::max(0, _uint_track_hover_press(p->thumb, message, wparam, lparam));
+  if (p->marks == marks) return;
   p->marks = marks;
   _uint_vwin_invalidate_rect(p->thumb, nullptr, FALSE);
 }
@@ -104,14 +111,14 @@ void translate(DBHandle c, HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
 void end_drag(DBHandle c) {
   if (g_dragged != c) return;
   g_dragged = 0;
-  if (window_parts* p = parts_of(c); p != nullptr) set_marks(c, p->marks & ~2);
+  // A drag ended by a lost capture or focus ends as a release.
+  track_thumb(c, WM_LBUTTONUP);
   event(c, kEnd, 0, 0);
 }
 
 LRESULT thumb_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   const DBHandle c = comp::from_window(w);
   if (!vals::alive(c)) return _uint_vwin_default_proc(w, message, wparam, lparam);
-  window_parts* p = parts_of(c);
   const geometry g = layout(c);
   const int x = static_cast<short>(LOWORD(lparam)), y = static_cast<short>(HIWORD(lparam));
   const bool captured = _uint_vwin_has_capture(w) != FALSE;
@@ -126,8 +133,7 @@ LRESULT thumb_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       ctnr::show_cursor(c);
       return 1;
     case WM_MOUSEMOVE: {
-      const bool inside = x >= 0 && y >= 0 && x < g.thumb[2] && y < g.thumb[3];
-      if (p != nullptr) set_marks(c, inside ? (p->marks | 1) : (p->marks & ~1));
+      track_thumb(c, message, wparam, lparam);
       if (g_dragged == c && captured) {
         drag(c, g.thumb[0] + x, g.thumb[1] + y);
       } else {
@@ -140,7 +146,7 @@ LRESULT thumb_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       if (!sensitive(c)) return 0;
       if (get(c, UI_keyboard_input_Attr) != 0) _uint_vwin_set_focus(w);
       _uint_vwin_set_capture(w);
-      if (p != nullptr) set_marks(c, p->marks | 3);
+      track_thumb(c, message, wparam, lparam);
       g_dragged = c;
       event(c, kBegin, 0, 0);
       if (vals::alive(c)) uit()._ui_help_event(c, 4);
@@ -181,8 +187,8 @@ LRESULT thumb_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_MBUTTONDOWN: uit()._ui_help_event(c, 4); return 0;
     case UINT_VWIN_ENTER:
     case UINT_VWIN_LEAVE:
-      if (p != nullptr)
-        set_marks(c, message == UINT_VWIN_ENTER ? (p->marks | 1) : (p->marks & ~1));
+      track_thumb(c, message, wparam, lparam);
+      _uint_vwin_invalidate_rect(w, nullptr, FALSE);
       uit()._ui_help_event(c, message == UINT_VWIN_ENTER ? 1 : 2);
       return 0;
     default: break;

@@ -34,6 +34,7 @@
 #include "uiplatform/uint.h"
 #include "uiplatform/vwin.h"
 #include "uiplatform/winobj.h"
+#include "uistyles/tracking.h"
 
 namespace fly {
 
@@ -51,8 +52,12 @@ constexpr int kKeyEscape = UI_KEY_ID_ESCAPE;
 // A popup fades in, or slides out of the button.
 constexpr DWORD kSlideTime = 100, kFadeTime = 200;
 ATOM g_button_atom = 0, g_popup_atom = 0;
-// The arrow the pointer is over (windows), for its hover look.
-HWND g_hover_arrow = nullptr;
+// Whether the pointer is over the arrow window, from the one tracker of
+// button-like windows after the message.
+bool arrow_hot(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  const int bits = _uint_track_hover_press(w, message, wparam, lparam);
+  return bits > 0 && (bits & UI_TRACK_HOT) != 0;
+}
 
 bool windowless() { return comp::windowless(); }
 void** parts_of(DBHandle b) { return static_cast<void**>(_ui_attr_retrieve_ptr(b, UI_class_parts_Attr)); }
@@ -220,10 +225,14 @@ LRESULT arrow_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   const DBHandle b = comp::from_window(w);
   if (!live(b)) return _uint_vwin_default_proc(w, message, wparam, lparam);
   switch (message) {
-    case WM_MOUSEMOVE: _ui_help_event(b, 3); return 0;
+    case WM_MOUSEMOVE:
+      arrow_hot(w, message, wparam, lparam);
+      _ui_help_event(b, 3);
+      return 0;
     case WM_PAINT: return paint_through(w);
     case WM_PRINTCLIENT:
-      return print_client(w, wparam, lparam, [&](ui_gc_t* t) { paint_arrow(b, w, t, g_hover_arrow == w); });
+      return print_client(w, wparam, lparam,
+                          [&](ui_gc_t* t) { paint_arrow(b, w, t, arrow_hot(w, UI_TRACK_QUERY, 0, 0)); });
     case WM_ERASEBKGND: return 1;
     case WM_SETCURSOR: set_cursor(b); return 1;
     case WM_KEYDOWN:
@@ -234,6 +243,7 @@ LRESULT arrow_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_LBUTTONDBLCLK:
       if (get(b, UI_sensitive_Attr, 1) == 0) return 0;
       // The popup that opens takes the pointer: the arrow keeps none.
+      arrow_hot(w, message, wparam, lparam);
       invalidate_arrow(b);
       _ui_help_event(b, 4);
       handle_event(b, kEvPress, static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam)),
@@ -242,12 +252,9 @@ LRESULT arrow_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN: _ui_help_event(b, 4); return 0;
     case UINT_VWIN_ENTER:
-      g_hover_arrow = w;
-      arrow_crossing(b, true);
-      return 0;
     case UINT_VWIN_LEAVE:
-      if (g_hover_arrow == w) g_hover_arrow = nullptr;
-      arrow_crossing(b, false);
+      arrow_hot(w, message, wparam, lparam);
+      arrow_crossing(b, message == UINT_VWIN_ENTER);
       return 0;
     default: return _uint_vwin_default_proc(w, message, wparam, lparam);
   }
@@ -372,7 +379,6 @@ int win_destroy(DBHandle b) {
   HWND* p = window_parts(b);
   if (p == nullptr) return 0;
   if (HWND pop = popup_window(b); pop != nullptr) DestroyWindow(pop);
-  if (g_hover_arrow == p[1]) g_hover_arrow = nullptr;
   _uint_vwin_destroy_window(p[1]);
   DestroyWindow(p[0]);
   freemem(p);

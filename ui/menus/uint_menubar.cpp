@@ -29,6 +29,7 @@
 #include "uiplatform/view_tree.h"
 #include "uiplatform/vwin.h"
 #include "uiplatform/winobj.h"
+#include "uistyles/tracking.h"
 
 namespace menubar {
 
@@ -185,10 +186,12 @@ int title_index(DBHandle c, HWND w) {
   return at == p->titles->end() ? -1 : static_cast<int>(at - p->titles->begin());
 }
 
-// Hover bits of the title windows: 1 over it (a view keeps them in its
-// state).
-HWND g_hover_window = nullptr;
-int g_hover_bits = 0;
+// The hover bits of a title window, from the one tracker of button-like
+// windows (a view keeps them in its state). While the bar holds the
+// pointer, as it does with a menu open, no title is hot.
+int title_bits(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  return std::max(0, _uint_track_hover_press(w, message, wparam, lparam));
+}
 
 POINT screen_point(HWND w, LPARAM lparam) {
   POINT p{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
@@ -268,7 +271,7 @@ LRESULT title_message(DBHandle c, HWND w, int index, UINT message, WPARAM wparam
     case WM_PRINTCLIENT: {
       ui_gc_t gc{};
       if (_ui_gr_open_dc_gc(w, reinterpret_cast<HDC>(wparam), &gc) == 0) {
-        draw_title(c, &gc, w, index, w == g_hover_window ? g_hover_bits : 0);
+        draw_title(c, &gc, w, index, title_bits(w, UI_TRACK_QUERY, 0, 0));
         _ui_gr_close_gc(&gc);
       }
       return 0;
@@ -298,9 +301,9 @@ LRESULT title_message(DBHandle c, HWND w, int index, UINT message, WPARAM wparam
     case UINT_POINTER_ENTER:
     case UINT_POINTER_LEAVE: {
       const bool enter = message == UINT_POINTER_ENTER;
-      g_hover_window = enter ? w : (g_hover_window == w ? nullptr : g_hover_window);
-      g_hover_bits = enter ? 1 : 0;
-      _uint_vwin_invalidate_rect(w, nullptr, FALSE);
+      const int look = _ui_get_look_and_feel();
+      if ((title_bits(w, message, wparam, lparam) & UI_TRACK_PRESSED) == 0 && look != 1 && look != 2 && look != 4)
+        _uint_vwin_invalidate_rect(w, nullptr, FALSE);
       help(c, index, enter ? 1 : 2);
       return 0;
     }
@@ -528,7 +531,6 @@ int match_titles(DBHandle c, parts_t* p) {
       _ui_view_destroy(&v);
     } else {
       auto w = static_cast<HWND>(last);
-      if (w == g_hover_window) g_hover_window = nullptr;
       _ui_gr_stop_animations(w, 0);
       _uint_vwin_destroy_window(w);
     }
@@ -753,7 +755,6 @@ int platform_destroy(DBHandle c) {
   } else {
     for (void* t : *p->titles) {
       auto w = static_cast<HWND>(t);
-      if (w == g_hover_window) g_hover_window = nullptr;
       _ui_gr_stop_animations(w, 0);
       _uint_vwin_destroy_window(w);
     }

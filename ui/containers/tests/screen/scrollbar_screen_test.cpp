@@ -343,6 +343,64 @@ TEST_F(ScrollBarOnScreen, ThePointerOverTheBarLightsEveryPartUntilItLeaves) {
   }
 }
 
+// The state an arrow or the thumb was drawn in last (slot 0 the top arrow
+// of a vertical bar, 2 the thumb); -1 before any.
+int drawn_state(DBHandle c, int slot) {
+  void* words = nullptr;
+  if (_ui_attr_retrieve(c, UI_style_states_Attr, &words) != 5 || words == nullptr) return -1;
+  return static_cast<const int*>(words)[slot];
+}
+
+// How many pixels of a rectangle differ between two shots of one place.
+int differing(const Shot& a, const Shot& b, const RECT& r) {
+  int n = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+  return n;
+}
+
+// The arrow and the thumb under the pointer are drawn hot, in the desktop's
+// theme with a look of their own, and plain again once it left.
+TEST_F(ScrollBarOnScreen, TheArrowAndTheThumbUnderThePointerShowHot) {
+  const DBHandle d = show("bars_hot");
+  ASSERT_NE(d, DB_HANDLE_ERROR);
+  const Bar b = bar_of(d, "v");
+  ASSERT_NE(b.c, DB_HANDLE_ERROR);
+  const Places p = places(b, 40);
+  constexpr int kNormal = 0, kHot = 1;
+  struct Part {
+    const char* what;
+    int slot;
+    int begin, end;  // along the bar
+  } const parts[] = {{"arrow", 0, 0, p.trough_begin}, {"thumb", 2, p.thumb_begin, p.thumb_end}};
+  for (const Part& part : parts) {
+    SCOPED_TRACE(part.what);
+    ASSERT_EQ(probe("move 5 5"), "ok");
+    EXPECT_TRUE(run_until([&] { return drawn_state(b.c, part.slot) == kNormal; }));
+    const Shot rest = screen(b.r, std::string("scrollbar_hot_rest_") + part.what);
+    ASSERT_EQ(probe("move " + point_text(b.at((part.begin + part.end) / 2, b.across / 2))), "ok");
+    EXPECT_TRUE(run_until([&] { return drawn_state(b.c, part.slot) == kHot; }));
+    const Shot hot = screen(b.r, std::string("scrollbar_hot_") + part.what);
+    ASSERT_FALSE(rest.rgb.empty());
+    ASSERT_FALSE(hot.rgb.empty());
+    // Inside the part's edges, on the screen.
+    const POINT from = b.at(part.begin + 2, 2), to = b.at(part.end - 2, b.across - 2);
+    const RECT r{from.x, from.y, to.x, to.y};
+    // The theme lights the arrow's glyph and the whole thumb; the classic
+    // style draws a hot part as a plain one.
+    if (IsThemeActive() != FALSE) {
+      EXPECT_GT(differing(rest, hot, r), 12) << "lit under the pointer";
+    } else {
+      EXPECT_EQ(differing(rest, hot, r), 0) << "classic: no hot look";
+    }
+    EXPECT_TRUE(shown_as_drawn(hot, b, dialog_));
+    ASSERT_EQ(probe("move 5 5"), "ok");
+    EXPECT_TRUE(run_until([&] { return drawn_state(b.c, part.slot) == kNormal; }));
+    const Shot again = screen(b.r, std::string("scrollbar_hot_left_") + part.what);
+    EXPECT_EQ(differing(rest, again, r), 0) << "plain once the pointer left";
+  }
+}
+
 // ---- The desktop's drawing and pointer -----------------------------------------------------
 
 // Where a rectangle of the screen shows the first shot inverted and where

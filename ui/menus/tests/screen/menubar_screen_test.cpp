@@ -1,9 +1,10 @@
 // A menu bar as a person sees it. The toolkit starts as a program starts
 // it; a dialog made from resource text with a bar over three menus shows on
-// an Xvfb server through the X11 presenter. With the pointer resting on one
-// title and another title's menu opened from the keyboard, the one is drawn
-// raised and the other sunken (in the desktop's theme, each marked as the
-// theme marks a hot and an open title); a bar too narrow for the titles shows them
+// an Xvfb server through the X11 presenter. The title the pointer rests on
+// is drawn raised (in the desktop's theme, marked as the theme marks a hot
+// title); another title's menu opened from the keyboard shows that title
+// sunken (marked), and while the bar holds the pointer the title under it
+// is plain with windows, still hot with views; a bar too narrow for the titles shows them
 // in two rows, a plain title flat. All is judged from the server's own pixels, whose
 // screenshots stay beside the test's output.
 #include <gtest/gtest.h>
@@ -173,6 +174,23 @@ void titles_on_screen(bool views) {
   const RECT file = title_rect(bar, "file"), edit = title_rect(bar, "edit"), view = title_rect(bar, "view");
   plat::inject_mouse_move((file.left + file.right) / 2, (file.top + file.bottom) / 2);
   run_until_drawn(bar_window);
+  RECT whole = screen_rect(bar);
+  const bool themed = IsThemeActive() != FALSE;
+  const zvt::ScreenShot resting = g_x.shot(whole.left, whole.top, whole.right - whole.left, whole.bottom - whole.top,
+                                           std::string(ZV_SCREEN_DIR) + (views ? "/menubar_views" : "/menubar") +
+                                               "_hot.png");
+  ASSERT_FALSE(resting.rgb.empty());
+  // The bar's face inside the title, away from its edges (the window
+  // mode's presenter shows only the dialog's first width here).
+  const uint32_t rest_face = resting.pixel(file.left + 4, file.top + 4);
+  if (themed) {
+    EXPECT_TRUE(marked(resting, file, rest_face)) << "the title under the pointer is hot";
+  } else {
+    EXPECT_GT(outline(resting, file, rest_face), 30) << "the title under the pointer is hot";
+    if (!views) {
+      EXPECT_GT(relief(resting, file), 100) << "hot: raised";
+    }
+  }
   if (views) {
     // The windowless dialog without a focused component dispatches no
     // keys: the kernel's mnemonic call stands in for Alt+E.
@@ -187,7 +205,7 @@ void titles_on_screen(bool views) {
   }
   run_until_drawn(bar_window);
   ASSERT_EQ(_ui_attr_retrieve_int(_ui_krn_find_in_device(dialog, "edit"), UI_managed_Attr), 1);
-  RECT whole = screen_rect(bar);
+  whole = screen_rect(bar);
   const zvt::ScreenShot hot = g_x.shot(whole.left, whole.top, whole.right - whole.left, whole.bottom - whole.top,
                                        std::string(ZV_SCREEN_DIR) + (views ? "/menubar_views" : "/menubar") +
                                            "_hot_pressed.png");
@@ -195,24 +213,33 @@ void titles_on_screen(bool views) {
   ASSERT_FALSE(hot.rgb.empty());
   // The face of the bar, inside the frame of a title; in the desktop's
   // theme, beyond the titles.
-  const bool themed = IsThemeActive() != FALSE;
   const uint32_t face = themed ? hot.pixel(whole.right - 3, whole.top + 4) : hot.pixel(file.left + 4, file.top + 4);
+  // With windows the bar holds the pointer while its menu is open, and a
+  // title the bar does not hold is not hot; a view keeps its own hover.
   // (The window mode's presenter shows the dialog's first width here.)
   if (themed) {
-    EXPECT_TRUE(marked(hot, file, face)) << "the title under the pointer is hot";
-    EXPECT_TRUE(marked(hot, edit, face)) << "the open title is pressed";
-    if (views) {
+    if (!views) {
+      // Above the bar's bottom edge, in the face the title showed at rest.
+      RECT band = file;
+      band.bottom -= 1;
+      EXPECT_FALSE(marked(hot, band, rest_face)) << "the title under the pointer is plain";
+      band = edit;
+      band.bottom -= 1;
+      EXPECT_TRUE(marked(hot, band, rest_face)) << "the open title is pressed";
+    } else {
+      EXPECT_TRUE(marked(hot, edit, face)) << "the open title is pressed";
+      EXPECT_TRUE(marked(hot, file, face)) << "the title under the pointer is hot";
       EXPECT_FALSE(marked(hot, view, face)) << "a plain title is not";
       EXPECT_GE(inked_rows(hot, view, face), 4) << "and shows its text";
     }
   } else {
-    EXPECT_GT(outline(hot, file, face), 30) << "the title under the pointer is hot";
     EXPECT_GT(outline(hot, edit, face), 30) << "the open title is pressed";
     if (views) {
+      EXPECT_GT(outline(hot, file, face), 30) << "the title under the pointer is hot";
       EXPECT_LT(outline(hot, view, face), 10) << "a plain title is not framed";
       EXPECT_GE(inked_rows(hot, view, face), 4) << "and shows its text";
     } else {
-      EXPECT_GT(relief(hot, file), 100) << "hot: raised";
+      EXPECT_LT(outline(hot, file, face), 10) << "the title under the pointer is plain";
       EXPECT_LT(relief(hot, edit), -100) << "pressed: sunken";
     }
   }

@@ -10,6 +10,8 @@ constexpr int UI_TRACK_PRESSED = 0x02;
 /// The event loop's messages for the pointer entering and leaving a window.
 constexpr UINT UI_TRACK_ENTER = 0x7400;
 constexpr UINT UI_TRACK_LEAVE = 0x7401;
+/// Only asks for the state (the button message BM_GETSTATE).
+constexpr UINT UI_TRACK_QUERY = 0x00F2;
 
 /// The state of a windowless view after message: while a window holds the
 /// capture, the state bits when the view holds it, else 0; without
