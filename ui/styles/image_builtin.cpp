@@ -451,8 +451,12 @@ int _ui_image_load_builtin() {
 
 int _ui_image_builtin_slot(DBHandle image) {
   if (image == DB_HANDLE_ERROR) return -1;
+  // By the image's own name, looked up once: every part a button draws asks
+  // this, and a hash look-up per row made it the dearest step of a redraw.
+  const char* name = _ui_krn_image_name(image);
+  if (name == nullptr || std::strncmp(name, "UI ", 3) != 0) return -1;
   for (const builtin_style_row& r : kBuiltinStyleRows) {
-    if (_ui_krn_image_find(r.name) == image) return r.part;
+    if (std::strcmp(r.name, name) == 0) return _ui_krn_image_find(r.name) == image ? r.part : -1;
   }
   return -1;
 }
