@@ -248,13 +248,14 @@ bool XServer::start_manager(const std::string& command) {
     ADD_FAILURE() << "the window manager did not start: " << command;
     return false;
   }
-  // It manages the screen once it names its check window on the root; the
-  // time bound only guards a hang.
+  // It manages the screen once it has taken a window shown after it named
+  // its check window on the root (a window shown in between may be lost);
+  // the time bound only guards a hang.
   DWORD code = STILL_ACTIVE;
   bool up = false;
   for (DWORD pause = 1, waited = 0; !up && waited < 120000; waited += pause, pause = pause < 32 ? pause * 2 : 32) {
     if (GetExitCodeProcess(manager_.hProcess, &code) != FALSE && code != STILL_ACTIVE) break;
-    up = probe("manager") != "none";
+    up = probe("ready") == "yes";
     if (!up) Sleep(pause);
   }
   if (!up) {

@@ -65,7 +65,7 @@ class XServer:
         if manager is not None:
             self.manager = subprocess.Popen([manager, "--sm-disable"], env=dict(os.environ, DISPLAY=self.display),
                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            if not wait_until(lambda: self.probe("manager") != "none" or self.manager.poll() is not None) or \
+            if not wait_until(lambda: self.probe("ready") == "yes" or self.manager.poll() is not None) or \
                     self.manager.poll() is not None:
                 self.stop()
                 raise RuntimeError(manager + " does not manage the screen")

@@ -268,6 +268,7 @@ TEST_P(XManaged, ADragOnTheCaptionIsTheManagersMove) {
   ASSERT_TRUE(zvt::eventually([&] { return probe("find Dragged window") == "200 200 300 200"; }));
   const POINT at = caption_point(w);
   const RECT before = rect_of(w);
+  ASSERT_EQ(probe("watch Dragged window"), "ok");
   // The press comes to the window, whose default handling starts the move
   // and hands it to the manager; the rest of the drag is the manager's,
   // made by a hand of its own while this thread runs the move's loop.
@@ -280,10 +281,11 @@ TEST_P(XManaged, ADragOnTheCaptionIsTheManagersMove) {
   std::thread hand([&] {
     probe("move " + std::to_string(at.x) + " " + std::to_string(at.y));
     probe("button 1 down");
-    // The manager takes the pointer once it has the request.
-    if (!zvt::eventually([&] { return entered.load() && probe("grabbed") == "yes"; })) return;
-    for (int step = 1; step <= 10; ++step)
-      probe("move " + std::to_string(at.x + step * 12) + " " + std::to_string(at.y + step * 7));
+    // The manager takes the pointer from the window once it has the
+    // request; the button goes up in any case, which ends the loop.
+    if (zvt::eventually([&] { return entered.load() && probe("grabbed") == "yes"; }))
+      for (int step = 1; step <= 10; ++step)
+        probe("move " + std::to_string(at.x + step * 12) + " " + std::to_string(at.y + step * 7));
     probe("button 1 up");
   });
   EXPECT_TRUE(comes([&] { return !seen_by(w, {WM_EXITSIZEMOVE}).empty(); }));

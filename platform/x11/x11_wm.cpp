@@ -555,6 +555,12 @@ void Desktop::move_size(const MoveSize& m) {
   send_to_root(w->xid, atom(kNetMoveResize), m.x, m.y, direction_of(m.edge), Button1, kSourceApplication);
   drag_ = m.id;
   drag_grabbed_ = false;
+  // A release that came before the request ended the drag already: the
+  // manager has no button to drag with.
+  ::Window root = 0, child = 0;
+  int rx = 0, ry = 0, wx = 0, wy = 0;
+  unsigned mask = 0;
+  if (XQueryPointer(d_, root_, &root, &child, &rx, &ry, &wx, &wy, &mask) != 0 && (mask & Button1Mask) == 0) end_drag();
 }
 
 void Desktop::end_drag() {

@@ -19,6 +19,10 @@
 //                         shown for a moment through a pointer grab of xprobe's
 // and, with the desktop's window manager, as a pager or a user would:
 //   manager               the name of the window manager that runs | none
+//   ready                 whether the manager that runs manages a newly shown window
+//                         yet (a window of xprobe's own, shown on each ask until
+//                         managed, then gone): a manager names itself before it
+//                         takes new windows -> yes | no | none
 //   client TITLE          the managed window of that name (_NET_CLIENT_LIST):
 //                         class=NAME.CLASS type=TYPE transient=TITLE|none
 //                         state=N(WM_STATE) net=ATOM,... pid=N protocols=ATOM,...
@@ -31,7 +35,10 @@
 //   iconify TITLE         asks the manager to minimise it (WM_CHANGE_STATE) -> ok
 //   maximize TITLE on|off asks the manager to maximise or restore it -> ok
 //   window TITLE X Y W H  shows a window of xprobe's own (another program's) -> ok
-//   grabbed               whether another client holds the pointer grabbed -> yes | no
+//   watch TITLE           notes from now on what becomes of the managed window's
+//                         pointer and keyboard (one window at a time) -> ok | none
+//   grabbed               whether another client's grab has taken the pointer or the
+//                         keyboard from the watched window (not its own press) -> yes | no
 //   above A B             whether the window named A (one word) shows above B -> yes | no
 //   panel H               a panel of xprobe's own along the screen's bottom edge,
 //                         H pixels high, that the work area leaves out -> ok
@@ -256,14 +263,30 @@ std::string font_cursor(unsigned glyph) {
   return out;
 }
 
-bool key(const std::string& name, bool down) {
-  // A layout changed from outside (setxkbmap, xmodmap) is the one to look in.
+Window g_watched = None;
+bool g_watched_grabbed = false;  // the latest crossing or focus change of it came from a grab
+
+// Takes what the server has sent so far: a layout changed from outside
+// (setxkbmap, xmodmap), and the watched window's crossings and focus changes.
+// A grab of another client shows there as NotifyGrab, its end as NotifyUngrab;
+// the window's own press grabs without either.
+void take_events() {
   XSync(g_display, False);
   while (XPending(g_display) > 0) {
     XEvent ev;
     XNextEvent(g_display, &ev);
     if (ev.type == MappingNotify) XRefreshKeyboardMapping(&ev.xmapping);
+    if (ev.xany.window != g_watched || g_watched == None) continue;
+    int mode = -1;
+    if (ev.type == EnterNotify || ev.type == LeaveNotify) mode = ev.xcrossing.mode;
+    if (ev.type == FocusIn || ev.type == FocusOut) mode = ev.xfocus.mode;
+    if (mode == NotifyGrab) g_watched_grabbed = true;
+    if (mode == NotifyUngrab) g_watched_grabbed = false;
   }
+}
+
+bool key(const std::string& name, bool down) {
+  take_events();
   const KeySym ks = XStringToKeysym(name.c_str());
   const KeyCode code = ks != NoSymbol ? XKeysymToKeycode(g_display, ks) : 0;
   return code != 0 && XTestFakeKeyEvent(g_display, code, down ? True : False, CurrentTime) != 0;
@@ -297,6 +320,25 @@ std::string run(const std::string& line) {
              std::to_string(a.height);
     }
     return "none";
+  }
+  if (cmd == "ready") {
+    static Window trial = None;
+    if (longs(DefaultRootWindow(g_display), atom("_NET_SUPPORTING_WM_CHECK")).empty()) return "none";
+    if (trial == None) {
+      trial = XCreateSimpleWindow(g_display, DefaultRootWindow(g_display), 0, 0, 10, 10, 0, 0, 0);
+      XStoreName(g_display, trial, "xprobe trial");
+    }
+    const std::vector<Window> managed = clients();
+    if (std::find(managed.begin(), managed.end(), trial) == managed.end()) {
+      // Asked again each time: a request the manager took while starting may be lost.
+      XMapWindow(g_display, trial);
+      XSync(g_display, False);
+      return "no";
+    }
+    XDestroyWindow(g_display, trial);
+    trial = None;
+    XSync(g_display, False);
+    return "yes";
   }
   if (cmd == "manager") {
     const std::vector<long> check = longs(DefaultRootWindow(g_display), atom("_NET_SUPPORTING_WM_CHECK"));
@@ -371,12 +413,22 @@ std::string run(const std::string& line) {
     if (ia == tops.end() || ib == tops.end()) return "none";
     return ia > ib ? "yes" : "no";
   }
-  if (cmd == "grabbed") {
-    const int got = XGrabPointer(g_display, DefaultRootWindow(g_display), False, 0, GrabModeAsync, GrabModeAsync,
-                                 None, None, CurrentTime);
-    if (got == GrabSuccess) XUngrabPointer(g_display, CurrentTime);
+  if (cmd == "watch") {
+    std::string title;
+    std::getline(in >> std::ws, title);
+    const Window w = client_named(title);
+    if (w == None) return "none";
+    if (g_watched != None && g_watched != w) XSelectInput(g_display, g_watched, NoEventMask);
+    g_watched = w;
+    g_watched_grabbed = false;
+    XSelectInput(g_display, w, EnterWindowMask | LeaveWindowMask | FocusChangeMask);
     XSync(g_display, False);
-    return got == AlreadyGrabbed ? "yes" : "no";
+    return "ok";
+  }
+  if (cmd == "grabbed") {
+    // Asked without a grab of xprobe's own, which would stand in another's way.
+    take_events();
+    return g_watched_grabbed ? "yes" : "no";
   }
   if (cmd == "window") {
     std::string title;
