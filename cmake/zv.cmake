@@ -288,4 +288,7 @@ function(zv_fuzz_target name)
       set_tests_properties(fuzz/${name} PROPERTIES ENVIRONMENT "${Z_ENVIRONMENT}")
     endif()
   endif()
+  # The test kit's header-only helpers (testkit/fuzz_scratch.h): the
+  # libFuzzer build links nothing of it.
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/testkit/include)
 endfunction()

@@ -18,12 +18,21 @@
 #   ui_components_expr_fuzz    (ui/components/fuzz: any text through the numeric fields' evaluator)
 #   ui_publicapi_readers_fuzz  (ui/publicapi/fuzz: the choosers' pattern lists and wildcard match, the
 #                              inspector's state files, trail lines offered to a ghost session being
-#                              played back; the first byte picks the reader)
+#                              played back, files shown in the file viewer; the first byte picks the reader)
+#   fileaccess_readers_fuzz    (fileaccess/fuzz: folders of entries named by any bytes, scanned; files
+#                              read whole in text and raw mode under a cap)
+#   coreservices_catalogs_fuzz (coreservices/fuzz: message catalog files of any form, added and looked up)
+#   zelstubs_help_fuzz         (api/stubs/fuzz: the help files a session asks lines of, and their list)
+#   api_connection_records_fuzz (api/connection/fuzz: the RPC byte stream a service reads from a
+#                              connection: record marks, fragments, the module's and the session's records)
+#   ui_resources_rescomp_fuzz  (ui/resources/fuzz: the resource compiler's input, compiled and read back)
 # Exits non-zero when a target cannot be built or finds a crash, a leak, a
 # time-out or runs out of memory; the input and the fuzzer's log are kept in
 # the build directory. Without clang it does nothing and says so.
 # Usage: scripts/fuzz.sh [seconds] [build|run]   (default 60 per target; all
-# run at once; both steps unless one is named)
+# run at once, or ZV_FUZZ_PARALLEL at a time; both steps unless one is
+# named; ZV_JOBS caps the build's compilers) Each result gives the target's
+# peak memory.
 # The build goes to "${ZV_BUILD_ROOT:-build}/fuzz": only the fuzz targets
 # and what they link, with line tables only; at -O1 for runs of a minute or
 # more, at -O0 (in fuzz-quick) for shorter ones, where the compile time it
@@ -57,10 +66,12 @@ if [ "$step" != run ]; then
     -DCMAKE_CXX_FLAGS_DEBUG="$opt -gline-tables-only" -DCMAKE_C_FLAGS_DEBUG="$opt -gline-tables-only" \
     -DZV_FUZZ=ON -DZV_BENCH=OFF -DZV_TESTS=OFF -DZV_UNITY=ON -DBUILD_TESTING=OFF >/dev/null || exit 1
   echo "== fuzz: build"
-  cmake --build "$dir" -j "$(nproc)" --target launcher_readers_fuzz fuzz_intl_conv ui_resources_readers_fuzz \
+  cmake --build "$dir" -j "${ZV_JOBS:-$(nproc)}" --target launcher_readers_fuzz fuzz_intl_conv ui_resources_readers_fuzz \
     zelxdr_records_fuzz asyncore_envelope_fuzz ui_tree_fuzz ui_containers_trail_fuzz ui_components_expr_fuzz \
     ui_styles_images_fuzz ui_styles_sdf_fuzz \
-    ui_styles_richtext_fuzz ui_styles_html_fuzz ui_publicapi_readers_fuzz >"$dir/build.log" 2>&1 || { grep -vE '^\[[0-9]+/[0-9]+\] ' "$dir/build.log"; exit 1; }
+    ui_styles_richtext_fuzz ui_styles_html_fuzz ui_publicapi_readers_fuzz fileaccess_readers_fuzz \
+    coreservices_catalogs_fuzz zelstubs_help_fuzz api_connection_records_fuzz \
+    ui_resources_rescomp_fuzz >"$dir/build.log" 2>&1 || { grep -vE '^\[[0-9]+/[0-9]+\] ' "$dir/build.log"; exit 1; }
 fi
 [ "$step" = build ] && exit 0
 
@@ -91,6 +102,17 @@ targets=(
   "ui_styles_richtext_fuzz|$top/ui/styles/fuzz/richtext_corpus|-max_len=4096"
   # HTML markup trees and what is read from them.
   "ui_styles_html_fuzz|$top/ui/styles/fuzz/html_corpus|-max_len=16384"
+  # Folders of entries of any names; files read whole under a cap.
+  "fileaccess_readers_fuzz|$top/fileaccess/fuzz/corpus|-max_len=4096"
+  # Message catalog files of any form.
+  "coreservices_catalogs_fuzz|$top/coreservices/fuzz/corpus|-max_len=8192"
+  # Help files and their list.
+  "zelstubs_help_fuzz|$top/api/stubs/fuzz/corpus|-max_len=4096"
+  # The RPC byte stream of a connection (a record's mark sizes libtirpc's
+  # buffer before its bytes arrive: no allocation limit here).
+  "api_connection_records_fuzz|$top/api/connection/fuzz/corpus|-max_len=8192"
+  # The resource compiler's input.
+  "ui_resources_rescomp_fuzz|$top/ui/resources/fuzz/rescomp_corpus|-max_len=8192"
 )
 
 scratch=$(mktemp -d)
@@ -113,10 +135,12 @@ run_one() {
   (cd "$work" && "$fuzzer" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
      $extra corpus > fuzz.log 2>&1)
   local status=$?
+  local peak
+  peak=$(grep -E '^stat::peak_rss_mb:' "$work/fuzz.log" | awk '{print $2}')
   if [ $status -eq 0 ]; then
     local runs
     runs=$(grep -E '^stat::number_of_executed_units:' "$work/fuzz.log" | awk '{print $2}')
-    echo "fuzz: $name: ${seconds} s, ${runs:-?} inputs, nothing found" > "$work/result"
+    echo "fuzz: $name: ${seconds} s, ${runs:-?} inputs, peak ${peak:-?} MB, nothing found" > "$work/result"
     return 0
   fi
   mkdir -p "$found/$name"
@@ -132,13 +156,19 @@ run_one() {
 }
 
 echo "== fuzz: run, ${seconds} s each"
+parallel=${ZV_FUZZ_PARALLEL:-0}
 pids=()
+status=0
 for t in "${targets[@]}"; do
   IFS='|' read -r name corpus extra <<<"$t"
   run_one "$name" "$corpus" "$extra" &
   pids+=($!)
+  # At most ZV_FUZZ_PARALLEL at a time: wait for the oldest.
+  if [ "$parallel" -gt 0 ] && [ "${#pids[@]}" -ge "$parallel" ]; then
+    wait "${pids[0]}" || status=1
+    pids=("${pids[@]:1}")
+  fi
 done
-status=0
 for p in "${pids[@]}"; do
   wait "$p" || status=1
 done

@@ -11,6 +11,10 @@
 // holding one resource copy. Every line is dealt with or handed back, and
 // every file registered lies in the ghost directory under a name that
 // recording makes.
+// 'v': the rest is a file shown in the file viewer (read whole in text
+// mode, any encoding its mark names, into a TextArea): the viewer is made
+// (its text as the file's read gives it) or refused, and closing it leaves
+// no viewer behind.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -244,6 +248,24 @@ void ghost_lines(const uint8_t* data, size_t size) {
 
 }  // namespace
 
+namespace {
+
+void view_file(const uint8_t* data, size_t size) {
+  start_playback_run();
+  const std::string path = ghost_directory() + "/viewed.txt";
+  if (!plat::write_file(path.c_str(), std::string(reinterpret_cast<const char*>(data), size)))
+    fail("the viewed file was not written");
+  if (_ui_file_view_dialog(path.c_str(), 5, 30, data != nullptr && size > 0 && (data[0] & 1) != 0) != 0) return;
+  int there = 0;
+  ui_global_do_operation(UI_global_component_exist_Op, "ui_file_dlg_1", "ui_file_dlg_1", &there);
+  if (there == 0) fail("a viewer that was made is not there");
+  ui_destroy_device("ui_file_dlg_1");
+  ui_global_do_operation(UI_global_component_exist_Op, "ui_file_dlg_1", "ui_file_dlg_1", &there);
+  if (there != 0) fail("a closed viewer stayed");
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   switch (data[0]) {
@@ -255,6 +277,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     case 'g':
       ghost_lines(data + 1, size - 1);
+      break;
+    case 'v':
+      view_file(data + 1, size - 1);
       break;
     default:
       break;

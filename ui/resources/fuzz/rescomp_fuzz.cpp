@@ -1,0 +1,62 @@
+// libFuzzer target for the resource compiler's input: any bytes as a
+// resource text file, compiled as zv_rescomp compiles it, with the
+// toolkit's own writer over the classes of every layer. An image the
+// writer makes is no larger than its cap and reads back into a key; what
+// compiling and reading built is gone afterwards.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "plat/crtfile.h"
+#include "rtlcore/memmgr.h"
+#include "testkit/fuzz_scratch.h"
+#include "uikernel/db.h"
+#include "uikernel/event_loop.h"
+#include "uiresources/compiled.h"
+
+namespace {
+
+void check(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+const std::string& scratch() { return zvt::fuzz_scratch("rescompfuzz"); }
+
+DBHandle g_back = DB_HANDLE_ERROR;
+
+int keys_under(DBHandle key) {
+  int n = 1;
+  for (DBHandle k = db_first_subkey(key); k != DB_HANDLE_ERROR; k = db_next_subkey(key, k)) n += keys_under(k);
+  return n;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const DBHandle ui = _ui_db_start();
+  check(ui != DB_HANDLE_ERROR && _ui_krn_init(ui) == 0);
+  g_back = db_add_subkey(ui, "FUZZ_BACK", DB_STORAGE_PLAIN);
+  check(g_back != DB_HANDLE_ERROR);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string path = scratch() + "/fuzz.res";
+  check(plat::write_file(path.c_str(), std::string(reinterpret_cast<const char*>(data), size)));
+  const int before = keys_under(DB_ROOT_KEY);
+  void* image = nullptr;
+  int bytes = 0;
+  const int result = WriteCompiledResourceFile(path.c_str(), &image, &bytes);
+  if (result == 0) {
+    check(image != nullptr && bytes > 0 && bytes <= UI_COMPILED_IMAGE_MAX);
+    const DBHandle back = _ui_read_compiled_image(static_cast<const uint8_t*>(image), bytes, g_back, "back", 0);
+    check(back != DB_HANDLE_ERROR);
+    db_del_key(back);
+  } else {
+    check(image == nullptr);
+  }
+  freemem(image);
+  check(keys_under(DB_ROOT_KEY) == before);
+  return 0;
+}
