@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "coreservices/attach.h"
@@ -882,6 +883,17 @@ int fs_dir_open(Zfa* z, ZfaStream* s, void*, void* pattern, void* details, int) 
   return state->cacheable ? ZFA_OK : ZFA_DIR_CACHED_AUTO;
 }
 
+// Whether an entry made from a listed name names that name again: the
+// last element of its whole name, unfolded.
+bool names_itself(Zfa* entry, const std::string& name) {
+  char full[ZFA_NAME_SIZE];
+  if (zfa_get_full_name_fold(entry, full, 0) != ZFA_OK) return false;
+  std::string_view whole(full);
+  if (!whole.empty() && whole.back() == '/') whole.remove_suffix(1);
+  const size_t slash = whole.rfind('/');
+  return whole.substr(slash == std::string_view::npos ? 0 : slash + 1) == name;
+}
+
 int fs_dir_read_next(Zfa* dir, ZfaStream* s, void* entry_p, void* filter_p, void* filter_data, int flags) {
   DirState* state = state_of(s);
   auto* entry = static_cast<Zfa*>(entry_p);
@@ -902,6 +914,9 @@ int fs_dir_read_next(Zfa* dir, ZfaStream* s, void* entry_p, void* filter_p, void
     // A name the parse refuses is left out; the rest of the listing follows.
     if (status != ZFA_OK) continue;
     if (is_dir) entry->obj_type = ZFA_TYPE_DIR;  // its name is the last path element
+    // So is one whose entry would name another thing ("abc." parses as
+    // "abc", "..." as the parent folder).
+    if (!is_drives(dir) && !names_itself(entry, name)) continue;
     if (!listing->sizes.empty()) {
       void** slot = zel_attachment_slot(&entry->attachments, details_kind(), 1);
       if (slot != nullptr) {

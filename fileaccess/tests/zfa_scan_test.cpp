@@ -97,6 +97,27 @@ TEST_F(ZfaScan, ANameThatIsNoTextLeavesTheRestListed) {
   EXPECT_EQ(names_of(array, count), (std::vector<std::string>{"a.prt"}));
 }
 
+// A name whose entry would name another thing is left out: "notes.txt."
+// reads as the listed "notes.txt", "..." as the parent folder.
+TEST_F(ZfaScan, ANameThatReadsAsAnotherThingIsLeftOut) {
+  for (const char* name : {"notes.txt.", "...", "lone."}) write_bytes(dir_.file(name), "x");
+  // A folder's name is its last path element, which keeps its dots.
+  ASSERT_TRUE(std::filesystem::create_directory(dir_.file("sub.")));
+  int count = 0;
+  Zfa** array = nullptr;
+  ASSERT_EQ(zfa_scandir(d_, ZFA_SCAN_FILES | ZFA_SCAN_SORT, nullptr, nullptr, &count, &array), ZFA_OK);
+  EXPECT_EQ(names_of(array, count),
+            (std::vector<std::string>{"a.prt", "a.prt.1", "a.prt.3", "b.asm.2", "c.drw", "notes.txt", "x.prtx"}));
+  ASSERT_EQ(zfa_scandir(d_, ZFA_SCAN_DIRS | ZFA_SCAN_SORT, nullptr, nullptr, &count, &array), ZFA_OK);
+  std::vector<std::string> folders;
+  for (int i = 0; i < count; ++i) {
+    char name[ZFA_NAME_SIZE];
+    ASSERT_EQ(zfa_get_full_name(array[i], name), ZFA_OK);
+    folders.push_back(name);
+  }
+  EXPECT_EQ(folders, (std::vector<std::string>{dir_.file("sub/"), dir_.file("sub./")}));
+}
+
 TEST_F(ZfaScan, CallerOwnedResultsSurviveTheNextScan) {
   int count = 0, other = 0;
   Zfa** mine = nullptr;
