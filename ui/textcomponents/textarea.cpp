@@ -368,45 +368,67 @@ int textarea_modify_attr(DBHandle c, int attribute, const void* value, int count
 int textarea_split_value(DBHandle c, int rich) {
   const int kind = rich_kind(c);
   const bool from_rich = rich == 1 && kind != 0;
-  const std::u16string source = wtext(c, from_rich ? UI_rich_value_Attr : UI_value_Attr);
-  std::vector<std::u16string> fields;
-  for (size_t at = 0;;) {
-    const size_t nl = source.find(u'\n', at);
-    fields.push_back(
-        source.substr(at, nl == std::u16string::npos ? std::u16string::npos : nl - at));
-    if (nl == std::u16string::npos) break;
-    at = nl + 1;
-  }
-  const int n = static_cast<int>(fields.size());
+  // The stored value is read where it is: the lines are made from it in one
+  // buffer of their own, each with its line feed and a terminator, which
+  // the database then copies line by line.
+  const char16_t* source = wtext(c, from_rich ? UI_rich_value_Attr : UI_value_Attr);
+  const size_t size = std::char_traits<char16_t>::length(source);
+  std::vector<size_t> starts{0};
+  for (size_t i = 0; i < size; ++i)
+    if (source[i] == u'\n') starts.push_back(i + 1);
+  const int n = static_cast<int>(starts.size());
+  const auto line_end = [&](int i) {
+    return i + 1 < n ? starts[static_cast<size_t>(i) + 1] - 1 : size;
+  };
   std::vector<ui_text_run_t*> styles;
+  // Styled lines lose their markup: their plain text is kept apart.
+  std::vector<std::u16string> plain_lines;
   if (has_styles(c)) {
     ui_text_run_t carried = ui_run_plain();
-    for (std::u16string& field : fields) {
+    styles.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
       auto* first = static_cast<ui_text_run_t*>(getmem(sizeof(ui_text_run_t)));
       *first = carried;
       first->length = 0;
       first->next = nullptr;
+      std::u16string field(source + starts[static_cast<size_t>(i)], source + line_end(i));
       if (from_rich) {
         ui_text_run_t* last = nullptr;
         WCHAR* plain = nullptr;
-        if (_ui_rich_text_read_as(field.c_str(), kind, first, &last, &plain) == 0 &&
-            plain != nullptr) {
+        if (_ui_rich_text_read_as(field.c_str(), kind, first, &last, &plain) == 0 && plain != nullptr) {
           field = plain;
           if (last != nullptr) carried = *last;
         }
         freemem(plain);
       }
+      if (from_rich) plain_lines.push_back(std::move(field));
       styles.push_back(first);
     }
   }
-  std::vector<int> lengths, widths(static_cast<size_t>(n), 0);
-  std::vector<std::u16string> stored;
+  std::vector<int> lengths(static_cast<size_t>(n)), widths(static_cast<size_t>(n), 0);
+  std::u16string buffer;
+  std::vector<size_t> offsets(static_cast<size_t>(n));
+  size_t room = 0;
   for (int i = 0; i < n; ++i) {
-    lengths.push_back(static_cast<int>(fields[static_cast<size_t>(i)].size()));
-    stored.push_back(fields[static_cast<size_t>(i)] + (i + 1 < n ? u"\n" : u""));
+    const size_t length = from_rich && !plain_lines.empty() ? plain_lines[static_cast<size_t>(i)].size()
+                                                            : line_end(i) - starts[static_cast<size_t>(i)];
+    lengths[static_cast<size_t>(i)] = static_cast<int>(length);
+    room += length + (i + 1 < n ? 2 : 1);
   }
-  std::vector<const WCHAR*> texts;
-  for (const std::u16string& s : stored) texts.push_back(s.c_str());
+  buffer.reserve(room);
+  for (int i = 0; i < n; ++i) {
+    offsets[static_cast<size_t>(i)] = buffer.size();
+    if (from_rich && !plain_lines.empty()) {
+      buffer += plain_lines[static_cast<size_t>(i)];
+    } else {
+      buffer.append(source + starts[static_cast<size_t>(i)], source + line_end(i));
+    }
+    if (i + 1 < n) buffer += u'\n';
+    buffer += u'\0';
+  }
+  plain_lines.clear();
+  std::vector<const WCHAR*> texts(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) texts[static_cast<size_t>(i)] = buffer.data() + offsets[static_cast<size_t>(i)];
   free_styles(c);
   rows_changed(c, 0);
   _ui_attr_modify(c, kValueLengths, lengths.data(), n);

@@ -20,6 +20,7 @@
 #include "rtlcore/memmgr.h"
 #include "plat/crtfile.h"
 #include "testkit/capture.h"
+#include "testkit/child.h"
 #include "testkit/hostile_files.h"
 #include "testkit/permissions.h"
 #include "testkit/tempdir.h"
@@ -601,8 +602,16 @@ TEST_P(FileChooserTest, ViewersTakeTheFirstFreeNumber) {
   }
   for (const auto& path : unreadable) EXPECT_EQ(_ui_file_view_dialog(path.c_str(), 5, 30, 0), -1) << path;
   EXPECT_FALSE(managed("ui_file_dlg_1"));
-  // What is no file, or too big for a viewer, is refused unread, with its reason.
+  // A file over the viewer's 16 MiB is refused unread; what is no file, or
+  // too big for the layer, too, each with its reason.
   zvt::TempDir hostile("viewhostile");
+  {
+    const std::string big = hostile.file("big.txt");
+    ASSERT_EQ(zvt::run_child({"truncate", "-s", std::to_string((16 << 20) + 1), big}).exit_code, 0);
+    zvt::CaptureStd err(2);
+    EXPECT_EQ(_ui_file_view_dialog(big.c_str(), 5, 30, 0), -1);
+    EXPECT_NE(err.text().find("File '" + big + "' holds more than 16777216 bytes"), std::string::npos) << err.text();
+  }
   zvt::for_each_hostile_file(hostile.path(), [&](const zvt::HostileFile& row, const std::string& path) {
     zvt::CaptureStd err(2);
     EXPECT_EQ(_ui_file_view_dialog(path.c_str(), 5, 30, 0), -1) << path;
