@@ -11,6 +11,7 @@
 #include "rtlcore/memmgr.h"
 #include "table_internal.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/attr_steps.h"
 #include "uikernel/device_hash.h"
 #include "uikernel/menus.h"
 #include "uikernel/platform_upcalls.h"
@@ -289,6 +290,162 @@ void put_child(DBHandle c, int row, int column, DBHandle child) {
   if (child != DB_HANDLE_ERROR && managed(child)) table_place_cell_component(c, row, column, false);
 }
 
+using cell_modify_step = int (*)(DBHandle c, int row, int column, int id, Cell* cell,
+                                 ui_arg_cursor* args, bool* redraw);
+
+int cell_set_component(DBHandle c, int row, int column, int /*id*/, Cell* /*cell*/,
+                       ui_arg_cursor* args, bool* /*redraw*/) {
+  const auto* name = static_cast<const char*>(args->next_ptr());
+  DBHandle child = DB_HANDLE_ERROR;
+  if (name != nullptr && *name != 0) {
+    child = _ui_krn_find_in_device(_ui_krn_get_device(c), name);
+    if (child == DB_HANDLE_ERROR || _ui_krn_get_parent(child) != c) {
+      _ui_msg_error(UI_MSG_APPLICATION, "Table CellModify: %s has no child named %s", path(c),
+                    name);
+      return -1;
+    }
+  }
+  put_child(c, row, column, child);
+  return 0;
+}
+
+int cell_set_popup_menu(DBHandle c, int /*row*/, int /*column*/, int /*id*/, Cell* cell,
+                        ui_arg_cursor* args, bool* /*redraw*/) {
+  const auto* name = static_cast<const char*>(args->next_ptr());
+  DBHandle menu = DB_HANDLE_ERROR;
+  if (name != nullptr && *name != 0) {
+    menu = _ui_krn_find_menu(c, name);
+    if (menu == DB_HANDLE_ERROR) {
+      _ui_msg_error(UI_MSG_APPLICATION, "Table CellModify: Dialog %s has no MenuPane named %s",
+                    device_path(c), name);
+      return -1;
+    }
+  }
+  cell->popup = menu;
+  return 0;
+}
+
+int cell_set_text(DBHandle c, int /*row*/, int /*column*/, int id, Cell* cell, ui_arg_cursor* args,
+                   bool* redraw) {
+  const bool label = id == UI_label_Attr || id == UI_label_msg_id_Attr;
+  const char16_t* text = nullptr;
+  if (id == UI_label_Attr || id == UI_help_text_Attr) {
+    text = static_cast<const char16_t*>(args->next_ptr());
+  } else if ((text = message_text(c, args->next_int())) == nullptr) {
+    return -1;
+  }
+  char16_t** slot = label ? &cell->label : &cell->help;
+  release(*slot);
+  *slot = copy_wide(text);
+  if (label)
+    *redraw = true;
+  else
+    _ui_help_event(c, 7);
+  return 0;
+}
+
+int cell_set_link(DBHandle /*c*/, int /*row*/, int /*column*/, int /*id*/, Cell* cell,
+                  ui_arg_cursor* args, bool* redraw) {
+  const auto* link = static_cast<const char*>(args->next_ptr());
+  if (cell->link != nullptr) *redraw = true;
+  release(cell->link);
+  cell->link = copy_narrow(link);
+  if (cell->link != nullptr) *redraw = true;
+  return 0;
+}
+
+int cell_set_colour(DBHandle /*c*/, int /*row*/, int /*column*/, int id, Cell* cell,
+                              ui_arg_cursor* args, bool* redraw) {
+  const int color = args->next_int();
+  int32_t& slot = id == UI_foreground_color_Attr ? cell->foreground : cell->background;
+  if (slot == color) return 0;
+  const bool both_default = default_color(slot) && default_color(color);
+  slot = color;
+  if (!both_default && (id == UI_background_color_Attr || cell->label != nullptr)) *redraw = true;
+  return 0;
+}
+
+int cell_set_offset(DBHandle /*c*/, int /*row*/, int /*column*/, int id, Cell* cell,
+                         ui_arg_cursor* args, bool* redraw) {
+  const auto value = static_cast<uint8_t>(args->next_int() & 0xFF);
+  uint8_t* slot = offset_of(cell, id);
+  if (*slot != value) {
+    *slot = value;
+    *redraw = true;
+  }
+  return 0;
+}
+
+int cell_set_drawn_flag(DBHandle /*c*/, int /*row*/, int /*column*/, int id, Cell* cell,
+                       ui_arg_cursor* args, bool* redraw) {
+  if (set_flag(cell, flag_of(id), args->next_int() != 0)) *redraw = true;
+  return 0;
+}
+
+int cell_set_flag(DBHandle /*c*/, int /*row*/, int /*column*/, int id, Cell* cell,
+                             ui_arg_cursor* args, bool* /*redraw*/) {
+  set_flag(cell, flag_of(id), args->next_int() != 0);
+  return 0;
+}
+
+int cell_set_user_data(DBHandle /*c*/, int /*row*/, int /*column*/, int /*id*/, Cell* cell,
+                       ui_arg_cursor* args, bool* /*redraw*/) {
+  cell->user_data = args->next_ptr();
+  return 0;
+}
+
+int cell_set_selected(DBHandle c, int row, int column, int /*id*/, Cell* /*cell*/,
+                      ui_arg_cursor* args, bool* redraw) {
+  const bool on = args->next_int() != 0;
+  const int changed = table_sel_list_toggle(c, row * column_count(c) + column, on,
+                                            UI_selection_policy_Attr, UI_selected_items_Attr);
+  if (changed < 0) {
+    return -1;
+  }
+  bool mixed_cleared = false;
+  if (get(c, UI_mixed_value_Attr) != 0) {
+    put(c, UI_mixed_value_Attr, 0);
+    mixed_cleared = true;
+  }
+  if (changed == 1) table_sel_cells_to_names(c);
+  if (changed == 1 || mixed_cleared) *redraw = true;
+  return 0;
+}
+
+int cell_refuse(DBHandle c, int /*row*/, int /*column*/, int id, Cell* /*cell*/,
+                   ui_arg_cursor* /*args*/, bool* /*redraw*/) {
+  _ui_msg_error(UI_MSG_APPLICATION, "Table CellModify: Cannot modify %s", name_of(c, id));
+  return -1;
+}
+
+// clang-format off
+#define UI_TABLE_CELL_MODIFY(X) \
+  X(UI_component_Attr, cell_set_component) \
+  X(UI_popup_menu_Attr, cell_set_popup_menu) \
+  X(UI_label_Attr, cell_set_text) \
+  X(UI_label_msg_id_Attr, cell_set_text) \
+  X(UI_help_text_Attr, cell_set_text) \
+  X(UI_help_text_msg_id_Attr, cell_set_text) \
+  X(UI_link_Attr, cell_set_link) \
+  X(UI_foreground_color_Attr, cell_set_colour) \
+  X(UI_background_color_Attr, cell_set_colour) \
+  X(UI_left_offset_Attr, cell_set_offset) \
+  X(UI_top_offset_Attr, cell_set_offset) \
+  X(UI_right_offset_Attr, cell_set_offset) \
+  X(UI_bottom_offset_Attr, cell_set_offset) \
+  X(UI_sensitive_Attr, cell_set_drawn_flag) \
+  X(UI_truncate_label_Attr, cell_set_drawn_flag) \
+  X(UI_attach_left_Attr, cell_set_drawn_flag) \
+  X(UI_attach_top_Attr, cell_set_drawn_flag) \
+  X(UI_attach_right_Attr, cell_set_drawn_flag) \
+  X(UI_attach_bottom_Attr, cell_set_drawn_flag) \
+  X(UI_valid_drag_site_Attr, cell_set_flag) \
+  X(UI_inherit_popup_menu_Attr, cell_set_flag) \
+  X(UI_user_data_Attr, cell_set_user_data) \
+  X(UI_selected_Attr, cell_set_selected)
+// clang-format on
+UI_ATTR_STEPS_DEFINE(kCellModifySteps, cell_modify_step, UI_TABLE_CELL_MODIFY);
+
 }  // namespace
 
 int table_cell_modify(DBHandle c, int row, int column, ui_arg_cursor* args) {
@@ -300,125 +457,8 @@ int table_cell_modify(DBHandle c, int row, int column, ui_arg_cursor* args) {
        id = _ui_krn_next_arg(kName, c, args, &status)) {
     // Each change may have moved the store (a child placed): look again.
     Cell* cell = table_cell(c, row, column);
-    switch (id) {
-      case UI_component_Attr: {
-        const auto* name = static_cast<const char*>(args->next_ptr());
-        DBHandle child = DB_HANDLE_ERROR;
-        if (name != nullptr && *name != 0) {
-          child = _ui_krn_find_in_device(_ui_krn_get_device(c), name);
-          if (child == DB_HANDLE_ERROR || _ui_krn_get_parent(child) != c) {
-            _ui_msg_error(UI_MSG_APPLICATION, "Table CellModify: %s has no child named %s", path(c),
-                          name);
-            status = -1;
-            break;
-          }
-        }
-        put_child(c, row, column, child);
-        break;
-      }
-      case UI_popup_menu_Attr: {
-        const auto* name = static_cast<const char*>(args->next_ptr());
-        DBHandle menu = DB_HANDLE_ERROR;
-        if (name != nullptr && *name != 0) {
-          menu = _ui_krn_find_menu(c, name);
-          if (menu == DB_HANDLE_ERROR) {
-            _ui_msg_error(UI_MSG_APPLICATION, "Table CellModify: Dialog %s has no MenuPane named %s",
-                          device_path(c), name);
-            status = -1;
-            break;
-          }
-        }
-        cell->popup = menu;
-        break;
-      }
-      case UI_label_Attr:
-      case UI_label_msg_id_Attr:
-      case UI_help_text_Attr:
-      case UI_help_text_msg_id_Attr: {
-        const bool label = id == UI_label_Attr || id == UI_label_msg_id_Attr;
-        const char16_t* text = nullptr;
-        if (id == UI_label_Attr || id == UI_help_text_Attr) {
-          text = static_cast<const char16_t*>(args->next_ptr());
-        } else if ((text = message_text(c, args->next_int())) ==
-                   nullptr) {
-          status = -1;
-          break;
-        }
-        char16_t** slot = label ? &cell->label : &cell->help;
-        release(*slot);
-        *slot = copy_wide(text);
-        if (label)
-          redraw = true;
-        else
-          _ui_help_event(c, 7);
-        break;
-      }
-      case UI_link_Attr: {
-        const auto* link = static_cast<const char*>(args->next_ptr());
-        if (cell->link != nullptr) redraw = true;
-        release(cell->link);
-        cell->link = copy_narrow(link);
-        if (cell->link != nullptr) redraw = true;
-        break;
-      }
-      case UI_foreground_color_Attr:
-      case UI_background_color_Attr: {
-        const int color = args->next_int();
-        int32_t& slot = id == UI_foreground_color_Attr ? cell->foreground : cell->background;
-        if (slot == color) break;
-        const bool both_default = default_color(slot) && default_color(color);
-        slot = color;
-        if (!both_default && (id == UI_background_color_Attr || cell->label != nullptr))
-          redraw = true;
-        break;
-      }
-      case UI_left_offset_Attr:
-      case UI_top_offset_Attr:
-      case UI_right_offset_Attr:
-      case UI_bottom_offset_Attr: {
-        const auto value = static_cast<uint8_t>(args->next_int() & 0xFF);
-        uint8_t* slot = offset_of(cell, id);
-        if (*slot != value) {
-          *slot = value;
-          redraw = true;
-        }
-        break;
-      }
-      case UI_sensitive_Attr:
-      case UI_truncate_label_Attr:
-      case UI_attach_left_Attr:
-      case UI_attach_top_Attr:
-      case UI_attach_right_Attr:
-      case UI_attach_bottom_Attr:
-        if (set_flag(cell, flag_of(id), args->next_int() != 0)) redraw = true;
-        break;
-      case UI_valid_drag_site_Attr:
-      case UI_inherit_popup_menu_Attr:
-        set_flag(cell, flag_of(id), args->next_int() != 0);
-        break;
-      case UI_user_data_Attr: cell->user_data = args->next_ptr(); break;
-      case UI_selected_Attr: {
-        const bool on = args->next_int() != 0;
-        const int changed = table_sel_list_toggle(c, row * column_count(c) + column, on,
-                                                  UI_selection_policy_Attr, UI_selected_items_Attr);
-        if (changed < 0) {
-          status = -1;
-          break;
-        }
-        bool mixed_cleared = false;
-        if (get(c, UI_mixed_value_Attr) != 0) {
-          put(c, UI_mixed_value_Attr, 0);
-          mixed_cleared = true;
-        }
-        if (changed == 1) table_sel_cells_to_names(c);
-        if (changed == 1 || mixed_cleared) redraw = true;
-        break;
-      }
-      default:
-        _ui_msg_error(UI_MSG_APPLICATION, "Table CellModify: Cannot modify %s", name_of(c, id));
-        status = -1;
-        break;
-    }
+    const cell_modify_step step = _ui_attr_step_of(kCellModifySteps, id);
+    if ((step != nullptr ? step : cell_refuse)(c, row, column, id, cell, args, &redraw) == -1) status = -1;
   }
   if (redraw) table_redraw_cell(c, row, column);
   return status;
@@ -534,153 +574,195 @@ void relayout_widths(DBHandle c, int column, bool forget_width) {
   }
 }
 
+// What a column's changes leave to redraw: all of the Table, or its
+// column headers.
+struct column_redraw {
+  bool full = false;
+  bool headers = false;
+};
+
+using column_modify_step = int (*)(DBHandle c, int column, int id, ui_arg_cursor* args,
+                                   column_redraw* redraw);
+
+int column_set_title(DBHandle c, int column, int id, ui_arg_cursor* args,
+                     column_redraw* /*redraw*/) {
+  const char16_t* text = nullptr;
+  if (id == UI_label_Attr) {
+    text = static_cast<const char16_t*>(args->next_ptr());
+  } else if ((text = message_text(c, args->next_int())) == nullptr) {
+    return -1;
+  }
+  replace_text(c, UI_column_labels_Attr, column, text != nullptr ? text : u"");
+  table_post_modify(c, UI_column_labels_Attr);
+  return 0;
+}
+
+int column_set_help_text(DBHandle c, int column, int id, ui_arg_cursor* args,
+                         column_redraw* /*redraw*/) {
+  const char16_t* text = nullptr;
+  if (id == UI_help_text_Attr) {
+    text = static_cast<const char16_t*>(args->next_ptr());
+  } else if ((text = message_text(c, args->next_int())) == nullptr) {
+    return -1;
+  }
+  if (text == nullptr) text = u"";
+  if (_ui_attr_count(c, kColumnHelpText) <= 0) {
+    if (*text == 0) return 0;
+    put_empty_texts(c, kColumnHelpText, column_count(c), true);
+  }
+  replace_text(c, kColumnHelpText, column, text);
+  return 0;
+}
+
+int column_set_visible(DBHandle c, int column, int /*id*/, ui_arg_cursor* args,
+                       column_redraw* /*redraw*/) {
+  const int value = args->next_int() != 0 ? 1 : 0;
+  const Ints shown(c, UI_column_visibilities_Attr);
+  if (column < shown.n && shown[column] != value) {
+    put_element(c, UI_column_visibilities_Attr, column, value);
+    table_post_modify(c, UI_column_visibilities_Attr);
+  }
+  return 0;
+}
+
+int column_set_colour(DBHandle c, int column, int id, ui_arg_cursor* args,
+                                column_redraw* redraw) {
+  const int attribute = id == UI_foreground_color_Attr ? UI_column_foreground_colors_Attr
+                                                       : UI_column_background_colors_Attr;
+  const int color = args->next_int();
+  const Ints colors(c, attribute);
+  if (column >= colors.n || colors[column] == color) return 0;
+  if (!(default_color(colors[column]) && default_color(color))) redraw->full = true;
+  put_element(c, attribute, column, color);
+  return 0;
+}
+
+int column_set_width(DBHandle c, int column, int /*id*/, ui_arg_cursor* args,
+                     column_redraw* /*redraw*/) {
+  const int width = args->next_int();
+  if (!width_ok(c, width, "ColumnModify")) {
+    return -1;
+  }
+  put_element(c, UI_column_widths_Attr, column, width);
+  relayout_widths(c, column, true);
+  return 0;
+}
+
+int column_set_resizing(DBHandle c, int column, int /*id*/, ui_arg_cursor* args,
+                        column_redraw* /*redraw*/) {
+  put_element(c, UI_column_resizings_Attr, column, args->next_int());
+  relayout_widths(c, column, false);
+  return 0;
+}
+
+int column_set_resizeable(DBHandle c, int column, int /*id*/, ui_arg_cursor* args,
+                          column_redraw* /*redraw*/) {
+  put_element(c, UI_column_resizables_Attr, column, args->next_int() != 0 ? 1 : 0);
+  return 0;
+}
+
+int column_set_menu(DBHandle c, int column, int id, ui_arg_cursor* args,
+                          column_redraw* /*redraw*/) {
+  const auto* name = static_cast<const char*>(args->next_ptr());
+  DBHandle menu = DB_HANDLE_ERROR;
+  if (name != nullptr && *name != 0) {
+    menu = _ui_krn_find_menu(c, name);
+    if (menu == DB_HANDLE_ERROR) {
+      _ui_msg_error(UI_MSG_APPLICATION, "Table ColumnModify: Dialog %s has no MenuPane named %s",
+                    device_path(c), name);
+      return -1;
+    }
+  }
+  put_column_menu(c, id == UI_popup_menu_Attr ? kColumnPopupMenus : kColumnChildMenus, column,
+                  menu);
+  return 0;
+}
+
+int column_set_sort_arrow(DBHandle c, int column, int /*id*/, ui_arg_cursor* args,
+                          column_redraw* redraw) {
+  const int value = args->next_int();
+  if (const int refused = _ui_krn_validate_int_attr(UI_sort_arrow_Attr, value); refused != 0) {
+    return -1;
+  }
+  const Ints arrows(c, kColumnSortArrows);
+  const int old = column < arrows.n ? arrows[column] : 0;
+  if (old == value) return 0;
+  if (arrows.n == 0) put_filled(c, kColumnSortArrows, column_count(c), 0);
+  put_element(c, kColumnSortArrows, column, value);
+  redraw->headers = true;
+  return 0;
+}
+
+int column_set_name(DBHandle c, int column, int /*id*/, ui_arg_cursor* args,
+                    column_redraw* /*redraw*/) {
+  const auto* name = static_cast<const char*>(args->next_ptr());
+  if (name == nullptr || *name == 0) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Table ColumnModify: Column name is NULL for Table: %s",
+                  path(c));
+    return 0;
+  }
+  const Strings names(c, UI_column_names_Attr);
+  if (column < names.n && names[column] != nullptr && std::strcmp(names[column], name) == 0)
+    return 0;
+  if (table_column_index(c, name, 0) >= 0) return 0;
+  replace_text(c, UI_column_names_Attr, column, name);
+  names_changed(c, UI_column_names_Attr);
+  return 0;
+}
+
+int column_set_selected(DBHandle c, int column, int /*id*/, ui_arg_cursor* args,
+                        column_redraw* redraw) {
+  const int changed = table_sel_list_toggle(
+      c, column, args->next_int() != 0, UI_column_selection_policy_Attr, UI_selected_columns_Attr);
+  if (changed < 0) {
+    return -1;
+  }
+  if (changed == 1) {
+    table_sel_columns_to_names(c);
+    redraw->full = true;
+  }
+  return 0;
+}
+
+int column_refuse(DBHandle c, int /*column*/, int id, ui_arg_cursor* /*args*/,
+                     column_redraw* /*redraw*/) {
+  _ui_msg_error(UI_MSG_APPLICATION, "Table ColumnModify: Cannot modify %s", name_of(c, id));
+  return -1;
+}
+
+// clang-format off
+#define UI_TABLE_COLUMN_MODIFY(X) \
+  X(UI_label_Attr, column_set_title) \
+  X(UI_label_msg_id_Attr, column_set_title) \
+  X(UI_help_text_Attr, column_set_help_text) \
+  X(UI_help_text_msg_id_Attr, column_set_help_text) \
+  X(UI_visible_Attr, column_set_visible) \
+  X(UI_foreground_color_Attr, column_set_colour) \
+  X(UI_background_color_Attr, column_set_colour) \
+  X(UI_width_Attr, column_set_width) \
+  X(UI_resizing_Attr, column_set_resizing) \
+  X(UI_resizeable_Attr, column_set_resizeable) \
+  X(UI_popup_menu_Attr, column_set_menu) \
+  X(UI_child_menu_Attr, column_set_menu) \
+  X(UI_sort_arrow_Attr, column_set_sort_arrow) \
+  X(UI_name_Attr, column_set_name) \
+  X(UI_selected_Attr, column_set_selected)
+// clang-format on
+UI_ATTR_STEPS_DEFINE(kColumnModifySteps, column_modify_step, UI_TABLE_COLUMN_MODIFY);
+
 }  // namespace
 
 int table_column_modify(DBHandle c, int column, ui_arg_cursor* args) {
   static const char* const kName = "ColumnModify";
   int status = 0;
-  bool full = false, headers = false;
+  column_redraw redraw;
   for (int id = _ui_krn_next_arg(kName, c, args, &status); id != 0 && status == 0;
        id = _ui_krn_next_arg(kName, c, args, &status)) {
-    switch (id) {
-      case UI_label_Attr:
-      case UI_label_msg_id_Attr: {
-        const char16_t* text = nullptr;
-        if (id == UI_label_Attr) {
-          text = static_cast<const char16_t*>(args->next_ptr());
-        } else if ((text = message_text(c, args->next_int())) ==
-                   nullptr) {
-          status = -1;
-          break;
-        }
-        replace_text(c, UI_column_labels_Attr, column, text != nullptr ? text : u"");
-        table_post_modify(c, UI_column_labels_Attr);
-        break;
-      }
-      case UI_help_text_Attr:
-      case UI_help_text_msg_id_Attr: {
-        const char16_t* text = nullptr;
-        if (id == UI_help_text_Attr) {
-          text = static_cast<const char16_t*>(args->next_ptr());
-        } else if ((text = message_text(c, args->next_int())) ==
-                   nullptr) {
-          status = -1;
-          break;
-        }
-        if (text == nullptr) text = u"";
-        if (_ui_attr_count(c, kColumnHelpText) <= 0) {
-          if (*text == 0) break;
-          put_empty_texts(c, kColumnHelpText, column_count(c), true);
-        }
-        replace_text(c, kColumnHelpText, column, text);
-        break;
-      }
-      case UI_visible_Attr: {
-        const int value = args->next_int() != 0 ? 1 : 0;
-        const Ints shown(c, UI_column_visibilities_Attr);
-        if (column < shown.n && shown[column] != value) {
-          put_element(c, UI_column_visibilities_Attr, column, value);
-          table_post_modify(c, UI_column_visibilities_Attr);
-        }
-        break;
-      }
-      case UI_foreground_color_Attr:
-      case UI_background_color_Attr: {
-        const int attribute = id == UI_foreground_color_Attr ? UI_column_foreground_colors_Attr
-                                                             : UI_column_background_colors_Attr;
-        const int color = args->next_int();
-        const Ints colors(c, attribute);
-        if (column >= colors.n || colors[column] == color) break;
-        if (!(default_color(colors[column]) && default_color(color))) full = true;
-        put_element(c, attribute, column, color);
-        break;
-      }
-      case UI_width_Attr: {
-        const int width = args->next_int();
-        if (!width_ok(c, width, kName)) {
-          status = -1;
-          break;
-        }
-        put_element(c, UI_column_widths_Attr, column, width);
-        relayout_widths(c, column, true);
-        break;
-      }
-      case UI_resizing_Attr:
-        put_element(c, UI_column_resizings_Attr, column, args->next_int());
-        relayout_widths(c, column, false);
-        break;
-      case UI_resizeable_Attr:
-        put_element(c, UI_column_resizables_Attr, column, args->next_int() != 0 ? 1 : 0);
-        break;
-      case UI_popup_menu_Attr:
-      case UI_child_menu_Attr: {
-        const auto* name = static_cast<const char*>(args->next_ptr());
-        DBHandle menu = DB_HANDLE_ERROR;
-        if (name != nullptr && *name != 0) {
-          menu = _ui_krn_find_menu(c, name);
-          if (menu == DB_HANDLE_ERROR) {
-            _ui_msg_error(UI_MSG_APPLICATION,
-                          "Table ColumnModify: Dialog %s has no MenuPane named %s", device_path(c),
-                          name);
-            status = -1;
-            break;
-          }
-        }
-        put_column_menu(c, id == UI_popup_menu_Attr ? kColumnPopupMenus : kColumnChildMenus, column,
-                        menu);
-        break;
-      }
-      case UI_sort_arrow_Attr: {
-        const int value = args->next_int();
-        if (const int refused = _ui_krn_validate_int_attr(UI_sort_arrow_Attr, value);
-            refused != 0) {
-          status = -1;
-          break;
-        }
-        const Ints arrows(c, kColumnSortArrows);
-        const int old = column < arrows.n ? arrows[column] : 0;
-        if (old == value) break;
-        if (arrows.n == 0) put_filled(c, kColumnSortArrows, column_count(c), 0);
-        put_element(c, kColumnSortArrows, column, value);
-        headers = true;
-        break;
-      }
-      case UI_name_Attr: {
-        const auto* name = static_cast<const char*>(args->next_ptr());
-        if (name == nullptr || *name == 0) {
-          _ui_msg_error(UI_MSG_APPLICATION, "Table ColumnModify: Column name is NULL for Table: %s",
-                        path(c));
-          break;
-        }
-        const Strings names(c, UI_column_names_Attr);
-        if (column < names.n && names[column] != nullptr && std::strcmp(names[column], name) == 0)
-          break;
-        if (table_column_index(c, name, 0) >= 0) break;
-        replace_text(c, UI_column_names_Attr, column, name);
-        names_changed(c, UI_column_names_Attr);
-        break;
-      }
-      case UI_selected_Attr: {
-        const int changed = table_sel_list_toggle(c, column, args->next_int() != 0,
-                                                  UI_column_selection_policy_Attr,
-                                                  UI_selected_columns_Attr);
-        if (changed < 0) {
-          status = -1;
-          break;
-        }
-        if (changed == 1) {
-          table_sel_columns_to_names(c);
-          full = true;
-        }
-        break;
-      }
-      default:
-        _ui_msg_error(UI_MSG_APPLICATION, "Table ColumnModify: Cannot modify %s", name_of(c, id));
-        status = -1;
-        break;
-    }
+    const column_modify_step step = _ui_attr_step_of(kColumnModifySteps, id);
+    if ((step != nullptr ? step : column_refuse)(c, column, id, args, &redraw) == -1) status = -1;
   }
-  if ((full || headers) && managed(c)) table_update(c, full ? kUpdateAll : kUpdateColumnHeaders);
+  if ((redraw.full || redraw.headers) && managed(c))
+    table_update(c, redraw.full ? kUpdateAll : kUpdateColumnHeaders);
   return status;
 }
 
