@@ -24,6 +24,7 @@
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/attr_steps.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
@@ -333,64 +334,99 @@ int input_validate(DBHandle c, int id, const void* value, int /*count*/) {
 void show_and_reparse(DBHandle c) {
   input_show_value(c, 1);
   const std::u16string text = wide(c, UI_value_Attr);
-  if (type_of(c) >= kInteger && type_of(c) <= kFraction && !text.empty()) input_update_value(c, text.c_str());
+  if (type_of(c) >= kInteger && type_of(c) <= kFraction && !text.empty())
+    input_update_value(c, text.c_str());
 }
 
-int input_post_modify(DBHandle c, int id) {
-  switch (id) {
-    case UI_visible_Attr:
-    case UI_mapped_Attr: return _ui_genclass_apply_visibility(c, id);
-    case UI_value_Attr:
-    case UI_rich_value_Attr: {
-      std::u16string text = wide(c, id);
-      if (const auto nl = text.find(u'\n'); nl != std::u16string::npos) {
-        text.resize(nl);
-        put(c, id, word(text.c_str()));
-      }
-      if (const DBHandle child = child_of(c); child != DB_HANDLE_ERROR && id == UI_value_Attr)
-        _ui_krn_class_modify(child, UI_value_Attr, word(text.c_str()), 0);
-      put(c, UI_value_changed_Attr, 1);
-      return 0;
-    }
-    case UI_string_Attr:
-    case UI_wide_string_Attr: put(c, UI_value_changed_Attr, 1); return 0;
-    case UI_integer_Attr:
-    case UI_double_Attr:
-    case UI_ordinal_Attr:
-    case UI_numerator_Attr:
-    case UI_denominator_Attr:
-    case UI_mixed_value_Attr:
-    case UI_digits_Attr:
-    case UI_double_format_Attr:
-    case UI_show_sign_Attr: show_and_reparse(c); return 0;
-    case UI_min_integer_Attr:
-    case UI_max_integer_Attr:
-      put(c, UI_integer_Attr, input_clamp_integer(c, get(c, UI_integer_Attr)));
-      input_show_value(c, 1);
-      return 0;
-    case UI_min_double_Attr:
-    case UI_max_double_Attr:
-      put_real(c, UI_double_Attr, _ui_clamp_to_range(c, get_real(c, UI_double_Attr)));
-      input_show_value(c, 1);
-      return 0;
-    case UI_input_type_Attr: {
-      const std::u16string text = fetch_text(c);
-      if (input_text_valid(c, text.c_str()) != 0) input_update_value(c, text.c_str());
-      input_show_value(c, 1);
-      return 0;
-    }
-    case UI_always_has_focus_Attr:
-      if (always_focused(c)) {
-        if (realized(c)) grab_focus(c);
-        name_as_dialog_focus(c);
-      } else if (focus_inside(c)) {
-        _ui_focus_clear();
-      }
-      return 0;
-    default:
-      if (given_to_child(id)) pass_to_child(c, child_of(c), id);
-      return 0;
+using input_after_step = int (*)(DBHandle c, int id);
+
+int input_after_visible(DBHandle c, int id) { return _ui_genclass_apply_visibility(c, id); }
+
+int input_after_value(DBHandle c, int id) {
+  std::u16string text = wide(c, id);
+  if (const auto nl = text.find(u'\n'); nl != std::u16string::npos) {
+    text.resize(nl);
+    put(c, id, word(text.c_str()));
   }
+  if (const DBHandle child = child_of(c); child != DB_HANDLE_ERROR && id == UI_value_Attr)
+    _ui_krn_class_modify(child, UI_value_Attr, word(text.c_str()), 0);
+  put(c, UI_value_changed_Attr, 1);
+  return 0;
+}
+
+int input_after_string(DBHandle c, int /*id*/) {
+  put(c, UI_value_changed_Attr, 1);
+  return 0;
+}
+
+int input_after_number(DBHandle c, int /*id*/) {
+  show_and_reparse(c);
+  return 0;
+}
+
+int input_after_min_integer(DBHandle c, int /*id*/) {
+  put(c, UI_integer_Attr, input_clamp_integer(c, get(c, UI_integer_Attr)));
+  input_show_value(c, 1);
+  return 0;
+}
+
+int input_after_min_double(DBHandle c, int /*id*/) {
+  put_real(c, UI_double_Attr, _ui_clamp_to_range(c, get_real(c, UI_double_Attr)));
+  input_show_value(c, 1);
+  return 0;
+}
+
+int input_after_input_type(DBHandle c, int /*id*/) {
+  const std::u16string text = fetch_text(c);
+  if (input_text_valid(c, text.c_str()) != 0) input_update_value(c, text.c_str());
+  input_show_value(c, 1);
+  return 0;
+}
+
+int input_after_always_has_focus(DBHandle c, int /*id*/) {
+  if (always_focused(c)) {
+    if (realized(c)) grab_focus(c);
+    name_as_dialog_focus(c);
+  } else if (focus_inside(c)) {
+    _ui_focus_clear();
+  }
+  return 0;
+}
+
+int input_after_other(DBHandle c, int id) {
+  if (given_to_child(id)) pass_to_child(c, child_of(c), id);
+  return 0;
+}
+
+// clang-format off
+#define UI_INPUTPANEL_AFTER_MODIFY(X) \
+  X(UI_visible_Attr, input_after_visible) \
+  X(UI_mapped_Attr, input_after_visible) \
+  X(UI_value_Attr, input_after_value) \
+  X(UI_rich_value_Attr, input_after_value) \
+  X(UI_string_Attr, input_after_string) \
+  X(UI_wide_string_Attr, input_after_string) \
+  X(UI_integer_Attr, input_after_number) \
+  X(UI_double_Attr, input_after_number) \
+  X(UI_ordinal_Attr, input_after_number) \
+  X(UI_numerator_Attr, input_after_number) \
+  X(UI_denominator_Attr, input_after_number) \
+  X(UI_mixed_value_Attr, input_after_number) \
+  X(UI_digits_Attr, input_after_number) \
+  X(UI_double_format_Attr, input_after_number) \
+  X(UI_show_sign_Attr, input_after_number) \
+  X(UI_min_integer_Attr, input_after_min_integer) \
+  X(UI_max_integer_Attr, input_after_min_integer) \
+  X(UI_min_double_Attr, input_after_min_double) \
+  X(UI_max_double_Attr, input_after_min_double) \
+  X(UI_input_type_Attr, input_after_input_type) \
+  X(UI_always_has_focus_Attr, input_after_always_has_focus)
+// clang-format on
+UI_ATTR_STEPS_DEFINE(kInputAfterModify, input_after_step, UI_INPUTPANEL_AFTER_MODIFY);
+
+int input_post_modify(DBHandle c, int id) {
+  const input_after_step step = _ui_attr_step_of(kInputAfterModify, id);
+  return step != nullptr ? step(c, id) : input_after_other(c, id);
 }
 
 int input_modify(DBHandle c, int id, const void* value, int count) {

@@ -7,6 +7,7 @@
 #include "list_internal.h"
 #include "uicomponents/attr_index.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/attr_steps.h"
 #include "uikernel/uimsg.h"
 #include "uiplatform/services.h"
 #include "uiresources/cmd_components.h"
@@ -190,107 +191,200 @@ int list_check_selected_names(DBHandle c, int n, const char* const* names) {
   return 0;
 }
 
-int list_validate(DBHandle c, int attribute, const void* value, int count) {
+namespace {
+
+using list_check_step = int (*)(DBHandle c, int attribute, const void* value, int count);
+
+int list_validate_entry_focus(DBHandle c, int /*attribute*/, const void* value, int /*count*/) {
+  return list_item_selectable(c, _ui_attr_string_index(c, UI_names_Attr, text(value))) ? 0 : -1;
+}
+
+int list_validate_fixed_when_managed(DBHandle c, int attribute, const void* /*value*/, int /*count*/) {
+  if (!managed(c) || get(c, UI_resizeable_Attr) != 0) return 0;
+  _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s after managing List: %s",
+                name_of(c, attribute), path(c));
+  return -1;
+}
+
+int list_validate_orientation(DBHandle c, int attribute, const void* value, int /*count*/) {
   const int v = word(value);
-  switch (attribute) {
-    case UI_entry_focus_Attr:
-    case UI_focus_Attr:
-      return list_item_selectable(c, _ui_attr_string_index(c, UI_names_Attr, text(value))) ? 0 : -1;
-    case UI_rows_Attr:
-    case UI_columns_Attr:
-    case UI_visible_rows_Attr:
-      if (!managed(c) || get(c, UI_resizeable_Attr) != 0) return 0;
-      _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s after managing List: %s",
-                    name_of(c, attribute), path(c));
-      return -1;
-    case UI_orientation_Attr:
-      if (v != 0 || get(c, UI_list_type_Attr) == 0) return 0;
-      _ui_msg_error(UI_MSG_APPLICATION,
-                    "Cannot modify %s to UI_HORIZONTAL for a non-standard type List: %s",
-                    name_of(c, attribute), path(c));
-      return -1;
-    case UI_item_activate_command_id_Attr:
-    case UI_item_help_text_Attr:
-    case UI_item_image_Attr:
-    case UI_item_foreground_colors_Attr:
-    case UI_item_background_colors_Attr:
-    case UI_item_user_data_Attr: return list_check_count(c, UI_names_Attr, attribute, true, count);
-    case UI_item_visible_Attr:
-      return _ui_attr_string_index(c, UI_names_Attr, text(value)) >= 0 ? 0 : -1;
-    case UI_tab_stops_Attr: {
-      if (value == nullptr) return 0;
-      const auto* stops = static_cast<const int*>(value);
-      int result = 0;
-      for (int i = 0; i < count; ++i) result |= check_tab(c, attribute, stops[i], i);
-      return result;
-    }
-    case UI_default_tab_Attr: return check_tab(c, attribute, v, -1);
-    case UI_names_Attr:
-    case UI_group_names_Attr:
-      return list_check_names(c, attribute, static_cast<const char* const*>(value), count);
-    case UI_labels_Attr:
-    case UI_item_states_Attr: return list_check_count(c, UI_names_Attr, attribute, false, count);
-    case UI_selected_names_Attr:
-      return list_check_selected_names(c, count, static_cast<const char* const*>(value));
-    case UI_selectable_names_Attr:
-      return list_check_selectable_names(c, count, static_cast<const char* const*>(value));
-    case UI_group_labels_Attr:
-      return list_check_count(c, UI_group_names_Attr, attribute, false, count);
-    case UI_list_type_Attr:
-      if (!managed(c) || ((v ^ get(c, UI_list_type_Attr)) & kTabBit) == 0) return 0;
-      _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s to %d after managing List: %s",
-                    name_of(c, attribute), v, path(c));
-      return -1;
-    case UI_wrap_Attr:
-      if (v == 0 && get(c, UI_orientation_Attr) == 0) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s to FALSE for a horizontal List: %s",
-                      name_of(c, attribute), path(c));
-        return -1;
-      }
-      if (v != 0 && get(c, UI_list_type_Attr) != 0) {
-        _ui_msg_error(UI_MSG_APPLICATION,
-                      "Cannot modify %s to TRUE for a non-standard type List: %s",
-                      name_of(c, attribute), path(c));
-        return -1;
-      }
-      return 0;
-    case UI_group_images_Attr:
-    case UI_group_help_text_Attr:
-    case UI_group_states_Attr:
-    case kGroupPopupMenus:
-    case kGroupUserData: return list_check_count(c, UI_group_names_Attr, attribute, true, count);
-    case UI_group_items_Attr:
-      return list_check_group_items(c, static_cast<const char* const*>(value), count);
-    case UI_focus_group_Attr:
-      return list_group_sensitive(c, _ui_attr_string_index(c, UI_group_names_Attr, text(value)))
-                 ? 0
-                 : -1;
-    case UI_selected_items_Attr:
-      return list_check_selected_items(c, count, static_cast<const int*>(value));
-    case UI_drag_group_Attr:
-      return check_reference(c, UI_group_names_Attr, value, UI_drag_item_index_Attr);
-    case UI_drop_group_Attr:
-      return check_reference(c, UI_group_names_Attr, value, UI_drop_item_index_Attr);
-    case UI_last_entered_group_Attr:
-      return check_reference(c, UI_group_names_Attr, value, UI_last_entered_item_id_Attr);
-    case UI_last_entered_item_Attr:
-    case UI_drag_item_Attr:
-    case UI_drop_item_Attr: return check_reference(c, UI_names_Attr, value, 0);
-    case UI_selectable_items_Attr:
-      return list_check_selectable_items(c, count, static_cast<const int*>(value));
-    case UI_image_width_Attr:
-    case UI_image_height_Attr:
-      if (v == kImageSizeUnset || (v >= 0 && v <= 0xFFFF)) return 0;
-      _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s to %d: %s", name_of(c, attribute), v,
-                    path(c));
-      return -1;
-    case UI_link_Attr:
-      if (_ui_is_reading_trail() != 0 || _ui_is_replaying() != 0) return 0;
-      _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s on List: %s", name_of(c, attribute),
-                    path(c));
-      return -1;
-    default: return 0;
+  if (v != 0 || get(c, UI_list_type_Attr) == 0) return 0;
+  _ui_msg_error(UI_MSG_APPLICATION,
+                "Cannot modify %s to UI_HORIZONTAL for a non-standard type List: %s",
+                name_of(c, attribute), path(c));
+  return -1;
+}
+
+int list_validate_item_count(DBHandle c, int attribute, const void* /*value*/,
+                                           int count) {
+  return list_check_count(c, UI_names_Attr, attribute, true, count);
+}
+
+int list_validate_item_visible(DBHandle c, int /*attribute*/, const void* value, int /*count*/) {
+  return _ui_attr_string_index(c, UI_names_Attr, text(value)) >= 0 ? 0 : -1;
+}
+
+int list_validate_tab_stops(DBHandle c, int attribute, const void* value, int count) {
+  if (value == nullptr) return 0;
+  const auto* stops = static_cast<const int*>(value);
+  int result = 0;
+  for (int i = 0; i < count; ++i) result |= check_tab(c, attribute, stops[i], i);
+  return result;
+}
+
+int list_validate_default_tab(DBHandle c, int attribute, const void* value, int /*count*/) {
+  const int v = word(value);
+  return check_tab(c, attribute, v, -1);
+}
+
+int list_validate_names(DBHandle c, int attribute, const void* value, int count) {
+  return list_check_names(c, attribute, static_cast<const char* const*>(value), count);
+}
+
+int list_validate_labels(DBHandle c, int attribute, const void* /*value*/, int count) {
+  return list_check_count(c, UI_names_Attr, attribute, false, count);
+}
+
+int list_validate_selected_names(DBHandle c, int /*attribute*/, const void* value, int count) {
+  return list_check_selected_names(c, count, static_cast<const char* const*>(value));
+}
+
+int list_validate_selectable_names(DBHandle c, int /*attribute*/, const void* value, int count) {
+  return list_check_selectable_names(c, count, static_cast<const char* const*>(value));
+}
+
+int list_validate_group_labels(DBHandle c, int attribute, const void* /*value*/, int count) {
+  return list_check_count(c, UI_group_names_Attr, attribute, false, count);
+}
+
+int list_validate_list_type(DBHandle c, int attribute, const void* value, int /*count*/) {
+  const int v = word(value);
+  if (!managed(c) || ((v ^ get(c, UI_list_type_Attr)) & kTabBit) == 0) return 0;
+  _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s to %d after managing List: %s",
+                name_of(c, attribute), v, path(c));
+  return -1;
+}
+
+int list_validate_wrap(DBHandle c, int attribute, const void* value, int /*count*/) {
+  const int v = word(value);
+  if (v == 0 && get(c, UI_orientation_Attr) == 0) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s to FALSE for a horizontal List: %s",
+                  name_of(c, attribute), path(c));
+    return -1;
   }
+  if (v != 0 && get(c, UI_list_type_Attr) != 0) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s to TRUE for a non-standard type List: %s",
+                  name_of(c, attribute), path(c));
+    return -1;
+  }
+  return 0;
+}
+
+int list_validate_group_count(DBHandle c, int attribute, const void* /*value*/, int count) {
+  return list_check_count(c, UI_group_names_Attr, attribute, true, count);
+}
+
+int list_validate_group_items(DBHandle c, int /*attribute*/, const void* value, int count) {
+  return list_check_group_items(c, static_cast<const char* const*>(value), count);
+}
+
+int list_validate_focus_group(DBHandle c, int /*attribute*/, const void* value, int /*count*/) {
+  return list_group_sensitive(c, _ui_attr_string_index(c, UI_group_names_Attr, text(value))) ? 0
+                                                                                             : -1;
+}
+
+int list_validate_selected_items(DBHandle c, int /*attribute*/, const void* value, int count) {
+  return list_check_selected_items(c, count, static_cast<const int*>(value));
+}
+
+int list_validate_drag_group(DBHandle c, int /*attribute*/, const void* value, int /*count*/) {
+  return check_reference(c, UI_group_names_Attr, value, UI_drag_item_index_Attr);
+}
+
+int list_validate_drop_group(DBHandle c, int /*attribute*/, const void* value, int /*count*/) {
+  return check_reference(c, UI_group_names_Attr, value, UI_drop_item_index_Attr);
+}
+
+int list_validate_last_entered_group(DBHandle c, int /*attribute*/, const void* value,
+                                     int /*count*/) {
+  return check_reference(c, UI_group_names_Attr, value, UI_last_entered_item_id_Attr);
+}
+
+int list_validate_item_reference(DBHandle c, int /*attribute*/, const void* value,
+                                    int /*count*/) {
+  return check_reference(c, UI_names_Attr, value, 0);
+}
+
+int list_validate_selectable_items(DBHandle c, int /*attribute*/, const void* value, int count) {
+  return list_check_selectable_items(c, count, static_cast<const int*>(value));
+}
+
+int list_validate_image_width(DBHandle c, int attribute, const void* value, int /*count*/) {
+  const int v = word(value);
+  if (v == kImageSizeUnset || (v >= 0 && v <= 0xFFFF)) return 0;
+  _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s to %d: %s", name_of(c, attribute), v,
+                path(c));
+  return -1;
+}
+
+int list_validate_link(DBHandle c, int attribute, const void* /*value*/, int /*count*/) {
+  if (_ui_is_reading_trail() != 0 || _ui_is_replaying() != 0) return 0;
+  _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s on List: %s", name_of(c, attribute), path(c));
+  return -1;
+}
+
+// clang-format off
+#define UI_LIST_CHECKS(X) \
+  X(UI_entry_focus_Attr, list_validate_entry_focus) \
+  X(UI_focus_Attr, list_validate_entry_focus) \
+  X(UI_rows_Attr, list_validate_fixed_when_managed) \
+  X(UI_columns_Attr, list_validate_fixed_when_managed) \
+  X(UI_visible_rows_Attr, list_validate_fixed_when_managed) \
+  X(UI_orientation_Attr, list_validate_orientation) \
+  X(UI_item_activate_command_id_Attr, list_validate_item_count) \
+  X(UI_item_help_text_Attr, list_validate_item_count) \
+  X(UI_item_image_Attr, list_validate_item_count) \
+  X(UI_item_foreground_colors_Attr, list_validate_item_count) \
+  X(UI_item_background_colors_Attr, list_validate_item_count) \
+  X(UI_item_user_data_Attr, list_validate_item_count) \
+  X(UI_item_visible_Attr, list_validate_item_visible) \
+  X(UI_tab_stops_Attr, list_validate_tab_stops) \
+  X(UI_default_tab_Attr, list_validate_default_tab) \
+  X(UI_names_Attr, list_validate_names) \
+  X(UI_group_names_Attr, list_validate_names) \
+  X(UI_labels_Attr, list_validate_labels) \
+  X(UI_item_states_Attr, list_validate_labels) \
+  X(UI_selected_names_Attr, list_validate_selected_names) \
+  X(UI_selectable_names_Attr, list_validate_selectable_names) \
+  X(UI_group_labels_Attr, list_validate_group_labels) \
+  X(UI_list_type_Attr, list_validate_list_type) \
+  X(UI_wrap_Attr, list_validate_wrap) \
+  X(UI_group_images_Attr, list_validate_group_count) \
+  X(UI_group_help_text_Attr, list_validate_group_count) \
+  X(UI_group_states_Attr, list_validate_group_count) \
+  X(kGroupPopupMenus, list_validate_group_count) \
+  X(kGroupUserData, list_validate_group_count) \
+  X(UI_group_items_Attr, list_validate_group_items) \
+  X(UI_focus_group_Attr, list_validate_focus_group) \
+  X(UI_selected_items_Attr, list_validate_selected_items) \
+  X(UI_drag_group_Attr, list_validate_drag_group) \
+  X(UI_drop_group_Attr, list_validate_drop_group) \
+  X(UI_last_entered_group_Attr, list_validate_last_entered_group) \
+  X(UI_last_entered_item_Attr, list_validate_item_reference) \
+  X(UI_drag_item_Attr, list_validate_item_reference) \
+  X(UI_drop_item_Attr, list_validate_item_reference) \
+  X(UI_selectable_items_Attr, list_validate_selectable_items) \
+  X(UI_image_width_Attr, list_validate_image_width) \
+  X(UI_image_height_Attr, list_validate_image_width) \
+  X(UI_link_Attr, list_validate_link)
+// clang-format on
+UI_ATTR_STEPS_DEFINE(kListChecks, list_check_step, UI_LIST_CHECKS);
+
+}  // namespace
+
+int list_validate(DBHandle c, int attribute, const void* value, int count) {
+  const list_check_step step = _ui_attr_step_of(kListChecks, attribute);
+  return step != nullptr ? step(c, attribute, value, count) : 0;
 }
 
 int list_pre_modify(DBHandle c, int attribute, const void* value, int count) {

@@ -104,80 +104,125 @@ int check_cell_selection(DBHandle c, int n, const char* const* names) {
 
 // ---- Validation ----------------------------------------------------------------------------
 
-int table_validate(DBHandle c, int attribute, const void* value, int count) {
-  const auto count_matches = [&](int master, bool exact) {
-    const int have = std::max(_ui_attr_count(c, master), 0);
-    if ((count == 0 && !exact) || count == have) return 0;
-    return refuse("Number of: %s, does not match number of: %s, modifying Table: %s",
-                  name_of(c, attribute), name_of(c, master), path(c));
-  };
-  switch (attribute) {
-    case UI_rows_Attr:
-    case UI_columns_Attr:
-    case UI_visible_rows_Attr:
-    case UI_attach_left_Attr:
-    case UI_attach_right_Attr:
-    case UI_attach_top_Attr:
-    case UI_attach_bottom_Attr:
-      if (managed(c) && get(c, UI_resizeable_Attr) == 0)
-        return refuse("Cannot modify %s after managing Table: %s", name_of(c, attribute), path(c));
-      return 0;
-    case UI_row_foreground_colors_Attr:
-    case UI_row_background_colors_Attr:
-    case UI_labels_Attr:
-    case UI_row_labels_Attr:
-    case UI_row_visibilities_Attr:
-      return count_matches(UI_row_names_Attr, false);
-    case UI_column_foreground_colors_Attr:
-    case UI_column_background_colors_Attr:
-    case UI_column_labels_Attr:
-    case UI_column_visibilities_Attr:
-      return count_matches(UI_column_names_Attr, false);
-    case UI_column_resizings_Attr:
-    case UI_column_resizables_Attr:
-      return count_matches(UI_column_names_Attr, true);
-    case UI_column_widths_Attr: {
-      if (count_matches(UI_column_names_Attr, true) != 0) return -1;
-      const auto* widths = static_cast<const int*>(value);
-      int result = 0;
-      for (int i = 0; i < count && widths != nullptr; ++i) {
-        if (widths[i] < 0)
-          result = refuse("%s [%d] must be >= 0, modifying Table: %s", name_of(c, attribute), i, path(c));
-        else if (widths[i] > kMaxWidth)
-          result = refuse("%s [%d] must be <= %d, modifying Table: %s", name_of(c, attribute), i,
-                          kMaxWidth, path(c));
-      }
-      return result;
-    }
-    case UI_default_column_width_Attr: {
-      const auto v = static_cast<int>(reinterpret_cast<intptr_t>(value));
-      if (v < 0) return refuse("%s must be >= 0, modifying Table: %s", name_of(c, attribute), path(c));
-      if (v > kMaxWidth)
-        return refuse("%s must be <= %d, modifying Table: %s", name_of(c, attribute), kMaxWidth, path(c));
-      return 0;
-    }
-    case UI_row_names_Attr:
-    case UI_column_names_Attr: {
-      const auto* names = static_cast<const char* const*>(value);
-      int result = 0;
-      for (int i = 0; i < count && names != nullptr; ++i)
-        if (names[i] == nullptr)
-          result = refuse("%s [%d] is NULL, modifying Table: %s", name_of(c, attribute), i, path(c));
-      // The new names take a new matrix of cells (made after the store).
-      if (result == 0) table_free_cells(c, true);
-      return result;
-    }
-    case UI_selected_names_Attr:
-      return check_cell_selection(c, count, static_cast<const char* const*>(value));
-    case UI_selected_column_names_Attr:
-      return check_line_selection(c, kColumnCheck, count, static_cast<const char* const*>(value));
-    case UI_selected_row_names_Attr:
-      return check_line_selection(c, kRowCheck, count, static_cast<const char* const*>(value));
-    case UI_viewable_names_Attr:
-      return refuse("Cannot modify attribute <%s>", name_of(c, attribute));
-    default:
-      return 0;
+namespace {
+
+// The count of a per-row or per-column attribute against the rows' or
+// columns' names; none given passes unless exact.
+int table_count_matches(DBHandle c, int attribute, int count, int master, bool exact) {
+  const int have = std::max(_ui_attr_count(c, master), 0);
+  if ((count == 0 && !exact) || count == have) return 0;
+  return refuse("Number of: %s, does not match number of: %s, modifying Table: %s",
+                name_of(c, attribute), name_of(c, master), path(c));
+}
+
+using table_check_step = int (*)(DBHandle c, int attribute, const void* value, int count);
+
+int table_check_fixed_when_managed(DBHandle c, int attribute, const void* /*value*/, int /*count*/) {
+  if (managed(c) && get(c, UI_resizeable_Attr) == 0)
+    return refuse("Cannot modify %s after managing Table: %s", name_of(c, attribute), path(c));
+  return 0;
+}
+
+int table_check_row_count(DBHandle c, int attribute, const void* /*value*/, int count) {
+  return table_count_matches(c, attribute, count, UI_row_names_Attr, false);
+}
+
+int table_check_column_count(DBHandle c, int attribute, const void* /*value*/,
+                                         int count) {
+  return table_count_matches(c, attribute, count, UI_column_names_Attr, false);
+}
+
+int table_check_column_count_exact(DBHandle c, int attribute, const void* /*value*/, int count) {
+  return table_count_matches(c, attribute, count, UI_column_names_Attr, true);
+}
+
+int table_check_column_widths(DBHandle c, int attribute, const void* value, int count) {
+  if (table_count_matches(c, attribute, count, UI_column_names_Attr, true) != 0) return -1;
+  const auto* widths = static_cast<const int*>(value);
+  int result = 0;
+  for (int i = 0; i < count && widths != nullptr; ++i) {
+    if (widths[i] < 0)
+      result =
+          refuse("%s [%d] must be >= 0, modifying Table: %s", name_of(c, attribute), i, path(c));
+    else if (widths[i] > kMaxWidth)
+      result = refuse("%s [%d] must be <= %d, modifying Table: %s", name_of(c, attribute), i,
+                      kMaxWidth, path(c));
   }
+  return result;
+}
+
+int table_check_default_column_width(DBHandle c, int attribute, const void* value, int /*count*/) {
+  const auto v = static_cast<int>(reinterpret_cast<intptr_t>(value));
+  if (v < 0) return refuse("%s must be >= 0, modifying Table: %s", name_of(c, attribute), path(c));
+  if (v > kMaxWidth)
+    return refuse("%s must be <= %d, modifying Table: %s", name_of(c, attribute), kMaxWidth,
+                  path(c));
+  return 0;
+}
+
+int table_check_line_names(DBHandle c, int attribute, const void* value, int count) {
+  const auto* names = static_cast<const char* const*>(value);
+  int result = 0;
+  for (int i = 0; i < count && names != nullptr; ++i)
+    if (names[i] == nullptr)
+      result = refuse("%s [%d] is NULL, modifying Table: %s", name_of(c, attribute), i, path(c));
+  // The new names take a new matrix of cells (made after the store).
+  if (result == 0) table_free_cells(c, true);
+  return result;
+}
+
+int table_check_selected_names(DBHandle c, int /*attribute*/, const void* value, int count) {
+  return check_cell_selection(c, count, static_cast<const char* const*>(value));
+}
+
+int table_check_selected_column_names(DBHandle c, int /*attribute*/, const void* value, int count) {
+  return check_line_selection(c, kColumnCheck, count, static_cast<const char* const*>(value));
+}
+
+int table_check_selected_row_names(DBHandle c, int /*attribute*/, const void* value, int count) {
+  return check_line_selection(c, kRowCheck, count, static_cast<const char* const*>(value));
+}
+
+int table_check_viewable_names(DBHandle c, int attribute, const void* /*value*/, int /*count*/) {
+  return refuse("Cannot modify attribute <%s>", name_of(c, attribute));
+}
+
+// clang-format off
+#define UI_TABLE_CHECKS(X) \
+  X(UI_rows_Attr, table_check_fixed_when_managed) \
+  X(UI_columns_Attr, table_check_fixed_when_managed) \
+  X(UI_visible_rows_Attr, table_check_fixed_when_managed) \
+  X(UI_attach_left_Attr, table_check_fixed_when_managed) \
+  X(UI_attach_right_Attr, table_check_fixed_when_managed) \
+  X(UI_attach_top_Attr, table_check_fixed_when_managed) \
+  X(UI_attach_bottom_Attr, table_check_fixed_when_managed) \
+  X(UI_row_foreground_colors_Attr, table_check_row_count) \
+  X(UI_row_background_colors_Attr, table_check_row_count) \
+  X(UI_labels_Attr, table_check_row_count) \
+  X(UI_row_labels_Attr, table_check_row_count) \
+  X(UI_row_visibilities_Attr, table_check_row_count) \
+  X(UI_column_foreground_colors_Attr, table_check_column_count) \
+  X(UI_column_background_colors_Attr, table_check_column_count) \
+  X(UI_column_labels_Attr, table_check_column_count) \
+  X(UI_column_visibilities_Attr, table_check_column_count) \
+  X(UI_column_resizings_Attr, table_check_column_count_exact) \
+  X(UI_column_resizables_Attr, table_check_column_count_exact) \
+  X(UI_column_widths_Attr, table_check_column_widths) \
+  X(UI_default_column_width_Attr, table_check_default_column_width) \
+  X(UI_row_names_Attr, table_check_line_names) \
+  X(UI_column_names_Attr, table_check_line_names) \
+  X(UI_selected_names_Attr, table_check_selected_names) \
+  X(UI_selected_column_names_Attr, table_check_selected_column_names) \
+  X(UI_selected_row_names_Attr, table_check_selected_row_names) \
+  X(UI_viewable_names_Attr, table_check_viewable_names)
+// clang-format on
+UI_ATTR_STEPS_DEFINE(kTableChecks, table_check_step, UI_TABLE_CHECKS);
+
+}  // namespace
+
+int table_validate(DBHandle c, int attribute, const void* value, int count) {
+  const table_check_step step = _ui_attr_step_of(kTableChecks, attribute);
+  return step != nullptr ? step(c, attribute, value, count) : 0;
 }
 
 // ---- Inquire and modify ---------------------------------------------------------------------

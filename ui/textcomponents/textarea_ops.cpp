@@ -13,6 +13,7 @@
 #include "uikernel/attr.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/attr_steps.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
 #include "uikernel/menus.h"
@@ -560,72 +561,126 @@ void cut_to_max_len(DBHandle c) {
 
 namespace {
 
+using text_after_step = int (*)(DBHandle c, int attribute);
+
+int text_after_label(DBHandle c, int /*attribute*/) {
+  if (get(c, kValueLength) == 0 && _ui_focus_get_deferred() != c) textarea_redraw(c, 1);
+  return 0;
+}
+
+int text_after_look(DBHandle c, int /*attribute*/) {
+  textarea_redraw(c, 1);
+  return 0;
+}
+
+int text_after_sensitive(DBHandle c, int /*attribute*/) {
+  // The history only holds for the state it was recorded in.
+  textarea_free_undo(c);
+  textarea_redraw(c, 1);
+  return 0;
+}
+
+int text_after_undo_buffer_size(DBHandle c, int /*attribute*/) {
+  textarea_trim_undo(c);
+  return 0;
+}
+
+int text_after_max_len(DBHandle c, int /*attribute*/) {
+  cut_to_max_len(c);
+  return 0;
+}
+
+int text_after_redraw(DBHandle c, int /*attribute*/) {
+  textarea_redraw(c, 16);
+  return 0;
+}
+
+int text_after_comp_style(DBHandle c, int /*attribute*/) {
+  textarea_redraw(c, kRedrawLayout);
+  return 0;
+}
+
+int text_after_tokens(DBHandle c, int /*attribute*/) {
+  // As a new Value: the tokens may be cut differently now.
+  textarea_sync_value(c, 1);
+  WCHAR* text = textarea_get_range_text(c, 0, 0, -1, -1, 0);
+  _ui_krn_class_modify(c, UI_value_Attr, text != nullptr ? text : u"", 0);
+  freemem(text);
+  put(c, UI_value_changed_Attr, 0);
+  return 0;
+}
+
+int text_after_password(DBHandle c, int /*attribute*/) {
+  _ui_krn_class_modify(c, UI_value_Attr, u"", 0);
+  textarea_update_metrics(c, 1);
+  textarea_update_caret_geometry(c);
+  return 0;
+}
+
+int text_after_password_char(DBHandle c, int /*attribute*/) {
+  resplit(c, 0);
+  textarea_update_caret_geometry(c);
+  textarea_redraw(c, kRedrawLayout);
+  return 0;
+}
+
+int text_after_font(DBHandle c, int /*attribute*/) {
+  resplit(c, 1);
+  textarea_update_caret_geometry(c);
+  textarea_redraw(c, kRedrawLayout);
+  return 0;
+}
+
+int text_after_caret_visible(DBHandle c, int /*attribute*/) {
+  textarea_update_caret_geometry(c);
+  textarea_redraw(c, 1);
+  return 0;
+}
+
+int text_after_gravity(DBHandle c, int /*attribute*/) {
+  textarea_update_caret_geometry(c);
+  textarea_redraw(c, -1);
+  return 0;
+}
+
+// clang-format off
+#define UI_TEXTAREA_AFTER_MODIFY(X) \
+  X(UI_label_Attr, text_after_label) \
+  X(UI_selection_visible_Attr, text_after_look) \
+  X(UI_foreground_color_Attr, text_after_look) \
+  X(UI_link_color_Attr, text_after_look) \
+  X(UI_reserved_words_Attr, text_after_look) \
+  X(UI_reserved_fg_colors_Attr, text_after_look) \
+  X(UI_reserved_bg_colors_Attr, text_after_look) \
+  X(UI_reserved_delimiters_Attr, text_after_look) \
+  X(UI_auto_sensitive_Attr, text_after_look) \
+  X(UI_sensitive_Attr, text_after_sensitive) \
+  X(UI_editable_Attr, text_after_sensitive) \
+  X(UI_undo_buffer_size_Attr, text_after_undo_buffer_size) \
+  X(UI_max_len_Attr, text_after_max_len) \
+  X(UI_redraw_Attr, text_after_redraw) \
+  X(UI_background_color_Attr, text_after_redraw) \
+  X(UI_comp_style_Attr, text_after_comp_style) \
+  X(UI_style_aware_Attr, text_after_comp_style) \
+  X(UI_token_start_Attr, text_after_tokens) \
+  X(UI_token_end_Attr, text_after_tokens) \
+  X(UI_token_link_Attr, text_after_tokens) \
+  X(UI_password_Attr, text_after_password) \
+  X(UI_password_char_Attr, text_after_password_char) \
+  X(UI_wrap_Attr, text_after_password_char) \
+  X(UI_symbol_images_Attr, text_after_font) \
+  X(UI_font_name_Attr, text_after_font) \
+  X(UI_font_style_Attr, text_after_font) \
+  X(UI_font_size_Attr, text_after_font) \
+  X(UI_font_class_Attr, text_after_font) \
+  X(UI_caret_visible_Attr, text_after_caret_visible) \
+  X(UI_gravity_Attr, text_after_gravity)
+// clang-format on
+UI_ATTR_STEPS_DEFINE(kTextAfterModify, text_after_step, UI_TEXTAREA_AFTER_MODIFY);
+
 int text_post_modify(DBHandle c, int attribute) {
-  switch (attribute) {
-    case UI_label_Attr:
-      if (get(c, kValueLength) == 0 && _ui_focus_get_deferred() != c) textarea_redraw(c, 1);
-      return 0;
-    case UI_selection_visible_Attr:
-    case UI_foreground_color_Attr:
-    case UI_link_color_Attr:
-    case UI_reserved_words_Attr:
-    case UI_reserved_fg_colors_Attr:
-    case UI_reserved_bg_colors_Attr:
-    case UI_reserved_delimiters_Attr:
-    case UI_auto_sensitive_Attr: textarea_redraw(c, 1); return 0;
-    case UI_sensitive_Attr:
-    case UI_editable_Attr:
-      // The history only holds for the state it was recorded in.
-      textarea_free_undo(c);
-      textarea_redraw(c, 1);
-      return 0;
-    case UI_undo_buffer_size_Attr: textarea_trim_undo(c); return 0;
-    case UI_max_len_Attr: cut_to_max_len(c); return 0;
-    case UI_redraw_Attr:
-    case UI_background_color_Attr: textarea_redraw(c, 16); return 0;
-    case UI_comp_style_Attr:
-    case UI_style_aware_Attr: textarea_redraw(c, kRedrawLayout); return 0;
-    case UI_token_start_Attr:
-    case UI_token_end_Attr:
-    case UI_token_link_Attr: {
-      // As a new Value: the tokens may be cut differently now.
-      textarea_sync_value(c, 1);
-      WCHAR* text = textarea_get_range_text(c, 0, 0, -1, -1, 0);
-      _ui_krn_class_modify(c, UI_value_Attr, text != nullptr ? text : u"", 0);
-      freemem(text);
-      put(c, UI_value_changed_Attr, 0);
-      return 0;
-    }
-    case UI_password_Attr:
-      _ui_krn_class_modify(c, UI_value_Attr, u"", 0);
-      textarea_update_metrics(c, 1);
-      textarea_update_caret_geometry(c);
-      return 0;
-    case UI_password_char_Attr:
-    case UI_wrap_Attr:
-      resplit(c, 0);
-      textarea_update_caret_geometry(c);
-      textarea_redraw(c, kRedrawLayout);
-      return 0;
-    case UI_symbol_images_Attr:
-    case UI_font_name_Attr:
-    case UI_font_style_Attr:
-    case UI_font_size_Attr:
-    case UI_font_class_Attr:
-      resplit(c, 1);
-      textarea_update_caret_geometry(c);
-      textarea_redraw(c, kRedrawLayout);
-      return 0;
-    case UI_caret_visible_Attr:
-      textarea_update_caret_geometry(c);
-      textarea_redraw(c, 1);
-      return 0;
-    case UI_gravity_Attr:
-      textarea_update_caret_geometry(c);
-      textarea_redraw(c, -1);
-      return 0;
-    default: return 0;
-  }
+  const text_after_step step = _ui_attr_step_of(kTextAfterModify, attribute);
+  return step != nullptr ? step(c, attribute) : 0;
 }
 
 }  // namespace
