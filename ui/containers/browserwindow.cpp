@@ -19,6 +19,7 @@
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/attr_steps.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
@@ -312,31 +313,60 @@ void load_value(DBHandle c) {
   freemem(url);
 }
 
-int bw_post_modify(DBHandle c, int id) {
+using bw_after_step = int (*)(DBHandle c, int id);
+
+int bw_after_visible(DBHandle c, int id) {
   const bool managed = vals::managed(c);
-  switch (id) {
-    case UI_visible_Attr:
-    case UI_mapped_Attr:
-      if (managed) vwin::shown_changed(c, id);
-      return 0;
-    case UI_value_Attr: load_value(c); return 0;
-    case UI_decorated_Attr:
-      if (managed) vwin::set_border(c);
-      return 0;
-    case UI_naked_width_Attr:
-    case UI_naked_height_Attr:
-      if (managed) vwin::wanted_changed(c, id == UI_naked_width_Attr ? 0 : 1, kSizing);
-      return 0;
-    case UI_naked_min_width_Attr:
-    case UI_naked_min_height_Attr:
-      if (managed) vwin::least_changed(c, id == UI_naked_min_width_Attr ? 0 : 1, kSizing);
-      return 0;
-    case UI_auto_focus_Attr:
-      if (void* b = browser_of(c); b != nullptr && bound().focusable != nullptr)
-        bound().focusable(b, get(c, UI_auto_focus_Attr));
-      return 0;
-    default: return 0;
-  }
+  if (managed) vwin::shown_changed(c, id);
+  return 0;
+}
+
+int bw_after_value(DBHandle c, int /*id*/) {
+  load_value(c);
+  return 0;
+}
+
+int bw_after_decorated(DBHandle c, int /*id*/) {
+  const bool managed = vals::managed(c);
+  if (managed) vwin::set_border(c);
+  return 0;
+}
+
+int bw_after_naked_width(DBHandle c, int id) {
+  const bool managed = vals::managed(c);
+  if (managed) vwin::wanted_changed(c, id == UI_naked_width_Attr ? 0 : 1, kSizing);
+  return 0;
+}
+
+int bw_after_naked_min_width(DBHandle c, int id) {
+  const bool managed = vals::managed(c);
+  if (managed) vwin::least_changed(c, id == UI_naked_min_width_Attr ? 0 : 1, kSizing);
+  return 0;
+}
+
+int bw_after_auto_focus(DBHandle c, int /*id*/) {
+  if (void* b = browser_of(c); b != nullptr && bound().focusable != nullptr)
+    bound().focusable(b, get(c, UI_auto_focus_Attr));
+  return 0;
+}
+
+// clang-format off
+#define UI_BROWSERWINDOW_AFTER_MODIFY(X) \
+  X(UI_visible_Attr, bw_after_visible) \
+  X(UI_mapped_Attr, bw_after_visible) \
+  X(UI_value_Attr, bw_after_value) \
+  X(UI_decorated_Attr, bw_after_decorated) \
+  X(UI_naked_width_Attr, bw_after_naked_width) \
+  X(UI_naked_height_Attr, bw_after_naked_width) \
+  X(UI_naked_min_width_Attr, bw_after_naked_min_width) \
+  X(UI_naked_min_height_Attr, bw_after_naked_min_width) \
+  X(UI_auto_focus_Attr, bw_after_auto_focus)
+// clang-format on
+UI_ATTR_STEPS_DEFINE(kBrowserAfterModify, bw_after_step, UI_BROWSERWINDOW_AFTER_MODIFY);
+
+int bw_post_modify(DBHandle c, int id) {
+  const bw_after_step step = _ui_attr_step_of(kBrowserAfterModify, id);
+  return step != nullptr ? step(c, id) : 0;
 }
 
 int bw_modify(DBHandle c, int id, const void* value, int count) {

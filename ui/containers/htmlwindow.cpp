@@ -18,6 +18,7 @@
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/attr_steps.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
@@ -476,75 +477,132 @@ void paint_text(DBHandle c, ui_gc_t* gc, const int* rect) {
 
 // ---- Changes --------------------------------------------------------------------------------
 
-int attr_changed(DBHandle c, int id) {
-  const bool managed = ctnr::managed(c), made = ctnr::realized(c);
-  switch (id) {
-    case UI_visible_Attr:
-    case UI_mapped_Attr:
-      if (managed) vwin::shown_changed(c, id);
-      return 0;
-    case UI_sensitive_Attr:
-      for (int which = 0; which < 2; ++which) {
-        const DBHandle b = bar(c, which);
-        if (b == DB_HANDLE_ERROR) continue;
-        const int on = get(c, UI_sensitive_Attr) != 0 && get(c, which == 1 ? UI_html_vscroll_max_Attr : UI_html_hscroll_max_Attr) > 0 ? 1 : 0;
-        if (get(b, UI_sensitive_Attr) != on) set_bar(b, UI_sensitive_Attr, on);
-      }
-      update(c, kRedraw);
-      return 0;
-    case UI_help_text_Attr: put_text(c, UI_default_help_text_Attr, text_of(c, UI_help_text_Attr)); return 0;
-    case UI_decorated_Attr:
-      if (managed) set_decor(c);
-      return 0;
-    case UI_redraw_Attr: update(c, kRelayout); return 0;
-    case UI_highlight_Attr:
-      if (made) _ui_comp_redraw(c, nullptr, 1);
-      return 0;
-    case UI_foreground_color_Attr:
-      if (made) update(c, kRedraw);
-      return 0;
-    case UI_background_color_Attr:
-    case UI_link_color_Attr:
-      release_tree(c, false);
-      if (made) {
-        layout(c);
-        update(c, kRedraw);
-      }
-      return 0;
-    case UI_string_Attr: {
-      const int gravity = get(c, UI_gravity_Attr, 1);
-      put(c, UI_html_hscroll_pos_Attr, gravity == 3 || gravity == 9 ? -1 : 0);
-      put(c, UI_html_vscroll_pos_Attr, gravity == 7 || gravity == 9 ? -1 : 0);
-      put(c, UI_html_width_Attr, 0);
-      release_tree(c, true);
-      update(c, kRelayout);
-      return 0;
-    }
-    case UI_scroll_bar_position_Attr:
-    case UI_scroll_bars_when_needed_Attr:
-      if (made) {
-        create_scroll_bars(c);
-        update(c, kRelayout);
-      }
-      return 0;
-    case UI_font_name_Attr:
-    case UI_font_style_Attr:
-    case UI_font_size_Attr:
-    case UI_font_class_Attr:
-    case UI_zoom_level_Attr:
-      put(c, UI_html_width_Attr, 0);
-      release_tree(c, false);
-      update(c, kRelayout);
-      return 0;
-    case UI_link_Attr: {
-      const int replay = _ui_trail_tutorial_mode() != 0 ? 1 : 0;
-      put(c, UI_html_replay_Attr, replay);
-      follow_link(c, false);
-      if (alive(c)) put(c, UI_html_replay_Attr, 0);
-      return 0;
-    }
-    default: return 0;
+namespace {
+
+using html_after_step = int (*)(DBHandle c, int id);
+
+int html_after_visible(DBHandle c, int id) {
+  const bool managed = ctnr::managed(c);
+  if (managed) vwin::shown_changed(c, id);
+  return 0;
+}
+
+int html_after_sensitive(DBHandle c, int /*id*/) {
+  for (int which = 0; which < 2; ++which) {
+    const DBHandle b = bar(c, which);
+    if (b == DB_HANDLE_ERROR) continue;
+    const int on =
+        get(c, UI_sensitive_Attr) != 0 &&
+                get(c, which == 1 ? UI_html_vscroll_max_Attr : UI_html_hscroll_max_Attr) > 0
+            ? 1
+            : 0;
+    if (get(b, UI_sensitive_Attr) != on) set_bar(b, UI_sensitive_Attr, on);
   }
+  update(c, kRedraw);
+  return 0;
+}
+
+int html_after_help_text(DBHandle c, int /*id*/) {
+  put_text(c, UI_default_help_text_Attr, text_of(c, UI_help_text_Attr));
+  return 0;
+}
+
+int html_after_decorated(DBHandle c, int /*id*/) {
+  const bool managed = ctnr::managed(c);
+  if (managed) set_decor(c);
+  return 0;
+}
+
+int html_after_redraw(DBHandle c, int /*id*/) {
+  update(c, kRelayout);
+  return 0;
+}
+
+int html_after_highlight(DBHandle c, int /*id*/) {
+  const bool made = ctnr::realized(c);
+  if (made) _ui_comp_redraw(c, nullptr, 1);
+  return 0;
+}
+
+int html_after_foreground_color(DBHandle c, int /*id*/) {
+  const bool made = ctnr::realized(c);
+  if (made) update(c, kRedraw);
+  return 0;
+}
+
+int html_after_background_color(DBHandle c, int /*id*/) {
+  const bool made = ctnr::realized(c);
+  release_tree(c, false);
+  if (made) {
+    layout(c);
+    update(c, kRedraw);
+  }
+  return 0;
+}
+
+int html_after_string(DBHandle c, int /*id*/) {
+  const int gravity = get(c, UI_gravity_Attr, 1);
+  put(c, UI_html_hscroll_pos_Attr, gravity == 3 || gravity == 9 ? -1 : 0);
+  put(c, UI_html_vscroll_pos_Attr, gravity == 7 || gravity == 9 ? -1 : 0);
+  put(c, UI_html_width_Attr, 0);
+  release_tree(c, true);
+  update(c, kRelayout);
+  return 0;
+}
+
+int html_after_scroll_bar_position(DBHandle c, int /*id*/) {
+  const bool made = ctnr::realized(c);
+  if (made) {
+    create_scroll_bars(c);
+    update(c, kRelayout);
+  }
+  return 0;
+}
+
+int html_after_font(DBHandle c, int /*id*/) {
+  put(c, UI_html_width_Attr, 0);
+  release_tree(c, false);
+  update(c, kRelayout);
+  return 0;
+}
+
+int html_after_link(DBHandle c, int /*id*/) {
+  const int replay = _ui_trail_tutorial_mode() != 0 ? 1 : 0;
+  put(c, UI_html_replay_Attr, replay);
+  follow_link(c, false);
+  if (alive(c)) put(c, UI_html_replay_Attr, 0);
+  return 0;
+}
+
+// clang-format off
+#define UI_HTMLWINDOW_AFTER_MODIFY(X) \
+  X(UI_visible_Attr, html_after_visible) \
+  X(UI_mapped_Attr, html_after_visible) \
+  X(UI_sensitive_Attr, html_after_sensitive) \
+  X(UI_help_text_Attr, html_after_help_text) \
+  X(UI_decorated_Attr, html_after_decorated) \
+  X(UI_redraw_Attr, html_after_redraw) \
+  X(UI_highlight_Attr, html_after_highlight) \
+  X(UI_foreground_color_Attr, html_after_foreground_color) \
+  X(UI_background_color_Attr, html_after_background_color) \
+  X(UI_link_color_Attr, html_after_background_color) \
+  X(UI_string_Attr, html_after_string) \
+  X(UI_scroll_bar_position_Attr, html_after_scroll_bar_position) \
+  X(UI_scroll_bars_when_needed_Attr, html_after_scroll_bar_position) \
+  X(UI_font_name_Attr, html_after_font) \
+  X(UI_font_style_Attr, html_after_font) \
+  X(UI_font_size_Attr, html_after_font) \
+  X(UI_font_class_Attr, html_after_font) \
+  X(UI_zoom_level_Attr, html_after_font) \
+  X(UI_link_Attr, html_after_link)
+// clang-format on
+UI_ATTR_STEPS_DEFINE(kHtmlAfterModify, html_after_step, UI_HTMLWINDOW_AFTER_MODIFY);
+
+}  // namespace
+
+int attr_changed(DBHandle c, int id) {
+  const html_after_step step = _ui_attr_step_of(kHtmlAfterModify, id);
+  return step != nullptr ? step(c, id) : 0;
 }
 
 namespace {

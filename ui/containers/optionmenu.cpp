@@ -603,98 +603,163 @@ void redraw_all(DBHandle c) {
     _ui_krn_class_do_operation(choice, UI_redraw_component_Op);
 }
 
-int post_modify(DBHandle c, int id) {
-  switch (id) {
-    case UI_bitmap_Attr:
-    case UI_image_width_Attr:
-    case UI_image_height_Attr: redraw(c); return 0;
-    case UI_visible_Attr:
-    case UI_mapped_Attr: return _ui_genclass_apply_visibility(c, id);
-    case UI_sensitive_Attr:
-      if (get(c, UI_sensitive_Attr) == 0) {
-        if (const DBHandle choice = sub(c, kChoice); choice != DB_HANDLE_ERROR)
-          _ui_krn_class_modify(choice, UI_selection_policy_Attr, 1, 0);
-      }
-      redraw_all(c);
-      return 0;
-    case UI_highlight_Attr: redraw_all(c); return 0;
-    case UI_editable_Attr: {
-      const bool editable = get(c, UI_editable_Attr) != 0;
-      if (const DBHandle input = sub(c, kInput); input != DB_HANDLE_ERROR) {
-        if (editable) tell_input(c, wide(c, UI_value_Attr), true);
-        put(input, UI_visible_Attr, editable ? 1 : 0);
-      }
-      if (const DBHandle choice = sub(c, kChoice); choice != DB_HANDLE_ERROR)
-        put(choice, UI_visible_Attr, editable ? 0 : 1);
-      if (realized(c)) _ui_krn_child_changed(c);
-      return 0;
-    }
-    case UI_value_Attr: {
-      std::u16string text = first_line(wide(c, UI_value_Attr));
-      if (get(c, UI_truncate_label_Attr) != 0) text = strip_blanks(text);
-      if (text != wide(c, UI_value_Attr)) put(c, UI_value_Attr, word(text.c_str()));
-      tell_input(c, text, true);
-      reset_help(c);
-      if (input_type(c) == kWide) select_by_value(c, false);
-      put(c, UI_value_changed_Attr, 1);
-      return 0;
-    }
-    case UI_highlight_style_Attr:
-      if (const DBHandle choice = sub(c, kChoice); choice != DB_HANDLE_ERROR && !clear_selected_background(c))
-        _ui_krn_class_modify(choice, UI_highlight_style_Attr, get(c, UI_highlight_style_Attr), 0);
-      return 0;
-    case UI_help_text_Attr: {
-      const std::u16string help = wide(c, UI_help_text_Attr);
-      put(c, UI_default_help_text_Attr, word(help.c_str()));
-      return 0;
-    }
-    case UI_names_Attr:
-    case UI_labels_Attr:
-    case UI_selected_names_Attr:
-    case UI_item_image_Attr:
-    case UI_mixed_value_Attr:
-    case UI_truncate_label_Attr: selection_path(c, id); return 0;
-    case UI_selectable_names_Attr:
-    case UI_selectable_items_Attr: selectables_changed(c, id); return 0;
-    case UI_integer_Attr:
-    case UI_string_Attr:
-    case UI_double_Attr:
-    case UI_digits_Attr:
-    case UI_double_format_Attr:
-    case UI_show_sign_Attr:
-      if (id == UI_digits_Attr || id == UI_double_format_Attr || id == UI_show_sign_Attr)
-        names_from_values(c);
-      select_by_value(c, true);
-      parse_value(c, wide(c, UI_value_Attr).c_str());
-      return 0;
-    case UI_min_integer_Attr:
-    case UI_max_integer_Attr:
-      put(c, UI_integer_Attr, _ui_option_clamp_integer(c, get(c, UI_integer_Attr)));
-      select_by_value(c, true);
-      return 0;
-    case UI_min_double_Attr:
-    case UI_max_double_Attr:
-      put_real(c, UI_double_Attr, _ui_option_clamp_double(c, get_real(c, UI_double_Attr)));
-      select_by_value(c, true);
-      return 0;
-    case UI_input_type_Attr: {
-      _ui_fetch_input_value(c);
-      const std::u16string text = wide(c, UI_value_Attr);
-      if (_ui_option_value_text_valid(c, text.c_str()) != 0) parse_value(c, text.c_str());
-      select_by_value(c, true);
-      return 0;
-    }
-    case UI_strings_Attr:
-    case UI_integers_Attr:
-    case UI_doubles_Attr:
-      names_from_values(c);
-      selection_path(c, UI_labels_Attr);
-      return 0;
-    case UI_match_length_Attr: refresh_completion(c); return 0;
-    case UI_comp_style_Attr:
-    case UI_style_aware_Attr: _ui_krn_refresh_colors(c, 2); return 0;
-    default: return 0;
+using option_after_step = int (*)(DBHandle c, int id);
+
+int option_after_image(DBHandle c, int /*id*/) {
+  redraw(c);
+  return 0;
+}
+
+int option_after_visible(DBHandle c, int id) { return _ui_genclass_apply_visibility(c, id); }
+
+int option_after_sensitive(DBHandle c, int /*id*/) {
+  if (get(c, UI_sensitive_Attr) == 0) {
+    if (const DBHandle choice = sub(c, kChoice); choice != DB_HANDLE_ERROR)
+      _ui_krn_class_modify(choice, UI_selection_policy_Attr, 1, 0);
   }
+  redraw_all(c);
+  return 0;
+}
+
+int option_after_highlight(DBHandle c, int /*id*/) {
+  redraw_all(c);
+  return 0;
+}
+
+int option_after_editable(DBHandle c, int /*id*/) {
+  const bool editable = get(c, UI_editable_Attr) != 0;
+  if (const DBHandle input = sub(c, kInput); input != DB_HANDLE_ERROR) {
+    if (editable) tell_input(c, wide(c, UI_value_Attr), true);
+    put(input, UI_visible_Attr, editable ? 1 : 0);
+  }
+  if (const DBHandle choice = sub(c, kChoice); choice != DB_HANDLE_ERROR)
+    put(choice, UI_visible_Attr, editable ? 0 : 1);
+  if (realized(c)) _ui_krn_child_changed(c);
+  return 0;
+}
+
+int option_after_value(DBHandle c, int /*id*/) {
+  std::u16string text = first_line(wide(c, UI_value_Attr));
+  if (get(c, UI_truncate_label_Attr) != 0) text = strip_blanks(text);
+  if (text != wide(c, UI_value_Attr)) put(c, UI_value_Attr, word(text.c_str()));
+  tell_input(c, text, true);
+  reset_help(c);
+  if (input_type(c) == kWide) select_by_value(c, false);
+  put(c, UI_value_changed_Attr, 1);
+  return 0;
+}
+
+int option_after_highlight_style(DBHandle c, int /*id*/) {
+  if (const DBHandle choice = sub(c, kChoice);
+      choice != DB_HANDLE_ERROR && !clear_selected_background(c))
+    _ui_krn_class_modify(choice, UI_highlight_style_Attr, get(c, UI_highlight_style_Attr), 0);
+  return 0;
+}
+
+int option_after_help_text(DBHandle c, int /*id*/) {
+  const std::u16string help = wide(c, UI_help_text_Attr);
+  put(c, UI_default_help_text_Attr, word(help.c_str()));
+  return 0;
+}
+
+int option_after_items(DBHandle c, int id) {
+  selection_path(c, id);
+  return 0;
+}
+
+int option_after_selectable_names(DBHandle c, int id) {
+  selectables_changed(c, id);
+  return 0;
+}
+
+int option_after_number(DBHandle c, int id) {
+  if (id == UI_digits_Attr || id == UI_double_format_Attr || id == UI_show_sign_Attr)
+    names_from_values(c);
+  select_by_value(c, true);
+  parse_value(c, wide(c, UI_value_Attr).c_str());
+  return 0;
+}
+
+int option_after_min_integer(DBHandle c, int /*id*/) {
+  put(c, UI_integer_Attr, _ui_option_clamp_integer(c, get(c, UI_integer_Attr)));
+  select_by_value(c, true);
+  return 0;
+}
+
+int option_after_min_double(DBHandle c, int /*id*/) {
+  put_real(c, UI_double_Attr, _ui_option_clamp_double(c, get_real(c, UI_double_Attr)));
+  select_by_value(c, true);
+  return 0;
+}
+
+int option_after_input_type(DBHandle c, int /*id*/) {
+  _ui_fetch_input_value(c);
+  const std::u16string text = wide(c, UI_value_Attr);
+  if (_ui_option_value_text_valid(c, text.c_str()) != 0) parse_value(c, text.c_str());
+  select_by_value(c, true);
+  return 0;
+}
+
+int option_after_value_list(DBHandle c, int /*id*/) {
+  names_from_values(c);
+  selection_path(c, UI_labels_Attr);
+  return 0;
+}
+
+int option_after_match_length(DBHandle c, int /*id*/) {
+  refresh_completion(c);
+  return 0;
+}
+
+int option_after_comp_style(DBHandle c, int /*id*/) {
+  _ui_krn_refresh_colors(c, 2);
+  return 0;
+}
+
+// clang-format off
+#define UI_OPTION_AFTER_MODIFY(X) \
+  X(UI_bitmap_Attr, option_after_image) \
+  X(UI_image_width_Attr, option_after_image) \
+  X(UI_image_height_Attr, option_after_image) \
+  X(UI_visible_Attr, option_after_visible) \
+  X(UI_mapped_Attr, option_after_visible) \
+  X(UI_sensitive_Attr, option_after_sensitive) \
+  X(UI_highlight_Attr, option_after_highlight) \
+  X(UI_editable_Attr, option_after_editable) \
+  X(UI_value_Attr, option_after_value) \
+  X(UI_highlight_style_Attr, option_after_highlight_style) \
+  X(UI_help_text_Attr, option_after_help_text) \
+  X(UI_names_Attr, option_after_items) \
+  X(UI_labels_Attr, option_after_items) \
+  X(UI_selected_names_Attr, option_after_items) \
+  X(UI_item_image_Attr, option_after_items) \
+  X(UI_mixed_value_Attr, option_after_items) \
+  X(UI_truncate_label_Attr, option_after_items) \
+  X(UI_selectable_names_Attr, option_after_selectable_names) \
+  X(UI_selectable_items_Attr, option_after_selectable_names) \
+  X(UI_integer_Attr, option_after_number) \
+  X(UI_string_Attr, option_after_number) \
+  X(UI_double_Attr, option_after_number) \
+  X(UI_digits_Attr, option_after_number) \
+  X(UI_double_format_Attr, option_after_number) \
+  X(UI_show_sign_Attr, option_after_number) \
+  X(UI_min_integer_Attr, option_after_min_integer) \
+  X(UI_max_integer_Attr, option_after_min_integer) \
+  X(UI_min_double_Attr, option_after_min_double) \
+  X(UI_max_double_Attr, option_after_min_double) \
+  X(UI_input_type_Attr, option_after_input_type) \
+  X(UI_strings_Attr, option_after_value_list) \
+  X(UI_integers_Attr, option_after_value_list) \
+  X(UI_doubles_Attr, option_after_value_list) \
+  X(UI_match_length_Attr, option_after_match_length) \
+  X(UI_comp_style_Attr, option_after_comp_style) \
+  X(UI_style_aware_Attr, option_after_comp_style)
+// clang-format on
+UI_ATTR_STEPS_DEFINE(kOptionAfterModify, option_after_step, UI_OPTION_AFTER_MODIFY);
+
+int post_modify(DBHandle c, int id) {
+  const option_after_step step = _ui_attr_step_of(kOptionAfterModify, id);
+  return step != nullptr ? step(c, id) : 0;
 }
 
 int pre_modify(DBHandle c, int id, const void* /*value*/, int /*count*/) {

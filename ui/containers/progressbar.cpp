@@ -17,6 +17,7 @@
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/attr_steps.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
@@ -366,42 +367,63 @@ int pb_validate(DBHandle c, int id, const void* value, int /*count*/) {
 
 void redraw(DBHandle c) { modified_op(c, UI_comp_style_Attr); }
 
-int pb_post_modify(DBHandle c, int id) {
-  switch (id) {
-    case UI_visible_Attr:
-    case UI_mapped_Attr: vals::visibility_changed(c, id); return 0;
-    case UI_integer_Attr: {
-      if (!vals::realized(c)) return 0;
-      // A fill the last full draw already shows needs no redraw.
-      const int length = get(c, UI_progress_size_Attr), fill = get(c, UI_progress_position_Attr);
-      // The shown number may change with the fill unchanged.
-      const auto drawn = drawn_texts().find(c);
-      if (length >= 0 && fill >= 0 && fill_of(c, length) == fill && drawn != drawn_texts().end() &&
-          drawn->second == text_of(c))
-        return 0;
-      redraw(c);
-      return 0;
-    }
-    case UI_min_integer_Attr:
-    case UI_max_integer_Attr: {
-      const int value = get(c, UI_integer_Attr);
-      if (const int v = clamp(c, value); v != value) {
-        intptr_t words[] = {UI_integer_Attr, v, 0};
-        ui_arg_cursor list(words);
-        _ui_krn_vmodify(c, &list);
-      }
-      return 0;
-    }
-    case UI_progress_style_Attr:
-      if (vals::realized(c)) redraw(c);
-      return 0;
-    case UI_infinite_range_Attr:
-      if (!vals::realized(c)) return 0;
-      setup_animation(c, get(c, UI_width_Attr), get(c, UI_height_Attr));
-      redraw(c);
-      return 0;
-    default: return 0;
+using pb_after_step = int (*)(DBHandle c, int id);
+
+int pb_after_visible(DBHandle c, int id) {
+  vals::visibility_changed(c, id);
+  return 0;
+}
+
+int pb_after_integer(DBHandle c, int /*id*/) {
+  if (!vals::realized(c)) return 0;
+  // A fill the last full draw already shows needs no redraw.
+  const int length = get(c, UI_progress_size_Attr), fill = get(c, UI_progress_position_Attr);
+  // The shown number may change with the fill unchanged.
+  const auto drawn = drawn_texts().find(c);
+  if (length >= 0 && fill >= 0 && fill_of(c, length) == fill && drawn != drawn_texts().end() &&
+      drawn->second == text_of(c))
+    return 0;
+  redraw(c);
+  return 0;
+}
+
+int pb_after_min_integer(DBHandle c, int /*id*/) {
+  const int value = get(c, UI_integer_Attr);
+  if (const int v = clamp(c, value); v != value) {
+    intptr_t words[] = {UI_integer_Attr, v, 0};
+    ui_arg_cursor list(words);
+    _ui_krn_vmodify(c, &list);
   }
+  return 0;
+}
+
+int pb_after_progress_style(DBHandle c, int /*id*/) {
+  if (vals::realized(c)) redraw(c);
+  return 0;
+}
+
+int pb_after_infinite_range(DBHandle c, int /*id*/) {
+  if (!vals::realized(c)) return 0;
+  setup_animation(c, get(c, UI_width_Attr), get(c, UI_height_Attr));
+  redraw(c);
+  return 0;
+}
+
+// clang-format off
+#define UI_PROGRESSBAR_AFTER_MODIFY(X) \
+  X(UI_visible_Attr, pb_after_visible) \
+  X(UI_mapped_Attr, pb_after_visible) \
+  X(UI_integer_Attr, pb_after_integer) \
+  X(UI_min_integer_Attr, pb_after_min_integer) \
+  X(UI_max_integer_Attr, pb_after_min_integer) \
+  X(UI_progress_style_Attr, pb_after_progress_style) \
+  X(UI_infinite_range_Attr, pb_after_infinite_range)
+// clang-format on
+UI_ATTR_STEPS_DEFINE(kProgressAfterModify, pb_after_step, UI_PROGRESSBAR_AFTER_MODIFY);
+
+int pb_post_modify(DBHandle c, int id) {
+  const pb_after_step step = _ui_attr_step_of(kProgressAfterModify, id);
+  return step != nullptr ? step(c, id) : 0;
 }
 
 int pb_modify(DBHandle c, int id, const void* value, int count) {

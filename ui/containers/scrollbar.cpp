@@ -13,6 +13,7 @@
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/attr_steps.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
@@ -252,39 +253,60 @@ int modified_op(DBHandle c, int id) {
   return o != nullptr && realized(c) ? o->modified(c, id) : 0;
 }
 
-int post_modify(DBHandle c, int id) {
-  switch (id) {
-    case UI_visible_Attr:
-    case UI_mapped_Attr: vals::visibility_changed(c, id); return 0;
-    case UI_sensitive_Attr:
-    case UI_redraw_Attr: relayout(c); return 0;
-    case UI_integer_Attr:
-    case UI_min_integer_Attr:
-    case UI_max_integer_Attr:
-    case UI_intervals_Attr:
-    case UI_page_intervals_Attr: {
-      const int span = _ui_clamp_to_int_range(span_of(c));
-      if (get(c, UI_intervals_Attr) > span) put(c, UI_intervals_Attr, span);
-      if (get(c, UI_page_intervals_Attr) > get(c, UI_intervals_Attr))
-        put(c, UI_page_intervals_Attr, get(c, UI_intervals_Attr));
-      const int value = get(c, UI_integer_Attr);
-      if (const int s = snapped(c, clamp(c, value)); s != value) put(c, UI_integer_Attr, s);
-      relayout(c);
-      if (get(c, UI_auto_sensitive_Attr) != 0 && realized(c)) {
-        const int now = get(c, UI_integer_Attr);
-        const bool at_end =
-            now == get(c, UI_min_integer_Attr) || now == snapped(c, get(c, UI_max_integer_Attr));
-        if (at_end || recorded_state(c, 0) == 4 || recorded_state(c, 4) == 4)
-          modified_op(c, UI_auto_sensitive_Attr);
-      }
-      return 0;
-    }
-    case UI_line_intervals_Attr:
-      if (get(c, UI_line_intervals_Attr) > get(c, UI_intervals_Attr))
-        put(c, UI_line_intervals_Attr, get(c, UI_intervals_Attr));
-      return 0;
-    default: return 0;
+using sbar_after_step = int (*)(DBHandle c, int id);
+
+int sbar_after_visible(DBHandle c, int id) {
+  vals::visibility_changed(c, id);
+  return 0;
+}
+
+int sbar_after_sensitive(DBHandle c, int /*id*/) {
+  relayout(c);
+  return 0;
+}
+
+int sbar_after_range(DBHandle c, int /*id*/) {
+  const int span = _ui_clamp_to_int_range(span_of(c));
+  if (get(c, UI_intervals_Attr) > span) put(c, UI_intervals_Attr, span);
+  if (get(c, UI_page_intervals_Attr) > get(c, UI_intervals_Attr))
+    put(c, UI_page_intervals_Attr, get(c, UI_intervals_Attr));
+  const int value = get(c, UI_integer_Attr);
+  if (const int s = snapped(c, clamp(c, value)); s != value) put(c, UI_integer_Attr, s);
+  relayout(c);
+  if (get(c, UI_auto_sensitive_Attr) != 0 && realized(c)) {
+    const int now = get(c, UI_integer_Attr);
+    const bool at_end =
+        now == get(c, UI_min_integer_Attr) || now == snapped(c, get(c, UI_max_integer_Attr));
+    if (at_end || recorded_state(c, 0) == 4 || recorded_state(c, 4) == 4)
+      modified_op(c, UI_auto_sensitive_Attr);
   }
+  return 0;
+}
+
+int sbar_after_line_intervals(DBHandle c, int /*id*/) {
+  if (get(c, UI_line_intervals_Attr) > get(c, UI_intervals_Attr))
+    put(c, UI_line_intervals_Attr, get(c, UI_intervals_Attr));
+  return 0;
+}
+
+// clang-format off
+#define UI_SCROLLBAR_AFTER_MODIFY(X) \
+  X(UI_visible_Attr, sbar_after_visible) \
+  X(UI_mapped_Attr, sbar_after_visible) \
+  X(UI_sensitive_Attr, sbar_after_sensitive) \
+  X(UI_redraw_Attr, sbar_after_sensitive) \
+  X(UI_integer_Attr, sbar_after_range) \
+  X(UI_min_integer_Attr, sbar_after_range) \
+  X(UI_max_integer_Attr, sbar_after_range) \
+  X(UI_intervals_Attr, sbar_after_range) \
+  X(UI_page_intervals_Attr, sbar_after_range) \
+  X(UI_line_intervals_Attr, sbar_after_line_intervals)
+// clang-format on
+UI_ATTR_STEPS_DEFINE(kScrollBarAfterModify, sbar_after_step, UI_SCROLLBAR_AFTER_MODIFY);
+
+int post_modify(DBHandle c, int id) {
+  const sbar_after_step step = _ui_attr_step_of(kScrollBarAfterModify, id);
+  return step != nullptr ? step(c, id) : 0;
 }
 
 int scrollbar_modify(DBHandle c, int id, const void* value, int count) {

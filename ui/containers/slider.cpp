@@ -17,6 +17,7 @@
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/attr_steps.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
@@ -422,31 +423,52 @@ void lower_line_intervals(DBHandle c) {
     put(c, UI_line_intervals_Attr, get(c, UI_intervals_Attr));
 }
 
-int post_modify(DBHandle c, int id) {
-  switch (id) {
-    case UI_visible_Attr:
-    case UI_mapped_Attr: vals::visibility_changed(c, id); return 0;
-    case UI_integer_Attr:
-    case UI_min_integer_Attr:
-    case UI_max_integer_Attr:
-    case UI_intervals_Attr: {
-      const int span = _ui_clamp_to_int_range(range_of(c).span());
-      if (get(c, UI_intervals_Attr) > span) set_value(c, UI_intervals_Attr, span);
-      lower_line_intervals(c);
-      const int value = get(c, UI_integer_Attr);
-      if (const int s = snap(c, clamp(c, value), false); s != value) set_value(c, UI_integer_Attr, s);
-      return 0;
-    }
-    case UI_alignment_Attr:
-      if (vals::realized(c)) {
-        put(c, UI_resized_Attr, 0);
-        const int size[2] = {get(c, UI_width_Attr), get(c, UI_height_Attr)};
-        _ui_krn_child_resize(c, size);
-      }
-      return 0;
-    case UI_line_intervals_Attr: lower_line_intervals(c); return 0;
-    default: return 0;
+using slider_after_step = int (*)(DBHandle c, int id);
+
+int slider_after_visible(DBHandle c, int id) {
+  vals::visibility_changed(c, id);
+  return 0;
+}
+
+int slider_after_range(DBHandle c, int /*id*/) {
+  const int span = _ui_clamp_to_int_range(range_of(c).span());
+  if (get(c, UI_intervals_Attr) > span) set_value(c, UI_intervals_Attr, span);
+  lower_line_intervals(c);
+  const int value = get(c, UI_integer_Attr);
+  if (const int s = snap(c, clamp(c, value), false); s != value) set_value(c, UI_integer_Attr, s);
+  return 0;
+}
+
+int slider_after_alignment(DBHandle c, int /*id*/) {
+  if (vals::realized(c)) {
+    put(c, UI_resized_Attr, 0);
+    const int size[2] = {get(c, UI_width_Attr), get(c, UI_height_Attr)};
+    _ui_krn_child_resize(c, size);
   }
+  return 0;
+}
+
+int slider_after_line_intervals(DBHandle c, int /*id*/) {
+  lower_line_intervals(c);
+  return 0;
+}
+
+// clang-format off
+#define UI_SLIDER_AFTER_MODIFY(X) \
+  X(UI_visible_Attr, slider_after_visible) \
+  X(UI_mapped_Attr, slider_after_visible) \
+  X(UI_integer_Attr, slider_after_range) \
+  X(UI_min_integer_Attr, slider_after_range) \
+  X(UI_max_integer_Attr, slider_after_range) \
+  X(UI_intervals_Attr, slider_after_range) \
+  X(UI_alignment_Attr, slider_after_alignment) \
+  X(UI_line_intervals_Attr, slider_after_line_intervals)
+// clang-format on
+UI_ATTR_STEPS_DEFINE(kSliderAfterModify, slider_after_step, UI_SLIDER_AFTER_MODIFY);
+
+int post_modify(DBHandle c, int id) {
+  const slider_after_step step = _ui_attr_step_of(kSliderAfterModify, id);
+  return step != nullptr ? step(c, id) : 0;
 }
 
 int slider_modify(DBHandle c, int id, const void* value, int count) {

@@ -21,6 +21,7 @@
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/attr_steps.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
@@ -562,50 +563,87 @@ int spin_validate(DBHandle c, int id, const void* value, int /*count*/) {
   }
 }
 
+using spin_after_step = int (*)(DBHandle c, int id);
+
+int spin_after_visible(DBHandle c, int id) {
+  vals::visibility_changed(c, id);
+  return 0;
+}
+
+int spin_after_number(DBHandle c, int id) {
+  if (id == UI_show_sign_Attr) modify_field(c, UI_show_sign_Attr, get(c, UI_show_sign_Attr));
+  show_value(c);
+  return 0;
+}
+
+int spin_after_double_format(DBHandle c, int /*id*/) {
+  modify_field(c, UI_double_format_Attr, word(vals::text(c, UI_double_format_Attr)));
+  show_value(c);
+  return 0;
+}
+
+int spin_after_digits(DBHandle c, int /*id*/) {
+  modify_field(c, UI_digits_Attr, get(c, UI_digits_Attr));
+  show_value(c);
+  return 0;
+}
+
+int spin_after_min_integer(DBHandle c, int /*id*/) {
+  modify_field(c, UI_min_integer_Attr, get(c, UI_min_integer_Attr));
+  modify_field(c, UI_max_integer_Attr, get(c, UI_max_integer_Attr));
+  const int value = get(c, UI_integer_Attr);
+  if (const int v = clamp_integer(c, value); v != value) store_integer(c, v);
+  return 0;
+}
+
+int spin_after_min_double(DBHandle c, int /*id*/) {
+  modify_field_real(c, UI_min_double_Attr, real(c, UI_min_double_Attr));
+  modify_field_real(c, UI_max_double_Attr, real(c, UI_max_double_Attr));
+  const double value = real(c, UI_double_Attr);
+  if (const double v = clamp_double(c, value); v != value) store_double(c, v);
+  return 0;
+}
+
+int spin_after_sensitive(DBHandle c, int /*id*/) {
+  modify_field(c, UI_sensitive_Attr, get(c, UI_sensitive_Attr));
+  return 0;
+}
+
+int spin_after_comp_style(DBHandle c, int /*id*/) {
+  _ui_krn_refresh_colors(c, 2);
+  return 0;
+}
+
+int spin_after_input_type(DBHandle c, int /*id*/) {
+  modify_field(c, UI_input_type_Attr, get(c, UI_input_type_Attr));
+  parse_text(c, true);
+  return 0;
+}
+
+// clang-format off
+#define UI_SPINBOX_AFTER_MODIFY(X) \
+  X(UI_visible_Attr, spin_after_visible) \
+  X(UI_mapped_Attr, spin_after_visible) \
+  X(UI_integer_Attr, spin_after_number) \
+  X(UI_double_Attr, spin_after_number) \
+  X(UI_mixed_value_Attr, spin_after_number) \
+  X(UI_show_sign_Attr, spin_after_number) \
+  X(UI_double_format_Attr, spin_after_double_format) \
+  X(UI_digits_Attr, spin_after_digits) \
+  X(UI_min_integer_Attr, spin_after_min_integer) \
+  X(UI_max_integer_Attr, spin_after_min_integer) \
+  X(UI_min_double_Attr, spin_after_min_double) \
+  X(UI_max_double_Attr, spin_after_min_double) \
+  X(UI_sensitive_Attr, spin_after_sensitive) \
+  X(UI_comp_style_Attr, spin_after_comp_style) \
+  X(UI_style_aware_Attr, spin_after_comp_style) \
+  X(UI_input_type_Attr, spin_after_input_type)
+// clang-format on
+UI_ATTR_STEPS_DEFINE(kSpinAfterModify, spin_after_step, UI_SPINBOX_AFTER_MODIFY);
+
 int post_modify_impl(DBHandle c, int id) {
-  switch (id) {
-    case UI_visible_Attr:
-    case UI_mapped_Attr: vals::visibility_changed(c, id); return 0;
-    case UI_integer_Attr:
-    case UI_double_Attr:
-    case UI_mixed_value_Attr:
-    case UI_show_sign_Attr:
-      if (id == UI_show_sign_Attr) modify_field(c, UI_show_sign_Attr, get(c, UI_show_sign_Attr));
-      show_value(c);
-      return 0;
-    case UI_double_format_Attr:
-      modify_field(c, UI_double_format_Attr, word(vals::text(c, UI_double_format_Attr)));
-      show_value(c);
-      return 0;
-    case UI_digits_Attr:
-      modify_field(c, UI_digits_Attr, get(c, UI_digits_Attr));
-      show_value(c);
-      return 0;
-    case UI_min_integer_Attr:
-    case UI_max_integer_Attr: {
-      modify_field(c, UI_min_integer_Attr, get(c, UI_min_integer_Attr));
-      modify_field(c, UI_max_integer_Attr, get(c, UI_max_integer_Attr));
-      const int value = get(c, UI_integer_Attr);
-      if (const int v = clamp_integer(c, value); v != value) store_integer(c, v);
-      return 0;
-    }
-    case UI_min_double_Attr:
-    case UI_max_double_Attr: {
-      modify_field_real(c, UI_min_double_Attr, real(c, UI_min_double_Attr));
-      modify_field_real(c, UI_max_double_Attr, real(c, UI_max_double_Attr));
-      const double value = real(c, UI_double_Attr);
-      if (const double v = clamp_double(c, value); v != value) store_double(c, v);
-      return 0;
-    }
-    case UI_sensitive_Attr: modify_field(c, UI_sensitive_Attr, get(c, UI_sensitive_Attr)); return 0;
-    case UI_comp_style_Attr:
-    case UI_style_aware_Attr: _ui_krn_refresh_colors(c, 2); return 0;
-    case UI_input_type_Attr:
-      modify_field(c, UI_input_type_Attr, get(c, UI_input_type_Attr));
-      parse_text(c, true);
-      return 0;
-    default: return 0;
-  }
+  const spin_after_step step = _ui_attr_step_of(kSpinAfterModify, id);
+  return step != nullptr ? step(c, id) : 0;
 }
 
 int spin_modify(DBHandle c, int id, const void* value, int count) {

@@ -497,71 +497,101 @@ namespace {
 
 // ---- Changes ----------------------------------------------------------------------
 
-int tab_validate(DBHandle c, int id, const void* value, int count) {
+// A per-page attribute whose count is not the pages'; -1.
+int tab_count_mismatch(DBHandle c, int attribute) {
+  _ui_msg_error(UI_MSG_APPLICATION, "Number of: %s, does not match number of: %s, modifying Tab: %s",
+                name_of(c, attribute), name_of(c, UI_names_Attr), path(c));
+  return -1;
+}
+
+using tab_check_step = int (*)(DBHandle c, int id, const void* value, int count);
+
+int tab_check_page_count(DBHandle c, int id, const void* /*value*/, int count) {
+  return count > 0 && count != item_count(c) ? tab_count_mismatch(c, id) : 0;
+}
+
+int tab_check_names(DBHandle c, int /*id*/, const void* value, int count) {
   const auto* names = static_cast<const char* const*>(value);
-  const auto count_mismatch = [&](int attribute) {
-    _ui_msg_error(UI_MSG_APPLICATION,
-                  "Number of: %s, does not match number of: %s, modifying Tab: %s",
-                  name_of(c, attribute), name_of(c, UI_names_Attr), path(c));
-    return -1;
-  };
-  switch (id) {
-    case UI_item_help_text_Attr:
-    case UI_item_image_Attr:
-    case UI_item_foreground_colors_Attr:
-      return count > 0 && count != item_count(c) ? count_mismatch(id) : 0;
-    case UI_names_Attr:
-      if (texts(c, UI_visible_names_Attr).empty()) return check_pages(c, names, count);
-      for (int i = 0; i < count; ++i) {
-        if (names == nullptr || names[i] == nullptr) {
-          _ui_msg_error(UI_MSG_APPLICATION, "%s #%d is NULL modifying Tab: %s",
-                        name_of(c, UI_names_Attr), i, path(c));
-          return -1;
-        }
-      }
-      return 0;
-    case UI_labels_Attr:
-      if (count != item_count(c)) return count_mismatch(id);
-      set_mnemonics(c, false);
-      return 0;
-    case UI_selected_names_Attr: {
-      if (count != 1) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Attempt to select %d pages of Tab: %s", count, path(c));
-        return -1;
-      }
-      const char* name = names != nullptr ? names[0] : nullptr;
-      if (name == nullptr || *name == 0) {
-        _ui_msg_error(UI_MSG_APPLICATION, "No name found, modifying selection for Tab: %s",
-                      path(c));
-        return -1;
-      }
-      const int item = find_item(c, name);
-      if (item < 0) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Did not find page <%s> in Tab %s", name, path(c));
-        return -1;
-      }
-      const auto allowed = texts(c, UI_selectable_names_Attr);
-      if (!allowed.empty() && index_in(allowed, name) < 0) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Attempt to select unselectable page <%s>, in Tab: %s",
-                      name, path(c));
-        return -1;
-      }
-      select_page(c, item, false, false);
-      return 0;
-    }
-    case UI_selectable_names_Attr: return check_selectables(c, names, count);
-    case UI_label_alignment_Attr: {
-      const int v = static_cast<int>(reinterpret_cast<intptr_t>(value));
-      if (v == 0 || v == 1 || v == 3 || v == 4) return 0;
-      _ui_msg_error(UI_MSG_APPLICATION,
-                    "Invalid alignment: %d, found for attribute: %s. Must be one of: %s (%d), %s "
-                    "(%d), %s (%d), %s (%d)",
-                    v, name_of(c, id), "UI_TOP", 3, "UI_BOTTOM", 4, "UI_LEFT", 0, "UI_RIGHT", 1);
+  if (texts(c, UI_visible_names_Attr).empty()) return check_pages(c, names, count);
+  for (int i = 0; i < count; ++i) {
+    if (names == nullptr || names[i] == nullptr) {
+      _ui_msg_error(UI_MSG_APPLICATION, "%s #%d is NULL modifying Tab: %s",
+                    name_of(c, UI_names_Attr), i, path(c));
       return -1;
     }
-    case UI_visible_names_Attr: return check_pages(c, names, count);
-    default: return 0;
   }
+  return 0;
+}
+
+int tab_check_labels(DBHandle c, int id, const void* /*value*/, int count) {
+  if (count != item_count(c)) return tab_count_mismatch(c, id);
+  set_mnemonics(c, false);
+  return 0;
+}
+
+int tab_check_selected_names(DBHandle c, int /*id*/, const void* value, int count) {
+  const auto* names = static_cast<const char* const*>(value);
+  if (count != 1) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Attempt to select %d pages of Tab: %s", count, path(c));
+    return -1;
+  }
+  const char* name = names != nullptr ? names[0] : nullptr;
+  if (name == nullptr || *name == 0) {
+    _ui_msg_error(UI_MSG_APPLICATION, "No name found, modifying selection for Tab: %s", path(c));
+    return -1;
+  }
+  const int item = find_item(c, name);
+  if (item < 0) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Did not find page <%s> in Tab %s", name, path(c));
+    return -1;
+  }
+  const auto allowed = texts(c, UI_selectable_names_Attr);
+  if (!allowed.empty() && index_in(allowed, name) < 0) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Attempt to select unselectable page <%s>, in Tab: %s", name,
+                  path(c));
+    return -1;
+  }
+  select_page(c, item, false, false);
+  return 0;
+}
+
+int tab_check_selectable_names(DBHandle c, int /*id*/, const void* value, int count) {
+  const auto* names = static_cast<const char* const*>(value);
+  return check_selectables(c, names, count);
+}
+
+int tab_check_label_alignment(DBHandle c, int id, const void* value, int /*count*/) {
+  const int v = static_cast<int>(reinterpret_cast<intptr_t>(value));
+  if (v == 0 || v == 1 || v == 3 || v == 4) return 0;
+  _ui_msg_error(UI_MSG_APPLICATION,
+                "Invalid alignment: %d, found for attribute: %s. Must be one of: %s (%d), %s "
+                "(%d), %s (%d), %s (%d)",
+                v, name_of(c, id), "UI_TOP", 3, "UI_BOTTOM", 4, "UI_LEFT", 0, "UI_RIGHT", 1);
+  return -1;
+}
+
+int tab_check_visible_names(DBHandle c, int /*id*/, const void* value, int count) {
+  const auto* names = static_cast<const char* const*>(value);
+  return check_pages(c, names, count);
+}
+
+// clang-format off
+#define UI_TAB_CHECKS(X) \
+  X(UI_item_help_text_Attr, tab_check_page_count) \
+  X(UI_item_image_Attr, tab_check_page_count) \
+  X(UI_item_foreground_colors_Attr, tab_check_page_count) \
+  X(UI_names_Attr, tab_check_names) \
+  X(UI_labels_Attr, tab_check_labels) \
+  X(UI_selected_names_Attr, tab_check_selected_names) \
+  X(UI_selectable_names_Attr, tab_check_selectable_names) \
+  X(UI_label_alignment_Attr, tab_check_label_alignment) \
+  X(UI_visible_names_Attr, tab_check_visible_names)
+// clang-format on
+UI_ATTR_STEPS_DEFINE(kTabChecks, tab_check_step, UI_TAB_CHECKS);
+
+int tab_validate(DBHandle c, int id, const void* value, int count) {
+  const tab_check_step step = _ui_attr_step_of(kTabChecks, id);
+  return step != nullptr ? step(c, id, value, count) : 0;
 }
 
 int tab_post_modify(DBHandle c, int id) {
@@ -736,48 +766,88 @@ int delete_items(DBHandle c, const std::vector<std::string>& names) {
   return 0;
 }
 
+void answer_int(void* out, int v) { *static_cast<int*>(out) = v; }
+void answer_ptr(void* out, void* v) { *static_cast<void**>(out) = v; }
+
+using tab_item_answer_step = int (*)(DBHandle c, int item, int id, void* out);
+
+int tab_item_answer_bitmap(DBHandle c, int item, int /*id*/, void* out) {
+  const auto images = texts(c, UI_item_image_Attr);
+  answer_ptr(out, copy_text(item < static_cast<int>(images.size()) ? images[item] : ""));
+  return 0;
+}
+
+int tab_item_answer_label(DBHandle c, int item, int /*id*/, void* out) {
+  const auto labels = wtexts(c, UI_labels_Attr);
+  answer_ptr(out, copy_wide(item < static_cast<int>(labels.size()) ? labels[item] : u""));
+  return 0;
+}
+
+int tab_item_answer_sensitive(DBHandle c, int item, int /*id*/, void* out) {
+  answer_int(out, selectable(c, item) ? 1 : 0);
+  return 0;
+}
+
+int tab_item_answer_help_text(DBHandle c, int item, int /*id*/, void* out) {
+  const auto help = wtexts(c, UI_item_help_text_Attr);
+  answer_ptr(out, copy_wide(item < static_cast<int>(help.size()) ? help[item] : u""));
+  return 0;
+}
+
+int tab_item_answer_foreground_color(DBHandle c, int item, int /*id*/, void* out) {
+  const auto colours = ints(c, UI_item_foreground_colors_Attr);
+  answer_int(out, item < static_cast<int>(colours.size()) ? colours[item] : -1);
+  return 0;
+}
+
+int tab_item_answer_selected(DBHandle c, int item, int /*id*/, void* out) {
+  answer_int(out, selected_item(c) == item ? 1 : 0);
+  return 0;
+}
+
+int tab_item_answer_index(DBHandle /*c*/, int item, int /*id*/, void* out) {
+  answer_int(out, item);
+  return 0;
+}
+
+int tab_item_answer_rectangle(DBHandle c, int item, int /*id*/, void* out) {
+  // Four ints at the caller's address: x, y, width and height.
+  auto* r = static_cast<int*>(out);
+  const Rect b = managed(c) ? item_rect(c, item) : Rect{};
+  r[0] = b.x;
+  r[1] = b.y;
+  r[2] = b.width;
+  r[3] = b.height;
+  return 0;
+}
+
+int tab_item_answer_name(DBHandle c, int item, int /*id*/, void* out) {
+  answer_ptr(out, copy_text(texts(c, UI_names_Attr)[item]));
+  return 0;
+}
+
+int tab_item_answer_other(DBHandle c, int /*item*/, int id, void* /*out*/) {
+  _ui_msg_error(UI_MSG_APPLICATION, "Tab ItemInquire: Cannot inquire %s", name_of(c, id));
+  return -1;
+}
+
+// clang-format off
+#define UI_TAB_ITEM_ANSWERS(X) \
+  X(UI_bitmap_Attr, tab_item_answer_bitmap) \
+  X(UI_label_Attr, tab_item_answer_label) \
+  X(UI_sensitive_Attr, tab_item_answer_sensitive) \
+  X(UI_help_text_Attr, tab_item_answer_help_text) \
+  X(UI_foreground_color_Attr, tab_item_answer_foreground_color) \
+  X(UI_selected_Attr, tab_item_answer_selected) \
+  X(UI_index_Attr, tab_item_answer_index) \
+  X(UI_rectangle_Attr, tab_item_answer_rectangle) \
+  X(UI_name_Attr, tab_item_answer_name)
+// clang-format on
+UI_ATTR_STEPS_DEFINE(kTabItemAnswers, tab_item_answer_step, UI_TAB_ITEM_ANSWERS);
+
 int item_inquire_one(DBHandle c, int item, int id, void* out) {
-  const auto put_int = [out](int v) { *static_cast<int*>(out) = v; };
-  const auto put_ptr = [out](void* v) { *static_cast<void**>(out) = v; };
-  switch (id) {
-    case UI_bitmap_Attr: {
-      const auto images = texts(c, UI_item_image_Attr);
-      put_ptr(copy_text(item < static_cast<int>(images.size()) ? images[item] : ""));
-      return 0;
-    }
-    case UI_label_Attr: {
-      const auto labels = wtexts(c, UI_labels_Attr);
-      put_ptr(copy_wide(item < static_cast<int>(labels.size()) ? labels[item] : u""));
-      return 0;
-    }
-    case UI_sensitive_Attr: put_int(selectable(c, item) ? 1 : 0); return 0;
-    case UI_help_text_Attr: {
-      const auto help = wtexts(c, UI_item_help_text_Attr);
-      put_ptr(copy_wide(item < static_cast<int>(help.size()) ? help[item] : u""));
-      return 0;
-    }
-    case UI_foreground_color_Attr: {
-      const auto colours = ints(c, UI_item_foreground_colors_Attr);
-      put_int(item < static_cast<int>(colours.size()) ? colours[item] : -1);
-      return 0;
-    }
-    case UI_selected_Attr: put_int(selected_item(c) == item ? 1 : 0); return 0;
-    case UI_index_Attr: put_int(item); return 0;
-    case UI_rectangle_Attr: {
-      // Four ints at the caller's address: x, y, width and height.
-      auto* r = static_cast<int*>(out);
-      const Rect b = managed(c) ? item_rect(c, item) : Rect{};
-      r[0] = b.x;
-      r[1] = b.y;
-      r[2] = b.width;
-      r[3] = b.height;
-      return 0;
-    }
-    case UI_name_Attr: put_ptr(copy_text(texts(c, UI_names_Attr)[item])); return 0;
-    default:
-      _ui_msg_error(UI_MSG_APPLICATION, "Tab ItemInquire: Cannot inquire %s", name_of(c, id));
-      return -1;
-  }
+  const tab_item_answer_step step = _ui_attr_step_of(kTabItemAnswers, id);
+  return step != nullptr ? step(c, item, id, out) : tab_item_answer_other(c, item, id, out);
 }
 
 // Replaces entry item of a wide per-item array; an empty array is first

@@ -17,6 +17,7 @@
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/attr_steps.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
@@ -340,23 +341,45 @@ int tw_pre_modify(DBHandle c, int id, const void* value, int /*count*/) {
   return 0;
 }
 
+using tw_after_step = int (*)(DBHandle c, int id);
+
+int tw_after_visible(DBHandle c, int id) {
+  vals::visibility_changed(c, id);
+  return 0;
+}
+
+int tw_after_decorated(DBHandle c, int /*id*/) {
+  if (vals::managed(c))
+    put(c, UI_thumb_wheel_list_outer_shadow_Attr, get(c, UI_decorated_Attr) != 0 ? 2 : 0);
+  return 0;
+}
+
+int tw_after_min_integer(DBHandle c, int /*id*/) {
+  const int value = get(c, UI_integer_Attr);
+  if (const int64_t v = clamp(c, value); v != value) set_integer(c, static_cast<int>(v));
+  return 0;
+}
+
+int tw_after_foreground_color(DBHandle c, int /*id*/) {
+  repaint(c);
+  return 0;
+}
+
+// clang-format off
+#define UI_THUMBWHEEL_AFTER_MODIFY(X) \
+  X(UI_visible_Attr, tw_after_visible) \
+  X(UI_mapped_Attr, tw_after_visible) \
+  X(UI_decorated_Attr, tw_after_decorated) \
+  X(UI_min_integer_Attr, tw_after_min_integer) \
+  X(UI_max_integer_Attr, tw_after_min_integer) \
+  X(UI_foreground_color_Attr, tw_after_foreground_color) \
+  X(UI_background_color_Attr, tw_after_foreground_color)
+// clang-format on
+UI_ATTR_STEPS_DEFINE(kThumbWheelAfterModify, tw_after_step, UI_THUMBWHEEL_AFTER_MODIFY);
+
 int tw_post_modify(DBHandle c, int id) {
-  switch (id) {
-    case UI_visible_Attr:
-    case UI_mapped_Attr: vals::visibility_changed(c, id); return 0;
-    case UI_decorated_Attr:
-      if (vals::managed(c)) put(c, UI_thumb_wheel_list_outer_shadow_Attr, get(c, UI_decorated_Attr) != 0 ? 2 : 0);
-      return 0;
-    case UI_min_integer_Attr:
-    case UI_max_integer_Attr: {
-      const int value = get(c, UI_integer_Attr);
-      if (const int64_t v = clamp(c, value); v != value) set_integer(c, static_cast<int>(v));
-      return 0;
-    }
-    case UI_foreground_color_Attr:
-    case UI_background_color_Attr: repaint(c); return 0;
-    default: return 0;
-  }
+  const tw_after_step step = _ui_attr_step_of(kThumbWheelAfterModify, id);
+  return step != nullptr ? step(c, id) : 0;
 }
 
 int tw_modify(DBHandle c, int id, const void* value, int count) {

@@ -17,6 +17,7 @@
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/attr_steps.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
@@ -325,38 +326,65 @@ int zw_validate(DBHandle c, int id, const void* /*value*/, int /*count*/) {
   return 0;
 }
 
-int zw_attr_changed(DBHandle c, int id) {
+using zw_after_step = int (*)(DBHandle c, int id);
+
+int zw_after_visible(DBHandle c, int id) {
   const bool managed = ctnr::managed(c);
-  switch (id) {
-    case UI_visible_Attr:
-    case UI_mapped_Attr:
-      if (managed) vwin::shown_changed(c, id);
-      return 0;
-    case UI_naked_width_Attr:
-    case UI_naked_height_Attr:
-      if (managed) vwin::wanted_changed(c, id == UI_naked_width_Attr ? 0 : 1, kSizing);
-      return 0;
-    case UI_naked_min_width_Attr:
-    case UI_naked_min_height_Attr:
-      if (managed) vwin::least_changed(c, id == UI_naked_min_width_Attr ? 0 : 1, kSizing);
-      return 0;
-    case UI_decorated_Attr:
-      if (!managed) return 0;
-      vwin::set_border(c);
-      vwin::least_changed(c, 0, kSizing);
-      vwin::least_changed(c, 1, kSizing);
-      return 0;
-    case UI_comp_style_Attr:
-    case UI_style_aware_Attr: {
-      const int size[2] = {get(c, UI_width_Attr), get(c, UI_height_Attr)};
-      if (managed) _ui_krn_child_resize(c, size);
-      return 0;
-    }
-    case UI_highlight_Attr:
-      if (ctnr::realized(c)) _ui_comp_redraw(c, nullptr, 1);
-      return 0;
-    default: return 0;
-  }
+  if (managed) vwin::shown_changed(c, id);
+  return 0;
+}
+
+int zw_after_naked_width(DBHandle c, int id) {
+  const bool managed = ctnr::managed(c);
+  if (managed) vwin::wanted_changed(c, id == UI_naked_width_Attr ? 0 : 1, kSizing);
+  return 0;
+}
+
+int zw_after_naked_min_width(DBHandle c, int id) {
+  const bool managed = ctnr::managed(c);
+  if (managed) vwin::least_changed(c, id == UI_naked_min_width_Attr ? 0 : 1, kSizing);
+  return 0;
+}
+
+int zw_after_decorated(DBHandle c, int /*id*/) {
+  const bool managed = ctnr::managed(c);
+  if (!managed) return 0;
+  vwin::set_border(c);
+  vwin::least_changed(c, 0, kSizing);
+  vwin::least_changed(c, 1, kSizing);
+  return 0;
+}
+
+int zw_after_comp_style(DBHandle c, int /*id*/) {
+  const bool managed = ctnr::managed(c);
+  const int size[2] = {get(c, UI_width_Attr), get(c, UI_height_Attr)};
+  if (managed) _ui_krn_child_resize(c, size);
+  return 0;
+}
+
+int zw_after_highlight(DBHandle c, int /*id*/) {
+  if (ctnr::realized(c)) _ui_comp_redraw(c, nullptr, 1);
+  return 0;
+}
+
+// clang-format off
+#define UI_ZGLWINDOW_AFTER_MODIFY(X) \
+  X(UI_visible_Attr, zw_after_visible) \
+  X(UI_mapped_Attr, zw_after_visible) \
+  X(UI_naked_width_Attr, zw_after_naked_width) \
+  X(UI_naked_height_Attr, zw_after_naked_width) \
+  X(UI_naked_min_width_Attr, zw_after_naked_min_width) \
+  X(UI_naked_min_height_Attr, zw_after_naked_min_width) \
+  X(UI_decorated_Attr, zw_after_decorated) \
+  X(UI_comp_style_Attr, zw_after_comp_style) \
+  X(UI_style_aware_Attr, zw_after_comp_style) \
+  X(UI_highlight_Attr, zw_after_highlight)
+// clang-format on
+UI_ATTR_STEPS_DEFINE(kZglAfterModify, zw_after_step, UI_ZGLWINDOW_AFTER_MODIFY);
+
+int zw_attr_changed(DBHandle c, int id) {
+  const zw_after_step step = _ui_attr_step_of(kZglAfterModify, id);
+  return step != nullptr ? step(c, id) : 0;
 }
 
 int zw_modify(DBHandle c, int id, const void* value, int count) {
