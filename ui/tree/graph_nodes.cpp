@@ -156,6 +156,8 @@ int _ui_graph_destroy(uiGraphTop* graph) {
   }
   if (graph->node_hash != nullptr)
     std::memset(graph->node_hash, 0, sizeof(uiGraphNode*) * static_cast<size_t>(graph->node_hash_size));
+  if (graph->node_hash_tags != nullptr)
+    std::memset(graph->node_hash_tags, 0, static_cast<size_t>(graph->node_hash_size));
   while (graph->all.next != &graph->all) {
     uiGraphNode* node = graph->all.next;
     node->flags &= ~UI_GNODE_VISIBLE;

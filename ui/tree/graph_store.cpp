@@ -21,6 +21,16 @@ constexpr int kLargestPrime = 25165843;
 
 const char16_t kIndicator[] = u"...";
 
+// One of eight bits, from the whole hash (its top four bits are always
+// clear, and nearby names differ only in its low bits).
+unsigned char hash_tag(unsigned hash) {
+  return static_cast<unsigned char>(1u << ((hash * 0x9E3779B1u) >> 29));
+}
+
+unsigned char* new_tags(int size) {
+  return static_cast<unsigned char*>(getmem_null(static_cast<size_t>(size)));
+}
+
 // One block of records chained into a free list in address order; the last
 // record points at the previous head. Null after the message on no memory.
 uiGraphBlock* add_block(uiGraphBlock** list, uiGraphBlock** last, int* blocks, int kind, int count, int size) {
@@ -78,6 +88,7 @@ void grow_node_hash(uiGraphTop* graph) {
   const int size = graph_next_prime(graph->node_hash_size);
   auto** table = static_cast<uiGraphNode**>(getmem_null(sizeof(uiGraphNode*) * static_cast<size_t>(size)));
   if (table == nullptr) return;  // the old table keeps working, only slower
+  unsigned char* tags = new_tags(size);
   for (int b = 0; b < graph->node_hash_size; ++b) {
     for (uiGraphNode* n = graph->node_hash[b]; n != nullptr;) {
       uiGraphNode* next = n->hash_next;
@@ -85,11 +96,14 @@ void grow_node_hash(uiGraphTop* graph) {
       const unsigned bucket = n->name_hash % static_cast<unsigned>(size);
       n->hash_next = table[bucket];
       table[bucket] = n;
+      if (tags != nullptr) tags[bucket] |= hash_tag(n->name_hash);
       n = next;
     }
   }
   freemem(graph->node_hash);
+  freemem(graph->node_hash_tags);
   graph->node_hash = table;
+  graph->node_hash_tags = tags;
   graph->node_hash_size = size;
 }
 
@@ -247,6 +261,7 @@ uiGraphTop* _ui_graph_alloc_top(int initial_nodes) {
     }
   }
   graph->node_hash = static_cast<uiGraphNode**>(getmem_null(sizeof(uiGraphNode*) * graph->node_hash_size));
+  graph->node_hash_tags = new_tags(graph->node_hash_size);
   uiGraphNodeType* def = graph->type_hash != nullptr ? _ui_graph_alloc_node_type(graph, "Default") : nullptr;
   if (graph->node_hash == nullptr || graph->indicator == nullptr || def == nullptr) {
     _ui_graph_free_top(&graph);
@@ -262,6 +277,7 @@ void _ui_graph_free_top(uiGraphTop** address) {
   _ui_graph_stop_drag_scroll(graph);
   if (graph->visible_cache != nullptr) xar_free(&graph->visible_cache);
   freemem(graph->node_hash);
+  freemem(graph->node_hash_tags);
   for (uiGraphBlock* b = graph->node_block_list; b != nullptr;) {
     uiGraphBlock* next = b->next;
     if (b->kind != UI_GBLOCK_NODES) _ui_msg_error(UI_MSG_INTERNAL, "free_node_block: Block not of type Node");
@@ -288,8 +304,12 @@ void _ui_graph_free_top(uiGraphTop** address) {
 uiGraphNode* _ui_graph_find_node(uiGraphTop* graph, const char* name) {
   if (graph == nullptr || name == nullptr || graph->node_hash == nullptr) return nullptr;
   const unsigned hash = _ui_graph_name_hash(name);
-  for (uiGraphNode* n = graph->node_hash[hash % static_cast<unsigned>(graph->node_hash_size)]; n != nullptr;
-       n = n->hash_next) {
+  const unsigned bucket = hash % static_cast<unsigned>(graph->node_hash_size);
+  // A new name's look-up (every insert makes one) would otherwise read a
+  // node of a large Tree's chain from memory for each entry it passes.
+  if (graph->node_hash_tags != nullptr && (graph->node_hash_tags[bucket] & hash_tag(hash)) == 0)
+    return nullptr;
+  for (uiGraphNode* n = graph->node_hash[bucket]; n != nullptr; n = n->hash_next) {
     if (n->name_hash == hash && std::strcmp(n->name, name) == 0) return n;
   }
   return nullptr;
@@ -310,6 +330,7 @@ void _ui_graph_add_node_hash(uiGraphTop* graph, uiGraphNode* node) {
   const unsigned bucket = node->name_hash % static_cast<unsigned>(graph->node_hash_size);
   node->hash_next = graph->node_hash[bucket];
   graph->node_hash[bucket] = node;
+  if (graph->node_hash_tags != nullptr) graph->node_hash_tags[bucket] |= hash_tag(node->name_hash);
 }
 
 void _ui_graph_remove_node_hash(uiGraphTop* graph, uiGraphNode* node) {

@@ -146,15 +146,16 @@ void _ui_tree_alloc_node_data_block(uiTreeData* data) {
 uiTreeNode* _ui_tree_node_tree_alloc(uiTreeData* data, uiGraphNode* node) {
   if (data->free == nullptr) _ui_tree_alloc_node_data_block(data);
   uiTreeNode* record = data->free;
-  uiTreeCell* cells = record != nullptr ? static_cast<uiTreeCell*>(xar_alloc(0, sizeof(uiTreeCell), 1)) : nullptr;
-  if (record == nullptr || cells == nullptr) {
+  if (record == nullptr) {
     _ui_msg_error(UI_MSG_INTERNAL, "_ui_tree_node_tree_alloc: Allocation failed");
     return nullptr;
   }
   data->free = record->next;
   record->node = node;
   record->next = nullptr;
-  record->cells = cells;
+  // The cells' array comes with the first cell: most items never have one,
+  // and a large Tree would carry a block per item for nothing.
+  record->cells = nullptr;
   record->flags = 0;
   ++data->records_in_use;
   return record;
@@ -217,7 +218,7 @@ int _ui_tree_cell_set_attr(uiTreeData* data, uiGraphNode* node, TreeColumn* colu
   if (cell == nullptr) {
     uiTreeCell fresh = kDefaultCell;
     fresh.column = column;
-    if (xar_append(&record->cells, 1, &fresh) == nullptr) return 0;
+    if (xar_alloc_or_append(&record->cells, 1, sizeof(uiTreeCell), 1, &fresh) == nullptr) return 0;
     cell = _ui_tree_find_cell(record->cells, column);
   }
   switch (attribute) {

@@ -120,6 +120,44 @@ TEST(GraphStorage, HashSizesFollowThePrimeTable) {
   expect_invariants(h.g);
 }
 
+// Names sharing buckets, through growths, deletions and renames: every
+// name in the graph is found and none that left it.
+TEST(GraphStorage, LookUpsFollowAddsDeletesAndRenames) {
+  GraphHolder h;
+  std::map<std::string, uiGraphNode*> present;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string name = "n" + std::to_string(i);
+    present[name] = h.add(name.c_str());
+    ASSERT_NE(present[name], nullptr);
+  }
+  std::vector<std::string> gone;
+  for (int i = 0; i < 1000; i += 3) {
+    const std::string name = "n" + std::to_string(i);
+    _ui_graph_delete_node(h.g, present[name]);
+    present.erase(name);
+    gone.push_back(name);
+  }
+  for (int i = 1; i < 1000; i += 7) {
+    const std::string old_name = "n" + std::to_string(i);
+    auto it = present.find(old_name);
+    if (it == present.end()) continue;
+    uiGraphNode* n = it->second;
+    const std::string new_name = "r" + std::to_string(i);
+    _ui_graph_remove_node_hash(h.g, n);
+    freemem(n->name);
+    n->name = static_cast<char*>(getmem(new_name.size() + 1));
+    std::strcpy(n->name, new_name.c_str());
+    _ui_graph_add_node_hash(h.g, n);
+    present.erase(it);
+    present[new_name] = n;
+    gone.push_back(old_name);
+  }
+  for (const auto& [name, node] : present) EXPECT_EQ(_ui_graph_find_node(h.g, name.c_str()), node) << name;
+  for (const std::string& name : gone) EXPECT_EQ(_ui_graph_find_node(h.g, name.c_str()), nullptr) << name;
+  EXPECT_EQ(_ui_graph_find_node(h.g, "never"), nullptr);
+  expect_invariants(h.g);
+}
+
 TEST(GraphStorage, HashAgreesWithPythonOverSignedBytes) {
   const std::vector<std::string> names = {"a", "Default", std::string(40, 'z'), "\xC3\xA9t\xC3\xA9", "\xFF\x80"};
   // The same hash in Python's unbounded integers, masked to 32 bits; one

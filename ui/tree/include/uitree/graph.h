@@ -205,6 +205,11 @@ struct uiGraphTop {
   uiGraphNode* node_free;
   int node_hash_size;
   uiGraphNode** node_hash;
+  // A byte per bucket: a tag bit (one of eight, from the hash) of every
+  // name hashed there since the bucket array was made. A name whose bit is
+  // clear is not in the bucket, found so without reading a node of its
+  // chain. Null when it could not be allocated: look-ups walk the chain.
+  unsigned char* node_hash_tags;
   uiGraphNode* node_redraw;
   int node_redraw_count;
   int link_block_first;
