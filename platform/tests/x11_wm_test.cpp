@@ -7,6 +7,7 @@
 // area it leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <sstream>
@@ -237,7 +238,8 @@ TEST_P(XManaged, MinimisingAndMaximisingGoBothWays) {
   // Restored, shown where it was, and active again.
   EXPECT_TRUE(comes([&] {
     return field(probe("client Stateful window"), "state") == "1" && probe("focus") == "Stateful window";
-  }));
+  })) << "iconic " << IsIconic(w) << ", active " << (GetActiveWindow() == w) << ", focus " << probe("focus") << ", "
+      << probe("client Stateful window");
   EXPECT_EQ(probe("find Stateful window"), "150 150 320 220") << "back where it was";
   // The program maximises: the manager's state says so.
   ShowWindow(w, SW_SHOWMAXIMIZED);
@@ -260,7 +262,8 @@ TEST_P(XManaged, MinimisingAndMaximisingGoBothWays) {
   EXPECT_TRUE(comes([&] {
     return IsZoomed(w) == FALSE && probe("find Stateful window") == rect_text(rect_of(w)) &&
            field(probe("client Stateful window"), "net").find("_NET_WM_STATE_MAXIMIZED") == std::string::npos;
-  }));
+  })) << "zoomed " << IsZoomed(w) << ", at " << rect_text(rect_of(w)) << ", shown at " << probe("find Stateful window")
+      << ", " << probe("client Stateful window");
 }
 
 TEST_P(XManaged, ADragOnTheCaptionIsTheManagersMove) {
@@ -296,7 +299,30 @@ TEST_P(XManaged, ADragOnTheCaptionIsTheManagersMove) {
   EXPECT_EQ(probe("find Dragged window"), rect_text(rect_of(w)));
 }
 
-TEST_P(XManaged, TheWorkAreaLeavesThePanelOut) {
+// Each monitor with its work area, left to right: "X Y W H / X Y W H | ...".
+std::string monitors_text() {
+  std::vector<std::pair<RECT, RECT>> seen;
+  EnumDisplayMonitors(
+      nullptr, nullptr,
+      [](HMONITOR m, HDC, LPRECT, LPARAM data) {
+        MONITORINFO mi{};
+        mi.cbSize = sizeof mi;
+        if (GetMonitorInfoW(m, &mi) != FALSE)
+          reinterpret_cast<std::vector<std::pair<RECT, RECT>>*>(data)->emplace_back(mi.rcMonitor, mi.rcWork);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&seen));
+  std::sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.first.left < b.first.left; });
+  const auto text = [](const RECT& r) {
+    return std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right - r.left) + " " +
+           std::to_string(r.bottom - r.top);
+  };
+  std::string out;
+  for (const auto& [area, work] : seen) out += (out.empty() ? "" : " | ") + text(area) + " / " + text(work);
+  return out;
+}
+
+TEST_P(XManaged, TheWorkAreaAndTheMonitorsFollowTheScreen) {
   ASSERT_EQ(probe("panel 40"), "ok");
   const HMONITOR primary = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
   MONITORINFO mi{};
@@ -307,6 +333,20 @@ TEST_P(XManaged, TheWorkAreaLeavesThePanelOut) {
   EXPECT_TRUE(comes([&] { return GetMonitorInfoW(primary, &mi) && mi.rcWork.bottom == 1024 - 40; }))
       << mi.rcWork.bottom;
   EXPECT_EQ(mi.rcMonitor.bottom, 1024);
+  // The screen cut in two monitors while the program runs: each one with
+  // its share of the work area.
+  ASSERT_EQ(probe("monitors 0 0 640 1024 640 0 640 1024"), "ok");
+  std::string now;
+  EXPECT_TRUE(comes([&] {
+    return (now = monitors_text()) == "0 0 640 1024 / 0 0 640 984 | 640 0 640 1024 / 640 0 640 984";
+  })) << now;
+  const HMONITOR right = MonitorFromPoint(POINT{900, 500}, MONITOR_DEFAULTTONULL);
+  ASSERT_TRUE(GetMonitorInfoW(right, &mi));
+  EXPECT_EQ(mi.rcMonitor.left, 640);
+  // The panel gone and the screen whole again.
+  ASSERT_EQ(probe("panel off"), "ok");
+  ASSERT_EQ(probe("monitors off"), "ok");
+  EXPECT_TRUE(comes([&] { return (now = monitors_text()) == "0 0 1280 1024 / 0 0 1280 1024"; })) << now;
 }
 
 INSTANTIATE_TEST_SUITE_P(Openbox, XManaged, testing::Values("openbox"));

@@ -40,12 +40,15 @@
 //   grabbed               whether another client's grab has taken the pointer or the
 //                         keyboard from the watched window (not its own press) -> yes | no
 //   above A B             whether the window named A (one word) shows above B -> yes | no
-//   panel H               a panel of xprobe's own along the screen's bottom edge,
-//                         H pixels high, that the work area leaves out -> ok
+//   panel H|off           a panel of xprobe's own along the screen's bottom edge,
+//                         H pixels high, that the work area leaves out; off: none -> ok
+//   monitors X Y W H ...|off  the screen cut into these monitors (RandR), the first
+//                         holding the screen's output; off: the screen's own -> ok
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/extensions/Xfixes.h>
 #include <png.h>
 
@@ -439,11 +442,21 @@ std::string run(const std::string& line) {
     return "ok";
   }
   if (cmd == "panel") {
-    int h;
-    if (!(in >> h) || h <= 0) return "error usage: panel H";
+    static std::vector<Window> panels;
+    std::string word;
+    in >> word;
+    if (word == "off") {
+      for (Window p : panels) XDestroyWindow(g_display, p);
+      panels.clear();
+      XSync(g_display, False);
+      return "ok";
+    }
+    const int h = std::atoi(word.c_str());
+    if (h <= 0) return "error usage: panel H|off";
     const int sw = DisplayWidth(g_display, DefaultScreen(g_display)),
               sh = DisplayHeight(g_display, DefaultScreen(g_display));
     const Window p = own_window("xprobe panel", 0, sh - h, sw, h);
+    panels.push_back(p);
     const long dock = static_cast<long>(atom("_NET_WM_WINDOW_TYPE_DOCK"));
     XChangeProperty(g_display, p, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&dock), 1);
@@ -453,6 +466,43 @@ std::string run(const std::string& line) {
     XChangeProperty(g_display, p, atom("_NET_WM_STRUT"), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(strut), 4);
     XMapWindow(g_display, p);
+    XSync(g_display, False);
+    return "ok";
+  }
+  if (cmd == "monitors") {
+    static std::vector<Atom> made;
+    const Window root = DefaultRootWindow(g_display);
+    for (Atom name : made) XRRDeleteMonitor(g_display, root, name);
+    made.clear();
+    std::string rest;
+    std::getline(in >> std::ws, rest);
+    XSync(g_display, False);
+    if (rest == "off") return "ok";
+    std::vector<int> v;
+    std::istringstream numbers(rest);
+    for (int n; numbers >> n;) v.push_back(n);
+    if (v.empty() || v.size() % 4 != 0 || !numbers.eof()) return "error usage: monitors X Y W H ...|off";
+    XRRScreenResources* res = XRRGetScreenResources(g_display, root);
+    if (res == nullptr || res->noutput == 0) {
+      if (res != nullptr) XRRFreeScreenResources(res);
+      return "error no RandR output";
+    }
+    RROutput output = res->outputs[0];
+    for (size_t i = 0; i < v.size(); i += 4) {
+      XRRMonitorInfo* m = XRRAllocateMonitor(g_display, i == 0 ? 1 : 0);
+      m->name = atom(("xprobe-" + std::to_string(i / 4)).c_str());
+      m->x = v[i];
+      m->y = v[i + 1];
+      m->width = v[i + 2];
+      m->height = v[i + 3];
+      m->mwidth = v[i + 2] / 4;  // any size in millimetres will do
+      m->mheight = v[i + 3] / 4;
+      if (i == 0) m->outputs[0] = output;
+      XRRSetMonitor(g_display, root, m);
+      made.push_back(m->name);
+      XRRFreeMonitors(m);
+    }
+    XRRFreeScreenResources(res);
     XSync(g_display, False);
     return "ok";
   }
