@@ -20,6 +20,7 @@
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/attr_steps.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
@@ -392,51 +393,83 @@ int checkbtn_pre_modify(DBHandle c, int id, const void* /*value*/, int /*count*/
   return 0;
 }
 
-int checkbtn_post_modify(DBHandle c, int id) {
-  switch (id) {
-    case UI_bitmap_Attr:
-      checkbtn_update_size(c);
-      if (comp::watches_image(c)) comp::watch_image(c, frame_changed);
-      return 0;
-    case UI_label_Attr:
-    case UI_button_alignment_Attr:
-      label_update_mnemonic(c, 1);
-      checkbtn_update_size(c);
-      return 0;
-    case UI_visible_Attr: follow_image(c); return _ui_genclass_apply_visibility(c, id);
-    case UI_mapped_Attr: return _ui_genclass_apply_visibility(c, id);
-    case UI_sensitive_Attr:
-      follow_image(c);
-      if (get(c, UI_sensitive_Attr, 1) == 0) put(c, UI_highlight_Attr, 0);
-      return 0;
-    case UI_selected_image_Attr:
-    case UI_unselected_image_Attr:
-    case UI_dont_care_image_Attr:
-    case UI_style_aware_Attr:
-    case UI_token_start_Attr:
-    case UI_token_end_Attr:
-    case UI_symbol_images_Attr:
-    case UI_font_name_Attr:
-    case UI_font_style_Attr:
-    case UI_font_size_Attr:
-    case UI_font_class_Attr:
-    case UI_comp_style_Attr: checkbtn_update_size(c); return 0;
-    case UI_highlight_Attr: {
-      const bool on = get(c, UI_highlight_Attr) != 0;
-      uit()._ui_help_event(c, on ? 1 : 2);
-      const int action = on ? UI_Enter_Action : UI_Exit_Action;
-      if (global_flag_first() != 0) {
-        deliver(c, action);
-      } else if (bound(c, action) && _ui_env_comp_accepts_input(c) != 0) {
-        _ui_krn_queue_action(c, action);
-      }
-      return 0;
-    }
-    case UI_accelerator_code_Attr:
-      if (const int key = get(c, UI_accelerator_code_Attr); key != 0) _ui_krn_set_accelerator(c, key);
-      return 0;
-    default: return 0;
+using checkbtn_after_step = int (*)(DBHandle c, int id);
+
+int checkbtn_after_bitmap(DBHandle c, int /*id*/) {
+  checkbtn_update_size(c);
+  if (comp::watches_image(c)) comp::watch_image(c, frame_changed);
+  return 0;
+}
+
+int checkbtn_after_label(DBHandle c, int /*id*/) {
+  label_update_mnemonic(c, 1);
+  checkbtn_update_size(c);
+  return 0;
+}
+
+int checkbtn_after_visible(DBHandle c, int id) {
+  follow_image(c);
+  return _ui_genclass_apply_visibility(c, id);
+}
+
+int checkbtn_after_mapped(DBHandle c, int id) { return _ui_genclass_apply_visibility(c, id); }
+
+int checkbtn_after_sensitive(DBHandle c, int /*id*/) {
+  follow_image(c);
+  if (get(c, UI_sensitive_Attr, 1) == 0) put(c, UI_highlight_Attr, 0);
+  return 0;
+}
+
+int checkbtn_after_look(DBHandle c, int /*id*/) {
+  checkbtn_update_size(c);
+  return 0;
+}
+
+int checkbtn_after_highlight(DBHandle c, int /*id*/) {
+  const bool on = get(c, UI_highlight_Attr) != 0;
+  uit()._ui_help_event(c, on ? 1 : 2);
+  const int action = on ? UI_Enter_Action : UI_Exit_Action;
+  if (global_flag_first() != 0) {
+    deliver(c, action);
+  } else if (bound(c, action) && _ui_env_comp_accepts_input(c) != 0) {
+    _ui_krn_queue_action(c, action);
   }
+  return 0;
+}
+
+int checkbtn_after_accelerator_code(DBHandle c, int /*id*/) {
+  if (const int key = get(c, UI_accelerator_code_Attr); key != 0) _ui_krn_set_accelerator(c, key);
+  return 0;
+}
+
+// clang-format off
+#define UI_CHECKBUTTON_AFTER_MODIFY(X) \
+  X(UI_bitmap_Attr, checkbtn_after_bitmap) \
+  X(UI_label_Attr, checkbtn_after_label) \
+  X(UI_button_alignment_Attr, checkbtn_after_label) \
+  X(UI_visible_Attr, checkbtn_after_visible) \
+  X(UI_mapped_Attr, checkbtn_after_mapped) \
+  X(UI_sensitive_Attr, checkbtn_after_sensitive) \
+  X(UI_selected_image_Attr, checkbtn_after_look) \
+  X(UI_unselected_image_Attr, checkbtn_after_look) \
+  X(UI_dont_care_image_Attr, checkbtn_after_look) \
+  X(UI_style_aware_Attr, checkbtn_after_look) \
+  X(UI_token_start_Attr, checkbtn_after_look) \
+  X(UI_token_end_Attr, checkbtn_after_look) \
+  X(UI_symbol_images_Attr, checkbtn_after_look) \
+  X(UI_font_name_Attr, checkbtn_after_look) \
+  X(UI_font_style_Attr, checkbtn_after_look) \
+  X(UI_font_size_Attr, checkbtn_after_look) \
+  X(UI_font_class_Attr, checkbtn_after_look) \
+  X(UI_comp_style_Attr, checkbtn_after_look) \
+  X(UI_highlight_Attr, checkbtn_after_highlight) \
+  X(UI_accelerator_code_Attr, checkbtn_after_accelerator_code)
+// clang-format on
+UI_ATTR_STEPS_DEFINE(kCheckButtonAfterModify, checkbtn_after_step, UI_CHECKBUTTON_AFTER_MODIFY);
+
+int checkbtn_post_modify(DBHandle c, int id) {
+  const checkbtn_after_step step = _ui_attr_step_of(kCheckButtonAfterModify, id);
+  return step != nullptr ? step(c, id) : 0;
 }
 
 int checkbtn_modify(DBHandle c, int id, const void* value, int count) {

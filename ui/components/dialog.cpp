@@ -12,6 +12,7 @@
 #include "rtlcore/memmgr.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/attr_steps.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/device_hash.h"
 #include "dialog_internal.h"
@@ -1139,78 +1140,117 @@ int validate_focus(DBHandle d, const char* name) {
   return 0;
 }
 
-int dialog_validate(DBHandle d, int id, const void* value, int /*count*/) {
-  const bool is_managed = managed(d);
-  switch (id) {
-    case UI_rows_Attr:
-    case UI_columns_Attr:
-    case UI_width_Attr:
-    case UI_height_Attr:
-    case UI_system_title_bar_Attr:
-    case UI_system_frame_Attr:
-    case UI_min_columns_Attr:
-    case UI_min_rows_Attr:
-    case UI_button_alignment_Attr:
-    case UI_label_alignment_Attr:
-    case UI_truncate_label_Attr:
-    case UI_drop_shadow_Attr:
-      if (!is_managed) return 0;
-      _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s for Dialog: %s once it has been managed",
-                    _ui_krn_attr_name(d, id), path(d));
-      return -1;
-    case UI_virtual_Attr:
-    case UI_left_decor_dim_Attr:
-    case UI_top_decor_dim_Attr:
-    case UI_right_decor_dim_Attr:
-    case UI_bottom_decor_dim_Attr:
-    case UI_sizing_type_Attr:
-      _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s for Dialog: %s", _ui_krn_attr_name(d, id), path(d));
-      return -1;
-    case UI_maximized_Attr:
-      if (value != nullptr && get(d, UI_maximize_button_Attr) == 0) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Attempt to maximize a dialog with no maximize button: %s", path(d));
-        return -1;
-      }
-      return 0;
-    case UI_minimized_Attr:
-      if (value != nullptr && get(d, UI_minimize_button_Attr) == 0) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Attempt to minimize a dialog with no minimize button: %s", path(d));
-        return -1;
-      }
-      return 0;
-    case UI_overlay_plane_Attr: return value == nullptr ? 0 : -1;
-    case UI_min_overlay_depth_Attr: return -1;
-    case UI_default_button_Attr: return validate_default_button(d, static_cast<const char*>(value));
-    case UI_focus_Attr: return validate_focus(d, static_cast<const char*>(value));
-    case UI_always_above_Attr: {
-      const char* name = static_cast<const char*>(value);
-      if (name == nullptr || *name == 0) {
-        put(d, UI_associate_Attr, kNoKey);
-        return 0;
-      }
-      DBHandle other = dialog_named(name);
-      if (!valid(other)) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Dialog <%s> does not exist: %s", name, path(d));
-        return -1;
-      }
-      if (other == d) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Dialog <%s> cannot be AlwaysAbove itself", name);
-        return -1;
-      }
-      if (_ui_krn_get_class_id(other) != UI_Dialog_Class) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Referenced component <%s> is not a dialog", name);
-        return -1;
-      }
-      if (get(other, UI_virtual_Attr) != 0) other = handle(other, UI_parent_Attr);
-      if (std::strcmp(text_of(other, UI_always_above_Attr), db_key_name(d)) == 0) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Dialog <%s> is mutually AlwaysAbove: %s", name, path(d));
-        return -1;
-      }
-      put(d, UI_associate_Attr, static_cast<intptr_t>(other));
-      return 0;
-    }
-    default: return 0;
+using dialog_check_step = int (*)(DBHandle d, int id, const void* value, int /*count*/);
+
+int dialog_check_fixed_when_managed(DBHandle d, int id, const void* /*value*/, int /*count*/) {
+  if (!managed(d)) return 0;
+  _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s for Dialog: %s once it has been managed",
+                _ui_krn_attr_name(d, id), path(d));
+  return -1;
+}
+
+int dialog_check_fixed(DBHandle d, int id, const void* /*value*/, int /*count*/) {
+  _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s for Dialog: %s", _ui_krn_attr_name(d, id),
+                path(d));
+  return -1;
+}
+
+int dialog_check_maximized(DBHandle d, int /*id*/, const void* value, int /*count*/) {
+  if (value != nullptr && get(d, UI_maximize_button_Attr) == 0) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Attempt to maximize a dialog with no maximize button: %s",
+                  path(d));
+    return -1;
   }
+  return 0;
+}
+
+int dialog_check_minimized(DBHandle d, int /*id*/, const void* value, int /*count*/) {
+  if (value != nullptr && get(d, UI_minimize_button_Attr) == 0) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Attempt to minimize a dialog with no minimize button: %s",
+                  path(d));
+    return -1;
+  }
+  return 0;
+}
+
+int dialog_check_overlay_plane(DBHandle /*d*/, int /*id*/, const void* value, int /*count*/) {
+  return value == nullptr ? 0 : -1;
+}
+
+int dialog_check_min_overlay_depth(DBHandle /*d*/, int /*id*/, const void* /*value*/,
+                                   int /*count*/) {
+  return -1;
+}
+
+int dialog_check_default_button(DBHandle d, int /*id*/, const void* value, int /*count*/) {
+  return validate_default_button(d, static_cast<const char*>(value));
+}
+
+int dialog_check_focus(DBHandle d, int /*id*/, const void* value, int /*count*/) {
+  return validate_focus(d, static_cast<const char*>(value));
+}
+
+int dialog_check_always_above(DBHandle d, int /*id*/, const void* value, int /*count*/) {
+  const char* name = static_cast<const char*>(value);
+  if (name == nullptr || *name == 0) {
+    put(d, UI_associate_Attr, kNoKey);
+    return 0;
+  }
+  DBHandle other = dialog_named(name);
+  if (!valid(other)) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Dialog <%s> does not exist: %s", name, path(d));
+    return -1;
+  }
+  if (other == d) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Dialog <%s> cannot be AlwaysAbove itself", name);
+    return -1;
+  }
+  if (_ui_krn_get_class_id(other) != UI_Dialog_Class) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Referenced component <%s> is not a dialog", name);
+    return -1;
+  }
+  if (get(other, UI_virtual_Attr) != 0) other = handle(other, UI_parent_Attr);
+  if (std::strcmp(text_of(other, UI_always_above_Attr), db_key_name(d)) == 0) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Dialog <%s> is mutually AlwaysAbove: %s", name, path(d));
+    return -1;
+  }
+  put(d, UI_associate_Attr, static_cast<intptr_t>(other));
+  return 0;
+}
+
+// clang-format off
+#define UI_DIALOG_CHECKS(X) \
+  X(UI_rows_Attr, dialog_check_fixed_when_managed) \
+  X(UI_columns_Attr, dialog_check_fixed_when_managed) \
+  X(UI_width_Attr, dialog_check_fixed_when_managed) \
+  X(UI_height_Attr, dialog_check_fixed_when_managed) \
+  X(UI_system_title_bar_Attr, dialog_check_fixed_when_managed) \
+  X(UI_system_frame_Attr, dialog_check_fixed_when_managed) \
+  X(UI_min_columns_Attr, dialog_check_fixed_when_managed) \
+  X(UI_min_rows_Attr, dialog_check_fixed_when_managed) \
+  X(UI_button_alignment_Attr, dialog_check_fixed_when_managed) \
+  X(UI_label_alignment_Attr, dialog_check_fixed_when_managed) \
+  X(UI_truncate_label_Attr, dialog_check_fixed_when_managed) \
+  X(UI_drop_shadow_Attr, dialog_check_fixed_when_managed) \
+  X(UI_virtual_Attr, dialog_check_fixed) \
+  X(UI_left_decor_dim_Attr, dialog_check_fixed) \
+  X(UI_top_decor_dim_Attr, dialog_check_fixed) \
+  X(UI_right_decor_dim_Attr, dialog_check_fixed) \
+  X(UI_bottom_decor_dim_Attr, dialog_check_fixed) \
+  X(UI_sizing_type_Attr, dialog_check_fixed) \
+  X(UI_maximized_Attr, dialog_check_maximized) \
+  X(UI_minimized_Attr, dialog_check_minimized) \
+  X(UI_overlay_plane_Attr, dialog_check_overlay_plane) \
+  X(UI_min_overlay_depth_Attr, dialog_check_min_overlay_depth) \
+  X(UI_default_button_Attr, dialog_check_default_button) \
+  X(UI_focus_Attr, dialog_check_focus) \
+  X(UI_always_above_Attr, dialog_check_always_above)
+// clang-format on
+UI_ATTR_STEPS_DEFINE(kDialogChecks, dialog_check_step, UI_DIALOG_CHECKS);
+
+int dialog_validate(DBHandle d, int id, const void* value, int count) {
+  const dialog_check_step step = _ui_attr_step_of(kDialogChecks, id);
+  return step != nullptr ? step(d, id, value, count) : 0;
 }
 
 int dialog_modified(DBHandle d, int id) {

@@ -11,6 +11,7 @@
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/attr_steps.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/attrcore.h"
@@ -147,45 +148,86 @@ int docking_changed(DBHandle d) {
 
 }  // namespace
 
-int dialog_post_modify(DBHandle d, int id) {
-  switch (id) {
-    case UI_mapped_Attr:
-      if (get(d, UI_mapped_Attr) != 0) {
-        _ui_focus_set(d);
-      } else if (_ui_focus_get_device() == d) {
-        _ui_focus_clear();
-      }
-      return 0;
-    case UI_style_aware_Attr:
-    case UI_comp_style_Attr:
-      if (get(d, kFrameStyleID) != 1) put(d, kFrameStyleID, get(d, UI_style_id_Attr));
-      redraw_frame(d, 1);
-      return 0;
-    case UI_background_color_Attr:
-    case UI_style_part_Attr: redraw_frame(d, 1); return 0;
-    case UI_default_button_Attr: {
-      const char* name = comp::text(d, UI_default_button_Attr);
-      if (name == nullptr || *name == 0) return 0;
-      const DBHandle button = _ui_krn_find_in_device(d, name);
-      const int klass = valid(button) ? _ui_krn_get_class_id(button) : -1;
-      if (klass == UI_CascadeButton_Class || klass == UI_PushButton_Class ||
-          klass == UI_StdButton_Class) {
-        _ui_krn_do_operation(button, UI_redraw_component_Op);
-      }
-      return 0;
-    }
-    case UI_always_on_top_Attr:
-      if (realized(d) && get(d, UI_always_on_top_Attr) != 0)
-        _ui_krn_do_operation(d, UI_raise_dialog_Op);
-      return 0;
-    case kFocused:
-      dialog_setup_system_function(d, 1, 0);  // the title bar's unfocused look
-      return focus_changed(d);
-    case UI_maximized_Attr: dialog_titlebar_maximized(d); return 0;
-    case UI_system_function_Attr: dialog_update_system_functions(d); return 0;
-    case kDockedParent: return docking_changed(d);
-    default: return 0;
+namespace {
+
+using dialog_after_step = int (*)(DBHandle d, int id);
+
+int dialog_after_mapped(DBHandle d, int /*id*/) {
+  if (get(d, UI_mapped_Attr) != 0) {
+    _ui_focus_set(d);
+  } else if (_ui_focus_get_device() == d) {
+    _ui_focus_clear();
   }
+  return 0;
+}
+
+int dialog_after_style_aware(DBHandle d, int /*id*/) {
+  if (get(d, kFrameStyleID) != 1) put(d, kFrameStyleID, get(d, UI_style_id_Attr));
+  redraw_frame(d, 1);
+  return 0;
+}
+
+int dialog_after_background_color(DBHandle d, int /*id*/) {
+  redraw_frame(d, 1);
+  return 0;
+}
+
+int dialog_after_default_button(DBHandle d, int /*id*/) {
+  const char* name = comp::text(d, UI_default_button_Attr);
+  if (name == nullptr || *name == 0) return 0;
+  const DBHandle button = _ui_krn_find_in_device(d, name);
+  const int klass = valid(button) ? _ui_krn_get_class_id(button) : -1;
+  if (klass == UI_CascadeButton_Class || klass == UI_PushButton_Class ||
+      klass == UI_StdButton_Class) {
+    _ui_krn_do_operation(button, UI_redraw_component_Op);
+  }
+  return 0;
+}
+
+int dialog_after_always_on_top(DBHandle d, int /*id*/) {
+  if (realized(d) && get(d, UI_always_on_top_Attr) != 0)
+    _ui_krn_do_operation(d, UI_raise_dialog_Op);
+  return 0;
+}
+
+int dialog_after_focused(DBHandle d, int /*id*/) {
+  dialog_setup_system_function(d, 1, 0);  // the title bar's unfocused look
+  return focus_changed(d);
+}
+
+int dialog_after_maximized(DBHandle d, int /*id*/) {
+  dialog_titlebar_maximized(d);
+  return 0;
+}
+
+int dialog_after_system_function(DBHandle d, int /*id*/) {
+  dialog_update_system_functions(d);
+  return 0;
+}
+
+int dialog_after_docked_parent(DBHandle d, int /*id*/) { return docking_changed(d); }
+
+// clang-format off
+#define UI_DIALOG_AFTER_MODIFY(X) \
+  X(UI_mapped_Attr, dialog_after_mapped) \
+  X(UI_style_aware_Attr, dialog_after_style_aware) \
+  X(UI_comp_style_Attr, dialog_after_style_aware) \
+  X(UI_background_color_Attr, dialog_after_background_color) \
+  X(UI_style_part_Attr, dialog_after_background_color) \
+  X(UI_default_button_Attr, dialog_after_default_button) \
+  X(UI_always_on_top_Attr, dialog_after_always_on_top) \
+  X(kFocused, dialog_after_focused) \
+  X(UI_maximized_Attr, dialog_after_maximized) \
+  X(UI_system_function_Attr, dialog_after_system_function) \
+  X(kDockedParent, dialog_after_docked_parent)
+// clang-format on
+UI_ATTR_STEPS_DEFINE(kDialogAfterModify, dialog_after_step, UI_DIALOG_AFTER_MODIFY);
+
+}  // namespace
+
+int dialog_post_modify(DBHandle d, int id) {
+  const dialog_after_step step = _ui_attr_step_of(kDialogAfterModify, id);
+  return step != nullptr ? step(d, id) : 0;
 }
 
 int dialog_pre_callback(DBHandle d, int action) {

@@ -17,6 +17,7 @@
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/attr_steps.h"
 #include "uikernel/classes.h"
 #include "uikernel/device_hash.h"
 #include "uikernel/devices.h"
@@ -308,71 +309,95 @@ int label_key_created(DBHandle label, DBHandle /*source*/) {
   return 0;
 }
 
-int label_validate(DBHandle label, int id, const void* value, int count) {
-  switch (id) {
-    case UI_label_Attr:
-    case UI_button_alignment_Attr: label_update_mnemonic(label, 0); return 0;
-    case UI_decorated_Attr:
-      if (_ui_krn_is_managed(label) == 1) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s after managing : %s", _ui_krn_attr_name(label, id),
-                      path(label));
-        return -1;
-      }
-      return 0;
-    case UI_names_Attr: {
-      const auto* names = static_cast<char* const*>(value);
-      int result = 0;
-      for (int i = 0; i < count; ++i) {
-        if (names == nullptr || names[i] == nullptr) {
-          _ui_msg_error(UI_MSG_APPLICATION, "%s #%d is NULL modifying Label: %s", _ui_krn_attr_name(label, id), i,
-                        path(label));
-          result = -1;
-        }
-      }
-      return result;
-    }
-    case UI_labels_Attr:
-    case UI_item_image_Attr:
-    case UI_item_image_fg_Attr:
-    case UI_item_image_bg_Attr: {
-      char** names = nullptr;
-      if (count != array_of(label, UI_names_Attr, &names)) {
-        _ui_msg_error(
-            UI_MSG_APPLICATION, "Number of: %s, does not match number of: %s, modifying Label: %s",
-            _ui_krn_attr_name(label, id), _ui_krn_attr_name(label, UI_names_Attr), path(label));
-        return -1;
-      }
-      return 0;
-    }
-    case UI_selected_names_Attr: {
-      if (count != 1) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Attempt to select %d labels(s) in Label: %s (single select only)", count,
-                      path(label));
-        return -1;
-      }
-      const char* name = static_cast<char* const*>(value)[0];
-      if (name == nullptr || *name == 0) {
-        _ui_msg_error(UI_MSG_APPLICATION, "No name found, modifying selection for Label: %s", path(label));
-        return -1;
-      }
-      char** names = nullptr;
-      const int n = array_of(label, UI_names_Attr, &names);
-      if (n == 0) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Attempt to select %s in empty Label: %s", name, path(label));
-        return -1;
-      }
-      if (names == nullptr) {
-        _ui_msg_error(UI_MSG_INTERNAL, "%s - NULL names retrieved from Label: %s", "label_validate", path(label));
-        return -1;
-      }
-      for (int i = 0; i < n; ++i) {
-        if (names[i] != nullptr && std::strcmp(names[i], name) == 0) return 0;
-      }
-      _ui_msg_error(UI_MSG_APPLICATION, "Attempt to select non-existent entry: %s, in Label: %s", name, path(label));
-      return -1;
-    }
-    default: return 0;
+using label_check_step = int (*)(DBHandle label, int id, const void* value, int count);
+
+int label_check_label(DBHandle label, int /*id*/, const void* /*value*/, int /*count*/) {
+  label_update_mnemonic(label, 0);
+  return 0;
+}
+
+int label_check_decorated(DBHandle label, int id, const void* /*value*/, int /*count*/) {
+  if (_ui_krn_is_managed(label) == 1) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s after managing : %s",
+                  _ui_krn_attr_name(label, id), path(label));
+    return -1;
   }
+  return 0;
+}
+
+int label_check_names(DBHandle label, int id, const void* value, int count) {
+  const auto* names = static_cast<char* const*>(value);
+  int result = 0;
+  for (int i = 0; i < count; ++i) {
+    if (names == nullptr || names[i] == nullptr) {
+      _ui_msg_error(UI_MSG_APPLICATION, "%s #%d is NULL modifying Label: %s",
+                    _ui_krn_attr_name(label, id), i, path(label));
+      result = -1;
+    }
+  }
+  return result;
+}
+
+int label_check_item_count(DBHandle label, int id, const void* /*value*/, int count) {
+  char** names = nullptr;
+  if (count != array_of(label, UI_names_Attr, &names)) {
+    _ui_msg_error(
+        UI_MSG_APPLICATION, "Number of: %s, does not match number of: %s, modifying Label: %s",
+        _ui_krn_attr_name(label, id), _ui_krn_attr_name(label, UI_names_Attr), path(label));
+    return -1;
+  }
+  return 0;
+}
+
+int label_check_selected_names(DBHandle label, int /*id*/, const void* value, int count) {
+  if (count != 1) {
+    _ui_msg_error(UI_MSG_APPLICATION,
+                  "Attempt to select %d labels(s) in Label: %s (single select only)", count,
+                  path(label));
+    return -1;
+  }
+  const char* name = static_cast<char* const*>(value)[0];
+  if (name == nullptr || *name == 0) {
+    _ui_msg_error(UI_MSG_APPLICATION, "No name found, modifying selection for Label: %s",
+                  path(label));
+    return -1;
+  }
+  char** names = nullptr;
+  const int n = array_of(label, UI_names_Attr, &names);
+  if (n == 0) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Attempt to select %s in empty Label: %s", name, path(label));
+    return -1;
+  }
+  if (names == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - NULL names retrieved from Label: %s", "label_validate",
+                  path(label));
+    return -1;
+  }
+  for (int i = 0; i < n; ++i) {
+    if (names[i] != nullptr && std::strcmp(names[i], name) == 0) return 0;
+  }
+  _ui_msg_error(UI_MSG_APPLICATION, "Attempt to select non-existent entry: %s, in Label: %s", name,
+                path(label));
+  return -1;
+}
+
+// clang-format off
+#define UI_LABEL_CHECKS(X) \
+  X(UI_label_Attr, label_check_label) \
+  X(UI_button_alignment_Attr, label_check_label) \
+  X(UI_decorated_Attr, label_check_decorated) \
+  X(UI_names_Attr, label_check_names) \
+  X(UI_labels_Attr, label_check_item_count) \
+  X(UI_item_image_Attr, label_check_item_count) \
+  X(UI_item_image_fg_Attr, label_check_item_count) \
+  X(UI_item_image_bg_Attr, label_check_item_count) \
+  X(UI_selected_names_Attr, label_check_selected_names)
+// clang-format on
+UI_ATTR_STEPS_DEFINE(kLabelChecks, label_check_step, UI_LABEL_CHECKS);
+
+int label_validate(DBHandle label, int id, const void* value, int count) {
+  const label_check_step step = _ui_attr_step_of(kLabelChecks, id);
+  return step != nullptr ? step(label, id, value, count) : 0;
 }
 
 int apply_selection(DBHandle label) {

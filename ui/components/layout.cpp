@@ -17,6 +17,7 @@
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/attr_steps.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
@@ -560,50 +561,67 @@ int layout_pre_modify(DBHandle layout, int id, const void* value, int /*count*/)
   return 0;
 }
 
-int layout_post_modify(DBHandle layout, int id) {
-  switch (id) {
-    case UI_label_Attr:
-    case UI_decorated_Attr:
-    case UI_button_alignment_Attr:
-      if (mnemonic_taken(layout)) {
-        if (const int ch = layout_mnemonic_char(layout); ch != 0) _ui_krn_set_mnemonic(layout, ch);
-      }
-      return 0;
-    case UI_visible_Attr:
-    case UI_mapped_Attr: {
-      const int other = id == UI_visible_Attr ? UI_mapped_Attr : UI_visible_Attr;
-      if (get(layout, other) != 0 || get(layout, UI_min_width_Attr) < 0) return 0;
-      if (_ui_krn_is_managed(layout) != 1) _ui_krn_manage_sub_tree(layout);
-      if (get(layout, kLayoutAnimated) != 0) {
-        put(layout, kLayoutAnimated, 0);
-        layout_start_animation(layout, get(layout, id));
-      } else if (get(layout, UI_redraw_Attr, 1) != 0) {
-        _ui_krn_child_changed(layout);
-      } else {
-        put(layout, kWasResized, 1);
-      }
-      return 0;
-    }
-    case UI_style_aware_Attr:
-    case UI_background_color_Attr:
-    case UI_rich_text_Attr:
-    case UI_comp_style_Attr:
-    case UI_system_function_Attr:
-    case UI_style_part_Attr:
-      if (_ui_krn_is_realized(layout) == 1) {
-        layout_redraw_window(layout);
-        _ui_krn_child_notify(layout, nullptr);
-      }
-      return 0;
-    case UI_style_id_Attr:
-      if (get(layout, UI_managed_Attr) != 0) {
-        const ui_instance_methods* m = _ui_krn_get_methods(layout);
-        if (m != nullptr && m->modify != nullptr) m->modify(layout, UI_redraw_Attr, nullptr, 0);
-        layout_child_resized(layout, DB_HANDLE_ERROR);
-      }
-      return 0;
-    default: return 0;
+using layout_after_step = int (*)(DBHandle layout, int id);
+
+int layout_after_mnemonic(DBHandle layout, int /*id*/) {
+  if (mnemonic_taken(layout)) {
+    if (const int ch = layout_mnemonic_char(layout); ch != 0) _ui_krn_set_mnemonic(layout, ch);
   }
+  return 0;
+}
+
+int layout_after_visible(DBHandle layout, int id) {
+  const int other = id == UI_visible_Attr ? UI_mapped_Attr : UI_visible_Attr;
+  if (get(layout, other) != 0 || get(layout, UI_min_width_Attr) < 0) return 0;
+  if (_ui_krn_is_managed(layout) != 1) _ui_krn_manage_sub_tree(layout);
+  if (get(layout, kLayoutAnimated) != 0) {
+    put(layout, kLayoutAnimated, 0);
+    layout_start_animation(layout, get(layout, id));
+  } else if (get(layout, UI_redraw_Attr, 1) != 0) {
+    _ui_krn_child_changed(layout);
+  } else {
+    put(layout, kWasResized, 1);
+  }
+  return 0;
+}
+
+int layout_after_look(DBHandle layout, int /*id*/) {
+  if (_ui_krn_is_realized(layout) == 1) {
+    layout_redraw_window(layout);
+    _ui_krn_child_notify(layout, nullptr);
+  }
+  return 0;
+}
+
+int layout_after_style_id(DBHandle layout, int /*id*/) {
+  if (get(layout, UI_managed_Attr) != 0) {
+    const ui_instance_methods* m = _ui_krn_get_methods(layout);
+    if (m != nullptr && m->modify != nullptr) m->modify(layout, UI_redraw_Attr, nullptr, 0);
+    layout_child_resized(layout, DB_HANDLE_ERROR);
+  }
+  return 0;
+}
+
+// clang-format off
+#define UI_LAYOUT_AFTER_MODIFY(X) \
+  X(UI_label_Attr, layout_after_mnemonic) \
+  X(UI_decorated_Attr, layout_after_mnemonic) \
+  X(UI_button_alignment_Attr, layout_after_mnemonic) \
+  X(UI_visible_Attr, layout_after_visible) \
+  X(UI_mapped_Attr, layout_after_visible) \
+  X(UI_style_aware_Attr, layout_after_look) \
+  X(UI_background_color_Attr, layout_after_look) \
+  X(UI_rich_text_Attr, layout_after_look) \
+  X(UI_comp_style_Attr, layout_after_look) \
+  X(UI_system_function_Attr, layout_after_look) \
+  X(UI_style_part_Attr, layout_after_look) \
+  X(UI_style_id_Attr, layout_after_style_id)
+// clang-format on
+UI_ATTR_STEPS_DEFINE(kLayoutAfterModify, layout_after_step, UI_LAYOUT_AFTER_MODIFY);
+
+int layout_post_modify(DBHandle layout, int id) {
+  const layout_after_step step = _ui_attr_step_of(kLayoutAfterModify, id);
+  return step != nullptr ? step(layout, id) : 0;
 }
 
 int layout_modified_op(DBHandle layout, int id) {

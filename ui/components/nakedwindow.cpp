@@ -21,6 +21,7 @@
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/attr_steps.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
@@ -562,58 +563,90 @@ void replay_deferred(DBHandle c) {
   store_int_array(c, kChildChanged, {});
 }
 
-int post_modify(DBHandle c, int id) {
+namespace {
+
+using naked_after_step = int (*)(DBHandle c, int id);
+
+int naked_after_visible(DBHandle c, int id) {
   const bool managed = is_managed(c);
-  switch (id) {
-    case UI_visible_Attr:
-    case UI_mapped_Attr: {
-      const int other = id == UI_visible_Attr ? UI_mapped_Attr : UI_visible_Attr;
-      if (!managed || get(c, other) != 0) return 0;
-      if (get(c, UI_redraw_Attr, 1) != 0) {
-        _ui_krn_child_changed(c);
-      } else {
-        put(c, kWasResized, 1);
-      }
-      return 0;
-    }
-    case UI_redraw_Attr:
-      if (get(c, UI_redraw_Attr, 1) != 0 && managed) replay_deferred(c);
-      return 0;
-    case UI_naked_width_Attr:
-    case UI_naked_height_Attr: {
-      if (!managed) return 0;
-      const bool wide = id == UI_naked_width_Attr;
-      const int v = scaled(c, std::max(get(c, id), get(c, wide ? UI_naked_min_width_Attr : UI_naked_min_height_Attr)));
-      if (v != get(c, wide ? UI_width_Attr : UI_height_Attr)) request_size(c, wide ? v : -1, wide ? -1 : v);
-      return 0;
-    }
-    case UI_naked_min_width_Attr:
-    case UI_naked_min_height_Attr: {
-      if (!managed) return 0;
-      const bool wide = id == UI_naked_min_width_Attr;
-      const int m = scaled(c, get(c, id));
-      const int min_id = wide ? UI_min_width_Attr : UI_min_height_Attr;
-      if (m == get(c, min_id)) return 0;
-      if (get(c, wide ? UI_width_Attr : UI_height_Attr) < m) {
-        put(c, min_id, m);
-        put(c, wide ? UI_naked_width_Attr : UI_naked_height_Attr, unscaled(c, m));
-        request_size(c, wide ? m : -1, wide ? -1 : m);
-      } else {
-        min_update(c, wide ? m : -1, wide ? -1 : m);
-      }
-      return 0;
-    }
-    case UI_clip_children_Attr: {
-      const DBHandle parent = _ui_krn_get_parent(c);
-      put(c, UI_overlapping_ancestor_Attr,
-          get(c, UI_clip_children_Attr, 1) != 0 ? get(parent, UI_overlapping_ancestor_Attr, comp::kNoKey)
-                                                : static_cast<intptr_t>(c));
-      redraw_window(c);
-      return 0;
-    }
-    case UI_background_color_Attr: redraw_window(c); return 0;
-    default: return 0;
+  const int other = id == UI_visible_Attr ? UI_mapped_Attr : UI_visible_Attr;
+  if (!managed || get(c, other) != 0) return 0;
+  if (get(c, UI_redraw_Attr, 1) != 0) {
+    _ui_krn_child_changed(c);
+  } else {
+    put(c, kWasResized, 1);
   }
+  return 0;
+}
+
+int naked_after_redraw(DBHandle c, int /*id*/) {
+  const bool managed = is_managed(c);
+  if (get(c, UI_redraw_Attr, 1) != 0 && managed) replay_deferred(c);
+  return 0;
+}
+
+int naked_after_naked_width(DBHandle c, int id) {
+  const bool managed = is_managed(c);
+  if (!managed) return 0;
+  const bool wide = id == UI_naked_width_Attr;
+  const int v = scaled(
+      c, std::max(get(c, id), get(c, wide ? UI_naked_min_width_Attr : UI_naked_min_height_Attr)));
+  if (v != get(c, wide ? UI_width_Attr : UI_height_Attr))
+    request_size(c, wide ? v : -1, wide ? -1 : v);
+  return 0;
+}
+
+int naked_after_naked_min_width(DBHandle c, int id) {
+  const bool managed = is_managed(c);
+  if (!managed) return 0;
+  const bool wide = id == UI_naked_min_width_Attr;
+  const int m = scaled(c, get(c, id));
+  const int min_id = wide ? UI_min_width_Attr : UI_min_height_Attr;
+  if (m == get(c, min_id)) return 0;
+  if (get(c, wide ? UI_width_Attr : UI_height_Attr) < m) {
+    put(c, min_id, m);
+    put(c, wide ? UI_naked_width_Attr : UI_naked_height_Attr, unscaled(c, m));
+    request_size(c, wide ? m : -1, wide ? -1 : m);
+  } else {
+    min_update(c, wide ? m : -1, wide ? -1 : m);
+  }
+  return 0;
+}
+
+int naked_after_clip_children(DBHandle c, int /*id*/) {
+  const DBHandle parent = _ui_krn_get_parent(c);
+  put(c, UI_overlapping_ancestor_Attr,
+      get(c, UI_clip_children_Attr, 1) != 0
+          ? get(parent, UI_overlapping_ancestor_Attr, comp::kNoKey)
+          : static_cast<intptr_t>(c));
+  redraw_window(c);
+  return 0;
+}
+
+int naked_after_background_color(DBHandle c, int /*id*/) {
+  redraw_window(c);
+  return 0;
+}
+
+// clang-format off
+#define UI_NAKEDWINDOW_AFTER_MODIFY(X) \
+  X(UI_visible_Attr, naked_after_visible) \
+  X(UI_mapped_Attr, naked_after_visible) \
+  X(UI_redraw_Attr, naked_after_redraw) \
+  X(UI_naked_width_Attr, naked_after_naked_width) \
+  X(UI_naked_height_Attr, naked_after_naked_width) \
+  X(UI_naked_min_width_Attr, naked_after_naked_min_width) \
+  X(UI_naked_min_height_Attr, naked_after_naked_min_width) \
+  X(UI_clip_children_Attr, naked_after_clip_children) \
+  X(UI_background_color_Attr, naked_after_background_color)
+// clang-format on
+UI_ATTR_STEPS_DEFINE(kNakedAfterModify, naked_after_step, UI_NAKEDWINDOW_AFTER_MODIFY);
+
+}  // namespace
+
+int post_modify(DBHandle c, int id) {
+  const naked_after_step step = _ui_attr_step_of(kNakedAfterModify, id);
+  return step != nullptr ? step(c, id) : 0;
 }
 
 int modified_op(DBHandle c, int id) {

@@ -19,6 +19,7 @@
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/attr_steps.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
@@ -306,42 +307,65 @@ int pushbtn_destroy(DBHandle c) {
 
 // ---- Attribute changes --------------------------------------------------------------------------
 
-int pushbtn_validate(DBHandle c, int id, const void* value, int /*count*/) {
-  switch (id) {
-    case UI_label_Attr:
-    case UI_button_alignment_Attr: mnemonic(c, false); return 0;
-    case UI_button_style_Attr:
-    case UI_font_name_Attr:
-    case UI_font_style_Attr:
-    case UI_font_size_Attr:
-    case UI_font_class_Attr:
-      if (managed(c)) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s after managing PushButton: %s", _ui_krn_attr_name(c, id),
-                      path(c));
-        return -1;
-      }
-      return 0;
-    case UI_accelerator_Attr:
-      _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s for PushButton: %s", _ui_krn_attr_name(c, id), path(c));
-      return -1;
-    case UI_accelerator_code_Attr:
-      if (const int key = get(c, UI_accelerator_code_Attr); key != 0)
-        _ui_krn_remove_accelerator(c, key);
-      return 0;
-    case UI_system_function_Attr: {
-      const int now = static_cast<int>(reinterpret_cast<intptr_t>(value));
-      if (managed(c) && (now == 0 || get(c, UI_system_function_Attr) == 0)) {
-        put(c, UI_system_function_Attr, now);
-        const DBHandle device = _ui_krn_get_device(c);
-        const ui_instance_methods* m = _ui_krn_get_methods(device);
-        if (m != nullptr && m->modify != nullptr && has(device, UI_system_function_Attr)) {
-          m->modify(device, UI_system_function_Attr, nullptr, 0);
-        }
-      }
-      return 0;
-    }
-    default: return 0;
+using pushbtn_check_step = int (*)(DBHandle c, int id, const void* value, int /*count*/);
+
+int pushbtn_check_label(DBHandle c, int /*id*/, const void* /*value*/, int /*count*/) {
+  mnemonic(c, false);
+  return 0;
+}
+
+int pushbtn_check_fixed_when_managed(DBHandle c, int id, const void* /*value*/, int /*count*/) {
+  if (managed(c)) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s after managing PushButton: %s",
+                  _ui_krn_attr_name(c, id), path(c));
+    return -1;
   }
+  return 0;
+}
+
+int pushbtn_check_accelerator(DBHandle c, int id, const void* /*value*/, int /*count*/) {
+  _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s for PushButton: %s", _ui_krn_attr_name(c, id),
+                path(c));
+  return -1;
+}
+
+int pushbtn_check_accelerator_code(DBHandle c, int /*id*/, const void* /*value*/, int /*count*/) {
+  if (const int key = get(c, UI_accelerator_code_Attr); key != 0)
+    _ui_krn_remove_accelerator(c, key);
+  return 0;
+}
+
+int pushbtn_check_system_function(DBHandle c, int /*id*/, const void* value, int /*count*/) {
+  const int now = static_cast<int>(reinterpret_cast<intptr_t>(value));
+  if (managed(c) && (now == 0 || get(c, UI_system_function_Attr) == 0)) {
+    put(c, UI_system_function_Attr, now);
+    const DBHandle device = _ui_krn_get_device(c);
+    const ui_instance_methods* m = _ui_krn_get_methods(device);
+    if (m != nullptr && m->modify != nullptr && has(device, UI_system_function_Attr)) {
+      m->modify(device, UI_system_function_Attr, nullptr, 0);
+    }
+  }
+  return 0;
+}
+
+// clang-format off
+#define UI_PUSHBUTTON_CHECKS(X) \
+  X(UI_label_Attr, pushbtn_check_label) \
+  X(UI_button_alignment_Attr, pushbtn_check_label) \
+  X(UI_button_style_Attr, pushbtn_check_fixed_when_managed) \
+  X(UI_font_name_Attr, pushbtn_check_fixed_when_managed) \
+  X(UI_font_style_Attr, pushbtn_check_fixed_when_managed) \
+  X(UI_font_size_Attr, pushbtn_check_fixed_when_managed) \
+  X(UI_font_class_Attr, pushbtn_check_fixed_when_managed) \
+  X(UI_accelerator_Attr, pushbtn_check_accelerator) \
+  X(UI_accelerator_code_Attr, pushbtn_check_accelerator_code) \
+  X(UI_system_function_Attr, pushbtn_check_system_function)
+// clang-format on
+UI_ATTR_STEPS_DEFINE(kPushButtonChecks, pushbtn_check_step, UI_PUSHBUTTON_CHECKS);
+
+int pushbtn_validate(DBHandle c, int id, const void* value, int count) {
+  const pushbtn_check_step step = _ui_attr_step_of(kPushButtonChecks, id);
+  return step != nullptr ? step(c, id, value, count) : 0;
 }
 
 int pushbtn_pre_modify(DBHandle c, int id, const void* /*value*/, int /*count*/) {
@@ -349,56 +373,96 @@ int pushbtn_pre_modify(DBHandle c, int id, const void* /*value*/, int /*count*/)
   return 0;
 }
 
-int pushbtn_post_modify(DBHandle c, int id) {
+using pushbtn_after_step = int (*)(DBHandle c, int id);
+
+int pushbtn_after_bitmap(DBHandle c, int /*id*/) {
   const bool is_managed = managed(c);
-  switch (id) {
-    case UI_bitmap_Attr:
-      if (is_managed) pushbtn_update_size(c, 0);
-      if (comp::watches_image(c)) comp::watch_image(c, button_frame_changed);
-      return 0;
-    case UI_style_aware_Attr:
-    case UI_token_start_Attr:
-    case UI_token_end_Attr:
-    case UI_symbol_images_Attr:
-    case UI_font_name_Attr:
-    case UI_font_style_Attr:
-    case UI_font_size_Attr:
-    case UI_font_class_Attr:
-    case UI_comp_style_Attr:
-      if (is_managed) pushbtn_update_size(c, 0);
-      return 0;
-    case UI_label_Attr:
-    case UI_button_alignment_Attr:
-      mnemonic(c, true);
-      if (is_managed) pushbtn_update_size(c, 0);
-      return 0;
-    case UI_style_id_Attr:
-      if (is_managed) pushbtn_update_size(c, 1);
-      return 0;
-    case UI_visible_Attr: button_follow_image(c); return _ui_genclass_apply_visibility(c, id);
-    case UI_mapped_Attr: return _ui_genclass_apply_visibility(c, id);
-    case UI_sensitive_Attr:
-      button_follow_image(c);
-      if (get(c, UI_sensitive_Attr, 1) == 0) put(c, UI_highlight_Attr, 0);
-      return 0;
-    case UI_highlight_Attr: {
-      const bool on = get(c, UI_highlight_Attr) != 0;
-      uit()._ui_help_event(c, on ? 1 : 2);
-      const int action = on ? kEnter : kExit;
-      if (global_flag_first() != 0) {
-        deliver(c, action);
-      } else if (bound(c, action) && _ui_env_comp_accepts_input(c) != 0) {
-        _ui_krn_queue_action(c, action);
-      }
-      return 0;
-    }
-    case UI_accelerator_code_Attr:
-      if (const int key = get(c, UI_accelerator_code_Attr); key != 0)
-        _ui_krn_set_accelerator(c, key);
-      return 0;
-    case UI_system_function_Attr: button_modified_op(c, UI_comp_style_Attr); return 0;
-    default: return 0;
+  if (is_managed) pushbtn_update_size(c, 0);
+  if (comp::watches_image(c)) comp::watch_image(c, button_frame_changed);
+  return 0;
+}
+
+int pushbtn_after_look(DBHandle c, int /*id*/) {
+  const bool is_managed = managed(c);
+  if (is_managed) pushbtn_update_size(c, 0);
+  return 0;
+}
+
+int pushbtn_after_label(DBHandle c, int /*id*/) {
+  const bool is_managed = managed(c);
+  mnemonic(c, true);
+  if (is_managed) pushbtn_update_size(c, 0);
+  return 0;
+}
+
+int pushbtn_after_style_id(DBHandle c, int /*id*/) {
+  const bool is_managed = managed(c);
+  if (is_managed) pushbtn_update_size(c, 1);
+  return 0;
+}
+
+int pushbtn_after_visible(DBHandle c, int id) {
+  button_follow_image(c);
+  return _ui_genclass_apply_visibility(c, id);
+}
+
+int pushbtn_after_mapped(DBHandle c, int id) { return _ui_genclass_apply_visibility(c, id); }
+
+int pushbtn_after_sensitive(DBHandle c, int /*id*/) {
+  button_follow_image(c);
+  if (get(c, UI_sensitive_Attr, 1) == 0) put(c, UI_highlight_Attr, 0);
+  return 0;
+}
+
+int pushbtn_after_highlight(DBHandle c, int /*id*/) {
+  const bool on = get(c, UI_highlight_Attr) != 0;
+  uit()._ui_help_event(c, on ? 1 : 2);
+  const int action = on ? kEnter : kExit;
+  if (global_flag_first() != 0) {
+    deliver(c, action);
+  } else if (bound(c, action) && _ui_env_comp_accepts_input(c) != 0) {
+    _ui_krn_queue_action(c, action);
   }
+  return 0;
+}
+
+int pushbtn_after_accelerator_code(DBHandle c, int /*id*/) {
+  if (const int key = get(c, UI_accelerator_code_Attr); key != 0) _ui_krn_set_accelerator(c, key);
+  return 0;
+}
+
+int pushbtn_after_system_function(DBHandle c, int /*id*/) {
+  button_modified_op(c, UI_comp_style_Attr);
+  return 0;
+}
+
+// clang-format off
+#define UI_PUSHBUTTON_AFTER_MODIFY(X) \
+  X(UI_bitmap_Attr, pushbtn_after_bitmap) \
+  X(UI_style_aware_Attr, pushbtn_after_look) \
+  X(UI_token_start_Attr, pushbtn_after_look) \
+  X(UI_token_end_Attr, pushbtn_after_look) \
+  X(UI_symbol_images_Attr, pushbtn_after_look) \
+  X(UI_font_name_Attr, pushbtn_after_look) \
+  X(UI_font_style_Attr, pushbtn_after_look) \
+  X(UI_font_size_Attr, pushbtn_after_look) \
+  X(UI_font_class_Attr, pushbtn_after_look) \
+  X(UI_comp_style_Attr, pushbtn_after_look) \
+  X(UI_label_Attr, pushbtn_after_label) \
+  X(UI_button_alignment_Attr, pushbtn_after_label) \
+  X(UI_style_id_Attr, pushbtn_after_style_id) \
+  X(UI_visible_Attr, pushbtn_after_visible) \
+  X(UI_mapped_Attr, pushbtn_after_mapped) \
+  X(UI_sensitive_Attr, pushbtn_after_sensitive) \
+  X(UI_highlight_Attr, pushbtn_after_highlight) \
+  X(UI_accelerator_code_Attr, pushbtn_after_accelerator_code) \
+  X(UI_system_function_Attr, pushbtn_after_system_function)
+// clang-format on
+UI_ATTR_STEPS_DEFINE(kPushButtonAfterModify, pushbtn_after_step, UI_PUSHBUTTON_AFTER_MODIFY);
+
+int pushbtn_post_modify(DBHandle c, int id) {
+  const pushbtn_after_step step = _ui_attr_step_of(kPushButtonAfterModify, id);
+  return step != nullptr ? step(c, id) : 0;
 }
 
 int pushbtn_modify(DBHandle c, int id, const void* value, int count) {

@@ -155,61 +155,96 @@ int check_name_set(DBHandle c, const char* word, const void* value, int count) {
   return result;
 }
 
-int radio_validate(DBHandle c, int id, const void* value, int count) {
-  switch (id) {
-    case UI_rows_Attr:
-    case UI_columns_Attr:
-    case UI_orientation_Attr:
-      if (radio_in_menu(c)) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s of RadioGroup <%s> in menu", name_of(c, id), path(c));
-        return -1;
-      }
-      return 0;
-    case UI_button_style_Attr:
-    case UI_font_name_Attr:
-    case UI_font_style_Attr:
-    case UI_font_size_Attr:
-    case UI_font_class_Attr:
-      if (managed(c)) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s after managing RadioGroup: %s", name_of(c, id), path(c));
-        return -1;
-      }
-      return 0;
-    case UI_item_help_text_Attr:
-    case UI_labels_Attr:
-    case UI_item_image_bg_Attr:
-    case UI_item_image_fg_Attr:
-    case UI_item_image_Attr:
-    case UI_unselected_images_Attr:
-    case UI_item_foreground_colors_Attr:
-    case UI_item_background_colors_Attr:
-    case UI_selected_images_Attr:
-    case UI_item_user_data_Attr: return check_item_array(c, id, count);
-    case UI_names_Attr: {
-      int result = 0;
-      if (managed(c) && !resizeable(c)) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s of RadioGroup: %s, component is not resizeable",
-                      name_of(c, id), path(c));
-        result = -1;
-      }
-      const auto* names = static_cast<const char* const*>(value);
-      if (names == nullptr && count > 0) {
-        _ui_msg_error(UI_MSG_APPLICATION, "%s is NULL modifying RadioGroup: %s", name_of(c, id), path(c));
-        return -1;
-      }
-      for (int i = 0; i < count; ++i) {
-        if (names[i] == nullptr) {
-          _ui_msg_error(UI_MSG_APPLICATION, "%s #%d is NULL modifying RadioGroup: %s", name_of(c, id), i, path(c));
-          result = -1;
-        }
-      }
-      return result;
-    }
-    case UI_selected_names_Attr: return check_selection(c, value, count);
-    case UI_selectable_names_Attr: return check_name_set(c, "selectable", value, count);
-    case UI_visible_names_Attr: return check_name_set(c, "visible", value, count);
-    default: return 0;
+using radio_check_step = int (*)(DBHandle c, int id, const void* value, int count);
+
+int radio_check_not_in_menu(DBHandle c, int id, const void* /*value*/, int /*count*/) {
+  if (radio_in_menu(c)) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s of RadioGroup <%s> in menu", name_of(c, id),
+                  path(c));
+    return -1;
   }
+  return 0;
+}
+
+int radio_check_fixed_when_managed(DBHandle c, int id, const void* /*value*/, int /*count*/) {
+  if (managed(c)) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s after managing RadioGroup: %s",
+                  name_of(c, id), path(c));
+    return -1;
+  }
+  return 0;
+}
+
+int radio_check_item_count(DBHandle c, int id, const void* /*value*/, int count) {
+  return check_item_array(c, id, count);
+}
+
+int radio_check_names(DBHandle c, int id, const void* value, int count) {
+  int result = 0;
+  if (managed(c) && !resizeable(c)) {
+    _ui_msg_error(UI_MSG_APPLICATION,
+                  "Cannot modify %s of RadioGroup: %s, component is not resizeable", name_of(c, id),
+                  path(c));
+    result = -1;
+  }
+  const auto* names = static_cast<const char* const*>(value);
+  if (names == nullptr && count > 0) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s is NULL modifying RadioGroup: %s", name_of(c, id),
+                  path(c));
+    return -1;
+  }
+  for (int i = 0; i < count; ++i) {
+    if (names[i] == nullptr) {
+      _ui_msg_error(UI_MSG_APPLICATION, "%s #%d is NULL modifying RadioGroup: %s", name_of(c, id),
+                    i, path(c));
+      result = -1;
+    }
+  }
+  return result;
+}
+
+int radio_check_selected_names(DBHandle c, int /*id*/, const void* value, int count) {
+  return check_selection(c, value, count);
+}
+
+int radio_check_selectable_names(DBHandle c, int /*id*/, const void* value, int count) {
+  return check_name_set(c, "selectable", value, count);
+}
+
+int radio_check_visible_names(DBHandle c, int /*id*/, const void* value, int count) {
+  return check_name_set(c, "visible", value, count);
+}
+
+// clang-format off
+#define UI_RADIO_CHECKS(X) \
+  X(UI_rows_Attr, radio_check_not_in_menu) \
+  X(UI_columns_Attr, radio_check_not_in_menu) \
+  X(UI_orientation_Attr, radio_check_not_in_menu) \
+  X(UI_button_style_Attr, radio_check_fixed_when_managed) \
+  X(UI_font_name_Attr, radio_check_fixed_when_managed) \
+  X(UI_font_style_Attr, radio_check_fixed_when_managed) \
+  X(UI_font_size_Attr, radio_check_fixed_when_managed) \
+  X(UI_font_class_Attr, radio_check_fixed_when_managed) \
+  X(UI_item_help_text_Attr, radio_check_item_count) \
+  X(UI_labels_Attr, radio_check_item_count) \
+  X(UI_item_image_bg_Attr, radio_check_item_count) \
+  X(UI_item_image_fg_Attr, radio_check_item_count) \
+  X(UI_item_image_Attr, radio_check_item_count) \
+  X(UI_unselected_images_Attr, radio_check_item_count) \
+  X(UI_item_foreground_colors_Attr, radio_check_item_count) \
+  X(UI_item_background_colors_Attr, radio_check_item_count) \
+  X(UI_selected_images_Attr, radio_check_item_count) \
+  X(UI_item_user_data_Attr, radio_check_item_count) \
+  X(UI_names_Attr, radio_check_names) \
+  X(UI_selected_names_Attr, radio_check_selected_names) \
+  X(UI_selectable_names_Attr, radio_check_selectable_names) \
+  X(UI_visible_names_Attr, radio_check_visible_names)
+// clang-format on
+UI_ATTR_STEPS_DEFINE(kRadioChecks, radio_check_step, UI_RADIO_CHECKS);
+
+int radio_validate(DBHandle c, int id, const void* value, int count) {
+  const radio_check_step step = _ui_attr_step_of(kRadioChecks, id);
+  return step != nullptr ? step(c, id, value, count) : 0;
 }
 
 // ---- Before and after storing ---------------------------------------------------------------------------
@@ -283,71 +318,116 @@ void keep_selection_in_sets(DBHandle c) {
   }
 }
 
-int radio_post_modify(DBHandle c, int id) {
-  switch (id) {
-    case UI_visible_Attr:
-    case UI_mapped_Attr: return managed(c) ? _ui_genclass_apply_visibility(c, id) : 0;
-    case UI_item_help_text_Attr: radio_show_help(c, get(c, UI_last_entered_item_id_Attr, -1)); return 0;
-    case UI_selected_image_Attr:
-    case UI_unselected_image_Attr:
-    case UI_style_aware_Attr:
-    case UI_token_start_Attr:
-    case UI_token_end_Attr:
-    case UI_symbol_images_Attr:
-    case UI_font_name_Attr:
-    case UI_font_style_Attr:
-    case UI_font_size_Attr:
-    case UI_font_class_Attr:
-    case UI_comp_style_Attr: update_size(c, false); return 0;
-    case UI_names_Attr: {
-      put(c, UI_focus_item_Attr, 0);
-      if (const char* first = radio_name(c, 0); first != nullptr) {
-        _ui_attr_modify(c, UI_selected_names_Attr, &first, 1);
-      } else {
-        _ui_attr_modify(c, UI_selected_names_Attr, nullptr, 0);
-      }
-      if (realized(c)) radio_reset_looks(c);
-      update_size(c, true);
-      return 0;
-    }
-    case UI_labels_Attr:
-      radio_mnemonics(c, true);
-      update_size(c, true);
-      return 0;
-    case UI_item_image_Attr:
-    case UI_unselected_images_Attr:
-    case UI_selected_images_Attr: update_size(c, true); return 0;
-    case UI_selected_names_Attr:
-    case UI_mixed_value_Attr: {
-      const int selected = radio_selected(c);
-      put(c, UI_focus_item_Attr, get(c, UI_mixed_value_Attr) != 0 || selected < 0 ? 0 : selected);
-      return 0;
-    }
-    case UI_selectable_names_Attr: keep_selection_in_sets(c); return 0;
-    case UI_visible_names_Attr:
-      keep_selection_in_sets(c);
-      radio_mnemonics(c, true);
-      update_size(c, true);
-      return 0;
-    case UI_highlight_Attr: {
-      if (get(c, UI_highlight_Attr) != 0) {
-        radio_show_help(c, get(c, UI_menu_selection_Attr, -1));
-        uit()._ui_help_event(c, 1);
-      } else {
-        put(c, UI_menu_selection_Attr, -1);
-        put(c, UI_last_entered_item_id_Attr, -1);
-        uit()._ui_help_event(c, 2);
-      }
-      if (global_flag_first() != 0 || _ui_krn_action_is_set(c, UI_Trigger_Action) == 1)
-        _ui_krn_do_action(c, UI_Trigger_Action);
-      return 0;
-    }
-    case UI_button_alignment_Attr:
-      radio_mnemonics(c, true);
-      update_size(c, false);
-      return 0;
-    default: return 0;
+using radio_after_step = int (*)(DBHandle c, int id);
+
+int radio_after_visible(DBHandle c, int id) {
+  return managed(c) ? _ui_genclass_apply_visibility(c, id) : 0;
+}
+
+int radio_after_item_help_text(DBHandle c, int /*id*/) {
+  radio_show_help(c, get(c, UI_last_entered_item_id_Attr, -1));
+  return 0;
+}
+
+int radio_after_look(DBHandle c, int /*id*/) {
+  update_size(c, false);
+  return 0;
+}
+
+int radio_after_names(DBHandle c, int /*id*/) {
+  put(c, UI_focus_item_Attr, 0);
+  if (const char* first = radio_name(c, 0); first != nullptr) {
+    _ui_attr_modify(c, UI_selected_names_Attr, &first, 1);
+  } else {
+    _ui_attr_modify(c, UI_selected_names_Attr, nullptr, 0);
   }
+  if (realized(c)) radio_reset_looks(c);
+  update_size(c, true);
+  return 0;
+}
+
+int radio_after_labels(DBHandle c, int /*id*/) {
+  radio_mnemonics(c, true);
+  update_size(c, true);
+  return 0;
+}
+
+int radio_after_item_images(DBHandle c, int /*id*/) {
+  update_size(c, true);
+  return 0;
+}
+
+int radio_after_selected_names(DBHandle c, int /*id*/) {
+  const int selected = radio_selected(c);
+  put(c, UI_focus_item_Attr, get(c, UI_mixed_value_Attr) != 0 || selected < 0 ? 0 : selected);
+  return 0;
+}
+
+int radio_after_selectable_names(DBHandle c, int /*id*/) {
+  keep_selection_in_sets(c);
+  return 0;
+}
+
+int radio_after_visible_names(DBHandle c, int /*id*/) {
+  keep_selection_in_sets(c);
+  radio_mnemonics(c, true);
+  update_size(c, true);
+  return 0;
+}
+
+int radio_after_highlight(DBHandle c, int /*id*/) {
+  if (get(c, UI_highlight_Attr) != 0) {
+    radio_show_help(c, get(c, UI_menu_selection_Attr, -1));
+    uit()._ui_help_event(c, 1);
+  } else {
+    put(c, UI_menu_selection_Attr, -1);
+    put(c, UI_last_entered_item_id_Attr, -1);
+    uit()._ui_help_event(c, 2);
+  }
+  if (global_flag_first() != 0 || _ui_krn_action_is_set(c, UI_Trigger_Action) == 1)
+    _ui_krn_do_action(c, UI_Trigger_Action);
+  return 0;
+}
+
+int radio_after_button_alignment(DBHandle c, int /*id*/) {
+  radio_mnemonics(c, true);
+  update_size(c, false);
+  return 0;
+}
+
+// clang-format off
+#define UI_RADIO_AFTER_MODIFY(X) \
+  X(UI_visible_Attr, radio_after_visible) \
+  X(UI_mapped_Attr, radio_after_visible) \
+  X(UI_item_help_text_Attr, radio_after_item_help_text) \
+  X(UI_selected_image_Attr, radio_after_look) \
+  X(UI_unselected_image_Attr, radio_after_look) \
+  X(UI_style_aware_Attr, radio_after_look) \
+  X(UI_token_start_Attr, radio_after_look) \
+  X(UI_token_end_Attr, radio_after_look) \
+  X(UI_symbol_images_Attr, radio_after_look) \
+  X(UI_font_name_Attr, radio_after_look) \
+  X(UI_font_style_Attr, radio_after_look) \
+  X(UI_font_size_Attr, radio_after_look) \
+  X(UI_font_class_Attr, radio_after_look) \
+  X(UI_comp_style_Attr, radio_after_look) \
+  X(UI_names_Attr, radio_after_names) \
+  X(UI_labels_Attr, radio_after_labels) \
+  X(UI_item_image_Attr, radio_after_item_images) \
+  X(UI_unselected_images_Attr, radio_after_item_images) \
+  X(UI_selected_images_Attr, radio_after_item_images) \
+  X(UI_selected_names_Attr, radio_after_selected_names) \
+  X(UI_mixed_value_Attr, radio_after_selected_names) \
+  X(UI_selectable_names_Attr, radio_after_selectable_names) \
+  X(UI_visible_names_Attr, radio_after_visible_names) \
+  X(UI_highlight_Attr, radio_after_highlight) \
+  X(UI_button_alignment_Attr, radio_after_button_alignment)
+// clang-format on
+UI_ATTR_STEPS_DEFINE(kRadioAfterModify, radio_after_step, UI_RADIO_AFTER_MODIFY);
+
+int radio_post_modify(DBHandle c, int id) {
+  const radio_after_step step = _ui_attr_step_of(kRadioAfterModify, id);
+  return step != nullptr ? step(c, id) : 0;
 }
 
 // ---- Per-item inquire and modify ------------------------------------------------------------------------
@@ -380,49 +460,141 @@ bool in_names(DBHandle c, int id, const char* name) {
   return false;
 }
 
-int item_inquire_one(DBHandle c, int index, int id, void* out) {
-  const auto put_int = [out](int v) { *static_cast<int*>(out) = v; };
-  const auto put_ptr = [out](void* v) { *static_cast<void**>(out) = v; };
-  switch (id) {
-    case UI_name_Attr: put_ptr(copy_text(radio_name(c, index))); return 0;
-    case UI_index_Attr: put_int(index); return 0;
-    case UI_label_Attr: put_ptr(copy_wide(entry<const char16_t*>(c, UI_labels_Attr, index, nullptr))); return 0;
-    case UI_help_text_Attr:
-      put_ptr(copy_wide(entry<const char16_t*>(c, UI_item_help_text_Attr, index, nullptr)));
-      return 0;
-    case UI_bitmap_Attr: put_ptr(copy_text(entry<const char*>(c, UI_item_image_Attr, index, nullptr))); return 0;
-    case UI_selected_image_Attr:
-      put_ptr(copy_text(entry<const char*>(c, UI_selected_images_Attr, index, nullptr)));
-      return 0;
-    case UI_unselected_image_Attr:
-      put_ptr(copy_text(entry<const char*>(c, UI_unselected_images_Attr, index, nullptr)));
-      return 0;
-    case UI_image_fg_Attr: put_int(entry<int>(c, UI_item_image_fg_Attr, index, -1)); return 0;
-    case UI_image_bg_Attr: put_int(entry<int>(c, UI_item_image_bg_Attr, index, -1)); return 0;
-    case UI_foreground_color_Attr: put_int(entry<int>(c, UI_item_foreground_colors_Attr, index, -1)); return 0;
-    case UI_background_color_Attr: put_int(entry<int>(c, UI_item_background_colors_Attr, index, -1)); return 0;
-    case UI_visible_Attr: put_int(radio_visible(c, index) ? 1 : 0); return 0;
-    case UI_sensitive_Attr: put_int(radio_selectable(c, index) ? 1 : 0); return 0;
-    case UI_selected_Attr: put_int(radio_selected(c) == index ? 1 : 0); return 0;
-    case UI_bold_shadow_Attr: put_int(in_names(c, UI_bold_shadow_names_Attr, radio_name(c, index)) ? 1 : 0); return 0;
-    case UI_user_data_Attr: put_ptr(entry<void*>(c, UI_item_user_data_Attr, index, nullptr)); return 0;
-    case UI_comp_style_Attr: put_ptr(copy_text(entry<const char*>(c, kItemStyleNames, index, nullptr))); return 0;
-    case UI_rectangle_Attr: {
-      // Into the caller's four ints, as the other item classes answer it.
-      int r[4] = {};
-      if (managed(c)) {
-        std::vector<radio_rect> rects;
-        const int area[4] = {0, 0, get(c, UI_width_Attr), get(c, UI_height_Attr)};
-        if (radio_layout(c, area, &rects) == 0 && index < static_cast<int>(rects.size()))
-          std::copy(rects[static_cast<size_t>(index)].begin(), rects[static_cast<size_t>(index)].end(), r);
-      }
-      std::memcpy(out, r, sizeof r);
-      return 0;
-    }
-    default:
-      _ui_msg_error(UI_MSG_APPLICATION, "RadioGroup ItemInquire: Cannot inquire %s", name_of(c, id));
-      return -1;
+void answer_int(void* out, int v) { *static_cast<int*>(out) = v; }
+void answer_ptr(void* out, void* v) { *static_cast<void**>(out) = v; }
+
+using radio_item_answer_step = int (*)(DBHandle c, int index, int id, void* out);
+
+int radio_item_answer_name(DBHandle c, int index, int /*id*/, void* out) {
+  answer_ptr(out, copy_text(radio_name(c, index)));
+  return 0;
+}
+
+int radio_item_answer_index(DBHandle /*c*/, int index, int /*id*/, void* out) {
+  answer_int(out, index);
+  return 0;
+}
+
+int radio_item_answer_label(DBHandle c, int index, int /*id*/, void* out) {
+  answer_ptr(out, copy_wide(entry<const char16_t*>(c, UI_labels_Attr, index, nullptr)));
+  return 0;
+}
+
+int radio_item_answer_help_text(DBHandle c, int index, int /*id*/, void* out) {
+  answer_ptr(out, copy_wide(entry<const char16_t*>(c, UI_item_help_text_Attr, index, nullptr)));
+  return 0;
+}
+
+int radio_item_answer_bitmap(DBHandle c, int index, int /*id*/, void* out) {
+  answer_ptr(out, copy_text(entry<const char*>(c, UI_item_image_Attr, index, nullptr)));
+  return 0;
+}
+
+int radio_item_answer_selected_image(DBHandle c, int index, int /*id*/, void* out) {
+  answer_ptr(out, copy_text(entry<const char*>(c, UI_selected_images_Attr, index, nullptr)));
+  return 0;
+}
+
+int radio_item_answer_unselected_image(DBHandle c, int index, int /*id*/, void* out) {
+  answer_ptr(out, copy_text(entry<const char*>(c, UI_unselected_images_Attr, index, nullptr)));
+  return 0;
+}
+
+int radio_item_answer_image_fg(DBHandle c, int index, int /*id*/, void* out) {
+  answer_int(out, entry<int>(c, UI_item_image_fg_Attr, index, -1));
+  return 0;
+}
+
+int radio_item_answer_image_bg(DBHandle c, int index, int /*id*/, void* out) {
+  answer_int(out, entry<int>(c, UI_item_image_bg_Attr, index, -1));
+  return 0;
+}
+
+int radio_item_answer_foreground_color(DBHandle c, int index, int /*id*/, void* out) {
+  answer_int(out, entry<int>(c, UI_item_foreground_colors_Attr, index, -1));
+  return 0;
+}
+
+int radio_item_answer_background_color(DBHandle c, int index, int /*id*/, void* out) {
+  answer_int(out, entry<int>(c, UI_item_background_colors_Attr, index, -1));
+  return 0;
+}
+
+int radio_item_answer_visible(DBHandle c, int index, int /*id*/, void* out) {
+  answer_int(out, radio_visible(c, index) ? 1 : 0);
+  return 0;
+}
+
+int radio_item_answer_sensitive(DBHandle c, int index, int /*id*/, void* out) {
+  answer_int(out, radio_selectable(c, index) ? 1 : 0);
+  return 0;
+}
+
+int radio_item_answer_selected(DBHandle c, int index, int /*id*/, void* out) {
+  answer_int(out, radio_selected(c) == index ? 1 : 0);
+  return 0;
+}
+
+int radio_item_answer_bold_shadow(DBHandle c, int index, int /*id*/, void* out) {
+  answer_int(out, in_names(c, UI_bold_shadow_names_Attr, radio_name(c, index)) ? 1 : 0);
+  return 0;
+}
+
+int radio_item_answer_user_data(DBHandle c, int index, int /*id*/, void* out) {
+  answer_ptr(out, entry<void*>(c, UI_item_user_data_Attr, index, nullptr));
+  return 0;
+}
+
+int radio_item_answer_comp_style(DBHandle c, int index, int /*id*/, void* out) {
+  answer_ptr(out, copy_text(entry<const char*>(c, kItemStyleNames, index, nullptr)));
+  return 0;
+}
+
+int radio_item_answer_rectangle(DBHandle c, int index, int /*id*/, void* out) {
+  // Into the caller's four ints, as the other item classes answer it.
+  int r[4] = {};
+  if (managed(c)) {
+    std::vector<radio_rect> rects;
+    const int area[4] = {0, 0, get(c, UI_width_Attr), get(c, UI_height_Attr)};
+    if (radio_layout(c, area, &rects) == 0 && index < static_cast<int>(rects.size()))
+      std::copy(rects[static_cast<size_t>(index)].begin(), rects[static_cast<size_t>(index)].end(),
+                r);
   }
+  std::memcpy(out, r, sizeof r);
+  return 0;
+}
+
+int radio_item_answer_other(DBHandle c, int /*index*/, int id, void* /*out*/) {
+  _ui_msg_error(UI_MSG_APPLICATION, "RadioGroup ItemInquire: Cannot inquire %s", name_of(c, id));
+  return -1;
+}
+
+// clang-format off
+#define UI_RADIO_ITEM_ANSWERS(X) \
+  X(UI_name_Attr, radio_item_answer_name) \
+  X(UI_index_Attr, radio_item_answer_index) \
+  X(UI_label_Attr, radio_item_answer_label) \
+  X(UI_help_text_Attr, radio_item_answer_help_text) \
+  X(UI_bitmap_Attr, radio_item_answer_bitmap) \
+  X(UI_selected_image_Attr, radio_item_answer_selected_image) \
+  X(UI_unselected_image_Attr, radio_item_answer_unselected_image) \
+  X(UI_image_fg_Attr, radio_item_answer_image_fg) \
+  X(UI_image_bg_Attr, radio_item_answer_image_bg) \
+  X(UI_foreground_color_Attr, radio_item_answer_foreground_color) \
+  X(UI_background_color_Attr, radio_item_answer_background_color) \
+  X(UI_visible_Attr, radio_item_answer_visible) \
+  X(UI_sensitive_Attr, radio_item_answer_sensitive) \
+  X(UI_selected_Attr, radio_item_answer_selected) \
+  X(UI_bold_shadow_Attr, radio_item_answer_bold_shadow) \
+  X(UI_user_data_Attr, radio_item_answer_user_data) \
+  X(UI_comp_style_Attr, radio_item_answer_comp_style) \
+  X(UI_rectangle_Attr, radio_item_answer_rectangle)
+// clang-format on
+UI_ATTR_STEPS_DEFINE(kRadioItemAnswers, radio_item_answer_step, UI_RADIO_ITEM_ANSWERS);
+
+int item_inquire_one(DBHandle c, int index, int id, void* out) {
+  const radio_item_answer_step step = _ui_attr_step_of(kRadioItemAnswers, id);
+  return step != nullptr ? step(c, index, id, out) : radio_item_answer_other(c, index, id, out);
 }
 
 // An item array entry set; a missing array made first (of fill values)
