@@ -16,6 +16,7 @@
 #include "uicomponents/view_rows.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/attr_steps.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/geometry.h"
 #include "uikernel/relations.h"
@@ -626,6 +627,91 @@ int platform_realize(DBHandle c) {
   return 0;
 }
 
+namespace {
+
+using menubar_window_step = int (*)(DBHandle c, int attribute, parts_t* p);
+
+int menubar_window_set_visible(DBHandle c, int /*attribute*/, parts_t* p) {
+  if (views()) {
+    auto* bar = static_cast<ui_view_t*>(p->bar);
+    const int hidden = get(c, UI_visible_Attr, 1) != 0 ? 0 : 1;
+    if (bar->hidden != hidden) {
+      _ui_view_show(bar, hidden);
+      _ui_krn_child_notify(c, nullptr);
+    }
+  } else {
+    ShowWindow(static_cast<HWND>(p->bar), get(c, UI_visible_Attr, 1) != 0 ? SW_SHOW : SW_HIDE);
+  }
+  return 0;
+}
+
+int menubar_window_set_sensitive(DBHandle c, int attribute, parts_t* p) {
+  if (views() && attribute == UI_sensitive_Attr)
+    comp::update_view_cursor(c, static_cast<ui_view_t*>(p->bar));
+  for (size_t i = 0; i < p->titles->size(); ++i) {
+    if (!views())
+      _uint_vwin_enable_window(static_cast<HWND>((*p->titles)[i]),
+                               selectable(c, static_cast<int>(i)));
+    repaint_title((*p->titles)[i]);
+  }
+  return 0;
+}
+
+int menubar_window_set_names(DBHandle c, int /*attribute*/, parts_t* p) {
+  if (match_titles(c, p) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - error modifying names of menubar: %s",
+                  "_uint_menubar_modify", path(c));
+    return -1;
+  }
+  if (!views()) platform_modify(c, UI_sensitive_Attr);
+  return 0;
+}
+
+int menubar_window_set_texts(DBHandle c, int /*attribute*/, parts_t* p) {
+  repaint_all(c, p, false);
+  return 0;
+}
+
+int menubar_window_set_selected_names(DBHandle c, int /*attribute*/, parts_t* p) {
+  const int i = index_of(titles(c), selected(c));
+  if (i >= 0) {
+    platform_invalidate(c, i);
+  } else {
+    release_grab(p);
+  }
+  return 0;
+}
+
+int menubar_window_set_look(DBHandle c, int /*attribute*/, parts_t* p) {
+  repaint_all(c, p, true);
+  return 0;
+}
+
+int menubar_window_set_cursor(DBHandle c, int /*attribute*/, parts_t* p) {
+  if (views()) comp::update_view_cursor(c, static_cast<ui_view_t*>(p->bar));
+  return 0;
+}
+
+// clang-format off
+#define UI_MENUBAR_WINDOW_MODIFY(X) \
+  X(UI_visible_Attr, menubar_window_set_visible) \
+  X(UI_sensitive_Attr, menubar_window_set_sensitive) \
+  X(UI_selectable_names_Attr, menubar_window_set_sensitive) \
+  X(UI_names_Attr, menubar_window_set_names) \
+  X(UI_visible_names_Attr, menubar_window_set_names) \
+  X(UI_labels_Attr, menubar_window_set_texts) \
+  X(UI_bold_shadow_names_Attr, menubar_window_set_texts) \
+  X(UI_font_Attr, menubar_window_set_texts) \
+  X(UI_selected_names_Attr, menubar_window_set_selected_names) \
+  X(UI_mixed_value_Attr, menubar_window_set_look) \
+  X(UI_foreground_color_Attr, menubar_window_set_look) \
+  X(UI_background_color_Attr, menubar_window_set_look) \
+  X(UI_cursor_Attr, menubar_window_set_cursor)
+// clang-format on
+UI_ATTR_STEPS_DEFINE(kMenuBarWindowSteps, menubar_window_step, UI_MENUBAR_WINDOW_MODIFY);
+
+}  // namespace
+
 int platform_modify(DBHandle c, int attribute) {
   parts_t* p = parts_of(c);
   if (p == nullptr) {
@@ -633,55 +719,8 @@ int platform_modify(DBHandle c, int attribute) {
                   db_key_name(c));
     return -1;
   }
-  switch (attribute) {
-    case UI_visible_Attr:
-      if (views()) {
-        auto* bar = static_cast<ui_view_t*>(p->bar);
-        const int hidden = get(c, UI_visible_Attr, 1) != 0 ? 0 : 1;
-        if (bar->hidden != hidden) {
-          _ui_view_show(bar, hidden);
-          _ui_krn_child_notify(c, nullptr);
-        }
-      } else {
-        ShowWindow(static_cast<HWND>(p->bar), get(c, UI_visible_Attr, 1) != 0 ? SW_SHOW : SW_HIDE);
-      }
-      return 0;
-    case UI_sensitive_Attr:
-    case UI_selectable_names_Attr:
-      if (views() && attribute == UI_sensitive_Attr) comp::update_view_cursor(c, static_cast<ui_view_t*>(p->bar));
-      for (size_t i = 0; i < p->titles->size(); ++i) {
-        if (!views()) _uint_vwin_enable_window(static_cast<HWND>((*p->titles)[i]), selectable(c, static_cast<int>(i)));
-        repaint_title((*p->titles)[i]);
-      }
-      return 0;
-    case UI_names_Attr:
-    case UI_visible_names_Attr:
-      if (match_titles(c, p) != 0) {
-        _ui_msg_error(UI_MSG_INTERNAL, "%s - error modifying names of menubar: %s", "_uint_menubar_modify", path(c));
-        return -1;
-      }
-      if (!views()) platform_modify(c, UI_sensitive_Attr);
-      return 0;
-    case UI_labels_Attr:
-    case UI_bold_shadow_names_Attr:
-    case UI_font_Attr: repaint_all(c, p, false); return 0;
-    case UI_selected_names_Attr: {
-      const int i = index_of(titles(c), selected(c));
-      if (i >= 0) {
-        platform_invalidate(c, i);
-      } else {
-        release_grab(p);
-      }
-      return 0;
-    }
-    case UI_mixed_value_Attr:
-    case UI_foreground_color_Attr:
-    case UI_background_color_Attr: repaint_all(c, p, true); return 0;
-    case UI_cursor_Attr:
-      if (views()) comp::update_view_cursor(c, static_cast<ui_view_t*>(p->bar));
-      return 0;
-    default: return 0;
-  }
+  const menubar_window_step step = _ui_attr_step_of(kMenuBarWindowSteps, attribute);
+  return step != nullptr ? step(c, attribute, p) : 0;
 }
 
 int platform_geometry(DBHandle c, int x, int y, int width, int height, const rect_t& content,
