@@ -8,7 +8,8 @@
 // dialog moved and sized by the manager reads its place back and draws at
 // its new size; the focus leaves for another program and comes back to the
 // text field; the manager minimises and restores; a modal
-// dialog stays above its owner, which takes no input meanwhile.
+// dialog stays above its owner, which takes no input meanwhile; a dialog
+// placed at the pointer fits the monitor the pointer is on.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -27,6 +28,7 @@
 #include "uikernel/action_ids.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uiplatform/cursors.h"
 #include "uiplatform/timers.h"
 #include "uipublicapi/color_dialogs.h"
 #include "uipublicapi/ui.h"
@@ -215,6 +217,9 @@ TEST(DesktopOnScreen, ADialogLivesWithTheManager) {
   EXPECT_EQ(attr_of(kMainDevice, UI_width_Attr) + attr_of(kMainDevice, UI_left_decor_dim_Attr) +
                 attr_of(kMainDevice, UI_right_decor_dim_Attr),
             460);
+  EXPECT_EQ(attr_of(kMainDevice, UI_height_Attr) + attr_of(kMainDevice, UI_top_decor_dim_Attr) +
+                attr_of(kMainDevice, UI_bottom_decor_dim_Attr),
+            300);
   std::string rect;
   const zvt::ScreenShot grown = pubapi_tests::shot_of(main, ("desktop_sized_" + manager_name() + ".png").c_str(), rect);
   ASSERT_FALSE(grown.rgb.empty());
@@ -270,6 +275,56 @@ TEST(DesktopOnScreen, ADialogLivesWithTheManager) {
   ui_unmanage_device(kMainDevice);
   ui_destroy_device(kChildDevice);
   ui_destroy_device(kMainDevice);
+}
+
+// ---- A dialog at the pointer, on a screen of two monitors ------------------------------------
+
+TEST(DesktopOnScreen, ADialogAtThePointerFitsTheMonitorThePointerIsOn) {
+  if (!started()) GTEST_SKIP() << pubapi_tests::kNoServer;
+  ASSERT_EQ(g_x.probe("monitors 0 0 640 1024 640 0 640 1024"), "ok");
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  ASSERT_TRUE(zvt::run_until([&] {
+    return GetMonitorInfoW(MonitorFromPoint(POINT{900, 300}, MONITOR_DEFAULTTONULL), &mi) && mi.rcMonitor.left == 640;
+  }));
+  // Not remembered: each time the dialog starts from the pointer.
+  constexpr const char* kDevice = "zv_desktop_pointer";
+  const char* const text =
+      "(Dialog zv_desktop_pointer (Components (Label note))"
+      " (Resources (.Label \"Pointer\") (.DialogStyle 1) (.StartLocation 10) (.RememberPosition 0) (note.Label \"At the pointer\")"
+      " (.Layout (Grid (Rows 1) (Cols 1) note))))";
+  struct Case {
+    int px;
+    bool flipped;  // no room to the pointer's right on its monitor
+    int monitor_x;
+    const char* why;
+  };
+  const Case cases[] = {
+      {600, true, 0, "near the left monitor's edge: its left side at the pointer would cross onto the right one"},
+      {700, false, 640, "room enough on the right monitor"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ASSERT_EQ(ui_create_device_from_string(kDevice, kDevice, text), 0);
+    ASSERT_EQ(_ui_set_cursor_pos(c.px, 300), 0);
+    ASSERT_EQ(ui_manage_device(kDevice), 0);
+    HWND w = zvt::window_of(dialog(kDevice));
+    ASSERT_TRUE(zvt::run_until([&] { return IsWindowVisible(w) && g_x.probe("client Pointer") != "none"; }));
+    const RECT r = rect_of(w);
+    const int full = r.right - r.left;
+    POINT at{};
+    GetCursorPos(&at);
+    EXPECT_EQ(r.left, c.flipped ? c.px - full : c.px) << pubapi_tests::rect_text(r) << " pointer " << at.x << "," << at.y;
+    EXPECT_EQ(r.top, 300);
+    EXPECT_EQ(attr_of(kDevice, UI_dialog_screen_rect_x_Attr), c.monitor_x);
+    EXPECT_EQ(attr_of(kDevice, UI_dialog_screen_rect_width_Attr), 640);
+    std::string found;
+    EXPECT_TRUE(zvt::run_until([&] { return (found = g_x.probe("find Pointer")) == pubapi_tests::rect_text(r); }))
+        << found;
+    ui_unmanage_device(kDevice);
+    ui_destroy_device(kDevice);
+  }
+  ASSERT_EQ(g_x.probe("monitors off"), "ok");
 }
 
 }  // namespace
