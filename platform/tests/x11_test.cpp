@@ -19,6 +19,7 @@
 #include "plat/nonclient.h"
 #include "testkit/capture.h"
 #include "testkit/eventually.h"
+#include "testkit/tempdir.h"
 #include "testkit/xserver.h"
 #include "plat/present.h"
 #include "wm_test_util.h"
@@ -48,7 +49,9 @@ class X11 : public WmTest {
 
   // The root window's rectangle as the X server shows it, 0x00RRGGBB.
   static std::vector<uint32_t> screen(const RECT& r) {
-    const std::string file = testing::TempDir() + "x11_shot.png";
+    // A directory of its own: other runs take screenshots too.
+    static const zvt::TempDir dir("x11_shot");
+    const std::string file = dir.file("x11_shot.png");
     const zvt::ScreenShot shot =
         x_.shot(r.left, r.top, r.right - r.left, r.bottom - r.top, file);
     std::remove(file.c_str());

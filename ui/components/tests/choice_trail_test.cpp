@@ -50,7 +50,8 @@ class ChoiceTrail : public CompTest {
     set(dlg_, 313, 1);
     place(200, 30);
     ASSERT_EQ(_ui_krn_global_add_action(56, trail_ended, nullptr, nullptr), 0);
-    file_ = ::testing::TempDir() + "choice_trail_" + std::to_string(GetParam().display) + ".txt";
+    // A directory of its own: test programs of other runs play trails too.
+    file_ = dir_.file("choice_trail.txt");
   }
   void TearDown() override {
     _ui_krn_global_remove_action(56, trail_ended);
@@ -74,6 +75,7 @@ class ChoiceTrail : public CompTest {
     return _ui_attr_retrieve(radio_, UI_selected_names_Attr, &p) > 0 ? static_cast<const char* const*>(p)[0] : "";
   }
   DBHandle check_ = DB_HANDLE_ERROR, radio_ = DB_HANDLE_ERROR;
+  zvt::TempDir dir_{"choice_trail"};
   std::string file_;
 };
 

@@ -191,7 +191,9 @@ bool same(const ui_rect_t& a, const ui_rect_t& b) {
 
 TEST_P(ReplayTest, ATutorialTrailMovesAndResizesTheDialogToTheRecordedRectangle) {
   g_tutorial = "1";
-  const std::string file = ::testing::TempDir() + "dialog_replay_" + std::to_string(GetParam().display) + ".txt";
+  // A directory of its own: test programs of other runs play trails too.
+  const zvt::TempDir dir("dialog_replay");
+  const std::string file = dir.file("dialog_replay.txt");
   zvt::FileText(file) << "!UI trail file version 1\n!Application name  `app`\n"
                        << "~ Resize `rp` `rp` 4 230.0 170.0 260.0 150.0\n";
   ASSERT_EQ(_ui_krn_global_add_action(56, trail_ended, nullptr, nullptr), 0);

@@ -85,7 +85,8 @@ class DragTrail : public CompTest {
     ASSERT_EQ(_ui_krn_modify(src_, kActionEntry, kDtDrag, dt_heard_drag, nullptr, nullptr, 0), 0);
     ASSERT_EQ(_ui_krn_modify(dst_, kActionEntry, kDtDrop, dt_heard_drop, nullptr, nullptr, 0), 0);
     ASSERT_EQ(_ui_krn_global_add_action(56, dt_trail_ended, nullptr, nullptr), 0);
-    file_ = ::testing::TempDir() + "drag_trail_" + std::to_string(GetParam().display) + ".txt";
+    // A directory of its own: test programs of other runs play trails too.
+    file_ = dir_.file("drag_trail.txt");
     dt_played().clear();
     _ui_dnd_clear_data();
   }
@@ -110,6 +111,7 @@ class DragTrail : public CompTest {
   }
 
   DBHandle src_ = DB_HANDLE_ERROR, dst_ = DB_HANDLE_ERROR;
+  zvt::TempDir dir_{"drag_trail"};
   std::string file_;
 };
 
