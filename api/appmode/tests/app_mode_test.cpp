@@ -435,7 +435,15 @@ TEST(AppModeOncRpc, ServesThroughItsMessageModule) {
   EXPECT_EQ(result.status, 0);
   // Callback 3 ends the program, which takes its module along.
   client_to_server_out16 last{1, 0, record};
-  call_server(0, kProgram, 3, nullptr, &last, 0);
+  const int ended = call_server(0, kProgram, 3, nullptr, &last, 0);
+  EXPECT_EQ(ended, 1) << "the module took the end";
+  if (ended != 1) {
+    // The end never reached the program, which would serve on.
+    if (HANDLE p = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(child)); p != nullptr) {
+      TerminateProcess(p, 1);
+      CloseHandle(p);
+    }
+  }
   EXPECT_EQ(plat::wait_child(child), 0);
   EXPECT_TRUE(zvt::eventually([&] { return registered_port(kProgram, 2) == 0; }));
   shut_down_client();
