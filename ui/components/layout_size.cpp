@@ -58,7 +58,9 @@ bool shown(DBHandle c) {
   return get(c, UI_visible_Attr) != 0 || get(c, UI_mapped_Attr) != 0;
 }
 
-int offset_of(DBHandle c, int id) { return has(c, id) ? get(c, id, -1) : -1; }
+// -1 when the component has no such offset: the read's own fallback, which
+// spares asking first whether the value is there.
+int offset_of(DBHandle c, int id) { return get(c, id, -1); }
 
 }  // namespace
 

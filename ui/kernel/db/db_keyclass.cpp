@@ -14,6 +14,9 @@ constexpr int kKeyclassGrowth = 8;
 
 db_keyclass* g_keyclasses = nullptr;  // extensible array
 uint16_t g_keyclass_count = 0;
+// The array's own count, kept beside it: every value read through a
+// keyclass asks for a record, and asking the array was a call each time.
+int g_keyclass_records = 0;
 
 // The storage values 0xFFFE and 0xFFFF name direct and plain keys, so the
 // count must never reach them: the last index handed out is 0xFFFC.
@@ -21,7 +24,7 @@ constexpr int kKeyclassLimit = DB_MAX_KEYCLASSES - 1;
 
 db_keyclass* keyclass_record(int index) {
   if (g_keyclasses == nullptr || index < 0 || index >= g_keyclass_count ||
-      index >= xar_count(&g_keyclasses)) {
+      index >= g_keyclass_records) {
     return nullptr;
   }
   return &g_keyclasses[index];
@@ -39,6 +42,7 @@ int keyclass_append(const db_keyclass& source) {
     g_keyclasses = static_cast<db_keyclass*>(xar_alloc(0, sizeof(db_keyclass), kKeyclassGrowth));
   }
   auto* added = static_cast<db_keyclass*>(xar_append(&g_keyclasses, 1, &source));
+  g_keyclass_records = xar_count(&g_keyclasses);
   return added != nullptr ? static_cast<int>(added - g_keyclasses) : -1;
 }
 
@@ -51,6 +55,7 @@ void db_keyclass_reset() {
   for (int i = 0; i < records; ++i) freemem_clear(&g_keyclasses[i].values);
   xar_free(&g_keyclasses);
   g_keyclass_count = 0;
+  g_keyclass_records = 0;
 }
 
 int db_keyclass_count() { return g_keyclass_count; }
