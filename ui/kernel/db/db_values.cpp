@@ -107,6 +107,30 @@ C* dup_text(const C* text) {
   return copy;
 }
 
+// A number or a flag copied as it lies: its type's create, get and put
+// would write the same bytes through three calls and a scratch buffer, and
+// a component copied from its resource has dozens of them. False for the
+// other types.
+bool copy_scalar(const db_slot& from, const db_slot& to) {
+  switch (from.type) {
+    case DB_TYPE_INT32:
+    case DB_TYPE_INT16:
+    case DB_TYPE_INT8:
+    case DB_TYPE_FLOAT:
+      std::memcpy(to.at, from.at, static_cast<size_t>(db_type_width(from.type)));
+      return true;
+    case DB_TYPE_INT1:
+      if ((*from.at & from.mask) != 0) {
+        *to.at = static_cast<uint8_t>(*to.at | to.mask);
+      } else {
+        *to.at = static_cast<uint8_t>(*to.at & ~to.mask);
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
 DBKey* key_or_report(DBHandle key, const char* format, const char* op) {
   DBKey* k = db_key_record(key);
   if (k == nullptr) {
@@ -977,6 +1001,7 @@ DBHandle db_copy_node(DBHandle parent, const char* name, int storage, DBHandle s
       ++dst->value_count;
       to = db_slot{from.type, v->data.bytes, dst->storage == DB_PLAIN_KEY ? kPlainBit : kAllBits};
     }
+    if (copy_scalar(from, to)) continue;
     const db_type_info* info = db_type(from.type);
     if (!db_init_slot(to.type, to.at, to.mask, db_type_is_array(from.type) ? elements : 1) ||
         info->create(to.at, nullptr, db_type_is_array(from.type) ? elements : 1, to.mask) == 0) {
