@@ -260,7 +260,9 @@ int menu_motion(DBHandle menu, int x, int y, int* inside, int* over, int extra) 
   return 0;
 }
 
-int menu_mnemonic(DBHandle menu, int character, int* found, int* container, void* third) {
+int menu_mnemonic(DBHandle menu, int key, int* found, int* container, void* third) {
+  // Callers pass a whole key code or its character alone.
+  const int character = key & 0xFFFF;
   // A current item that answers the empty key (an open cascade) takes the
   // mnemonic first.
   if (const DBHandle item = current_item(menu); item != DB_HANDLE_ERROR) {
@@ -270,12 +272,12 @@ int menu_mnemonic(DBHandle menu, int character, int* found, int* container, void
                                         third);
     }
   }
-  if (character < 0 || character >= 128) return 0;
+  if (character >= 128) return 0;
   const int upper = std::toupper(character);
-  const int key = upper | (upper & 0xFF) << 16 | 1 << 26;
+  const int alt_key = upper | (upper & 0xFF) << 16 | 1 << 26;
   DBHandle target = DB_HANDLE_ERROR;
   int duplicate = 0;
-  const int answer = _ui_krn_find_mnemonic(menu, key, &target, &duplicate);
+  const int answer = _ui_krn_find_mnemonic(menu, alt_key, &target, &duplicate);
   if (found != nullptr) *found = answer;
   if (third != nullptr) *static_cast<int*>(third) = duplicate;
   if (container != nullptr) *container = answer != 0 && _ui_krn_is_container_class(target) == 1 ? 1 : 0;

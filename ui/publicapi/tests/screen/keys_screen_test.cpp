@@ -30,7 +30,7 @@ using pubapi_tests::g_x;
 
 constexpr const char* kDialog = "keys";
 const char* const kText =
-    "(Dialog keys (Components (MenuBar bar file) (List l) (TextArea t) (InputPanel i) (OptionMenu "
+    "(Dialog keys (Components (MenuBar bar file edit extra) (List l) (TextArea t) (InputPanel i) (OptionMenu "
     "o) (SpinBox sp)"
     " (Slider sl) (ScrollBar sb) (Table tb) (Tree tr) (Tab tab p1 p2) (CheckButton ch) (PushButton "
     "ok)"
@@ -50,6 +50,11 @@ const char* const kText =
     "ch ok cancel))))\n"
     "(MenuPane file (Components (PushButton open) (PushButton quit))\n"
     " (Resources (.Label \"&File\") (open.Label \"&Open\") (quit.Label \"E&xit\")))\n"
+    // Two titles share a mnemonic.
+    "(MenuPane edit (Components (PushButton undo)) (Resources (.Label \"&Edit\") (undo.Label "
+    "\"&Undo\")))\n"
+    "(MenuPane extra (Components (PushButton tools)) (Resources (.Label \"&Extra\") (tools.Label "
+    "\"&Tools\")))\n"
     "(Layout p1 (Components (PushButton onpage)) (Resources (.Label \"First\") (onpage.Label "
     "\"On\")"
     " (.Layout (Grid (Rows 1) (Cols 1) onpage))))\n"
@@ -58,7 +63,7 @@ const char* const kText =
     " (.Layout (Grid (Rows 1) (Cols 1) second))))\n";
 
 // What the application hears.
-int g_ok = 0, g_cancel = 0, g_open = 0;
+int g_ok = 0, g_cancel = 0, g_open = 0, g_quit = 0, g_undo = 0, g_tools = 0;
 void count(void* data, void*) { ++*static_cast<int*>(data); }
 
 int integer(const char* c, int id = UI_integer_Attr) {
@@ -97,6 +102,17 @@ std::string focus() {
   return out;
 }
 bool focus_is(const char* c) { return focus() == c; }
+// The menu bar's highlighted title and whether its menu is open ("" and
+// idle when none is).
+bool bar_is(const char* title, bool open) {
+  const int shown = _ui_attr_retrieve_int(_ui_mgr_find_component(kDialog, "bar"), UI_shown_Attr);
+  return names("bar") == title && (*title == 0 || (shown != 0) == open);
+}
+// Idle again, the keys after go to the List: Down and Space select its
+// second row, and nothing else heard the keys before.
+bool bar_idle_and_list_took_keys() {
+  return bar_is("", false) && names("l") == "b" && g_cancel == 0 && g_ok == 0;
+}
 
 // Every component back where the cases begin.
 void reset() {
@@ -116,7 +132,7 @@ void reset() {
   ui_modify(kDialog, "tr", UI_tree_current_node_Attr, "root", 0);
   // No menu stays open from the case before.
   ui_modify(kDialog, "bar", UI_selected_names_Attr, 0, nullptr, 0);
-  g_ok = g_cancel = g_open = 0;
+  g_ok = g_cancel = g_open = g_quit = g_undo = g_tools = 0;
 }
 
 // One case: the component that gets the focus first, the keys typed (a
@@ -263,6 +279,91 @@ const std::vector<KeyCase>& cases() {
        {"Alt_L+f", "Return"},
        [] { return g_open == 1; },
        ""},
+      {"Alt alone highlights the first title with its menu closed",
+       "l",
+       {"Alt_L"},
+       [] { return bar_is("file", false); },
+       "bar"},
+      {"A second Alt alone leaves the menu bar idle",
+       "l",
+       {"Alt_L", "Alt_L", "Down", "space"},
+       bar_idle_and_list_took_keys,
+       ""},
+      {"Alt while a menu is open closes it and leaves the menu bar idle",
+       "l",
+       {"Alt_L+f", "Alt_L", "Down", "space"},
+       bar_idle_and_list_took_keys,
+       ""},
+      {"Escape closes the open menu and leaves its title highlighted",
+       "l",
+       {"Alt_L+f", "Escape"},
+       [] { return bar_is("file", false); },
+       ""},
+      {"A second Escape leaves the menu bar idle",
+       "l",
+       {"Alt_L+f", "Escape", "Escape", "Down", "space"},
+       bar_idle_and_list_took_keys,
+       ""},
+      {"Up opens the highlighted title's menu",
+       "l",
+       {"Alt_L", "Up"},
+       [] { return bar_is("file", true); },
+       ""},
+      {"Return opens the highlighted title's menu",
+       "l",
+       {"Alt_L", "Return"},
+       [] { return bar_is("file", true) && g_ok == 0; },
+       ""},
+      {"Right moves the highlight to the next title, its menu still closed",
+       "l",
+       {"Alt_L", "Right"},
+       [] { return bar_is("edit", false); },
+       ""},
+      {"Left on the first title wraps round to the last",
+       "l",
+       {"Alt_L", "Left"},
+       [] { return bar_is("extra", false); },
+       ""},
+      {"Right on the last title wraps round to the first, Down then opens it",
+       "l",
+       {"Alt_L", "Left", "Right", "Down", "Return"},
+       [] { return g_open == 1; },
+       ""},
+      {"Right with a menu open opens the next one on its first item",
+       "l",
+       {"Alt_L+f", "Right", "Return"},
+       [] { return g_undo == 1 && g_open == 0; },
+       ""},
+      {"Down in an open menu moves to its next item",
+       "l",
+       {"Alt_L+f", "Down", "Return"},
+       [] { return g_quit == 1 && g_open == 0; },
+       ""},
+      {"An item's mnemonic in an open menu chooses it",
+       "l",
+       {"Alt_L+f", "x"},
+       [] { return g_quit == 1 && bar_is("", false); },
+       ""},
+      {"Alt and a mnemonic two titles share highlights the first, its menu closed",
+       "l",
+       {"Alt_L+e"},
+       [] { return bar_is("edit", false); },
+       ""},
+      {"The shared mnemonic again moves the highlight to the other title",
+       "l",
+       {"Alt_L+e", "e"},
+       [] { return bar_is("extra", false); },
+       ""},
+      {"The shared mnemonic, then Down, opens the other title's menu",
+       "l",
+       {"Alt_L+e", "e", "Down", "Return"},
+       [] { return g_tools == 1 && g_undo == 0; },
+       ""},
+      {"In keyboard mode the highlighted title's own mnemonic opens its menu",
+       "l",
+       {"Alt_L", "f", "Return"},
+       [] { return g_open == 1; },
+       ""},
   };
   return table;
 }
@@ -301,6 +402,9 @@ class KeysOnScreen : public testing::TestWithParam<KeyCase> {
     ASSERT_EQ(ui_add_action(kDialog, "ok", UI_Activate_Action, count, &g_ok, nullptr), 0);
     ASSERT_EQ(ui_add_action(kDialog, "cancel", UI_Activate_Action, count, &g_cancel, nullptr), 0);
     ASSERT_EQ(ui_add_action(kDialog, "open", UI_Activate_Action, count, &g_open, nullptr), 0);
+    ASSERT_EQ(ui_add_action(kDialog, "quit", UI_Activate_Action, count, &g_quit, nullptr), 0);
+    ASSERT_EQ(ui_add_action(kDialog, "undo", UI_Activate_Action, count, &g_undo, nullptr), 0);
+    ASSERT_EQ(ui_add_action(kDialog, "tools", UI_Activate_Action, count, &g_tools, nullptr), 0);
     ASSERT_EQ(ui_manage_device(kDialog), 0);
     ASSERT_TRUE(zvt::run_until([] { return g_x.probe("focus") == "Keys"; })) << g_x.probe("focus");
     g_up = true;
