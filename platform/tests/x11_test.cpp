@@ -333,6 +333,34 @@ TEST_F(X11, KeysComeAsTheirVirtualKeysAndScanCodes) {
 
 // A drag of the caption on the display runs our move loop; the X window
 // follows the window to where the loop put it.
+// A window of its own (a dialog's) hidden while active: the keyboard goes
+// back to the window it belongs to, not to the top one nor to nobody.
+TEST_F(X11, HidingTheActiveWindowHandsTheKeyboardToItsOwner) {
+  HWND owner = framed(u"x11 owner", 100, 100, 120, 80);
+  HWND other = framed(u"x11 other", 300, 100, 120, 80);
+  HWND owned = windows_.make(recording_class(u"ZvX11Framed"), WS_POPUP | WS_CAPTION | WS_VISIBLE, 150,
+                             150, 120, 80, owner, u"x11 owned");
+  pump();
+  plat::present_flush();
+  ASSERT_EQ(GetActiveWindow(), owned);
+  ASSERT_EQ(probe("focus"), "x11 owned");
+  ShowWindow(owned, SW_HIDE);
+  EXPECT_EQ(GetActiveWindow(), owner);
+  pump();
+  plat::present_flush();
+  EXPECT_EQ(probe("focus"), "x11 owner");
+  ASSERT_EQ(probe("key a tap"), "ok");
+  const std::vector<MSG> got = input_until(WM_KEYUP);
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.back().hwnd, owner);
+  // Without an owner that shows, the thread's top window takes it.
+  ShowWindow(owned, SW_SHOW);
+  ShowWindow(owner, SW_HIDE);
+  EXPECT_EQ(GetActiveWindow(), owned);
+  ShowWindow(owned, SW_HIDE);
+  EXPECT_EQ(GetActiveWindow(), other);
+}
+
 TEST_F(X11, DraggingTheCaptionMovesTheWindowAndItsXWindow) {
   HWND w = framed(u"x11 drag", 500, 400, 160, 100);
   const RECT before = window_rect(w);

@@ -25,20 +25,6 @@ PlacementState state_of(DWORD style) {
 // The minimised window's place: off every screen, as Windows keeps it.
 constexpr LONG kMinimizedAt = -32000;
 
-// The next window to activate when `leaving` is minimised: the top
-// visible, enabled, not minimised top-level window of the thread.
-HWND next_active(HWND leaving) {
-  wm::Manager& m = wm::manager();
-  std::lock_guard<std::mutex> g(m.lock);
-  const DWORD thread = GetCurrentThreadId();
-  for (HWND h : m.tops) {
-    wm::Window* w = wm::find(m, h);
-    if (h == leaving || w == nullptr || w->queue->thread != thread) continue;
-    if ((w->style & (WS_VISIBLE | WS_DISABLED | WS_MINIMIZE)) == WS_VISIBLE) return h;
-  }
-  return nullptr;
-}
-
 std::mutex g_batch_lock;
 std::set<HDWP__*> g_batches;  // g_batch_lock
 
@@ -68,6 +54,21 @@ void free_batch(HDWP h) {
 }  // namespace
 
 namespace wm {
+
+HWND next_active(HWND leaving, bool owner_first) {
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  const DWORD thread = GetCurrentThreadId();
+  const auto takes = [&](HWND h) {
+    const Window* w = find(m, h);
+    return h != leaving && w != nullptr && w->queue->thread == thread && w->parent == nullptr &&
+           (w->style & (WS_VISIBLE | WS_DISABLED | WS_MINIMIZE)) == WS_VISIBLE;
+  };
+  if (const Window* w = find(m, leaving); owner_first && w != nullptr && takes(w->owner)) return w->owner;
+  for (HWND h : m.tops)
+    if (takes(h)) return h;
+  return nullptr;
+}
 
 MINMAXINFO min_max_info(HWND window, DWORD style, DWORD ex_style) {
   MONITORINFO mi{};
@@ -165,7 +166,7 @@ BOOL show_in_state(HWND window, int command) {
   if (to == from) flags |= SWP_NOMOVE | SWP_NOSIZE;
   SetWindowPos(window, nullptr, target.left, target.top, target.right - target.left, target.bottom - target.top,
                flags);
-  if (to == PlacementState::Minimized && command != SW_SHOWMINIMIZED && active) SetActiveWindow(next_active(window));
+  if (to == PlacementState::Minimized && command != SW_SHOWMINIMIZED && active) SetActiveWindow(wm::next_active(window, false));
   else if (activate && was_visible) SetActiveWindow(window);
   if (to != from) InvalidateRect(window, nullptr, TRUE);
   return was_visible;

@@ -961,6 +961,11 @@ BOOL ShowWindow(HWND window, int command) {
   SetWindowPos(window, nullptr, 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW) |
                    (activate ? 0 : SWP_NOACTIVATE));
+  // The active window hidden hands the activation on, to its owner first,
+  // as Windows does; else the keyboard would stay with a window not seen.
+  if (!show && GetActiveWindow() == window) {
+    if (HWND next = next_active(window, true); next != nullptr) SetActiveWindow(next);
+  }
   return was;
 }
 

@@ -306,6 +306,10 @@ void commit_text(const std::u16string& text);
 /// DefWindowProcW of the input method's messages: a result becomes
 /// WM_IME_CHAR, which becomes WM_CHAR.
 bool ime_default(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
+/// No lock held: the window to activate when `leaving` goes out of sight:
+/// the thread's top visible, enabled, not minimised top-level window; with
+/// owner_first, the owner of `leaving` when it is such a window.
+HWND next_active(HWND leaving, bool owner_first);
 /// Forgets focus, capture, activation and tracking of a window that goes.
 void forget_input_of(Manager& m, HWND window);
 /// Another program took the activation (no lock held): the active window

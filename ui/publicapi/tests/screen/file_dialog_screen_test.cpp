@@ -265,6 +265,7 @@ struct Typing {
   std::vector<std::string> keys;
   size_t next = 0;
   int tabs = 0;
+  bool shown = false;
   std::chrono::steady_clock::time_point typed{};  // the last key's
 };
 Typing g_typing;
@@ -277,9 +278,21 @@ std::string focus_of(const char* device) {
   return out;
 }
 
+// The dialog's title as the X server names its window.
+std::string title_of(const char* device) {
+  char16_t* label = nullptr;
+  if (ui_inquire(device, device, UI_label_Attr, &label, 0) != 0 || label == nullptr) return "";
+  std::string out(label, label + std::char_traits<char16_t>::length(label));
+  ui_free(UI_label_Attr, &label, 0);
+  return out;
+}
+
 int type_when_shown(void*, void*) {
   Typing& t = g_typing;
-  if (!pubapi_tests::drawn(window_of(_ui_mgr_find_component(t.device, t.device)))) return 1;
+  // Keys go where a person sees the dialog take them: its window has the
+  // server's focus (with windows and with views alike).
+  if (!t.shown && g_x.probe("focus") != title_of(t.device)) return 1;
+  t.shown = true;
   if (t.next == t.keys.size()) {
     // The keys should have ended the dialog: only a hang keeps it this long.
     if (std::chrono::steady_clock::now() - t.typed < std::chrono::milliseconds(zvt::kHangMs)) return 1;
@@ -334,7 +347,7 @@ std::string font_answer() {
 TEST(StandardDialogsOnScreen, EachAnswersTheKeyboardAlone) {
   if (!on_server()) GTEST_SKIP() << pubapi_tests::kNoServer;
   zvt::TempDir tree("keyed");
-  for (const char* f : {"bolt.prt", "nut.asm"}) tree.write(f, "text\n");
+  for (const char* f : {"axle.prt", "bolt.prt", "nut.asm", "sub/deep.prt"}) tree.write(f, "text\n");
   const char* patterns[] = {"*"};
   const char16_t* labels[] = {u"All"};
   const auto file = [&](const std::string& folder) {
@@ -347,6 +360,17 @@ TEST(StandardDialogsOnScreen, EachAnswersTheKeyboardAlone) {
        {"b", "o", "l", "t", "period", "p", "r", "t", "Return"},
        file,
        "FOLDER/bolt.prt"},
+      {"file: Tab to the files, End, Up chooses the one before the last, Return",
+       "UI File Select Dialog",
+       {"Tab to files", "End", "Up", "Return"},
+       file,
+       "FOLDER/bolt.prt"},
+      {"file: a folder's name and Return go into it, Ctrl+A and a name there",
+       "UI File Select Dialog",
+       {"s", "u", "b", "Return", "Control_L+a", "d", "e", "e", "p", "period", "p", "r", "t",
+        "Return"},
+       file,
+       "FOLDER/sub/deep.prt"},
       {"file: Escape", "UI File Select Dialog", {"Escape"}, file, "(none)"},
       {"folder: Return",
        "UI Dir Select Dialog",
@@ -355,6 +379,13 @@ TEST(StandardDialogsOnScreen, EachAnswersTheKeyboardAlone) {
          return text_of(ui_dir_select_dialog(u"Folder", folder.c_str(), 0));
        },
        "FOLDER"},
+      {"folder: a subfolder's name and Return",
+       "UI Dir Select Dialog",
+       {"s", "u", "b", "Return"},
+       [](const std::string& folder) {
+         return text_of(ui_dir_select_dialog(u"Folder", folder.c_str(), 0));
+       },
+       "FOLDER/sub"},
       {"font: Alt+S to the sizes, Down, Tab to OK, Return",
        "UI Font Select Dialog",
        {"Alt_L+s", "Down", "Tab to ok", "Return"},
