@@ -450,6 +450,9 @@ uiGraphNode* _ui_graph_last_child(uiGraphNode* node) {
 }
 
 uiGraphLink* _ui_graph_first_parent_link(uiGraphNode* node) {
+  // A node without parents holds only child links: walking a top node's
+  // queue for none would cost its every child each time it is asked.
+  if (node->parents <= 0) return nullptr;
   for (uiGraphLink* e = first_entry(node); e != nullptr && !graph_is_header(e); e = graph_queue_next(node, e)) {
     if (e->child == node) return e;
   }
