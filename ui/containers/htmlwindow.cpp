@@ -56,6 +56,10 @@ const char* text_of(DBHandle c, int id) {
   const char* s = static_cast<const char*>(ctnr::get_ptr(c, id));
   return s != nullptr ? s : "";
 }
+const WCHAR* wide_of(DBHandle c, int id) {
+  const auto* s = static_cast<const WCHAR*>(ctnr::get_ptr(c, id));
+  return s != nullptr ? s : u"";
+}
 
 namespace {
 
@@ -267,7 +271,7 @@ ui_html_doc_t* tree(DBHandle c) {
   _ui_attr_modify(c, UI_html_display_list_Attr, list.empty() ? &none : list.data(), static_cast<int>(list.size()));
   _ui_attr_modify_value(c, UI_html_object_Attr, static_cast<void*>(nullptr));
   put_text(c, UI_link_Attr, "");
-  put_text(c, UI_help_text_Attr, text_of(c, UI_default_help_text_Attr));
+  _ui_attr_modify(c, UI_help_text_Attr, wide_of(c, UI_default_help_text_Attr), 0);
   return root;
 }
 
@@ -288,7 +292,7 @@ void release_tree(DBHandle c, bool reset) {
     static ui_html_doc_t* const none = nullptr;
     _ui_attr_modify(c, UI_html_display_list_Attr, &none, 0);
     put_text(c, UI_link_Attr, "");
-    put_text(c, UI_help_text_Attr, text_of(c, UI_default_help_text_Attr));
+    _ui_attr_modify(c, UI_help_text_Attr, wide_of(c, UI_default_help_text_Attr), 0);
   }
   if (reset) {
     put(c, UI_html_sel_anchor_pos_Attr, 0);

@@ -66,9 +66,10 @@ ui_html_doc_t* hover(DBHandle c, int x, int y, bool focus) {
   if (found == nullptr && start != root) found = _ui_html_hit(root, dx, dy);
   _ui_attr_modify_value(c, UI_html_object_Attr, static_cast<void*>(found));
   if (found != start) {
-    const std::string tip = found != nullptr && found->links != nullptr && !found->links->title.empty()
-                                ? plat::to_utf8(found->links->title)
-                                : text_of(c, UI_default_help_text_Attr);
+    // The help text is wide text, as the link's title is.
+    const std::u16string tip = found != nullptr && found->links != nullptr && !found->links->title.empty()
+                                   ? found->links->title
+                                   : std::u16string(wide_of(c, UI_default_help_text_Attr));
     _ui_attr_modify(c, UI_help_text_Attr, tip.c_str(), 0);
     help(c, 7);
     const std::string link = has_link(found) ? found->links->href : std::string();

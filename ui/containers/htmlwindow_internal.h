@@ -20,6 +20,8 @@ int put(DBHandle c, int attribute, intptr_t value);
 bool alive(DBHandle c);
 /// A text attribute, "" where unset.
 const char* text_of(DBHandle c, int id);
+/// A wide text attribute's value, "" when it has none.
+const WCHAR* wide_of(DBHandle c, int id);
 
 /// The tree, built from String when there is none; null without text.
 ui_html_doc_t* tree(DBHandle c);

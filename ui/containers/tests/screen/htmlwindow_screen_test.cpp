@@ -44,7 +44,7 @@ bool shows(const zvt::ScreenShot& s, const RECT& r, uint32_t colour) {
 void html_on_screen(bool views) {
   start_in_mode(views, "uicontainers_html_screen_tests", "ZvHtml", "zvhtml");
   if (!started_in_mode()) return;
-  std::string doc = "<a href=\\\"#end\\\">follow this link</a><pre>";
+  std::string doc = "<a href=\\\"#end\\\" title=\\\"Go to the end\\\">follow this link</a><pre>";
   doc += std::string(90, 'w') + "</pre>";
   for (int i = 0; i < 20; ++i) doc += "<p>line " + std::to_string(i) + " of the text</p>";
   doc += "<p><a name=\\\"end\\\">needle</a></p>";
@@ -129,6 +129,16 @@ void html_on_screen(bool views) {
       EXPECT_EQ(by, t.y + attr(h, UI_html_height_Attr) + 2 * kEdge) << "below the text";
     }
   }
+  // The server's pointer over the link: its title becomes the help text,
+  // wide text as a help popup shows it.
+  const RECT at = box(link);
+  ASSERT_EQ(g_x.probe("move " + std::to_string((at.left + at.right) / 2) + " " + std::to_string((at.top + at.bottom) / 2)),
+            "ok");
+  const auto help = [h] {
+    const auto* w = static_cast<const WCHAR*>(_ui_attr_retrieve_ptr(h, UI_help_text_Attr));
+    return std::u16string(w != nullptr ? w : u"");
+  };
+  EXPECT_TRUE(zvt::run_until([&] { return help() == u"Go to the end"; })) << help().size() << " units";
   _ui_mgr_unmanage("html");
   _ui_msg_destroy_dialog_resource("html");
   _ui_terminate();
