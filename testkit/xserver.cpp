@@ -145,21 +145,44 @@ testing::AssertionResult shows_theme_part(const ScreenShot& s, const RECT& r, co
   }
   CloseThemeData(theme);
   if (picture.empty()) return testing::AssertionFailure() << "the theme drew no picture of the part";
+  return shows_picture(s, r, picture, size.cx, size.cy);
+}
+
+testing::AssertionResult shows_picture(const ScreenShot& s, const RECT& r, const std::vector<uint32_t>& picture,
+                                       int width, int height) {
   const auto near = [](uint32_t a, uint32_t b) {
     for (int shift : {0, 8, 16})
       if (std::abs(static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255)) > 8) return false;
     return true;
   };
-  for (LONG y = r.top; y + size.cy <= r.bottom; ++y)
-    for (LONG x = r.left; x + size.cx <= r.right; ++x) {
+  for (LONG y = r.top; y + height <= r.bottom; ++y)
+    for (LONG x = r.left; x + width <= r.right; ++x) {
       bool same = true;
-      for (int py = 0; py < size.cy && same; ++py)
-        for (int px = 0; px < size.cx && same; ++px)
-          same = near(s.pixel(x + px, y + py), picture[static_cast<size_t>(py * size.cx + px)]);
+      for (int py = 0; py < height && same; ++py)
+        for (int px = 0; px < width && same; ++px)
+          same = near(s.pixel(x + px, y + py), picture[static_cast<size_t>(py * width + px)]);
       if (same) return testing::AssertionSuccess();
     }
-  return testing::AssertionFailure() << "the theme's " << size.cx << " x " << size.cy
-                                     << " picture of the part shows nowhere there";
+  return testing::AssertionFailure() << "the " << width << " x " << height << " picture shows nowhere there";
+}
+
+std::vector<uint32_t> icon_picture(HICON icon, int side, uint32_t under) {
+  std::vector<uint32_t> picture;
+  HDC dc = CreateCompatibleDC(nullptr);
+  uint32_t* bits = nullptr;
+  HBITMAP section = plat::top_down_section(dc, side, side, &bits);
+  if (section != nullptr) {
+    HGDIOBJ before = SelectObject(dc, section);
+    for (int i = 0; i < side * side; ++i) bits[i] = 0xFF000000u | under;
+    if (DrawIconEx(dc, 0, 0, icon, side, side, 0, nullptr, DI_NORMAL) != FALSE) {
+      picture.assign(bits, bits + side * side);
+      for (uint32_t& p : picture) p &= 0xFFFFFF;
+    }
+    SelectObject(dc, before);
+    DeleteObject(section);
+  }
+  DeleteDC(dc);
+  return picture;
 }
 
 int pixels_near(const ScreenShot& s, const RECT& r, uint32_t colour) {

@@ -144,14 +144,21 @@ BOOL DrawIcon(HDC dc, int x, int y, HICON icon) {
 
 namespace {
 
-// The built-in shapes, 32 x 32: what is white inside, black around it.
-// Each is a list of figures in pixel-corner coordinates, filled white and
-// outlined black; the rest is transparent.
+// The built-in shapes, 32 x 32: cursors are white inside, black around
+// it; the message icons are filled in their colours with a mark on them.
+// Each is a list of figures in pixel-corner coordinates, outlined black;
+// the rest is transparent.
 struct Shape {
   WORD id;
   bool cursor;
   POINT hotspot;
   std::vector<std::vector<POINT>> figures;
+  // The system's message icons are coloured pictures: their figures filled
+  // in `fill`, the marks on them (a cross, an exclamation, an i, a question)
+  // in `ink`.
+  COLORREF fill = RGB(255, 255, 255);
+  COLORREF ink = RGB(0, 0, 0);
+  std::vector<std::vector<POINT>> marks = {};
 };
 
 const std::vector<Shape>& shapes() {
@@ -172,16 +179,32 @@ const std::vector<Shape>& shapes() {
       {IDC_HAND, true, {9, 1}, {{{8, 1}, {11, 1}, {11, 12}, {21, 13}, {21, 25}, {17, 29}, {9, 29}, {3, 20}, {5, 18}, {8, 21}}}},
       {IDC_HELP, true, {1, 1}, {{{1, 1}, {1, 22}, {6, 17}, {10, 26}, {13, 25}, {9, 16}, {16, 16}}, {{20, 16}, {27, 16}, {27, 22}, {25, 22}, {25, 25}, {22, 25}, {22, 20}, {24, 20}, {24, 19}, {20, 19}}}},
       {IDI_APPLICATION, false, {16, 16}, {{{2, 4}, {30, 4}, {30, 28}, {2, 28}}}},
-      {IDI_HAND, false, {16, 16}, {{{10, 2}, {22, 2}, {30, 10}, {30, 22}, {22, 30}, {10, 30}, {2, 22}, {2, 10}}}},
-      {IDI_QUESTION, false, {16, 16}, {{{16, 2}, {30, 16}, {16, 30}, {2, 16}}}},
-      {IDI_EXCLAMATION, false, {16, 16}, {{{16, 2}, {30, 29}, {2, 29}}}},
-      {IDI_ASTERISK, false, {16, 16}, {{{12, 2}, {20, 2}, {30, 12}, {30, 20}, {20, 30}, {12, 30}, {2, 20}, {2, 12}}}},
+      // A red disc with a white cross.
+      {IDI_HAND, false, {16, 16}, {{{10, 2}, {22, 2}, {30, 10}, {30, 22}, {22, 30}, {10, 30}, {2, 22}, {2, 10}}},
+       RGB(204, 0, 0), RGB(255, 255, 255),
+       {{{10, 8}, {16, 14}, {22, 8}, {24, 10}, {18, 16}, {24, 22}, {22, 24}, {16, 18}, {10, 24}, {8, 22}, {14, 16},
+         {8, 10}}}},
+      // A blue disc with a white question mark.
+      {IDI_QUESTION, false, {16, 16}, {{{12, 2}, {20, 2}, {30, 12}, {30, 20}, {20, 30}, {12, 30}, {2, 20}, {2, 12}}},
+       RGB(0, 84, 180), RGB(255, 255, 255),
+       {{{11, 8}, {13, 6}, {19, 6}, {21, 8}, {21, 13}, {18, 16}, {18, 19}, {14, 19}, {14, 15}, {17, 12}, {17, 10},
+         {15, 10}, {15, 12}, {11, 12}},
+        {{14, 21}, {18, 21}, {18, 25}, {14, 25}}}},
+      // A yellow triangle with a black exclamation mark.
+      {IDI_EXCLAMATION, false, {16, 16}, {{{16, 2}, {30, 29}, {2, 29}}}, RGB(250, 200, 0), RGB(0, 0, 0),
+       {{{14, 10}, {18, 10}, {17, 21}, {15, 21}}, {{14, 23}, {18, 23}, {18, 27}, {14, 27}}}},
+      // A blue disc with a white i.
+      {IDI_ASTERISK, false, {16, 16}, {{{12, 2}, {20, 2}, {30, 12}, {30, 20}, {20, 30}, {12, 30}, {2, 20}, {2, 12}}},
+       RGB(0, 84, 180), RGB(255, 255, 255),
+       {{{14, 6}, {18, 6}, {18, 10}, {14, 10}}, {{13, 12}, {18, 12}, {18, 23}, {20, 23}, {20, 26}, {12, 26},
+         {12, 23}, {14, 23}, {14, 15}, {13, 15}}}},
       {IDI_WINLOGO, false, {16, 16}, {{{3, 3}, {15, 3}, {15, 15}, {3, 15}}, {{17, 3}, {29, 3}, {29, 15}, {17, 15}}, {{3, 17}, {15, 17}, {15, 29}, {3, 29}}, {{17, 17}, {29, 17}, {29, 29}, {17, 29}}}},
   };
   return all;
 }
 
-// Draws the shape with the rasteriser and turns it into AND and XOR halves.
+// Draws the shape with the rasteriser and turns it into AND and XOR halves
+// (a cursor) or a mask and an opaque picture (a message icon).
 Icon build(const Shape& shape) {
   constexpr int kSide = 32;
   constexpr uint32_t kNone = 0x808080;
@@ -192,24 +215,43 @@ Icon build(const Shape& shape) {
   const RECT all{0, 0, kSide, kSide};
   FillRect(dc, &all, none);
   DeleteObject(none);
+  HBRUSH fill = CreateSolidBrush(shape.fill);
   HGDIOBJ pen = SelectObject(dc, GetStockObject(BLACK_PEN));
-  HGDIOBJ brush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  HGDIOBJ brush = SelectObject(dc, fill);
   for (const auto& f : shape.figures) Polygon(dc, f.data(), static_cast<int>(f.size()));
+  HBRUSH ink = CreateSolidBrush(shape.ink);
+  HPEN ink_pen = CreatePen(PS_SOLID, 1, shape.ink);
+  SelectObject(dc, ink);
+  SelectObject(dc, ink_pen);
+  for (const auto& m : shape.marks) Polygon(dc, m.data(), static_cast<int>(m.size()));
   SelectObject(dc, pen);
   SelectObject(dc, brush);
+  DeleteObject(ink_pen);
+  DeleteObject(ink);
+  DeleteObject(fill);
   Icon icon;
   icon.icon = !shape.cursor;
   icon.hotspot = shape.hotspot;
   icon.mask.width = kSide;
-  icon.mask.height = 2 * kSide;
   icon.mask.mono = true;
-  icon.mask.own.reset(new uint32_t[static_cast<size_t>(2 * kSide * kSide)]());
+  const bool coloured = !shape.cursor;
+  icon.mask.height = coloured ? kSide : 2 * kSide;
+  icon.mask.own.reset(new uint32_t[static_cast<size_t>(icon.mask.height * kSide)]());
+  if (coloured) {
+    icon.color.width = icon.color.height = kSide;
+    icon.color.own.reset(new uint32_t[static_cast<size_t>(kSide * kSide)]());
+  }
   for (int y = 0; y < kSide; ++y)
     for (int x = 0; x < kSide; ++x) {
       const uint32_t c = to_pixel(GetPixel(dc, x, y));
       const bool transparent = c == kNone;
       icon.mask.own[static_cast<size_t>(y * kSide + x)] = transparent ? 0xFFFFFF : 0;
-      icon.mask.own[static_cast<size_t>((y + kSide) * kSide + x)] = !transparent && c == 0xFFFFFF ? 0xFFFFFF : 0;
+      if (coloured) {
+        // Opaque where drawn: premultiplied, so transparent is all zero.
+        icon.color.own[static_cast<size_t>(y * kSide + x)] = transparent ? 0 : 0xFF000000u | c;
+      } else {
+        icon.mask.own[static_cast<size_t>((y + kSide) * kSide + x)] = !transparent && c == 0xFFFFFF ? 0xFFFFFF : 0;
+      }
     }
   SelectObject(dc, old);
   DeleteObject(bmp);

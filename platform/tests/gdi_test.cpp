@@ -1201,9 +1201,16 @@ TEST(GdiIcon, StockCursorsStayValidWhileTheProcessEnds) {
 TEST(GdiIcon, StockShapesAndTheCurrentCursor) {
   const WORD cursors[] = {IDC_ARROW, IDC_IBEAM, IDC_WAIT, IDC_CROSS, IDC_UPARROW, IDC_SIZENWSE, IDC_SIZENESW,
                           IDC_SIZEWE, IDC_SIZENS, IDC_SIZEALL, IDC_NO, IDC_HAND, IDC_APPSTARTING, IDC_HELP};
-  const WORD icons[] = {IDI_APPLICATION, IDI_HAND, IDI_QUESTION, IDI_EXCLAMATION, IDI_ASTERISK, IDI_WINLOGO};
+  // Plain shapes are white on black; the message icons show their fill
+  // and the mark on it.
+  const struct {
+    WORD id;
+    uint32_t fill, mark;
+  } icons[] = {{IDI_APPLICATION, 0xFFFFFF, 0},        {IDI_HAND, 0xCC0000, 0xFFFFFF},
+               {IDI_QUESTION, 0x0054B4, 0xFFFFFF},    {IDI_EXCLAMATION, 0xFAC800, 0},
+               {IDI_ASTERISK, 0x0054B4, 0xFFFFFF},    {IDI_WINLOGO, 0xFFFFFF, 0}};
   std::set<HICON> seen;
-  auto check = [&](HICON h, bool cursor) {
+  auto check = [&](HICON h, bool cursor, uint32_t fill = 0xFFFFFF, uint32_t mark = 0) {
     ASSERT_NE(h, nullptr);
     EXPECT_TRUE(seen.insert(h).second) << "one handle per shape";
     ICONINFO ii{};
@@ -1214,14 +1221,15 @@ TEST(GdiIcon, StockShapesAndTheCurrentCursor) {
     // Drawn on grey, a shape shows black, white and the grey around it.
     Canvas c(32, 32, 0x00808080);
     DrawIconEx(c.dc, 0, 0, h, 0, 0, 0, nullptr, DI_NORMAL);
-    int black = 0, white = 0, grey = 0;
+    int marked = 0, filled = 0, grey = 0;
     for (int i = 0; i < 32 * 32; ++i) {
-      black += c.bits[i] == 0;
-      white += c.bits[i] == 0xFFFFFF;
-      grey += c.bits[i] == 0x808080;
+      const uint32_t rgb = c.bits[i] & 0xFFFFFF;  // a coloured icon leaves its alpha
+      marked += rgb == mark;
+      filled += rgb == fill;
+      grey += rgb == 0x808080;
     }
-    EXPECT_GT(black, 10);
-    EXPECT_GT(white, 3);
+    EXPECT_GT(marked, 10);
+    EXPECT_GT(filled, 3);
     EXPECT_GT(grey, 100);
     DeleteObject(ii.hbmMask);
   };
@@ -1231,9 +1239,9 @@ TEST(GdiIcon, StockShapesAndTheCurrentCursor) {
     check(h, true);
     EXPECT_EQ(LoadCursorW(nullptr, MAKEINTRESOURCEW(id)), h);
   }
-  for (WORD id : icons) {
-    SCOPED_TRACE(id);
-    check(LoadIconW(nullptr, MAKEINTRESOURCEW(id)), false);
+  for (const auto& i : icons) {
+    SCOPED_TRACE(i.id);
+    check(LoadIconW(nullptr, MAKEINTRESOURCEW(i.id)), false, i.fill, i.mark);
   }
   ICONINFO arrow{};
   GetIconInfo(LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_ARROW)), &arrow);

@@ -381,6 +381,11 @@ void theme_changed() {
   }
 }
 
+bool active();
+
+// The system's message icons are the desktop icon theme's; asking for one
+// starts the module (as any theme call does), without it the built-in
+// pictures stand.
 HICON desktop_icon(uintptr_t id) {
   static const struct {
     uintptr_t id;
@@ -390,7 +395,7 @@ HICON desktop_icon(uintptr_t id) {
                 {IDI_WARNING, "dialog-warning"},
                 {IDI_INFORMATION, "dialog-information"}};
   std::lock_guard<std::recursive_mutex> g(g_lock);
-  if (g_api == nullptr) return nullptr;
+  if (!active()) return nullptr;
   if (auto it = g_icons.find(id); it != g_icons.end()) return it->second;
   const char* name = nullptr;
   for (const auto& n : kNames) {
@@ -499,12 +504,15 @@ bool active() {
   g_api = api;
   g_api->on_change(theme_changed);
   follow_mnemonics();
-  gdi::set_desktop_icons(desktop_icon);
   start_watch();
   g_nodes.assign(std::size(kRows), Nodes{});
   g_active = 1;
   return true;
 }
+
+// Any program that links the theme functions asks them for its system
+// icons, before or after its first theme call.
+const bool g_desktop_icons_hooked = (gdi::set_desktop_icons(desktop_icon), true);
 
 // The row of a part of an open handle's class; null when the map has none.
 const Row* row_of(const Slot& s, int part, size_t* index = nullptr) {

@@ -60,6 +60,15 @@ int64_t theme_face(const char16_t* cls, int part, int state, bool own_size = fal
 testing::AssertionResult shows_theme_part(const ScreenShot& s, const RECT& r, const char16_t* cls, int part,
                                           int state);
 
+/// Whether the shot shows the picture (0xRRGGBB, rows top-down) somewhere
+/// in the rectangle, each pixel within 8 in each channel.
+testing::AssertionResult shows_picture(const ScreenShot& s, const RECT& r, const std::vector<uint32_t>& picture,
+                                       int width, int height);
+
+/// An icon drawn side x side over a colour (0xRRGGBB), as pixels for
+/// shows_picture; empty when it cannot be drawn.
+std::vector<uint32_t> icon_picture(HICON icon, int side, uint32_t under);
+
 /// Pixels of a rectangle of a shot within 6 of a colour in each channel.
 int pixels_near(const ScreenShot& s, const RECT& r, uint32_t colour);
 

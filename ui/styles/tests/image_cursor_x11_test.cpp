@@ -43,6 +43,9 @@ LRESULT plain_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW
 class ImageCursorsOnX : public style_tests::StyleTest {
  protected:
   static void SetUpTestSuite() {
+    // Cursors are the same in every look: the classic one, asked for by
+    // name, leaves GTK unstarted.
+    SetEnvironmentVariableA("UI_NO_THEME", "1");
     x_.start("-screen 0 640x480x24", ZV_XPROBE);
   }
   static void TearDownTestSuite() { x_.stop(); }

@@ -7,8 +7,12 @@
 // along with the focus: Enter then answers No.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "plat/gdi.h"
+#include "plat/metrics.h"
 #include "screen_kit.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
@@ -32,6 +36,8 @@ struct Judged {
   std::string found, expected;
   int icon_ink = 0, text_top = 0, text_bottom = 0, yes_ink = 0, no_ink = 0;
   bool yes_left_of_no = false;
+  testing::AssertionResult icon_shown = testing::AssertionFailure();
+  int icon_filled = 0;
   bool pressed = false;
 };
 Judged g_judged;
@@ -51,6 +57,14 @@ int judge(void*, void*) {
   const RECT yes = pubapi_tests::on_screen_in(_ui_mgr_find_component(kBox, "yes"), d);
   const RECT no = pubapi_tests::on_screen_in(_ui_mgr_find_component(kBox, "no"), d);
   j.icon_ink = ink(s, icon);
+  // The system's warning picture (the desktop icon theme's in its theme),
+  // a filled one: most of what it covers is neither white nor black.
+  HICON warning = LoadIconW(nullptr, MAKEINTRESOURCEW(IDI_WARNING));
+  const int side = GetSystemMetrics(SM_CXICON);
+  const uint32_t under = s.pixel(icon.left, icon.top);
+  const std::vector<uint32_t> picture = zvt::icon_picture(warning, side, under);
+  j.icon_shown = zvt::shows_picture(s, icon, picture, side, side);
+  for (uint32_t p : picture) j.icon_filled += p != under && p != 0xFFFFFF && p != 0 ? 1 : 0;
   const int middle = (text.top + text.bottom) / 2;
   j.text_top = ink(s, RECT{text.left, text.top, text.right, middle});
   j.text_bottom = ink(s, RECT{text.left, middle, text.right, text.bottom});
@@ -92,6 +106,8 @@ TEST(MessageBoxOnScreen, AWarningIsSeenAndEnterAnswersTheDefault) {
   ASSERT_TRUE(j.done);
   EXPECT_EQ(j.found, j.expected) << "the box's X window, found by its title";
   EXPECT_GE(j.icon_ink, 40) << "the warning icon's outline";
+  EXPECT_TRUE(j.icon_shown) << "the system's warning picture";
+  EXPECT_GE(j.icon_filled, 100) << "a filled picture, not an outline";
   EXPECT_GE(j.text_top, 40) << "the text's first line";
   EXPECT_GE(j.text_bottom, 40) << "the text wrapped onto a second line";
   EXPECT_GE(j.yes_ink, 8) << "Yes";
