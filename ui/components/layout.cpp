@@ -135,7 +135,8 @@ void decoration_caption(DBHandle layout, ui_caption_t* cap, int* flags) {
   cap->label = label_of(layout);
   cap->image_fg = cap->image_bg = -1;
   cap->style = get(layout, UI_style_id_Attr, -1);
-  *flags = 4097;
+  // Over what lies behind it, unless the Layout has a colour of its own.
+  *flags = get(layout, UI_background_color_Attr) != 255 ? 4097 : 4096;
   const int rich = get(layout, UI_rich_text_Attr);
   if (rich == 1) *flags |= 512;
   if (rich == 2) *flags |= 2048;
@@ -290,9 +291,24 @@ int draw_decoration(DBHandle layout, void* gc, const int* rect) {
     frame[1] += down;
     frame[3] -= down;
   }
-  const int result =
-      _ui_style_draw_part(gc, style, ring, get(layout, UI_sensitive_Attr, 1) != 0 ? 0 : 4, frame,
-                          has_label ? label : nullptr, nullptr);
+  // Only the border ring shows: the part is drawn over the frame through
+  // the strips of its margins, the caption's place left out of the top one.
+  const int state = get(layout, UI_sensitive_Attr, 1) != 0 ? 0 : 4;
+  int m[4] = {};
+  _ui_style_get_margins(style, ring, m);
+  const int left = frame[0], top = frame[1], right = frame[0] + frame[2], bottom = frame[1] + frame[3];
+  const int gap_left = has_label ? std::clamp(label[0], left, right) : right;
+  const int gap_right = has_label ? std::clamp(label[0] + label[2], left, right) : right;
+  const int strips[5][4] = {{left, top, gap_left - left, m[1]},
+                            {gap_right, top, right - gap_right, m[1]},
+                            {left, top + m[1], m[0], frame[3] - m[1] - m[3]},
+                            {right - m[2], top + m[1], m[2], frame[3] - m[1] - m[3]},
+                            {left, bottom - m[3], frame[2], m[3]}};
+  int result = 0;
+  for (const auto& strip : strips) {
+    if (strip[2] <= 0 || strip[3] <= 0) continue;
+    if (const int r = _ui_style_draw_part(gc, style, ring, state, frame, strip, nullptr); r != 0) result = r;
+  }
   if (has_label) {
     cap.rect[0] = label[0];
     cap.rect[1] = label[1];
