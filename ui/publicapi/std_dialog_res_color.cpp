@@ -50,17 +50,20 @@ const char* const kFontDialogText =
     "(sample.AttachLeft 1) (sample.AttachRight 1) (sample.AttachTop 1) (sample.AttachBottom 1) "
     "(.Layout (Grid (Rows 1) (Cols 1) sample))))";
 
-// The three channels' rows: a label, a slider and a spin box each.
+// The three channels' rows: a label, a slider and a spin box each. The
+// settings and their sliders are attached at both sides, so that the
+// sliders take the width the palette above gives the column.
 #define CHANNEL_RESOURCES(c, label)                                                         \
   "(" c "_label.Label \"" label "\") (" c "_label.Focus \"" c "2\") (" c "1.Integer 0) (" c \
   "1.MinInteger 0) (" c "1.MaxInteger 255) (" c "1.Length 1) (" c "1.Tracking 1) (" c       \
+  "1.AttachLeft 1) (" c "1.AttachRight 1) (" c                                              \
   "2.Columns 2) (" c "2.Integer 0) (" c "2.MinInteger 0) (" c "2.MaxInteger 255) (" c       \
   "2.Rate 20) (" c "2.Delay 1000) (" c "2.Tracking 1) "
 #define SETTINGS_LAYOUT \
   "(Layout settings_layout (Components (Label red_label) (Label green_label) (Label blue_label) " \
   "(Slider red1) " \
   "(Slider green1) (Slider blue1) (SpinBox red2) (SpinBox green2) (SpinBox blue2))"                             \
-  " (Resources (.Label \"Settings\") (.Decorated 1) " CHANNEL_RESOURCES("red", "&Red")                          \
+  " (Resources (.Label \"Settings\") (.Decorated 1) (.AttachLeft 1) (.AttachRight 1) " CHANNEL_RESOURCES("red", "&Red")                          \
       CHANNEL_RESOURCES("green", "&Green") CHANNEL_RESOURCES("blue", "&Blue")                                   \
   "(.Layout (Grid (Rows 0 0 0) (Cols 0 1 0) red_label red1 red2 green_label green1 green2 blue_label blue1 "    \
   "blue2))))"

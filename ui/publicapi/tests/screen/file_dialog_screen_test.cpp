@@ -344,6 +344,55 @@ std::string font_answer() {
   return std::to_string(r) + " " + std::to_string(static_cast<int>(size));
 }
 
+// Once the colour dialog shows: its red slider's width, the settings
+// layout's and whether the slider shows more than one colour; then
+// Escape.
+struct Channels {
+  const char* device;
+  const char* picture;
+  int slider = -1, settings = -1;
+  bool shown = false;
+};
+Channels g_channels;
+int measure_channels(void*, void*) {
+  Channels& c = g_channels;
+  const DBHandle dialog = _ui_mgr_find_component(c.device, c.device);
+  HWND w = window_of(dialog);
+  if (!pubapi_tests::drawn(w)) return 1;
+  const DBHandle red = _ui_mgr_find_component(c.device, "red1");
+  const DBHandle settings = _ui_mgr_find_component(c.device, "settings_layout");
+  c.slider = red != DB_HANDLE_ERROR ? _ui_attr_retrieve_int(red, UI_width_Attr) : -1;
+  c.settings = settings != DB_HANDLE_ERROR ? _ui_attr_retrieve_int(settings, UI_width_Attr) : -1;
+  std::string rect;
+  const zvt::ScreenShot shot = pubapi_tests::shot_of(w, c.picture, rect);
+  if (red != DB_HANDLE_ERROR && !shot.rgb.empty()) {
+    const RECT r = pubapi_tests::on_screen_in(red, dialog);
+    c.shown = zvt::look_of(shot, r).face_pixels < (r.right - r.left) * (r.bottom - r.top);
+  }
+  ui_exit_device(c.device, -1);
+  return 0;
+}
+
+// The channels' sliders of the RGB and colour choosers take the width of
+// their settings' column, as wide as the palette above them.
+TEST(StandardDialogsOnScreen, TheChannelSlidersTakeTheirColumnsWidth) {
+  if (!on_server()) GTEST_SKIP() << pubapi_tests::kNoServer;
+  const struct {
+    const char *device, *picture;
+    std::function<int()> run;
+  } choosers[] = {{"UI RGB Select Dialog", "rgb_chooser.png", [] { return ui_rgb_select_dialog(u"RGB", 0x01000000); }},
+                  {"UI Color Select Dialog", "color_chooser.png", [] { return ui_color_select_dialog(u"Color", 3); }}};
+  for (const auto& chooser : choosers) {
+    SCOPED_TRACE(chooser.device);
+    g_channels = Channels{chooser.device, chooser.picture};
+    ASSERT_NE(ui_set_timer(5, measure_channels, nullptr, nullptr), nullptr);
+    EXPECT_EQ(chooser.run(), -1);
+    EXPECT_GT(g_channels.settings, 150);
+    EXPECT_GT(g_channels.slider * 3, g_channels.settings) << "a third of the settings at least";
+    EXPECT_TRUE(g_channels.shown) << "the slider shows its track and thumb";
+  }
+}
+
 TEST(StandardDialogsOnScreen, EachAnswersTheKeyboardAlone) {
   if (!on_server()) GTEST_SKIP() << pubapi_tests::kNoServer;
   zvt::TempDir tree("keyed");
