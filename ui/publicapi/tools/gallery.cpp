@@ -201,8 +201,8 @@ void on_font(void*, void*) {
   double size = 10;
   ui_font_select_dialog(u"Font", &name, &style, &size);
 }
-void on_rgb(void*, void*) { ui_rgb_select_dialog(u"RGB colour", 0x01000000); }
-void on_colour(void*, void*) { ui_color_select_dialog(u"Colour", -1); }
+void on_rgb(void*, void*) { ui_rgb_select_dialog(u"RGB color", 0x01000000); }
+void on_color(void*, void*) { ui_color_select_dialog(u"Color", -1); }
 void on_inspector(void*, void*) { ui_global_do_operation(UI_global_open_spy_Op); }
 
 // ---- The dialog --------------------------------------------------------------------------------
@@ -239,7 +239,7 @@ bool fill() {
     ui_action_fn fn;
   };
   const Button buttons[] = {{"file_dialog", on_file}, {"dir_dialog", on_directory}, {"font_dialog", on_font},
-                            {"rgb_dialog", on_rgb},   {"color_dialog", on_colour},  {"inspector", on_inspector},
+                            {"rgb_dialog", on_rgb},   {"color_dialog", on_color},  {"inspector", on_inspector},
                             {"quit", on_exit}};
   for (const Button& b : buttons)
     check(ui_add_action(kGallery, b.name, UI_Activate_Action, b.fn, nullptr, nullptr), b.name);

@@ -114,7 +114,7 @@ class Gallery {
   PROCESS_INFORMATION p_{};
 };
 
-std::string shot_file(const char* name) { return std::string(zvt::screen_dir(ZV_SCREEN_DIR)) + "/" + name; }
+std::string shot_file(const char* name) { return std::string(ZV_SCREEN_DIR) + "/" + name; }
 
 // The pixels of two shots of one rectangle that differ.
 int changed(const zvt::ScreenShot& a, const zvt::ScreenShot& b) {
@@ -301,8 +301,8 @@ TEST(GalleryOnScreen, TheKeyboardAloneOpensEachStandardDialogAndEndsTheProgram) 
   } dialogs[] = {{"Alt_L+i", "Open"},
                  {"Alt_L+d", "Choose a directory"},
                  {"Alt_L+o", "Font"},
-                 {"Alt_L+r", "RGB colour"},
-                 {"Alt_L+c", "Colour"}};
+                 {"Alt_L+r", "RGB color"},
+                 {"Alt_L+c", "Color"}};
   for (const auto& d : dialogs) {
     SCOPED_TRACE(d.title);
     ASSERT_TRUE(g_x.type({d.key}));

@@ -454,7 +454,7 @@ class KeysOnScreen : public testing::TestWithParam<KeyCase> {
     _ui_get_screen_pos(k, &x, &y);
     return g_x.shot(x, y, _ui_attr_retrieve_int(k, UI_width_Attr),
                     _ui_attr_retrieve_int(k, UI_height_Attr),
-                    std::string(zvt::screen_dir(ZV_SCREEN_DIR)) + "/" + file);
+                    std::string(ZV_SCREEN_DIR) + "/" + file);
   }
 
   static inline bool g_up = false;
