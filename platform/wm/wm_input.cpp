@@ -574,8 +574,11 @@ BOOL TranslateMessage(const MSG* msg) {
 }
 
 BOOL MessageBeep(UINT type) {
-  std::lock_guard<std::mutex> g(g_beep_lock);
-  g_beeps.push_back(type);
+  {
+    std::lock_guard<std::mutex> g(g_beep_lock);
+    g_beeps.push_back(type);
+  }
+  present::note_bell();
   return TRUE;
 }
 

@@ -142,6 +142,9 @@ void note_damage(std::uintptr_t top, const Rect& r);
 void note_cursor();
 /// Moves the X server's pointer to a screen point (SetCursorPos).
 void note_warp(int x, int y);
+/// Rings the X server's bell (MessageBeep): the desktop sounds it as it
+/// sounds any program's.
+void note_bell();
 /// Where the input method shows what is being composed: a point of the
 /// top-level window (window coordinates).
 void note_ime_spot(std::uintptr_t top, int x, int y);

@@ -61,6 +61,7 @@ struct Notes {
   bool cursor = true;
   bool warp = false;
   int warp_x = 0, warp_y = 0;
+  int bells = 0;
   std::map<std::uintptr_t, Rect> damage;
   std::map<std::uintptr_t, std::pair<int, int>> spots;  // the input method's, by window
   unsigned long long flush_asked = 0, flush_done = 0;
@@ -163,7 +164,7 @@ class Presenter {
       std::set<std::uintptr_t> pending;
       std::vector<std::pair<std::uintptr_t, unsigned long>> pongs;
       std::vector<xdesk::MoveSize> move_sizes;
-      int warp_x, warp_y;
+      int warp_x, warp_y, bells;
       std::map<std::uintptr_t, Rect> damage;
       std::map<std::uintptr_t, std::pair<int, int>> spots;
       unsigned long long asked;
@@ -174,6 +175,8 @@ class Presenter {
         warp = g_notes->warp;
         warp_x = g_notes->warp_x;
         warp_y = g_notes->warp_y;
+        bells = g_notes->bells;
+        g_notes->bells = 0;
         damage.swap(g_notes->damage);
         spots.swap(g_notes->spots);
         asked = g_notes->flush_asked;
@@ -195,6 +198,7 @@ class Presenter {
         take_events();
         echo_ = false;
       }
+      for (int i = 0; i < bells; ++i) XBell(d_, 0);
       for (const auto& [id, r] : exposed_) damage[id] = join(damage[id], r);
       exposed_.clear();
       if (changed) reconcile(damage, pending);
@@ -620,6 +624,15 @@ void note_warp(int x, int y) {
     g_notes->warp = true;
     g_notes->warp_x = x;
     g_notes->warp_y = y;
+  }
+  wake();
+}
+
+void note_bell() {
+  if (!running()) return;
+  {
+    std::lock_guard<std::mutex> g(g_notes->lock);
+    ++g_notes->bells;
   }
   wake();
 }

@@ -184,7 +184,8 @@ short GetKeyState(int virtual_key);
 /// State of a key now, as injected: bit 15 down.
 short GetAsyncKeyState(int virtual_key);
 
-/// Records the beep for plat::beeps(); there is no sound.
+/// Rings the X server's bell when there is a display, and records the
+/// beep for plat::beeps().
 BOOL MessageBeep(UINT type);
 
 namespace plat {

@@ -13,6 +13,7 @@
 //   button N down|up      presses or releases pointer button N -> ok
 //   click X Y N           move, then press and release button N -> ok
 //   key KEYSYM down|up|tap  a key by its keysym name (a, Return, F5, KP_Add) -> ok
+//   bells                 how often a client rang the bell since xprobe started -> N
 //   pointer               where the server's pointer is -> X Y
 //   cursor                the cursor the server shows now -> W H XHOT YHOT DIGEST
 //   fontcursor GLYPH      the same for the X font cursor of that glyph number,
@@ -44,6 +45,7 @@
 //                         H pixels high, that the work area leaves out; off: none -> ok
 //   monitors X Y W H ...|off  the screen cut into these monitors (RandR), the first
 //                         holding the screen's output; off: the screen's own -> ok
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -64,6 +66,8 @@
 namespace {
 
 Display* g_display = nullptr;
+int g_xkb_event = -1;  // the XKB extension's event code; -1: none
+long g_bells = 0;
 
 std::string text_property(Window w, Atom property) {
   Atom type;
@@ -270,15 +274,17 @@ Window g_watched = None;
 bool g_watched_grabbed = false;  // the latest crossing or focus change of it came from a grab
 
 // Takes what the server has sent so far: a layout changed from outside
-// (setxkbmap, xmodmap), and the watched window's crossings and focus changes.
-// A grab of another client shows there as NotifyGrab, its end as NotifyUngrab;
-// the window's own press grabs without either.
+// (setxkbmap, xmodmap), bells rung, and the watched window's crossings and
+// focus changes. A grab of another client shows there as NotifyGrab, its end
+// as NotifyUngrab; the window's own press grabs without either.
 void take_events() {
   XSync(g_display, False);
   while (XPending(g_display) > 0) {
     XEvent ev;
     XNextEvent(g_display, &ev);
     if (ev.type == MappingNotify) XRefreshKeyboardMapping(&ev.xmapping);
+    if (ev.type == g_xkb_event && reinterpret_cast<XkbAnyEvent&>(ev).xkb_type == XkbBellNotify)
+      ++g_bells;
     if (ev.xany.window != g_watched || g_watched == None) continue;
     int mode = -1;
     if (ev.type == EnterNotify || ev.type == LeaveNotify) mode = ev.xcrossing.mode;
@@ -530,6 +536,11 @@ std::string run(const std::string& line) {
     return std::to_string(x) + " " + std::to_string(y);
   }
   if (cmd == "cursor") return cursor_now();
+  if (cmd == "bells") {
+    if (g_xkb_event < 0) return "error the X server has no XKB extension";
+    take_events();
+    return std::to_string(g_bells);
+  }
   if (cmd == "fontcursor") {
     unsigned glyph;
     if (!(in >> glyph)) return "error usage: fontcursor GLYPH";
@@ -589,6 +600,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "xprobe: the X server has no XFIXES extension\n");
     return 2;
   }
+  int xkb_major = XkbMajorVersion, xkb_minor = XkbMinorVersion, xkb_error = 0, xkb_opcode = 0;
+  if (XkbQueryExtension(g_display, &xkb_opcode, &g_xkb_event, &xkb_error, &xkb_major, &xkb_minor) ==
+          0 ||
+      XkbSelectEvents(g_display, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask) == 0)
+    g_xkb_event = -1;
   if (argc > 1) {
     for (int i = 1; i < argc; ++i) std::cout << run(argv[i]) << std::endl;
   } else {

@@ -13,6 +13,8 @@
 #include "plat/window.h"
 #include "rtlcore/memmgr.h"
 #include "testkit/child.h"
+#include "testkit/env.h"
+#include "testkit/tempdir.h"
 #include "testkit/ui_screen.h"
 #include "testkit/xserver.h"
 #include "uikernel/attr.h"
@@ -83,6 +85,10 @@ class TypingOnScreen : public testing::Test {
   static void SetUpTestSuite() {
     g_shown = g_x.start("-screen 0 1024x768x24 -br", ZV_XPROBE);
     if (!g_shown) return;
+    // A program with its system directory: the toolkit's start installs
+    // the beep then.
+    static zvt::TempDir system("typing_system");
+    zvt::env_set("ZVTYPING_DIRECTORY", system.path().c_str());
     static std::string program = "uitextcomponents_typing_screen_tests";
     static char* args[] = {program.data(), nullptr};
     int n = 1;
@@ -96,13 +102,18 @@ class TypingOnScreen : public testing::Test {
   }
   void SetUp() override {
     if (!g_shown) GTEST_SKIP() << "xvfb not installed (scripts/setup.sh installs it)";
+    // A dialog of its own for each test: a name once made stays known.
+    static int made = 0;
+    name_ = "typing" + std::to_string(++made);
     const std::string text =
-        "(Dialog typing (Components (TextArea area) (InputPanel panel))\n"
+        "(Dialog " + name_ +
+        " (Components (TextArea area) (InputPanel panel))\n"
         " (Resources (.Label \"Typing\") (.X_Pos 60) (.Y_Pos 60) (area.Columns 24) (area.Rows 2)"
         " (panel.Columns 24) (.Layout (Grid (Rows 1 1) (Cols 1) area panel))))\n";
-    ASSERT_NE(_ui_mgr_create_device_from_string("typing", "typing", text.c_str(), 0), DB_HANDLE_ERROR);
-    ASSERT_EQ(_ui_mgr_manage("typing"), 0);
-    dialog_ = _ui_krn_global_device_hash_find("typing");
+    ASSERT_NE(_ui_mgr_create_device_from_string(name_.c_str(), name_.c_str(), text.c_str(), 0),
+              DB_HANDLE_ERROR);
+    ASSERT_EQ(_ui_mgr_manage(name_.c_str()), 0);
+    dialog_ = _ui_krn_global_device_hash_find(name_.c_str());
     ASSERT_NE(dialog_, DB_HANDLE_ERROR);
     area_ = db_subkey_by_name(dialog_, "area");
     panel_ = db_subkey_by_name(dialog_, "panel");
@@ -110,8 +121,8 @@ class TypingOnScreen : public testing::Test {
   }
   void TearDown() override {
     if (dialog_ != DB_HANDLE_ERROR) {
-      _ui_mgr_unmanage("typing");
-      _ui_msg_destroy_dialog_resource("typing");
+      _ui_mgr_unmanage(name_.c_str());
+      _ui_msg_destroy_dialog_resource(name_.c_str());
     }
     plat::present_flush();
     layout({"us"});
@@ -130,6 +141,7 @@ class TypingOnScreen : public testing::Test {
     ASSERT_EQ(g_x.probe("click " + std::to_string(at.x) + " " + std::to_string(at.y) + " 1"), "ok");
   }
 
+  std::string name_;
   DBHandle dialog_ = DB_HANDLE_ERROR, area_ = DB_HANDLE_ERROR, panel_ = DB_HANDLE_ERROR;
 };
 
@@ -156,6 +168,25 @@ TEST_F(TypingOnScreen, EveryLayoutTypesItsCharactersIntoTextAreaAndInputPanel) {
     }
   }
   EXPECT_EQ(value(area_), u"äöüß€çéèжукé");
+}
+
+// A TextArea that is full refuses the next character with the desktop's
+// bell, rung on the X server; one that takes the character rings none.
+TEST_F(TypingOnScreen, AFullTextAreaRingsTheBell) {
+  ASSERT_EQ(_ui_krn_modify(area_, UI_max_len_Attr, 2, 0), 0);
+  focus(area_);
+  const std::string before = g_x.probe("bells");
+  ASSERT_EQ(before.find("error"), std::string::npos) << before;
+  ASSERT_TRUE(g_x.type({"a", "b"}));
+  EXPECT_TRUE(run_until([&] { return value(area_) == u"ab"; })) << hex(value(area_));
+  plat::present_flush();
+  EXPECT_EQ(g_x.probe("bells"), before) << "no bell while the text fits";
+  ASSERT_TRUE(g_x.type({"c"}));
+  EXPECT_TRUE(run_until([&] {
+    return g_x.probe("bells") == std::to_string(std::stoi(before) + 1);
+  })) << g_x.probe("bells")
+      << " after " << before;
+  EXPECT_EQ(value(area_), u"ab");
 }
 
 }  // namespace
