@@ -206,6 +206,26 @@ TEST(GalleryOnScreen, EveryClassShowsInTheWindowAndAMenuOpens) {
   EXPECT_EQ(flat, std::vector<std::string>{}) << "classes shown as one flat colour";
   EXPECT_EQ(picture.translucent, 0);
 
+  // The TextArea takes what is typed past its first line, without a beep
+  // for text that no longer fits.
+  const auto text = shown.find("TextArea");
+  ASSERT_NE(text, shown.end());
+  const RECT t = text->second.r;
+  const std::string bells = g_x.probe("bells");
+  const auto text_shot = [&] {
+    return g_x.shot(t.left, t.top, t.right - t.left, t.bottom - t.top,
+                    shot_file("gallery_text.png"));
+  };
+  const zvt::ScreenShot typed_before = text_shot();
+  EXPECT_EQ(
+      g_x.probe("click " + std::to_string(t.left + 8) + " " + std::to_string(t.top + 8) + " 1"),
+      "ok");
+  ASSERT_TRUE(g_x.type({"Control_L+End"}));
+  ASSERT_TRUE(g_x.type(std::vector<std::string>(16, "x")));
+  EXPECT_TRUE(zvt::eventually([&] { return changed(text_shot(), typed_before) > 20; }))
+      << "the typing shows";
+  EXPECT_EQ(g_x.probe("bells"), bells) << "the TextArea refused a character";
+
   exit_through_the_menu(shown, "menu");
   EXPECT_EQ(gallery.wait(), 0);
   EXPECT_EQ(zvt::file_bytes(dir.file("values.txt")), "check 1\nslider 40\nspin 5\n");
