@@ -43,18 +43,28 @@ std::string state_directory() {
   return home.empty() ? std::string() : home + "/.local/state/zelvo";
 }
 
-std::FILE* append_state_file(const char* name) {
+std::string made_state_directory() {
   const std::string dir = state_directory();
-  if (name == nullptr || name[0] == '\0' || std::string(name).find('/') != std::string::npos || dir.empty()) {
-    errno = EINVAL;
-    return nullptr;
+  if (dir.empty()) {
+    errno = ENOENT;
+    return "";
   }
-  if (!make_folders(dir)) return nullptr;
+  if (!make_folders(dir)) return "";
   // The folder itself: ours, closed to others, and no link.
   if (!plat_make_private_dir(dir)) {
     if (errno == 0 || errno == EEXIST) errno = EACCES;
+    return "";
+  }
+  return dir;
+}
+
+std::FILE* append_state_file(const char* name) {
+  if (name == nullptr || name[0] == '\0' || std::string(name).find('/') != std::string::npos) {
+    errno = EINVAL;
     return nullptr;
   }
+  const std::string dir = made_state_directory();
+  if (dir.empty()) return nullptr;
   const std::string path = dir + "/" + name;
   const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
                       0600);

@@ -336,6 +336,14 @@ const std::string& directory() {
         if (r.dir.back() != '/') r.dir += '/';
       }
     }
+    // Without a folder of their own the files go into the user's state
+    // folder, never the directory the program was started in; where it
+    // cannot be made, writing them fails.
+    if (r.dir.empty()) {
+      r.dir = plat::made_state_directory();
+      if (r.dir.empty()) r.dir = plat::state_directory();
+      if (!r.dir.empty()) r.dir += '/';
+    }
   }
   return r.dir;
 }

@@ -12,6 +12,7 @@
 #include "coreservices/zelfunc.h"
 #include "ctwcfun/systime.h"
 #include "fileaccess/zelfname.h"
+#include "plat/crtfile.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/print.h"
 #include "rtlcore/xar.h"
@@ -83,12 +84,19 @@ std::u16string tr_wide(const char* text) {
   return out;
 }
 
-// The file name made from the application's name: app_trl.txt.N.
+// The file name made from the application's name: app_trl.txt.N, in the
+// user's state folder when the name has no folder of its own (never the
+// directory the program was started in).
 std::string tr_versioned_name() {
   tr_state& s = tr();
   char* narrow = _ui_parser_wide_to_native(s.application.c_str());
   std::string name = std::string(narrow != nullptr ? narrow : "") + "_trl";
   freemem(narrow);
+  if (name.find('/') == std::string::npos) {
+    const std::string state = plat::made_state_directory();
+    if (state.empty()) return "";
+    name = state + "/" + name;
+  }
   s.output_file = name;
   const size_t slash = name.rfind('/');
   const std::string directory = slash == std::string::npos ? "" : name.substr(0, slash + 1);

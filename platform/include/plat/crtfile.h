@@ -125,6 +125,9 @@ bool write_file(const char* path, std::string_view bytes, bool append = false);
 /// that variable names an absolute path, else "$HOME/.local/state/zelvo"
 /// (read at every call); empty when there is no home. Not made here.
 std::string state_directory();
+/// The state folder, its missing folders made mode 0700; it must be this
+/// user's, closed to others and no link. Empty with errno when it cannot be.
+std::string made_state_directory();
 /// A C stream ("a", closed in children) that appends to the file of a bare
 /// name in the user's state folder. Missing folders are made mode 0700, and
 /// the state folder must be this user's, closed to others and no link; a new

@@ -13,6 +13,7 @@
 #include "plat/sysinfo.h"
 #include "pubapi_fixture.h"
 #include "rtlcore/memmgr.h"
+#include "testkit/env.h"
 #include "testkit/tempdir.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/actions.h"
@@ -531,6 +532,17 @@ TEST_P(GhostTest, ANotificationLeavesATraceOnlyWhenItsCallbacksDidSomething) {
       "~ GhostManage `nd`",
   };
   EXPECT_EQ(ghost_lines(), expected) << narrow(trail_text());
+}
+
+// Without the ghost folder option the files go into the user's state
+// folder, not the directory the program was started in.
+TEST_P(GhostTest, WithoutItsFolderTheSessionGoesIntoTheUsersStateFolder) {
+  const zvt::ScopedEnv state("XDG_STATE_HOME", dir_.file("state").c_str());
+  ghost_dir() = "";
+  run_with("rec trail");
+  ASSERT_NO_FATAL_FAILURE(dialog("sd"));
+  EXPECT_EQ(ghost::directory(), dir_.file("state/zelvo") + "/");
+  EXPECT_NE(dir_.read("state/zelvo/ghost.txt").find("~ GhostCreate `sd` `sd.res`"), std::string::npos);
 }
 
 TEST_P(GhostTest, TheTrailIsMirroredIntoGhostTxt) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "rtlcore/memmgr.h"
+#include "testkit/env.h"
 #include "trail_fixture.h"
 #include "uikernel/global.h"
 #include "uikernel/global_upcalls.h"
@@ -226,6 +227,19 @@ TEST_F(TrailDialogs, LinesBeforeTheStartFollowTheHeaderUnlessAGhostPlays) {
               std::string(ghost ? "!UI trail file version 1\n!Application name  ``\n" : kTrrHeader) +
                   (ghost ? "" : "~ Activate `dlg` `ok`\nraw line\n~ DefaultButton `dlg` `dlg`\n") + "after\n");
   }
+}
+
+// A bare application name gives no folder: the trail goes into the user's
+// state folder, never the directory the program was started in.
+TEST_F(TrailDialogs, ABareApplicationsTrailGoesIntoTheUsersStateFolder) {
+  const zvt::ScopedEnv state("XDG_STATE_HOME", dir_.file("state").c_str());
+  _ui_trail_start_output(u"app");
+  EXPECT_EQ(_ui_trail_write_action(ok_, trf::kActivate), 0);
+  char name[TC_NAME_SIZE] = {};
+  ASSERT_EQ(tc_output_name(name), 1);
+  EXPECT_EQ(std::string(name), dir_.file("state/zelvo/app_trl.txt.1"));
+  tc_close_output();
+  EXPECT_NE(dir_.read("state/zelvo/app_trl.txt.1").find("~ Activate `dlg` `ok`\n"), std::string::npos);
 }
 
 TEST_F(TrailDialogs, WithoutAFileNameTheNextFreeVersionOfAppTrlIsWritten) {
