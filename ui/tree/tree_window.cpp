@@ -175,7 +175,11 @@ int graph_erase_node(uiGraphTop* graph, uiGraphNode* node) {
       _ui_tree_expand_box_rect(graph, node, &bx, &by, &bw, &bh);
       if (bx != -1 || bw != -1) left = std::min(left, bx);
     }
-    const ui_rect_t r{left, y, node->x - graph->scroll_x + node->width + 1 - left, node->height};
+    // The label box grows by the style's margins, its drop mark by a pixel
+    // more: both may reach past the node's measured width.
+    const ui_rect_t box = tree_label_box(win, node);
+    const int right = std::max(node->x - graph->scroll_x + node->width + 1, box.x + box.width + 1);
+    const ui_rect_t r{left, y, right - left, node->height};
     ops.invalidate(win->body, &r);
     if (get(c, UI_tree_color_strip_Attr) != 0) {
       const ui_rect_t strip{-graph->scroll_x, y, _ui_scale(16), node->height};

@@ -142,6 +142,17 @@ TEST(SpyOnScreen, TheTreeOpensByKeyAndAComponentShowsItsPage) {
   RECT tree_rect{};
   GetWindowRect(zvt::window_of(find(kSpy, "db")), &tree_rect);
   EXPECT_GE(zvt::look_of(shown, tree_rect).ink, 100) << "the tree's labels";
+  // The selection moved on: the row it left shows none of it, past its
+  // label as in it.
+  const DBHandle tree = find(kSpy, "db");
+  int left_row[4] = {};
+  ASSERT_EQ(ui_do_operation(kSpy, "db", UI_item_inquire_Op, components.c_str(), UI_rectangle_Attr, left_row, 0), 0);
+  const POINT tree_at = zvt::origin_on_screen(tree, window);
+  const int row_right = tree_at.x + left_row[0] + left_row[2], row_top = tree_at.y + left_row[1];
+  const uint32_t beyond = shown.pixel(row_right + 12, row_top + left_row[3] / 2);
+  for (int y = row_top + 1; y < row_top + left_row[3] - 1; ++y)
+    for (int x = row_right + 1; x <= row_right + 6; ++x)
+      EXPECT_EQ(shown.pixel(x, y), beyond) << "left over at " << x - row_right << "," << y - row_top;
 
   // The flash runs on the toolkit's timer: eight ticks around the pixel.
   int at[4] = {0, 0, 0, 0};
