@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "class_db.h"
+#include "db/db_internal.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/genclass.h"
@@ -40,10 +41,14 @@ const void* cls_int(int v) { return reinterpret_cast<const void*>(static_cast<in
 
 // The _ClassId value of key: the class id, or -1 for none.
 int cls_read_class_id(DBHandle key) {
-  const DBHandle value = db_value_by_name(key, UI_class_id_Attr);
-  if (value == DB_HANDLE_ERROR) return -1;
   int raw = -1;
-  if (db_retrieve_value(value, &raw) == nullptr) return -1;
+  // A component's key holds it in its keyclass block: one read there, where
+  // finding the value and then reading it resolved the number twice.
+  if (!db_keyclass_read_int(key, UI_class_id_Attr, &raw)) {
+    const DBHandle value = db_value_by_name(key, UI_class_id_Attr);
+    if (value == DB_HANDLE_ERROR) return -1;
+    if (db_retrieve_value(value, &raw) == nullptr) return -1;
+  }
   if ((raw & 0xFF) == 0xFF) return -1;
   return raw & 0x7F;
 }
