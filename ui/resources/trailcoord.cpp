@@ -289,7 +289,8 @@ bool tc_read_logical(std::string& line, int& number) {
     if (!ends) continue;
     // A backslash as the last character that is not white space continues
     // the line (never a comment line).
-    size_t last = line.size() - 1;
+    // What a piece held up to a NUL byte may substitute to nothing.
+    size_t last = line.empty() ? 0 : line.size() - 1;
     while (last > 0 && (line[last - 1] == ' ' || line[last - 1] == '\t' || line[last - 1] == '\r' ||
                         line[last - 1] == '\n')) {
       --last;

@@ -181,6 +181,7 @@ TEST_F(TrailCoordinator, LogicalLines) {
       {"memory-use lines are skipped", "!mem_use 12345\nb\n", {"b\n"}},
       {"the last line without a line feed", "a\nb", {"a\n", "b"}},
       {"bytes that are not native text", "~ Input `d` `c` `A\xFF`\n", {"<bad>"}},
+      {"a line that begins with a NUL byte ends there", std::string("a\n\0b\nc\n", 7), {"a\n", "", "c\n"}},
   };
   for (const LinesCase& c : cases) {
     const std::vector<std::string> lines = lines_of(c.bytes);
