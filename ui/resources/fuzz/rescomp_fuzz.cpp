@@ -1,8 +1,9 @@
 // libFuzzer target for the resource compiler's input: any bytes as a
 // resource text file, compiled as zv_rescomp compiles it, with the
 // toolkit's own writer over the classes of every layer. An image the
-// writer makes is no larger than its cap and reads back into a key; what
-// compiling and reading built is gone afterwards.
+// writer makes is no larger than its cap and reads back into a key (a
+// dialog's, or a placeholder resource's sections, as the loader tries);
+// what compiling and reading built is gone afterwards.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "testkit/fuzz_scratch.h"
 #include "uikernel/db.h"
 #include "uikernel/event_loop.h"
+#include "uikernel/mgr_upcalls.h"
 #include "uiresources/compiled.h"
 
 namespace {
@@ -50,13 +52,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int result = WriteCompiledResourceFile(path.c_str(), &image, &bytes);
   if (result == 0) {
     check(image != nullptr && bytes > 0 && bytes <= UI_COMPILED_IMAGE_MAX);
-    const DBHandle back = _ui_read_compiled_image(static_cast<const uint8_t*>(image), bytes, g_back, "back", 0);
+    // As the loader reads a compiled file: a file whose first resource is
+    // no dialog holds a placeholder resource's sections.
+    const auto* bytes_of = static_cast<const uint8_t*>(image);
+    DBHandle back = _ui_read_compiled_image(bytes_of, bytes, g_back, "back", 0);
+    if (back == DB_HANDLE_ERROR) back = _ui_read_compiled_image(bytes_of, bytes, g_back, "back", 1);
     check(back != DB_HANDLE_ERROR);
     db_del_key(back);
   } else {
     check(image == nullptr);
   }
   freemem(image);
+  // A placeholder resource the compiler built stays loaded under the
+  // file's name, as the loader keeps it: it goes here, before the count.
+  const DBHandle holders = _ui_krn_placeholder_db_root();
+  if (holders != DB_HANDLE_ERROR) {
+    const DBHandle kept = db_subkey_by_name(holders, "fuzz");
+    if (kept != DB_HANDLE_ERROR) db_del_key(kept);
+  }
   check(keys_under(DB_ROOT_KEY) == before);
   return 0;
 }
