@@ -104,14 +104,6 @@ void UiDialogs::close_dialogs() {
   pump();
 }
 
-DBHandle UiDialogs::find(DBHandle root, const char* name) {
-  for (DBHandle k = db_first_subkey(root); k != DB_HANDLE_ERROR; k = db_next_subkey(root, k)) {
-    if (std::string(db_key_name(k)) == name) return k;
-    if (const DBHandle found = find(k, name); found != DB_HANDLE_ERROR) return found;
-  }
-  return DB_HANDLE_ERROR;
-}
-
 std::string UiDialogs::modify(DBHandle c, int id, intptr_t value) {
   CaptureStd capture(2);
   intptr_t words[] = {id, value, 0};

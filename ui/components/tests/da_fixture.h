@@ -82,7 +82,6 @@ class DrawingAreaTest : public ::testing::TestWithParam<Mode>, public zvt::UiDia
                               messages);
     return d != DB_HANDLE_ERROR ? find(d, "da") : DB_HANDLE_ERROR;
   }
-  static int get(DBHandle c, int id) { return _ui_attr_retrieve_int(c, id); }
   static void bind(DBHandle c, std::initializer_list<int> actions) {
     for (int action : actions) {
       _ui_krn_add_action_callback(c, action, record, reinterpret_cast<void*>(static_cast<uintptr_t>(c)),

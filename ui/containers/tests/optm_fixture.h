@@ -58,7 +58,6 @@ class OptionMenuTest : public ::testing::TestWithParam<Mode>, public zvt::UiDial
                               messages);
     return d != DB_HANDLE_ERROR ? find(d, "om") : DB_HANDLE_ERROR;
   }
-  static int get(DBHandle c, int id) { return _ui_attr_retrieve_int(c, id); }
   static std::u16string value(DBHandle c) {
     const auto* v = static_cast<const char16_t*>(_ui_attr_retrieve_ptr(c, UI_value_Attr));
     return v != nullptr ? v : u"";

@@ -55,7 +55,6 @@ class SashTest : public ::testing::TestWithParam<Mode>, public zvt::UiDialogs {
     b_ = find(c, "b");
     return c;
   }
-  static int get(DBHandle c, int id) { return _ui_attr_retrieve_int(c, id); }
   /// SashPosition as the application inquires it.
   static int position(DBHandle c) {
     int v = -1;

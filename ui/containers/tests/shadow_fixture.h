@@ -93,7 +93,6 @@ class ShadowTest : public ::testing::TestWithParam<Mode>, public zvt::UiDialogs 
     if (d == DB_HANDLE_ERROR || add_shadow(d, "s", "a") == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
     return d;
   }
-  static int get(DBHandle c, int id) { return _ui_attr_retrieve_int(c, id); }
   static DBHandle handle(DBHandle c, int id) {
     return static_cast<DBHandle>(_ui_attr_retrieve_int(c, id));
   }

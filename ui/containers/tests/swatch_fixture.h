@@ -64,13 +64,6 @@ class SwatchTest : public ::testing::TestWithParam<Mode>, public zvt::UiDialogs 
     }
     return false;
   }
-  static std::vector<int> ints(DBHandle c, int id) {
-    void* data = nullptr;
-    const int n = _ui_attr_retrieve(c, id, &data);
-    std::vector<int> out;
-    for (int i = 0; i < n; ++i) out.push_back(static_cast<const int*>(data)[i]);
-    return out;
-  }
 
  protected:
   int class_id_ = -1;

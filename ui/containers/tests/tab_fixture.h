@@ -122,7 +122,6 @@ class TabTest : public ::testing::TestWithParam<Mode>, public zvt::UiDialogs {
     _ui_krn_add_action_callback(t, UI_Select_Action, record_select,
                                 reinterpret_cast<void*>(static_cast<uintptr_t>(t)), nullptr);
   }
-  static int get(DBHandle c, int id) { return _ui_attr_retrieve_int(c, id); }
   static std::string selected(DBHandle t) {
     const auto s = texts(t, UI_selected_names_Attr);
     return s.empty() ? "(none)" : s[0];

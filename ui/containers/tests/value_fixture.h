@@ -98,7 +98,6 @@ class ValueTest : public ::testing::TestWithParam<Mode>, public zvt::UiDialogs {
                               messages);
     return d != DB_HANDLE_ERROR ? find(d, "v") : DB_HANDLE_ERROR;
   }
-  static int get(DBHandle c, int id) { return _ui_attr_retrieve_int(c, id); }
   static void bind(DBHandle c, std::initializer_list<int> actions) {
     for (int action : actions) {
       _ui_krn_add_action_callback(c, action, record,

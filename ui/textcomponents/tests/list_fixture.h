@@ -54,20 +54,10 @@ constexpr int kUp = 6, kDown = 7, kHome = 12, kEnd = 14, kEnter = 13, kLetterA =
 inline const char* options(const char* name) { return textcomp_tests::hidden_option(name, "ZV_LIST_WINDOWLESS"); }
 
 using textcomp_tests::pump;
-/// Moves the virtual clock on and runs the timers that came due.
-inline void wait_ms(int ms) {
-  plat::advance_clock(static_cast<DWORD>(ms));
-  pump();
-}
+using textcomp_tests::wait_ms;
 
-/// An array of texts as a resource text holds it.
-inline intptr_t word(const void* p) { return reinterpret_cast<intptr_t>(p); }
-
-inline std::string texts(std::initializer_list<const char*> items) {
-  std::string out;
-  for (const char* item : items) out += std::string(out.empty() ? "\"" : " \"") + item + "\"";
-  return out;
-}
+using textcomp_tests::texts;
+using textcomp_tests::word;
 
 /// The messages but the notes (making and managing a dialog says other
 /// things too).
@@ -84,29 +74,10 @@ inline std::string list_lines(const std::string& messages) {
   return out;
 }
 
-class ListTest : public ::testing::Test {
+class ListTest : public textcomp_tests::StartedTest {
  public:
-  void SetUp() override {
-    static bool started = false;
-    if (started) return;
-    started = true;
-    ASSERT_NO_FATAL_FAILURE(textcomp_tests::start_toolkit(options, "listtest"));
-    // The virtual clock stands still: the pauses of playback take no time.
-    _ui_attr_modify_int(_ui_krn_get_desktop(), UI_delay_Attr, reinterpret_cast<const void*>(intptr_t{0}));
-  }
-  void TearDown() override {
-    zvt::CaptureStd capture(2);
-    pump();
-    // Unmanaged first: a dialog destroyed while managed stays on the
-    // blocking stack, and its handle, reused by the next test's keys, is
-    // then walked as a dialog.
-    for (DBHandle d : devices_) {
-      if (db_key_is_valid(d) != 0) _ui_mgr_unmanage(db_key_name(d));
-      _ui_krn_destroy_tree(d);
-    }
-    devices_.clear();
-    pump();
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(start_once(options, "listtest")); }
+  void TearDown() override { close_dialogs(); }
 
   /// A managed dialog holding one List "l" with the resources given as
   /// "(l.Name value)" texts; the List, the messages about Lists into
@@ -122,73 +93,20 @@ class ListTest : public ::testing::Test {
     // The resource manager keeps every resource it read by its name.
     static int count = 0;
     const std::string name = "d" + std::to_string(++count);
-    DBHandle d = DB_HANDLE_ERROR;
-    {
-      zvt::CaptureStd capture(2);
-      d = _ui_mgr_create_device_from_string(
-          name.c_str(), (name + ".res").c_str(),
-          ("(Dialog " + name + " (Components " + components + ") (Resources (.Layout (Grid " +
-           grid + ")) " + resources + "))")
-              .c_str(),
-          0);
-      if (messages != nullptr) *messages = list_lines(capture.text());
-    }
-    if (d != DB_HANDLE_ERROR) {
-      zvt::CaptureStd capture(2);
-      devices_.push_back(d);
-      _ui_mgr_manage(name.c_str());
-      pump();
-    }
+    std::string read;
+    const DBHandle d = open_dialog(name,
+                                   "(Dialog " + name + " (Components " + components +
+                                       ") (Resources (.Layout (Grid " + grid + ")) " + resources + "))",
+                                   &read);
+    if (messages != nullptr) *messages = list_lines(read);
     return d;
-  }
-  static DBHandle find(DBHandle root, const char* name) {
-    for (DBHandle k = db_first_subkey(root); k != DB_HANDLE_ERROR; k = db_next_subkey(root, k)) {
-      if (std::string(db_key_name(k)) == name) return k;
-      if (const DBHandle found = find(k, name); found != DB_HANDLE_ERROR) return found;
-    }
-    return DB_HANDLE_ERROR;
-  }
-
-  static int get(DBHandle c, int id) { return _ui_attr_retrieve_int(c, id); }
-  static std::vector<int> ints(DBHandle c, int id) {
-    void* p = nullptr;
-    const int n = _ui_attr_retrieve(c, id, &p);
-    const auto* v = static_cast<const int*>(p);
-    return n > 0 && v != nullptr ? std::vector<int>(v, v + n) : std::vector<int>{};
-  }
-  static std::vector<std::string> strings(DBHandle c, int id) {
-    void* p = nullptr;
-    const int n = _ui_attr_retrieve(c, id, &p);
-    std::vector<std::string> out;
-    for (int i = 0; i < n && p != nullptr; ++i) out.emplace_back(static_cast<char* const*>(p)[i]);
-    return out;
-  }
-  static std::vector<std::u16string> wide(DBHandle c, int id) {
-    void* p = nullptr;
-    const int n = _ui_attr_retrieve(c, id, &p);
-    std::vector<std::u16string> out;
-    for (int i = 0; i < n && p != nullptr; ++i)
-      out.emplace_back(static_cast<char16_t* const*>(p)[i]);
-    return out;
-  }
-  static std::string text(DBHandle c, int id) {
-    const auto* t = static_cast<const char*>(_ui_attr_retrieve_ptr(c, id));
-    return t != nullptr ? t : "";
   }
 
   /// A change of attributes through the class, as an argument list of
   /// words (ended by 0 here); the result and the messages.
   static int modify(DBHandle c, std::initializer_list<intptr_t> words, std::string* messages) {
-    zvt::CaptureStd capture(2);
-    std::vector<intptr_t> list(words);
-    list.push_back(0);
-    ui_arg_cursor args(list.data());
-    const int result = _ui_krn_class_vmodify(c, &args);
-    if (messages != nullptr) *messages = capture.text();
-    return result;
+    return vmodify(c, words, messages);
   }
-
-  std::vector<DBHandle> devices_;
 };
 
 // The List's picture as its top-level window holds it.

@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "started_toolkit.h"
 #include "table_internal.h"
 #include "testkit/capture.h"
 #include "testkit/fonts.h"
+#include "testkit/ui_started.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/arglist.h"
@@ -39,14 +41,8 @@ inline const char* options(const char* name) {
   return std::string(name) == "UI_MSG_AUDIENCE" ? "HOOKWORM" : nullptr;
 }
 
-inline intptr_t word(const void* p) { return reinterpret_cast<intptr_t>(p); }
-
-/// Texts as a resource text lists them.
-inline std::string texts(std::initializer_list<const char*> items) {
-  std::string out;
-  for (const char* item : items) out += std::string(out.empty() ? "\"" : " \"") + item + "\"";
-  return out;
-}
+using textcomp_tests::texts;
+using textcomp_tests::word;
 
 /// A wide text as plain ASCII (the tests use no other).
 inline std::string narrow(const char16_t* t) {
@@ -83,7 +79,7 @@ inline bool said(const std::string& messages, const std::string& text) {
   return messages.find(text) != std::string::npos;
 }
 
-class TableTest : public ::testing::Test {
+class TableTest : public ::testing::Test, public zvt::UiReaders {
  public:
   void SetUp() override {
     static bool started = false;
@@ -154,30 +150,8 @@ class TableTest : public ::testing::Test {
     return t;
   }
 
-  static DBHandle find(DBHandle root, const char* name) {
-    for (DBHandle k = db_first_subkey(root); k != DB_HANDLE_ERROR; k = db_next_subkey(root, k)) {
-      if (std::string(db_key_name(k)) == name) return k;
-      if (const DBHandle found = find(k, name); found != DB_HANDLE_ERROR) return found;
-    }
-    return DB_HANDLE_ERROR;
-  }
-
-  static int get(DBHandle c, int id) { return _ui_attr_retrieve_int(c, id); }
   static void put(DBHandle c, int id, int v) {
     _ui_attr_modify_int(c, id, reinterpret_cast<const void*>(static_cast<intptr_t>(v)));
-  }
-  static std::vector<int> ints(DBHandle c, int id) {
-    void* p = nullptr;
-    const int n = _ui_attr_retrieve(c, id, &p);
-    const auto* v = static_cast<const int*>(p);
-    return n > 0 && v != nullptr ? std::vector<int>(v, v + n) : std::vector<int>{};
-  }
-  static std::vector<std::string> strings(DBHandle c, int id) {
-    void* p = nullptr;
-    const int n = _ui_attr_retrieve(c, id, &p);
-    std::vector<std::string> out;
-    for (int i = 0; i < n && p != nullptr; ++i) out.emplace_back(static_cast<char* const*>(p)[i]);
-    return out;
   }
   static std::vector<std::string> wide(DBHandle c, int id) {
     void* p = nullptr;

@@ -46,41 +46,19 @@ namespace table_screen {
 inline const char* options(const char* name) { return textcomp_tests::hidden_option(name, "ZV_TABLE_WINDOWLESS"); }
 
 using textcomp_tests::pump;
-/// The virtual clock moved on; the timers that came due run.
-inline void wait_ms(int ms) {
-  plat::advance_clock(static_cast<DWORD>(ms));
-  pump();
-}
+using textcomp_tests::wait_ms;
 
 /// Columns narrow enough for every cell of a small table to show.
 inline const std::string kNarrow = "(t.ColumnWidths 5 5 5 5) ";
 
-inline intptr_t word(const void* p) { return reinterpret_cast<intptr_t>(p); }
+using textcomp_tests::texts;
+using textcomp_tests::word;
 
-inline std::string texts(std::initializer_list<const char*> items) {
-  std::string out;
-  for (const char* item : items) out += std::string(out.empty() ? "\"" : " \"") + item + "\"";
-  return out;
-}
-
-class TableScreenTest : public ::testing::Test {
+class TableScreenTest : public textcomp_tests::StartedTest {
  public:
-  void SetUp() override {
-    static bool started = false;
-    if (started) return;
-    started = true;
-    ASSERT_NO_FATAL_FAILURE(textcomp_tests::start_toolkit(options, "tablescreen"));
-    _ui_attr_modify_int(_ui_krn_get_desktop(), UI_delay_Attr, reinterpret_cast<const void*>(intptr_t{0}));
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(start_once(options, "tablescreen")); }
   void TearDown() override {
-    zvt::CaptureStd capture(2);
-    pump();
-    for (DBHandle d : devices_) {
-      if (db_key_is_valid(d) != 0) _ui_mgr_unmanage(db_key_name(d));
-      _ui_krn_destroy_tree(d);
-    }
-    devices_.clear();
-    pump();
+    close_dialogs();
     // Keys and buttons let go, the next test starts from rest.
     wait_ms(2 * _ui_get_double_click_time());
   }
@@ -91,26 +69,13 @@ class TableScreenTest : public ::testing::Test {
                  const std::string& grid = "(Rows 1) (Cols 1) t", std::string* messages = nullptr) {
     static int count = 0;
     const std::string name = "s" + std::to_string(++count);
-    DBHandle d = DB_HANDLE_ERROR;
-    {
-      zvt::CaptureStd capture(2);
-      d = _ui_mgr_create_device_from_string(
-          name.c_str(), (name + ".res").c_str(),
-          ("(Dialog " + name + " (Components (Table t) " + more + ") (Resources (.Layout (Grid " + grid + ")) " +
-           resources + "))")
-              .c_str(),
-          0);
-      if (messages != nullptr) *messages = capture.text();
-    }
-    if (d == DB_HANDLE_ERROR) return d;
-    devices_.push_back(d);
-    {
-      zvt::CaptureStd capture(2);
-      _ui_mgr_manage(name.c_str());
-      pump();
-      if (messages != nullptr) *messages += capture.text();
-    }
-    return find(d, "t");
+    std::string read, managing;
+    const DBHandle d = open_dialog(name,
+                                   "(Dialog " + name + " (Components (Table t) " + more +
+                                       ") (Resources (.Layout (Grid " + grid + ")) " + resources + "))",
+                                   &read, &managing);
+    if (messages != nullptr) *messages = read + managing;
+    return d != DB_HANDLE_ERROR ? find(d, "t") : d;
   }
 
   /// Rows r0.., columns c0.., cell (r, k) labelled "rk".
@@ -134,35 +99,8 @@ class TableScreenTest : public ::testing::Test {
     return t;
   }
 
-  static DBHandle find(DBHandle root, const char* name) {
-    for (DBHandle k = db_first_subkey(root); k != DB_HANDLE_ERROR; k = db_next_subkey(root, k)) {
-      if (std::string(db_key_name(k)) == name) return k;
-      if (const DBHandle found = find(k, name); found != DB_HANDLE_ERROR) return found;
-    }
-    return DB_HANDLE_ERROR;
-  }
-
-  static int get(DBHandle c, int id) { return _ui_attr_retrieve_int(c, id); }
-  static std::vector<int> ints(DBHandle c, int id) {
-    void* p = nullptr;
-    const int n = _ui_attr_retrieve(c, id, &p);
-    const auto* v = static_cast<const int*>(p);
-    return n > 0 && v != nullptr ? std::vector<int>(v, v + n) : std::vector<int>{};
-  }
-  static std::vector<std::string> strings(DBHandle c, int id) {
-    void* p = nullptr;
-    const int n = _ui_attr_retrieve(c, id, &p);
-    std::vector<std::string> out;
-    for (int i = 0; i < n && p != nullptr; ++i) out.emplace_back(static_cast<char* const*>(p)[i]);
-    return out;
-  }
   static int modify(DBHandle c, std::initializer_list<intptr_t> words, std::string* messages = nullptr) {
-    zvt::CaptureStd capture(2);
-    std::vector<intptr_t> list(words);
-    list.push_back(0);
-    ui_arg_cursor args(list.data());
-    const int result = _ui_krn_class_vmodify(c, &args);
-    if (messages != nullptr) *messages = capture.text();
+    const int result = vmodify(c, words, messages);
     pump();
     return result;
   }
@@ -179,8 +117,6 @@ class TableScreenTest : public ::testing::Test {
     pump();
     return result;
   }
-
-  std::vector<DBHandle> devices_;
 };
 
 /// Whether the table draws into views.

@@ -14,6 +14,7 @@
 #include "rtlcore/memmgr.h"
 #include "testkit/capture.h"
 #include "testkit/fonts.h"
+#include "testkit/ui_started.h"
 #include "uicomponents/superclass.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
@@ -59,7 +60,7 @@ inline int key(int id, ui_keycode_t modifiers = 0) {
   return static_cast<int>((static_cast<ui_keycode_t>(id) << 16) | modifiers);
 }
 
-class TextAreaTest : public ::testing::TestWithParam<int> {
+class TextAreaTest : public ::testing::TestWithParam<int>, public zvt::UiReaders {
  protected:
   void SetUp() override {
     static const bool pinned = (zvt::pin_plain_fonts(), true);
@@ -129,13 +130,6 @@ class TextAreaTest : public ::testing::TestWithParam<int> {
   }
   static int set_text(DBHandle c, int attribute, const char16_t* text) {
     return set(c, attribute, reinterpret_cast<intptr_t>(text));
-  }
-  static int get(DBHandle c, int attribute) { return _ui_attr_retrieve_int(c, attribute); }
-  static std::vector<int> ints(DBHandle c, int attribute) {
-    void* p = nullptr;
-    const int n = _ui_attr_retrieve(c, attribute, &p);
-    const auto* v = static_cast<const int*>(p);
-    return n > 0 ? std::vector<int>(v, v + n) : std::vector<int>{};
   }
   static std::vector<std::u16string> lines(DBHandle c) {
     void* p = nullptr;
