@@ -9,11 +9,13 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core libx11-dev
   libxrender-dev  # the presenter: cursors of the program's own pictures
   libxrandr-dev  # the presenter: the display's monitors
+  libxfixes-dev  # the presenter: a compositing manager's coming and going; its tests: the shown cursor
   openbox metacity  # tests only: the desktop's window managers, under which windows are managed
   libgtk-3-dev  # the theme module: the desktop's GTK 3 theme draws the native look
   numix-gtk-theme  # tests only: a second GTK theme, beside GTK's own Adwaita
   xsettingsd  # tests only: a desktop settings daemon that changes the theme
-  xvfb libxtst-dev libxfixes-dev  # the presenter's tests: an X server of their own, XTest input, the shown cursor
+  xvfb libxtst-dev  # the presenter's tests: an X server of their own, XTest input
+  xcompmgr  # tests only: a compositing manager, for desktop composition
   x11-xkb-utils xkb-data x11-xserver-utils  # tests only: keyboard layouts set from outside (setxkbmap, xmodmap)
   libcairo2-dev  # benchmarks only: the competitor of the text drawing
   libmimalloc-dev libjemalloc-dev

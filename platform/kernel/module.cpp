@@ -120,31 +120,52 @@ bool is_kernel32(std::string_view name) {
   return lower == "kernel32.dll" || lower == "kernel32";
 }
 
-// ---- "uxtheme.dll" ----------------------------------------------------------
+// ---- "uxtheme.dll", "dwmapi.dll" --------------------------------------------
 
-// The theme functions over the desktop's GTK theme (plat/uxtheme.h): a
-// module of platform/ too, with an HMODULE of its own static data.
+// The theme functions over the desktop's GTK theme (plat/uxtheme.h) and the
+// desktop window manager's (plat/dwmapi.h): modules of platform/ too, each
+// with an HMODULE of its own static data.
 const char uxtheme_image[16] = "uxtheme.dll";
 HMODULE uxtheme() { return const_cast<char*>(uxtheme_image); }
+const char dwmapi_image[16] = "dwmapi.dll";
+HMODULE dwmapi() { return const_cast<char*>(dwmapi_image); }
 
 }  // namespace
 
-// Weak here: programs link the theme functions (the platform's CMake target
-// names this one to the linker); a library that links the system services
-// alone, the API's, has no themes, and "uxtheme.dll" does not load there, as
-// on a Windows without them.
+// Weak here: programs link the theme and composition functions (the
+// platform's CMake target names these to the linker); a library that links
+// the system services alone, the API's, has no windows, and neither module
+// loads there, as on a Windows without them.
 namespace plat {
 [[gnu::weak]] FARPROC uxtheme_export(const char* name);
+[[gnu::weak]] FARPROC dwmapi_export(const char* name);
 }
 
 namespace {
 
-bool themes_linked() { return &plat::uxtheme_export != nullptr; }
+struct OwnModule {
+  HMODULE (*handle)();
+  const char* name;  // lower case, without ".dll"
+  FARPROC (*exports)(const char*);  // null where the program does not link it
+  bool linked() const { return exports != nullptr; }
+};
 
-bool is_uxtheme(std::string_view name) {
+const OwnModule own_modules[] = {{uxtheme, "uxtheme", &plat::uxtheme_export},
+                                 {dwmapi, "dwmapi", &plat::dwmapi_export}};
+
+// The module of ours a file name names; null for none.
+const OwnModule* own_module_named(std::string_view name) {
   std::string lower;
   for (char c : base_name(name)) lower.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c));
-  return lower == "uxtheme.dll" || lower == "uxtheme";
+  for (const OwnModule& m : own_modules)
+    if (lower == m.name || lower == std::string(m.name) + ".dll") return &m;
+  return nullptr;
+}
+
+const OwnModule* own_module(HMODULE module) {
+  for (const OwnModule& m : own_modules)
+    if (module == m.handle()) return &m;
+  return nullptr;
 }
 
 // A function's address as a FARPROC, taken when called: reinterpret_cast
@@ -200,9 +221,9 @@ std::map<uintptr_t, std::vector<void*>>& loads() {
 
 HMODULE load(const std::string& name) {
   if (is_kernel32(name)) return kernel32();
-  if (is_uxtheme(name)) {
-    if (themes_linked()) return uxtheme();
-    last_load_error = name + ": no themes in this program";
+  if (const OwnModule* own = own_module_named(name)) {
+    if (own->linked()) return own->handle();
+    last_load_error = name + ": not in this program";
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
@@ -235,7 +256,7 @@ HMODULE load(const std::string& name) {
 std::string module_path(HMODULE module, bool& found) {
   found = true;
   if (module == nullptr) return self_exe();
-  if (module == kernel32() || module == uxtheme()) {
+  if (module == kernel32() || own_module(module) != nullptr) {
     // Our own code's image stands for it.
     Module m;
     if (module_containing(reinterpret_cast<uintptr_t>(&kernel32_image), m))
@@ -276,7 +297,7 @@ HMODULE LoadLibraryW(LPCWSTR file_name) {
 HMODULE LoadLibraryA(LPCSTR file_name) { return load(file_name != nullptr ? file_name : ""); }
 
 BOOL FreeLibrary(HMODULE module) {
-  if (module == kernel32() || module == uxtheme()) return TRUE;
+  if (module == kernel32() || own_module(module) != nullptr) return TRUE;
   void* h = nullptr;
   {
     std::lock_guard<std::mutex> g(loads_lock);
@@ -312,8 +333,8 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
     SetLastError(ERROR_PROC_NOT_FOUND);
     return nullptr;
   }
-  if (module == uxtheme() && themes_linked()) {
-    if (FARPROC f = plat::uxtheme_export(name); f != nullptr) return f;
+  if (const OwnModule* own = own_module(module); own != nullptr && own->linked()) {
+    if (FARPROC f = own->exports(name); f != nullptr) return f;
     SetLastError(ERROR_PROC_NOT_FOUND);
     return nullptr;
   }
@@ -376,8 +397,8 @@ HMODULE GetModuleHandleA(LPCSTR name) {
   std::vector<Module> all = modules();
   if (name == nullptr) return all.empty() ? nullptr : reinterpret_cast<HMODULE>(all.front().base);
   if (is_kernel32(name)) return kernel32();
-  if (is_uxtheme(name)) {
-    if (themes_linked()) return uxtheme();
+  if (const OwnModule* own = own_module_named(name)) {
+    if (own->linked()) return own->handle();
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }

@@ -78,7 +78,7 @@ TEST(Module, LibraryUnderANonAsciiPath) {
 }
 
 TEST(Module, WindowsOnlyLibrariesAreAbsent) {
-  for (const char16_t* name : {u"dwmapi.dll", u"SHCORE.DLL", u"dbghelp.dll", u"ntdll.dll",
+  for (const char16_t* name : {u"SHCORE.DLL", u"dbghelp.dll", u"ntdll.dll",
                                u"/no/such/dir/lib.so", u""}) {
     SetLastError(0);
     EXPECT_EQ(LoadLibraryW(name), nullptr) << plat::to_utf8(name);

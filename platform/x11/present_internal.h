@@ -93,6 +93,8 @@ void manager_state_changed(std::uintptr_t id);
 void manager_ping(std::uintptr_t id, unsigned long stamp);
 /// A drag handed to it with note_move_size ended: it let the pointer go.
 void manager_drag_ended(std::uintptr_t id);
+/// A compositing manager came or went (composited's answer changed).
+void composition_changed();
 
 void mouse_move(int x, int y);
 void button(int virtual_key, bool down);
@@ -162,6 +164,8 @@ void manager_state_taken(std::uintptr_t id, bool minimized, bool maximized);
 void note_pong(std::uintptr_t id, unsigned long stamp);
 /// Whether the desktop's window manager runs.
 bool manager_running();
+/// Whether a compositing manager runs on the screen (x11_composition.cpp).
+bool composited();
 /// Whether it moves and sizes a window for a drag of ours
 /// (_NET_WM_MOVERESIZE).
 bool manager_moves();

@@ -38,6 +38,7 @@
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrender.h>
 
+#include "x11_composition.h"
 #include "x11_input.h"
 
 #include "x11_wm.h"
@@ -240,6 +241,7 @@ class Presenter {
     while (!g_lost && XPending(d_) > 0) {
       XEvent ev;
       XNextEvent(d_, &ev);
+      if (comp_.handle(ev)) continue;
       desk_.handle(ev);
       if (!input_.handle(ev)) handle(ev);
       any = true;
@@ -534,6 +536,7 @@ class Presenter {
   size_t shm_pixels_ = 0;
   x11in::Keyboard keyboard_{d_};
   x11in::InputMethod input_{d_, keyboard_};
+  xcomp::Watch comp_{d_};
 };
 
 Presenter* g_presenter = nullptr;

@@ -1,6 +1,7 @@
 // With the desktop's theme off (UI_NO_THEME) the theme library loads but
-// the application is not themed, and there is no composition library:
-// after the first call every wrapper answers its fallback.
+// the application is not themed, so the composition library's functions
+// are not reached either: after the first call every wrapper answers its
+// fallback.
 #include <gtest/gtest.h>
 
 #include "plat/env.h"

@@ -1,7 +1,8 @@
 // The theme library (UXTHEME, the platform's theme functions over the
 // desktop's GTK theme) and the desktop window manager's library (DWMAPI,
-// absent here), loaded on first use; each wrapper gives a fixed fallback
-// when its function is missing or the application is not themed.
+// the platform's composition query alone), loaded on first use; each
+// wrapper gives a fixed fallback when its function is missing or the
+// application is not themed.
 #pragma once
 
 #include "plat/error.h"
