@@ -13,7 +13,7 @@
 #include "plat/process.h"
 #include "testkit/eventually.h"
 #include "testkit/xserver.h"
-#include "wm_test_util.h"
+#include "x11_test_util.h"
 
 namespace {
 
@@ -21,16 +21,8 @@ using namespace wmt;
 
 using Query = HRESULT (*)(BOOL*);
 
-class X11Composition : public WmTest {
+class X11Composition : public OwnXServer<X11Composition> {
  protected:
-  static void SetUpTestSuite() { x_.start("-screen 0 640x480x24", ZV_XPROBE); }
-  static void TearDownTestSuite() { x_.stop(); }
-
-  void SetUp() override {
-    if (!x_.running()) GTEST_SKIP() << "xvfb not installed (scripts/setup.sh installs it)";
-    WmTest::SetUp();
-  }
-
   // The composition query as a program finds it: the module's function.
   static Query query() {
     HMODULE dwm = LoadLibraryW(u"DWMAPI");
@@ -59,8 +51,6 @@ class X11Composition : public WmTest {
       MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(left.count()), QS_ALLINPUT, 0);
     }
   }
-
-  static inline zvt::XServer x_;
 };
 
 TEST_F(X11Composition, TheQueryFollowsACompositingManagerComingAndGoing) {

@@ -12,20 +12,17 @@
 #include "testkit/child.h"
 #include "testkit/eventually.h"
 #include "testkit/xserver.h"
-#include "wm_test_util.h"
+#include "x11_test_util.h"
 
 namespace {
 
 using namespace wmt;
 
-class X11Keys : public WmTest {
+class X11Keys : public OwnXServer<X11Keys> {
  protected:
-  static void SetUpTestSuite() { x_.start("-screen 0 640x480x24", ZV_XPROBE); }
-  static void TearDownTestSuite() { x_.stop(); }
-
   void SetUp() override {
-    if (!x_.running()) GTEST_SKIP() << "xvfb not installed (scripts/setup.sh installs it)";
-    WmTest::SetUp();
+    OwnXServer::SetUp();
+    if (IsSkipped()) return;
     window_ = windows_.make(recording_class(u"ZvX11Keys"), WS_POPUP | WS_VISIBLE, 40, 40, 120, 80, nullptr,
                             u"x11 keys");
     pump();
@@ -66,7 +63,6 @@ class X11Keys : public WmTest {
     return out;
   }
 
-  static inline zvt::XServer x_;
   HWND window_ = nullptr;
 };
 
