@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "coreservices/buildinfo.h"
@@ -475,48 +476,37 @@ int radio_item_answer_index(DBHandle /*c*/, int index, int /*id*/, void* out) {
   return 0;
 }
 
-int radio_item_answer_label(DBHandle c, int index, int /*id*/, void* out) {
-  answer_ptr(out, copy_wide(entry<const char16_t*>(c, UI_labels_Attr, index, nullptr)));
+// The per-item array an item attribute is an entry of.
+constexpr std::pair<int, int> kItemArrays[] = {
+    {UI_label_Attr, UI_labels_Attr},
+    {UI_help_text_Attr, UI_item_help_text_Attr},
+    {UI_bitmap_Attr, UI_item_image_Attr},
+    {UI_selected_image_Attr, UI_selected_images_Attr},
+    {UI_unselected_image_Attr, UI_unselected_images_Attr},
+    {UI_comp_style_Attr, kItemStyleNames},
+    {UI_image_fg_Attr, UI_item_image_fg_Attr},
+    {UI_image_bg_Attr, UI_item_image_bg_Attr},
+    {UI_foreground_color_Attr, UI_item_foreground_colors_Attr},
+    {UI_background_color_Attr, UI_item_background_colors_Attr}};
+int array_of_item_attr(int id) {
+  for (const auto& [item, array] : kItemArrays)
+    if (item == id) return array;
   return 0;
 }
 
-int radio_item_answer_help_text(DBHandle c, int index, int /*id*/, void* out) {
-  answer_ptr(out, copy_wide(entry<const char16_t*>(c, UI_item_help_text_Attr, index, nullptr)));
+int radio_item_answer_wide(DBHandle c, int index, int id, void* out) {
+  answer_ptr(out, copy_wide(entry<const char16_t*>(c, array_of_item_attr(id), index, nullptr)));
   return 0;
 }
 
-int radio_item_answer_bitmap(DBHandle c, int index, int /*id*/, void* out) {
-  answer_ptr(out, copy_text(entry<const char*>(c, UI_item_image_Attr, index, nullptr)));
+int radio_item_answer_text(DBHandle c, int index, int id, void* out) {
+  answer_ptr(out, copy_text(entry<const char*>(c, array_of_item_attr(id), index, nullptr)));
   return 0;
 }
 
-int radio_item_answer_selected_image(DBHandle c, int index, int /*id*/, void* out) {
-  answer_ptr(out, copy_text(entry<const char*>(c, UI_selected_images_Attr, index, nullptr)));
-  return 0;
-}
-
-int radio_item_answer_unselected_image(DBHandle c, int index, int /*id*/, void* out) {
-  answer_ptr(out, copy_text(entry<const char*>(c, UI_unselected_images_Attr, index, nullptr)));
-  return 0;
-}
-
-int radio_item_answer_image_fg(DBHandle c, int index, int /*id*/, void* out) {
-  answer_int(out, entry<int>(c, UI_item_image_fg_Attr, index, -1));
-  return 0;
-}
-
-int radio_item_answer_image_bg(DBHandle c, int index, int /*id*/, void* out) {
-  answer_int(out, entry<int>(c, UI_item_image_bg_Attr, index, -1));
-  return 0;
-}
-
-int radio_item_answer_foreground_color(DBHandle c, int index, int /*id*/, void* out) {
-  answer_int(out, entry<int>(c, UI_item_foreground_colors_Attr, index, -1));
-  return 0;
-}
-
-int radio_item_answer_background_color(DBHandle c, int index, int /*id*/, void* out) {
-  answer_int(out, entry<int>(c, UI_item_background_colors_Attr, index, -1));
+// A colour entry; -1 where the item has none.
+int radio_item_answer_colour(DBHandle c, int index, int id, void* out) {
+  answer_int(out, entry<int>(c, array_of_item_attr(id), index, -1));
   return 0;
 }
 
@@ -545,11 +535,6 @@ int radio_item_answer_user_data(DBHandle c, int index, int /*id*/, void* out) {
   return 0;
 }
 
-int radio_item_answer_comp_style(DBHandle c, int index, int /*id*/, void* out) {
-  answer_ptr(out, copy_text(entry<const char*>(c, kItemStyleNames, index, nullptr)));
-  return 0;
-}
-
 int radio_item_answer_rectangle(DBHandle c, int index, int /*id*/, void* out) {
   // Into the caller's four ints, as the other item classes answer it.
   int r[4] = {};
@@ -573,21 +558,21 @@ int radio_item_answer_other(DBHandle c, int /*index*/, int id, void* /*out*/) {
 #define UI_RADIO_ITEM_ANSWERS(X) \
   X(UI_name_Attr, radio_item_answer_name) \
   X(UI_index_Attr, radio_item_answer_index) \
-  X(UI_label_Attr, radio_item_answer_label) \
-  X(UI_help_text_Attr, radio_item_answer_help_text) \
-  X(UI_bitmap_Attr, radio_item_answer_bitmap) \
-  X(UI_selected_image_Attr, radio_item_answer_selected_image) \
-  X(UI_unselected_image_Attr, radio_item_answer_unselected_image) \
-  X(UI_image_fg_Attr, radio_item_answer_image_fg) \
-  X(UI_image_bg_Attr, radio_item_answer_image_bg) \
-  X(UI_foreground_color_Attr, radio_item_answer_foreground_color) \
-  X(UI_background_color_Attr, radio_item_answer_background_color) \
+  X(UI_label_Attr, radio_item_answer_wide) \
+  X(UI_help_text_Attr, radio_item_answer_wide) \
+  X(UI_bitmap_Attr, radio_item_answer_text) \
+  X(UI_selected_image_Attr, radio_item_answer_text) \
+  X(UI_unselected_image_Attr, radio_item_answer_text) \
+  X(UI_image_fg_Attr, radio_item_answer_colour) \
+  X(UI_image_bg_Attr, radio_item_answer_colour) \
+  X(UI_foreground_color_Attr, radio_item_answer_colour) \
+  X(UI_background_color_Attr, radio_item_answer_colour) \
   X(UI_visible_Attr, radio_item_answer_visible) \
   X(UI_sensitive_Attr, radio_item_answer_sensitive) \
   X(UI_selected_Attr, radio_item_answer_selected) \
   X(UI_bold_shadow_Attr, radio_item_answer_bold_shadow) \
   X(UI_user_data_Attr, radio_item_answer_user_data) \
-  X(UI_comp_style_Attr, radio_item_answer_comp_style) \
+  X(UI_comp_style_Attr, radio_item_answer_text) \
   X(UI_rectangle_Attr, radio_item_answer_rectangle)
 // clang-format on
 UI_ATTR_STEPS_DEFINE(kRadioItemAnswers, radio_item_answer_step, UI_RADIO_ITEM_ANSWERS);
