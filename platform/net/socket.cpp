@@ -201,7 +201,23 @@ SOCKET accept(SOCKET s, SOCKADDR* address, int* length) {
 
 int connect(SOCKET s, const SOCKADDR* address, int length) {
   if (length < 0) return refused(WSAEFAULT, EINVAL);
-  return ::connect(fd_of(s), os(address), static_cast<socklen_t>(length)) == 0 ? 0 : failed();
+  const int fd = fd_of(s);
+  if (::connect(fd, os(address), static_cast<socklen_t>(length)) == 0) return 0;
+  if (errno != EINTR) return failed();
+  // A signal ended the wait, not the connect, which goes on: a blocking
+  // connect ends when the socket can be written, with its pending error.
+  pollfd p{fd, POLLOUT, 0};
+  int rc;
+  do {
+    rc = ::poll(&p, 1, -1);
+  } while (rc < 0 && errno == EINTR);
+  if (rc < 0) return failed();
+  int pending = 0;
+  socklen_t size = sizeof pending;
+  if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &pending, &size) != 0) return failed();
+  if (pending == 0) return 0;
+  errno = pending;
+  return failed();
 }
 
 int send(SOCKET s, const char* data, int length, int flags) {

@@ -1,14 +1,22 @@
 // WinSock calls on real sockets over 127.0.0.1, with python3 as an outside
 // peer and judge where it is installed.
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "plat/error.h"
@@ -50,12 +58,12 @@ struct Sock {
 // A listening socket on 127.0.0.1 with a port the system chose.
 struct Listener : Sock {
   int port = 0;
-  Listener() {
+  explicit Listener(int backlog = 4) {
     s = winsock::socket(AF_INET, SOCK_STREAM, 0);
     SOCKADDR_IN a = loopback(0);
     int length = sizeof a;
     EXPECT_EQ(winsock::bind(s, as_address(a), sizeof a), 0);
-    EXPECT_EQ(winsock::listen(s, 4), 0);
+    EXPECT_EQ(winsock::listen(s, backlog), 0);
     EXPECT_EQ(winsock::getsockname(s, as_address(a), &length), 0);
     EXPECT_EQ(length, static_cast<int>(sizeof a));
     port = port_of(a);
@@ -236,6 +244,52 @@ TEST(Sockets, NonBlockingConnectShowsItsOutcomeInSelect) {
     EXPECT_EQ(failure, ok ? 0 : WSAECONNREFUSED);
     EXPECT_EQ(error.fd_count, ok ? 0u : 1u);
   }
+}
+
+void no_action(int) {}
+
+// Whether a thread of this process sleeps in a call (its state 'S').
+bool sleeping(pid_t thread) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t end = text.rfind(')');
+  return end != std::string::npos && text.size() > end + 2 && text[end + 2] == 'S';
+}
+
+// A signal handled while a blocking connect waits ends the wait, not the
+// connect, as with Winsock: the connect goes on to its outcome.
+TEST(Sockets, ASignalDuringABlockingConnectDoesNotEndIt) {
+  // A full queue drops the next connection's first packet: its connect
+  // waits for the packet to be sent again.
+  Listener server(0);
+  SOCKADDR_IN to = loopback(server.port);
+  Sock queued(winsock::socket(AF_INET, SOCK_STREAM, 0));
+  ASSERT_EQ(winsock::connect(queued.s, as_address(to), sizeof to), 0);
+  struct sigaction action{};
+  action.sa_handler = no_action;
+  struct sigaction before{};
+  ASSERT_EQ(sigaction(SIGUSR2, &action, &before), 0);
+  std::atomic<pid_t> thread{0};
+  std::atomic<bool> done{false};
+  int result = -2, error = 0;
+  Sock waiting(winsock::socket(AF_INET, SOCK_STREAM, 0));
+  std::thread connecting([&] {
+    thread = static_cast<pid_t>(syscall(SYS_gettid));
+    result = winsock::connect(waiting.s, as_address(to), sizeof to);
+    error = WSAGetLastError();
+    done = true;
+  });
+  ASSERT_TRUE(zvt::eventually([&] { return thread != 0 && sleeping(thread); }));
+  for (int i = 0; i < 3; ++i) pthread_kill(connecting.native_handle(), SIGUSR2);
+  EXPECT_TRUE(zvt::eventually([&] { return sleeping(thread) || done; }));
+  EXPECT_FALSE(done) << "the connect ended with " << error;
+  // Room in the queue: the packet sent again is taken.
+  SOCKADDR_IN peer{};
+  int peer_length = sizeof peer;
+  Sock first(winsock::accept(server.s, as_address(peer), &peer_length));
+  connecting.join();
+  EXPECT_EQ(result, 0) << error;
+  sigaction(SIGUSR2, &before, nullptr);
 }
 
 TEST(Sockets, SelectKeepsTheReadyMembersAndHonoursItsLimits) {
