@@ -102,6 +102,11 @@ std::string focus() {
   return out;
 }
 bool focus_is(const char* c) { return focus() == c; }
+// The table's focus cell, row by row (two columns); a case that moved the
+// column leaves it for the next.
+int table_focus() {
+  return _ui_attr_retrieve_int(_ui_mgr_find_component(kDialog, "tb"), UI_focus_item_Attr);
+}
 // The menu bar's highlighted title and whether its menu is open ("" and
 // idle when none is).
 bool bar_is(const char* title, bool open) {
@@ -129,6 +134,7 @@ void reset() {
   ui_modify(kDialog, "tab", UI_selected_names_Attr, 1, page, 0);
   ui_modify(kDialog, "ch", UI_set_Attr, 0, 0);
   ui_modify(kDialog, "tb", UI_focus_item_Attr, 0, 0);
+  ui_do_operation(kDialog, "tr", UI_item_modify_Op, "root", UI_expanded_Attr, 1, 0);
   ui_modify(kDialog, "tr", UI_tree_current_node_Attr, "root", 0);
   // No menu stays open from the case before.
   ui_modify(kDialog, "bar", UI_selected_names_Attr, 0, nullptr, 0);
@@ -179,6 +185,92 @@ const std::vector<KeyCase>& cases() {
        [] { return names("o") == "g"; },
        "o"},
       {"SpinBox: Up steps the value up", "sp", {"Up"}, [] { return integer("sp") == 6; }, "sp"},
+      {"SpinBox: Down steps the value down",
+       "sp",
+       {"Down"},
+       [] { return integer("sp") == 4; },
+       "sp"},
+      {"OptionMenu: End chooses the last entry",
+       "o",
+       {"End"},
+       [] { return names("o") == "b"; },
+       "o"},
+      {"OptionMenu: Alt+Down opens its list, Down and Return choose",
+       "o",
+       {"Alt_L+Down", "Down", "Return"},
+       [] { return names("o") == "g" && g_ok == 0; },
+       "o"},
+      {"OptionMenu: Escape closes its open list and keeps the entry",
+       "o",
+       {"Alt_L+Down", "Down", "Escape", "Tab"},
+       [] { return names("o") == "r" && focus_is("sp") && g_cancel == 0; },
+       ""},
+      {"TextArea: Home, then a typed letter at the start",
+       "t",
+       {"Home", "d"},
+       [] { return value("t") == u"dabc"; },
+       "t"},
+      {"TextArea: Home and Delete take the first character",
+       "t",
+       {"Home", "Delete"},
+       [] { return value("t") == u"bc"; },
+       "t"},
+      {"TextArea: Ctrl+A and a letter replace the whole text",
+       "t",
+       {"Control_L+a", "q"},
+       [] { return value("t") == u"q"; },
+       "t"},
+      {"List: Up from the second row and Space select the first",
+       "l",
+       {"End", "Up", "space"},
+       [] { return names("l") == "b"; },
+       "l"},
+      {"ScrollBar: Home goes to the start",
+       "sb",
+       {"Home"},
+       [] { return integer("sb") == 0; },
+       "sb"},
+      {"ScrollBar: Left steps the value down",
+       "sb",
+       {"Left"},
+       [] { return integer("sb") == 49; },
+       "sb"},
+      {"Slider: Left steps the value down",
+       "sl",
+       {"Left"},
+       [] { return integer("sl") == 49; },
+       "sl"},
+      {"Tab: End shows the last page",
+       "tab",
+       {"End"},
+       [] { return names("tab") == "p2"; },
+       "tab"},
+      {"Tree: End moves the current node to the last one",
+       "tr",
+       {"End"},
+       [] { return text("tr", UI_tree_current_node_Attr) == "second"; },
+       "tr"},
+      // Folded, the root has no next node for Down; unfolded, its child.
+      {"Tree: minus folds the current node and plus unfolds it",
+       "tr",
+       {"KP_Subtract", "Down", "KP_Add", "Down"},
+       [] { return text("tr", UI_tree_current_node_Attr) == "first"; },
+       "tr"},
+      {"Table: Right moves the focus cell a column on",
+       "tb",
+       {"Right"},
+       [] { return table_focus() == 1; },
+       "tb"},
+      {"PushButton: Space presses the focused button",
+       "cancel",
+       {"space"},
+       [] { return g_cancel == 1 && g_ok == 0; },
+       ""},
+      {"Return on a button that is not the default presses the default one",
+       "cancel",
+       {"Return"},
+       [] { return g_ok == 1 && g_cancel == 0; },
+       ""},
       {"Slider: Right steps the value up",
        "sl",
        {"Right"},
@@ -197,10 +289,7 @@ const std::vector<KeyCase>& cases() {
       {"Table: Down moves the focus cell a row down",
        "tb",
        {"Down"},
-       [] {
-         return _ui_attr_retrieve_int(_ui_mgr_find_component(kDialog, "tb"), UI_focus_item_Attr) ==
-                2;
-       },
+       [] { return table_focus() / 2 == 1; },
        "tb"},
       {"Tree: Down moves the current node to the root's first child",
        "tr",
