@@ -265,6 +265,7 @@ struct Typing {
   std::vector<std::string> keys;
   size_t next = 0;
   int tabs = 0;
+  std::string left{};  // the focus the last Tab was typed in
   bool shown = false;
   std::chrono::steady_clock::time_point typed{};  // the last key's
 };
@@ -304,11 +305,18 @@ int type_when_shown(void*, void*) {
   if (key.rfind("Tab to ", 0) == 0) {
     // A dialog's components are fewer than this: more Tabs go round.
     constexpr int kMostTabs = 40;
-    if (focus_of(t.device) == key.substr(7) || ++t.tabs > kMostTabs) {
+    const std::string now = focus_of(t.device);
+    // The Tab typed last has not moved the focus yet: one more would go
+    // past the component looked for.
+    if (t.tabs > 0 && now == t.left &&
+        std::chrono::steady_clock::now() - t.typed < std::chrono::milliseconds(zvt::kHangMs))
+      return 1;
+    if (now == key.substr(7) || ++t.tabs > kMostTabs) {
       t.tabs = 0;
       ++t.next;
       return 1;
     }
+    t.left = now;
     g_x.type({"Tab"});
     t.typed = std::chrono::steady_clock::now();
     return 1;
