@@ -12,9 +12,11 @@
 #include "plat/crtfile.h"
 #include "rtlcore/memmgr.h"
 #include "testkit/fuzz_scratch.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/db.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/mgr_upcalls.h"
+#include "uiresources/grid.h"
 #include "uiresources/compiled.h"
 
 namespace {
@@ -26,6 +28,15 @@ void check(bool ok) {
 const std::string& scratch() { return zvt::fuzz_scratch("rescompfuzz"); }
 
 DBHandle g_back = DB_HANDLE_ERROR;
+
+// The Layout grids of a tree that goes, as the compiler frees its own.
+void free_grids(DBHandle key) {
+  const DBHandle value = db_value_by_name(key, UI_layout_Attr);
+  ui_grid_t* grid = nullptr;
+  if (value != DB_HANDLE_ERROR) db_retrieve_value(value, &grid);
+  if (grid != nullptr) _ui_grid_free(&grid);
+  for (DBHandle k = db_first_subkey(key); k != DB_HANDLE_ERROR; k = db_next_subkey(key, k)) free_grids(k);
+}
 
 int keys_under(DBHandle key) {
   int n = 1;
@@ -58,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DBHandle back = _ui_read_compiled_image(bytes_of, bytes, g_back, "back", 0);
     if (back == DB_HANDLE_ERROR) back = _ui_read_compiled_image(bytes_of, bytes, g_back, "back", 1);
     check(back != DB_HANDLE_ERROR);
+    free_grids(back);
     db_del_key(back);
   } else {
     check(image == nullptr);
@@ -68,7 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const DBHandle holders = _ui_krn_placeholder_db_root();
   if (holders != DB_HANDLE_ERROR) {
     const DBHandle kept = db_subkey_by_name(holders, "fuzz");
-    if (kept != DB_HANDLE_ERROR) db_del_key(kept);
+    if (kept != DB_HANDLE_ERROR) {
+      free_grids(kept);
+      db_del_key(kept);
+    }
   }
   check(keys_under(DB_ROOT_KEY) == before);
   return 0;
