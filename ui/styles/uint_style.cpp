@@ -1,11 +1,12 @@
 // The platform style methods: per display mode, a region from an image's
 // pixels, a window's default shape, and the builders of the native theme
-// and glass styles. Only the Windows display mode (2) has them; there is
-// no composition here, so the glass builder refuses.
+// and glass styles. Only the Windows display mode (2) has them; windows
+// show no alpha here, so the glass builder refuses.
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "plat/dwmapi.h"
 #include "plat/gdi.h"
 #include "plat/nonclient.h"
 #include "plat/placement.h"
@@ -89,7 +90,16 @@ int default_window_shape(HWND window, const ui_rect_t* rect, HRGN region) {
 }
 
 int theme_builder(ui_style_t* record) { return uis_native_theme_builder(record); }
-int glass_builder(ui_style_t*) { return -1; }
+// Composition changes are heard from the first call on, though the glass
+// style itself is not drawn here: the builder refuses.
+int glass_builder(ui_style_t*) {
+  static const bool heard = [] {
+    _uint_add_app_message_handler(WM_DWMCOMPOSITIONCHANGED, _uint_caption_composition_proc);
+    return true;
+  }();
+  (void)heard;
+  return -1;
+}
 
 }  // namespace
 

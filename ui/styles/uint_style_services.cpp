@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "coreservices/color.h"
+#include "plat/dwmapi.h"
 #include "plat/gdi.h"
 #include "plat/nonclient.h"
 #include "plat/window.h"
@@ -97,6 +98,13 @@ void _ui_caption_button_size(int index, int* size) {
   }
   size[0] = g_caption_elements[index].right - g_caption_elements[index].left;
   size[1] = g_caption_elements[index].bottom - g_caption_elements[index].top;
+}
+
+LRESULT _uint_caption_composition_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message != WM_DWMCOMPOSITIONCHANGED) return DefWindowProcW(window, message, wparam, lparam);
+  _ui_caption_button_size(-1, nullptr);
+  _ui_color_mark_changed();
+  return 0;
 }
 
 double _ui_style_region_saturation(HDC dc, const RECT* rect) {

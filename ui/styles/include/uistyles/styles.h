@@ -136,6 +136,9 @@ int _ui_style_fit_borders(const ui_rect_t* rect, const int* wanted, int* out);
 /// system reports it empty, {0, 0} when never measured. Index -1 forgets
 /// the sizes and destroys the hidden windows.
 void _ui_caption_button_size(int index, int* size);
+/// The application window's handler of desktop-composition changes: the
+/// caption sizes are measured again and the colours count as changed.
+LRESULT _uint_caption_composition_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 /// The average HLS saturation (0 to 1) of the pixels of rect, 0 for an
 /// empty rectangle.
 double _ui_style_region_saturation(HDC dc, const RECT* rect);
