@@ -8,6 +8,7 @@
 
 #include "graph_internal.h"
 #include "uicomponents/display_flags.h"
+#include "tree_ops_internal.h"
 #include "tree_window_internal.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
@@ -18,6 +19,7 @@
 #include "uiplatform/text.h"
 #include "uistyles/image_draw.h"
 #include "uistyles/images.h"
+#include "uistyles/richtext.h"
 #include "uistyles/styles.h"
 #include "uitree/tree_panes.h"
 #include "uitree/tree_window.h"
@@ -98,12 +100,33 @@ DBHandle tree_font(const uiTreeWinData* win, int part) {
                             static_cast<DBHandle>(get(win->component, UI_font_Attr)));
 }
 
-void draw_text(ui_gc_t* gc, const WCHAR* text, DBHandle font, int colour, int x, int y) {
-  if (text == nullptr || *text == 0) return;
+// The rich-text flags of the Tree's RichText: 2 the markup form, 1 the RTF form.
+int text_flags(DBHandle c) {
+  const int rich = get(c, UI_rich_text_Attr);
+  return rich == 2 ? 0x100 : rich == 1 ? 0x20 : 0;
+}
+
+// A label's size as the rich-text drawing lays it out; 0 x 0 when nothing
+// was measured.
+SIZE text_size(DBHandle c, const WCHAR* text, DBHandle font) {
   SIZE size{};
-  if (_ui_text_extent(text, -1, 0, font, &size) != 0) return;
+  if (text == nullptr || *text == 0) return size;
+  const ui_text_info_t info = tree_label_text_info(c);
+  if (_ui_rich_text_extent(text, &info, text_flags(c), font, &size) != 0) size = SIZE{};
+  return size;
+}
+
+// A label from its top-left corner: its markup or rich text read, its
+// symbols shown as their images.
+void draw_text(DBHandle c, ui_gc_t* gc, const WCHAR* text, DBHandle font, int colour, int x,
+               int y) {
+  if (text == nullptr || *text == 0) return;
+  const ui_text_info_t info = tree_label_text_info(c);
+  SIZE size{};
+  if (_ui_rich_text_extent(text, &info, text_flags(c), font, &size) != 0) return;
   if (set(colour)) _ui_gr_set_foreground(gc, colour);
-  _ui_text_draw(text, 0, font, POINT{x, y}, size, 0, gc);
+  ui_rect_t box{x, y, static_cast<int>(size.cx), static_cast<int>(size.cy)};
+  _ui_rich_text_draw(text, &info, text_flags(c), font, &box, 0, 3, nullptr, gc);
 }
 
 // The pane background over a rectangle of the pane (pane coordinates).
@@ -137,8 +160,7 @@ ui_rect_t label_box(const uiTreeWinData* win, const uiGraphNode* node, int node_
   const uiGraphTop* graph = win->graph;
   int margins[4] = {};
   if (node_style >= 0) _ui_style_get_margins(node_style, kPartTreeNode, margins);
-  SIZE size{};
-  if (text != nullptr) _ui_text_extent(text, -1, 0, tree_font(win, kPartTreeNode), &size);
+  const SIZE size = text_size(win->component, text, tree_font(win, kPartTreeNode));
   const int h = node->height, y = node->y - graph->scroll_y;
   const int text_height = node->text_height > 0 ? node->text_height : graph->line_height;
   const int left_margin = std::max(_ui_scale(1), margins[0]), right_margin = std::max(_ui_scale(1), margins[2]);
@@ -276,7 +298,7 @@ int tree_draw_row(uiTreeWinData* win, ui_gc_t* gc, int focus_flag, uiGraphNode* 
   if (!set(colour)) colour = disabled ? kGreyText : win->foreground;
   if (state == kNormal && set(win->foreground)) colour = win->foreground;
   if (!selected && !disabled && set(node->foreground)) colour = node->foreground;
-  draw_text(gc, text, font, colour, box.x + left_margin, y + (h - text_height) / 2);
+  draw_text(c, gc, text, font, colour, box.x + left_margin, y + (h - text_height) / 2);
   _ui_graph_release_text(_ui_graph_text_pool(), &text);
   // The drop target and the focus.
   if (graph->drop == node && get(c, UI_auto_highlight_Attr) != 0) {
@@ -369,12 +391,11 @@ int tree_draw_cells(uiTreeWinData* win, ui_gc_t* gc, int focus_flag, uiGraphNode
         else if (set(node->foreground)) colour = node->foreground;
         else if (set(col->foreground)) colour = col->foreground;
       }
-      SIZE size{};
-      if (cell->label != nullptr) _ui_text_extent(cell->label, -1, 0, font, &size);
+      const SIZE size = text_size(win->component, cell->label, font);
       const int room = w - _ui_scale(2) - static_cast<int>(size.cx);
       const int shift = col->justification == 2 ? room / 2 : col->justification == 3 ? room : 0;
-      draw_text(gc, cell->label, font, colour, x + _ui_scale(2) + std::max(0, shift),
-                y + (h - static_cast<int>(size.cy)) / 2);
+      draw_text(win->component, gc, cell->label, font, colour,
+                x + _ui_scale(2) + std::max(0, shift), y + (h - static_cast<int>(size.cy)) / 2);
     }
     if (set(grid)) {
       _ui_gr_set_foreground(gc, grid);
@@ -527,11 +548,10 @@ void tree_paint_header(DBHandle c, ui_gc_t* gc, int attribute, int origin_x, int
     if (col == nullptr || col->title == nullptr) return;
     int colour = _ui_style_get_text_color(style, part, look);
     if (!set(colour)) colour = 36;
-    SIZE size{};
-    _ui_text_extent(col->title, -1, 0, font, &size);
+    const SIZE size = text_size(c, col->title, font);
     const int left = std::max(1, margins[0]), room = width - left - right, text = static_cast<int>(size.cx);
     const int shift = col->justification == 2 ? (room - text) / 2 : col->justification == 3 ? room - text : 0;
-    draw_text(gc, col->title, font, colour, origin_x + x + left + std::max(0, shift),
+    draw_text(c, gc, col->title, font, colour, origin_x + x + left + std::max(0, shift),
               origin_y + (b.height - static_cast<int>(size.cy)) / 2);
   };
   if (attribute == 0) {

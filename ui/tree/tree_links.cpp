@@ -11,6 +11,7 @@
 #include "uiplatform/fonts.h"
 #include "uiplatform/services.h"
 #include "uiplatform/text.h"
+#include "tree_ops_internal.h"
 #include "tree_window_internal.h"
 #include "uitree/tree_window.h"
 
@@ -265,8 +266,16 @@ uiGraphNode* descend(uiGraphTop* graph, bool last, bool* moved) {
 void measure(uiGraphTop* graph, uiGraphNode*, const WCHAR* text, int* width, int* height) {
   const DBHandle font = _ui_style_get_metric(static_cast<int>(graph->style_id), 172,
                                              static_cast<DBHandle>(graph_component_int(graph, UI_font_Attr)));
+  // As the label is drawn: markup and rich text read, symbols as images.
+  const DBHandle c = graph->component;
+  const ui_text_info_t info = tree_label_text_info(c);
+  const int rich = graph_component_int(graph, UI_rich_text_Attr);
   SIZE size{};
-  if (_ui_text_extent(text, -1, 0, font, &size) != 0) {
+  if (_ui_rich_text_extent(text, &info,
+                           rich == 2   ? 0x100
+                           : rich == 1 ? 0x20
+                                       : 0,
+                           font, &size) != 0) {
     int n = 0;
     while (text[n] != 0) ++n;
     *width = n * graph->char_width;

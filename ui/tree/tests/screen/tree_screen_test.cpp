@@ -332,6 +332,42 @@ void rows_and_selection(TreeOnScreen& s, DBHandle t, bool whole_row) {
   EXPECT_EQ(box[0] + 4, root->x + _ui_scale(8) - g->scroll_x);
 }
 
+// With RichText 2 (markup) a label's tags style it and never show: a bold
+// label takes about the width of the plain one, with more ink, and the
+// node is measured as it is drawn.
+void markup_labels(TreeOnScreen& s, DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  ASSERT_EQ(add(t, "p", "r", u"Plain words"), 0);
+  ASSERT_EQ(add(t, "m", "r", u"<B>Plain words</B>"), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  const zvt::ScreenShot pic = s.shot(t, "markup");
+  ASSERT_FALSE(pic.rgb.empty());
+  const uint32_t background = shown_colour(kBackground);
+  // The columns of a row that hold a dark pixel, and the dark pixels.
+  const auto ink = [&](const RECT& r, int* pixels) {
+    int left = r.right, right = r.left - 1;
+    *pixels = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right + 40; ++x) {
+        const uint32_t p = pic.pixel(x, y);
+        if (p == background || ((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255) > 3 * 128) continue;
+        ++*pixels;
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    return right - left + 1;
+  };
+  int plain_ink = 0, bold_ink = 0;
+  const int plain = ink(s.label(t, "p"), &plain_ink), bold = ink(s.label(t, "m"), &bold_ink);
+  ASSERT_GT(plain, 20);
+  EXPECT_LT(bold, plain * 13 / 10) << "no tags drawn: " << bold << " against " << plain;
+  EXPECT_GE(bold, plain);
+  EXPECT_GT(bold_ink, plain_ink) << "the bold label";
+  const RECT m = s.label(t, "m");
+  EXPECT_LT(m.right - m.left, plain * 2) << "the node measured without its tags";
+}
+
 // Every window of a Tree carries its record; none is left when the Tree
 // goes while a paint is pending.
 void windows_carry_the_record(DBHandle t, HWND top) {
@@ -2154,6 +2190,10 @@ TEST_F(TreeOnScreen, ViewsShowTheCursorsFocusAndMenuKey) {
   TearDown();
   the_menu_key_posts_the_popup(*this, show("popkey_views", "(t.PopupMenu \"pm\") (t.SelectionPolicy 2)",
                                            "treenodes.sdf", "", kPopupMenu));
+}
+
+TEST_F(TreeOnScreen, WindowsDrawMarkupLabels) {
+  markup_labels(*this, show("markup_windows", "(t.RichText 2)"));
 }
 
 TEST_F(TreeOnScreen, WindowsDragNodes) {
