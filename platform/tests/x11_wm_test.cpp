@@ -196,8 +196,7 @@ TEST_P(XManaged, TheManagersMovesSizesAndClosesComeAsTheSystemsMessages) {
 
 TEST_P(XManaged, TheFocusLeavesForAnotherProgramAndComesBack) {
   HWND w = shown(u"Focused window", kFramed, 0, 100, 100, 300, 200);
-  EXPECT_TRUE(comes([&] { return probe("focus") == "Focused window"; }));
-  EXPECT_EQ(GetActiveWindow(), w);
+  EXPECT_TRUE(comes([&] { return probe("focus") == "Focused window" && GetActiveWindow() == w; }));
   ASSERT_EQ(probe("window Other 700 500 200 150"), "ok");
   ASSERT_TRUE(zvt::eventually([&] { return probe("client Other") != "none"; }));
   t_seen.clear();

@@ -202,6 +202,7 @@ class Presenter {
       for (int i = 0; i < bells; ++i) XBell(d_, 0);
       for (const auto& [id, r] : exposed_) damage[id] = join(damage[id], r);
       exposed_.clear();
+      desk_.add_untold(pending);
       if (changed) reconcile(damage, pending);
       for (const auto& [id, stamp] : pongs) desk_.pong(id, stamp);
       for (const xdesk::MoveSize& m : move_sizes) desk_.move_size(m);

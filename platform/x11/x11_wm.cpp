@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 
 #include <unistd.h>
 
@@ -615,19 +616,21 @@ void Desktop::read_state(Win& w, std::uintptr_t id) {
   }
   // The answer to a request of ours is no news; a report that differs from
   // a request still standing came before the request was seen.
-  bool stale = false;
-  for (auto [asked, now] : {std::pair{&w.asked_iconic, iconic}, std::pair{&w.asked_maximized, maximized}}) {
-    if (*asked < 0) continue;
-    if (*asked == (now ? 1 : 0))
-      *asked = -1;
-    else
-      stale = true;
+  bool stale = false, news = false;
+  for (auto [asked, now, was] : {std::tuple{&w.asked_iconic, iconic, w.iconic},
+                                 std::tuple{&w.asked_maximized, maximized, w.maximized}}) {
+    const bool answer = *asked >= 0 && *asked == (now ? 1 : 0);
+    if (*asked >= 0 && !answer) stale = true;
+    if (answer) *asked = -1;
+    // Told even where the program's state last seen agrees: a change of the
+    // program's own may be on its way, and the window's thread compares with
+    // its state when it comes to it.
+    if (now != was && !answer) news = true;
   }
   if (iconic == w.iconic && maximized == w.maximized) return;
   w.iconic = iconic;
   w.maximized = maximized;
-  if (!stale && w.mapped && manager() && w.managed && (iconic != w.seen.minimized || maximized != w.seen.maximized))
-    states_[id] = {iconic, maximized};
+  if (news && !stale && w.mapped && manager() && w.managed) states_[id] = {iconic, maximized};
 }
 
 void Desktop::handle(const XEvent& ev) {

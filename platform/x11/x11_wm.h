@@ -88,6 +88,12 @@ class Desktop {
   /// The manager's moves and states that came, for the program to take.
   std::map<std::uintptr_t, present::Rect> take_moved() { return std::exchange(moved_, {}); }
   std::map<std::uintptr_t, std::pair<bool, bool>> take_states() { return std::exchange(states_, {}); }
+  /// Windows with a word of the manager not yet handed to the program: no
+  /// request may answer the program's older state meanwhile.
+  void add_untold(std::set<std::uintptr_t>& ids) const {
+    for (const auto& [id, r] : moved_) ids.insert(id);
+    for (const auto& [id, s] : states_) ids.insert(id);
+  }
 
   // The atoms, in the order of the name table in x11_wm.cpp.
   enum Name : int {
