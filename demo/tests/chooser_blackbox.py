@@ -163,9 +163,13 @@ class Chooser:
         self.rows = rows
         height, width = len(rows), len(rows[0])
         middle = [rows[y][width // 2] for y in range(height)]
-        white = [y for y in range(height) if middle[y] == (255, 255, 255)]
-        if not white:
+        # The list's white is the longest white run down the middle: the
+        # frames around it have white lines of their own.
+        bands = runs(p == (255, 255, 255) for p in middle)
+        if not bands:
             raise AssertionError("the chooser shows no list")
+        first, last = max(bands, key=lambda r: r[1] - r[0])
+        white = list(range(first, last + 1))
         self.list_bottom = white[-1]
         # The highlighted row: the band of one colour right above the list's white.
         top = white[0] - 1
@@ -173,8 +177,8 @@ class Chooser:
         while top > 0 and middle[top - 1] == self.highlight:
             top -= 1
         self.row_top, self.row_height = top, white[0] - top
-        inside = [x for x in range(width) if rows[white[0] + 2][x] == (255, 255, 255)]
-        self.list_left, self.list_right = inside[0], inside[-1]
+        inside = [r for r in runs(p == (255, 255, 255) for p in rows[white[0] + 2]) if r[0] <= width // 2 <= r[1]]
+        self.list_left, self.list_right = inside[0]
         # The buttons: the outlines below the list, in the row that holds most.
         best = []
         for y in range(self.list_bottom + 1, height):
@@ -474,7 +478,9 @@ class OnDisplay(unittest.TestCase):
         self.assertEqual(code, 1, err)
         self.assertIn("\nExiting with exit code 1\n", run.read(run.log))
         self.assertEqual(run.read(run.report), "")
-        self.assertTrue(any(name.startswith("qsv_ui_trl.txt") for name in os.listdir(run.dir)))
+        # A trail of a bare name goes into the user's state folder.
+        state = os.path.join(run.dir, ".local", "state", "zelvo")
+        self.assertTrue(os.path.isdir(state) and any(name.startswith("qsv_ui_trl.txt") for name in os.listdir(state)))
 
     def test_the_close_box_starts_nothing_and_ends_with_zero(self):
         run = Run(self, [ALPHA, BETA], self.x.display)
