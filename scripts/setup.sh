@@ -11,6 +11,7 @@ packages=(
   libxrandr-dev  # the presenter: the display's monitors
   libxfixes-dev  # the presenter: a compositing manager's coming and going; its tests: the shown cursor
   openbox metacity  # tests only: the desktop's window managers, under which windows are managed
+  libxi-dev  # the presenter: touch screens (XInput 2)
   libgtk-3-dev  # the theme module: the desktop's GTK 3 theme draws the native look
   numix-gtk-theme  # tests only: a second GTK theme, beside GTK's own Adwaita
   xsettingsd  # tests only: a desktop settings daemon that changes the theme

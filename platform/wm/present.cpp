@@ -11,6 +11,7 @@
 #include "plat/error.h"
 #include "plat/present.h"
 #include "plat/text.h"
+#include "plat/touch.h"
 #include "plat/wm_input.h"
 #include "wm_internal.h"
 #include "x11/present_internal.h"
@@ -302,6 +303,13 @@ void manager_drag_ended(std::uintptr_t id) {
 void mouse_move(int x, int y) { plat::inject_mouse_move(x, y); }
 void button(int virtual_key, bool down) { plat::inject_button(virtual_key, down); }
 void wheel(int delta) { plat::inject_wheel(delta); }
+void touch(unsigned id, int phase, int x, int y) {
+  plat::inject_touch(id,
+                     phase == kTouchDown   ? plat::TouchPhase::down
+                     : phase == kTouchMove ? plat::TouchPhase::move
+                                           : plat::TouchPhase::up,
+                     x, y);
+}
 void key(const KeyEvent& k) {
   // AltGr comes with Ctrl, as the toolkits of the other system expect it:
   // a character typed with it has both down.

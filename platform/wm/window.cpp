@@ -1316,6 +1316,7 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) 
   if (placement_default(window, message, wparam, lparam, result)) return result;
   if (move_size_default(window, message, wparam, lparam, result)) return result;
   if (ime_default(window, message, wparam, lparam, result)) return result;
+  if (touch_default(window, message, wparam, lparam, result)) return result;
   switch (message) {
     case WM_NCCREATE:
     case WM_QUERYENDSESSION:

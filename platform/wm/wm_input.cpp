@@ -66,25 +66,30 @@ WPARAM mouse_flags(const Manager& m) {
   return f;
 }
 
-// Lock held. Queues an input message for the window's thread; a move after
-// a move replaces it.
-InputMsg* queue_input(Manager& m, HWND target, UINT message, WPARAM wparam, LPARAM lparam, bool second = false,
-                      UINT focused_message = 0) {
-  Window* w = find(m, target);
-  if (w == nullptr) return nullptr;
-  Queue& q = *w->queue;
-  MSG msg{target, message, wparam, lparam, static_cast<DWORD>(now_ms()), m.cursor};
-  const bool pointer = message >= WM_MOUSEFIRST && message <= WM_MOUSELAST && message != WM_MOUSEWHEEL &&
-                       message != WM_MOUSEHWHEEL;
-  const bool captured = pointer && m.capture != nullptr && target == m.capture;
+// Lock held. Queues an input message on the queue; a move after a move
+// replaces it.
+InputMsg* push_input(Queue& q, const InputMsg& in) {
+  const UINT message = in.msg.message;
   if (message == WM_MOUSEMOVE && !q.input.empty() && q.input.back().msg.message == WM_MOUSEMOVE)
-    q.input.back() = InputMsg{msg, next_serial(), false, 0, captured};
+    q.input.back() = in;
   else
-    q.input.push_back(InputMsg{msg, next_serial(), second, focused_message, captured});
+    q.input.push_back(in);
   q.wake(message == WM_MOUSEMOVE                                        ? QS_MOUSEMOVE
          : message >= WM_MOUSEFIRST && message <= WM_MOUSELAST ? QS_MOUSEBUTTON
                                                                          : QS_KEY);
   return &q.input.back();
+}
+
+// Lock held. Queues an input message for the window's thread.
+InputMsg* queue_input(Manager& m, HWND target, UINT message, WPARAM wparam, LPARAM lparam, bool second = false,
+                      UINT focused_message = 0) {
+  Window* w = find(m, target);
+  if (w == nullptr) return nullptr;
+  MSG msg{target, message, wparam, lparam, static_cast<DWORD>(now_ms()), m.cursor};
+  const bool pointer = message >= WM_MOUSEFIRST && message <= WM_MOUSELAST && message != WM_MOUSEWHEEL &&
+                       message != WM_MOUSEHWHEEL;
+  const bool captured = pointer && m.capture != nullptr && target == m.capture;
+  return push_input(*w->queue, InputMsg{msg, next_serial(), second, focused_message, captured});
 }
 
 // Lock held. The point in the window's client coordinates, as lParam.
@@ -324,6 +329,60 @@ void forget_buttons(Manager& m, Queue& q) {
     set_key(m.async_keys, vk, false);
     set_key(q.keys, vk, false);
   }
+}
+
+bool pointer_input(Manager& m, POINT at, int vk, bool down, InputMsg& out) {
+  UINT down_message = 0, up_message = 0, double_message = 0;
+  switch (vk) {
+    case 0: break;
+    case VK_LBUTTON: down_message = WM_LBUTTONDOWN, up_message = WM_LBUTTONUP, double_message = WM_LBUTTONDBLCLK; break;
+    case VK_RBUTTON: down_message = WM_RBUTTONDOWN, up_message = WM_RBUTTONUP, double_message = WM_RBUTTONDBLCLK; break;
+    case VK_MBUTTON: down_message = WM_MBUTTONDOWN, up_message = WM_MBUTTONUP, double_message = WM_MBUTTONDBLCLK; break;
+    default: return false;
+  }
+  const RECT screen = virtual_screen(m);
+  m.cursor = POINT{std::clamp(static_cast<int>(at.x), static_cast<int>(screen.left), static_cast<int>(screen.right) - 1),
+                   std::clamp(static_cast<int>(at.y), static_cast<int>(screen.top), static_cast<int>(screen.bottom) - 1)};
+  const HWND under = window_at(m, m.cursor, true);
+  if (vk == 0) {
+    if (m.leave_track != nullptr && m.leave_track != under) {
+      if (Window* w = find(m, m.leave_track)) {
+        w->queue->posted.push_back(MSG{m.leave_track, WM_MOUSELEAVE, 0, 0, static_cast<DWORD>(now_ms()), m.cursor});
+        w->queue->wake(QS_POSTMESSAGE | QS_ALLPOSTMESSAGE);
+      }
+      m.leave_track = nullptr;
+    }
+  } else {
+    set_key(m.async_keys, vk, down);
+  }
+  const HWND target = m.capture != nullptr ? m.capture : under;
+  Window* tw = find(m, target);
+  if (tw == nullptr) return false;
+  UINT message = WM_MOUSEMOVE;
+  bool second = false;
+  if (vk != 0) {
+    message = down ? down_message : up_message;
+    if (down) {
+      const ULONGLONG now = now_ms();
+      const LONG dx = m.cursor.x - g_last_click.pt.x, dy = m.cursor.y - g_last_click.pt.y;
+      if (g_last_click.button == vk && g_last_click.window == target && now - g_last_click.time <= g_double_click_time.load() &&
+          dx >= -kDoubleClickBox / 2 && dx < kDoubleClickBox / 2 && dy >= -kDoubleClickBox / 2 && dy < kDoubleClickBox / 2) {
+        if ((tw->cls->info.style & CS_DBLCLKS) != 0) message = double_message;
+        second = true;
+        g_last_click = LastClick{};  // a third press starts again
+      } else {
+        g_last_click = LastClick{vk, target, now, m.cursor};
+      }
+    }
+  }
+  const MSG msg{target, message, mouse_flags(m), client_lparam(m, target), static_cast<DWORD>(now_ms()), m.cursor};
+  out = InputMsg{msg, next_serial(), second, 0, m.capture != nullptr && target == m.capture};
+  return true;
+}
+
+InputMsg* queue_pointer(Manager& m, const InputMsg& in) {
+  Window* w = find(m, in.msg.hwnd);
+  return w != nullptr ? push_input(*w->queue, in) : nullptr;
 }
 
 void forget_input_of(Manager& m, HWND window) {
@@ -602,49 +661,15 @@ void set_screen_size(int width, int height) {
 void inject_mouse_move(int x, int y) {
   Manager& m = manager();
   std::lock_guard<std::mutex> g(m.lock);
-  const RECT screen = virtual_screen(m);
-  m.cursor = POINT{std::clamp(x, static_cast<int>(screen.left), static_cast<int>(screen.right) - 1),
-                   std::clamp(y, static_cast<int>(screen.top), static_cast<int>(screen.bottom) - 1)};
-  const HWND under = window_at(m, m.cursor, true);
-  if (m.leave_track != nullptr && m.leave_track != under) {
-    if (Window* w = find(m, m.leave_track)) {
-      w->queue->posted.push_back(MSG{m.leave_track, WM_MOUSELEAVE, 0, 0, static_cast<DWORD>(now_ms()), m.cursor});
-      w->queue->wake(QS_POSTMESSAGE | QS_ALLPOSTMESSAGE);
-    }
-    m.leave_track = nullptr;
-  }
-  const HWND target = m.capture != nullptr ? m.capture : under;
-  if (target != nullptr) queue_input(m, target, WM_MOUSEMOVE, mouse_flags(m), client_lparam(m, target));
+  InputMsg in;
+  if (pointer_input(m, POINT{x, y}, 0, false, in)) queue_pointer(m, in);
 }
 
 void inject_button(int virtual_key, bool down) {
-  UINT down_message, up_message, double_message;
-  switch (virtual_key) {
-    case VK_LBUTTON: down_message = WM_LBUTTONDOWN, up_message = WM_LBUTTONUP, double_message = WM_LBUTTONDBLCLK; break;
-    case VK_RBUTTON: down_message = WM_RBUTTONDOWN, up_message = WM_RBUTTONUP, double_message = WM_RBUTTONDBLCLK; break;
-    case VK_MBUTTON: down_message = WM_MBUTTONDOWN, up_message = WM_MBUTTONUP, double_message = WM_MBUTTONDBLCLK; break;
-    default: return;
-  }
   Manager& m = manager();
   std::lock_guard<std::mutex> g(m.lock);
-  set_key(m.async_keys, virtual_key, down);
-  const HWND target = m.capture != nullptr ? m.capture : window_at(m, m.cursor, true);
-  if (target == nullptr) return;
-  UINT message = down ? down_message : up_message;
-  bool second = false;
-  if (down) {
-    const ULONGLONG now = now_ms();
-    const LONG dx = m.cursor.x - g_last_click.pt.x, dy = m.cursor.y - g_last_click.pt.y;
-    if (g_last_click.button == virtual_key && g_last_click.window == target && now - g_last_click.time <= g_double_click_time.load() &&
-        dx >= -kDoubleClickBox / 2 && dx < kDoubleClickBox / 2 && dy >= -kDoubleClickBox / 2 && dy < kDoubleClickBox / 2) {
-      if ((find(m, target)->cls->info.style & CS_DBLCLKS) != 0) message = double_message;
-      second = true;
-      g_last_click = LastClick{};  // a third press starts again
-    } else {
-      g_last_click = LastClick{virtual_key, target, now, m.cursor};
-    }
-  }
-  queue_input(m, target, message, mouse_flags(m), client_lparam(m, target), second);
+  InputMsg in;
+  if (pointer_input(m, m.cursor, virtual_key, down, in)) queue_pointer(m, in);
 }
 
 void inject_wheel(int delta, bool horizontal) {

@@ -19,6 +19,7 @@
 #include "plat/nonclient.h"
 #include "plat/placement.h"
 #include "plat/present.h"
+#include "plat/touch.h"
 #include "plat/window.h"
 #include "plat/wm_timer.h"
 
@@ -66,6 +67,18 @@ struct InputMsg {
   // maybe nothing), for TranslateMessage.
   bool typed = false;
   std::u16string text{};
+  // GetMessageExtraInfo's word once the message is taken.
+  LPARAM extra = 0;
+  // A touch point not yet read (touch.cpp): never taken as it is.
+  bool touch = false;
+  struct TouchPoint {
+    unsigned long long sequence = 0;  // of the touch it belongs to
+    unsigned id = 0;
+    plat::TouchPhase phase = plat::TouchPhase::down;
+    POINT at{0, 0};
+    ULONGLONG time = 0;
+    bool notified = false;  // its window has been told the touch begins
+  } point{};
 };
 
 /// The input method's context of a thread (IMM32): its windows share it.
@@ -76,6 +89,29 @@ struct ImeContext {
   POINT form_point{0, 0};
   RECT form_area{0, 0, 0, 0};
   bool has_font = false;
+};
+
+/// A thread's reading of the touch it takes, finger by finger
+/// (touch.cpp).
+struct TouchFinger {
+  unsigned id = 0;
+  POINT start{0, 0}, at{0, 0};
+  ULONGLONG down = 0;
+  bool moved = false;  // beyond the slop
+  bool lifted = false;
+};
+struct TouchReading {
+  unsigned long long sequence = 0;
+  int mode = 0;
+  HWND window = nullptr;
+  TouchFinger first, second;
+  DWORD gesture = 0;  // the GID_ under way
+  double distance0 = 0, angle0 = 0, angle = 0, turned = 0;
+  POINT center0{0, 0};
+  ULONGLONG sent_arguments = 0;  // of the gesture's last step
+  POINT sent_at{0, 0};
+  DWORD instance = 0, step = 0;
+  GESTURENOTIFYSTRUCT notify{};  // WM_GESTURENOTIFY's lParam
 };
 
 /// The last key-down message a thread took, with what it typed.
@@ -102,6 +138,8 @@ struct Queue {
   // What the thread took last, and its key state as of then.
   DWORD msg_time = 0;
   POINT msg_pt{0, 0};
+  LPARAM msg_extra = 0;
+  TouchReading touch;
   bool last_input_key = false;  // the last key or button taken was a key
   TakenKey last_key;
   ImeContext ime;
@@ -151,6 +189,8 @@ struct Window {
   bool message_only = false;
   bool destroying = false;
   bool no_ime = false;  // ImmAssociateContext took the input context away
+  DWORD gestures = 0;   // the gestures its touches make, a bit each GID_ (SetGestureConfig)
+  bool gestures_set = false;
   DWORD style = 0;
   DWORD ex_style = 0;
   HINSTANCE instance = nullptr;
@@ -205,6 +245,10 @@ struct Manager {
   std::vector<plat::Monitor> monitors;  // empty: one of the screen size
   HWND leave_track = nullptr;
   BYTE async_keys[256] = {};
+  // The touch under way: its window and the fingers down.
+  HWND touch_window = nullptr;
+  std::vector<unsigned> touch_ids;
+  unsigned long long touch_sequence = 0;
   std::vector<std::pair<DWORD, DWORD>> attached;  // threads sharing input state (AttachThreadInput)
 };
 
@@ -310,6 +354,19 @@ bool ime_default(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESUL
 /// the thread's top visible, enabled, not minimised top-level window; with
 /// owner_first, the owner of `leaving` when it is such a window.
 HWND next_active(HWND leaving, bool owner_first);
+/// Lock held: the pointer message the mouse makes with the pointer moved
+/// to `at` (vk 0) or button vk pressed or released there, for the window
+/// that gets it (the capture, else the window under the pointer), the
+/// button's state kept: false when none gets it.
+bool pointer_input(Manager& m, POINT at, int vk, bool down, InputMsg& out);
+/// Lock held: queues it for its window's thread (a move after a move
+/// replaces it) and wakes the thread.
+InputMsg* queue_pointer(Manager& m, const InputMsg& in);
+/// Lock held: the touch points queued for the thread become its messages,
+/// up to the first WM_GESTURENOTIFY it has still to take.
+void read_touches(Manager& m, Queue& q);
+/// DefWindowProcW of the touch messages: a WM_GESTURE's handle is closed.
+bool touch_default(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
 /// Forgets focus, capture, activation and tracking of a window that goes.
 void forget_input_of(Manager& m, HWND window);
 /// Another program took the activation (no lock held): the active window

@@ -138,9 +138,13 @@ bool matches(const MSG& msg, HWND window, UINT filter_min, UINT filter_max) {
   return msg.message >= filter_min && msg.message <= filter_max;
 }
 
-UINT input_kind(UINT message) {
+UINT input_kind(const InputMsg& in) {
+  const UINT message = in.msg.message;
   if (message == WM_MOUSEMOVE) return QS_MOUSEMOVE;
-  if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) return QS_MOUSEBUTTON;
+  // Touch comes with the pointer's buttons.
+  if ((message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || in.touch || message == WM_GESTURE ||
+      message == WM_GESTURENOTIFY)
+    return QS_MOUSEBUTTON;
   return QS_KEY;
 }
 
@@ -178,6 +182,9 @@ void taken(Queue& q, const MSG& msg) {
   q.msg_time = msg.time;
   q.msg_pt = msg.pt;
 }
+
+// What GetMessageExtraInfo answers once a message is taken off the queue.
+void removed(Queue& q, LPARAM extra = 0) { q.msg_extra = extra; }
 
 // What a look found nothing to take saw: the arrival count before the look
 // and when the next timer is due.
@@ -220,7 +227,10 @@ int take(LPMSG out, HWND window, UINT filter_min, UINT filter_max, UINT remove, 
     for (auto it = q.posted.begin(); it != q.posted.end() && wanted(QS_POSTMESSAGE); ++it) {
       if (!matches(*it, window, filter_min, filter_max)) continue;
       *out = *it;
-      if (take_it) q.posted.erase(it);
+      if (take_it) {
+        q.posted.erase(it);
+        removed(q);
+      }
       taken(q, *out);
       return 1;
     }
@@ -270,10 +280,10 @@ int take(LPMSG out, HWND window, UINT filter_min, UINT filter_max, UINT remove, 
             i.msg.hwnd = m.focus;
           }
         }
-    auto in = std::find_if(q.input.begin(), q.input.end(),
-                           [&](const InputMsg& i) {
-                             return wanted(input_kind(i.msg.message)) && matches(i.msg, window, filter_min, filter_max);
-                           });
+    read_touches(m, q);
+    auto in = std::find_if(q.input.begin(), q.input.end(), [&](const InputMsg& i) {
+      return !i.touch && wanted(input_kind(i)) && matches(i.msg, window, filter_min, filter_max);
+    });
     if (in != q.input.end()) {
       const InputMsg candidate = *in;
       if (candidate.msg.message >= WM_MOUSEFIRST && candidate.msg.message <= WM_MOUSELAST) {
@@ -343,6 +353,7 @@ int take(LPMSG out, HWND window, UINT filter_min, UINT filter_max, UINT remove, 
           const InputMsg taken_in = std::move(*in);
           q.input.erase(in);
           note_input_taken(q, *out, taken_in);
+          removed(q, taken_in.extra);
         }
         taken(q, *out);
         return 1;
@@ -352,6 +363,7 @@ int take(LPMSG out, HWND window, UINT filter_min, UINT filter_max, UINT remove, 
         const InputMsg taken_in = std::move(*in);
         q.input.erase(in);
         note_input_taken(q, *out, taken_in);
+        removed(q, taken_in.extra);
       }
       taken(q, *out);
       return 1;
@@ -360,7 +372,10 @@ int take(LPMSG out, HWND window, UINT filter_min, UINT filter_max, UINT remove, 
     // WM_QUIT belongs to no window: a window filter never sees it.
     if (q.quit && wanted(QS_POSTMESSAGE) && (window == nullptr || window == kThreadMessagesOnly)) {
       *out = made(nullptr, WM_QUIT, static_cast<WPARAM>(static_cast<intptr_t>(q.quit_code)), 0, m);
-      if (take_it) q.quit = false;
+      if (take_it) {
+        q.quit = false;
+        removed(q);
+      }
       taken(q, *out);
       return 1;
     }
@@ -374,6 +389,7 @@ int take(LPMSG out, HWND window, UINT filter_min, UINT filter_max, UINT remove, 
         if (window != nullptr && w->self != window) continue;
         if (!is_visible(m, w.get())) continue;
         *out = made(w->self, WM_PAINT, 0, 0, m);
+        if (take_it) removed(q);
         taken(q, *out);
         return 1;
       }
@@ -383,7 +399,10 @@ int take(LPMSG out, HWND window, UINT filter_min, UINT filter_max, UINT remove, 
         if (!t.pending || t.system) continue;
         if (window == kThreadMessagesOnly ? t.hwnd != nullptr : window != nullptr && t.hwnd != window) continue;
         *out = made(t.hwnd, WM_TIMER, t.id, reinterpret_cast<LPARAM>(t.proc), m);
-        if (take_it) t.pending = false;
+        if (take_it) {
+          t.pending = false;
+          removed(q);
+        }
         taken(q, *out);
         return 1;
       }
@@ -422,7 +441,7 @@ UINT current_kinds(Manager& m, Queue& q) {
   UINT kinds = 0;
   if (!q.posted.empty() || q.quit) kinds |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
   if (!q.sent.empty()) kinds |= QS_SENDMESSAGE;
-  for (const InputMsg& i : q.input) kinds |= input_kind(i.msg.message);
+  for (const InputMsg& i : q.input) kinds |= input_kind(i);
   for (const Timer& t : q.timers)
     if (t.pending) kinds |= QS_TIMER;
   for (auto& w : m.slots)
@@ -718,6 +737,12 @@ DWORD GetMessagePos() {
   std::lock_guard<std::mutex> g(m.lock);
   std::shared_ptr<Queue> q = own_queue(m);
   return (static_cast<DWORD>(q->msg_pt.x) & 0xFFFF) | (static_cast<DWORD>(q->msg_pt.y) << 16);
+}
+
+LPARAM GetMessageExtraInfo() {
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  return own_queue(m)->msg_extra;
 }
 
 LONG GetMessageTime() {

@@ -125,6 +125,9 @@ struct KeyEvent {
 void key(const KeyEvent& key);
 /// Text an input method committed without a key of its own.
 void commit(const std::u16string& text);
+/// A finger of a touch screen landed, moved or lifted at a screen point.
+constexpr int kTouchDown = 0, kTouchMove = 1, kTouchUp = 2;
+void touch(unsigned id, int phase, int x, int y);
 /// The stock cursor (IDC_ number) that SetCursor set last; IDC_ARROW for
 /// any other.
 unsigned cursor_id();
@@ -173,5 +176,9 @@ bool manager_moves();
 /// window (edge 0) or sizes it from the edge (WMSZ_ codes); false when it
 /// cannot. The drag's end comes as manager_drag_ended.
 bool note_move_size(std::uintptr_t id, int x, int y, int edge);
+/// Tests: a touch event (XInput's XI_TouchBegin, XI_TouchUpdate or
+/// XI_TouchEnd) of a device, a touch screen when direct, taken as the X
+/// server's are; false without a presenter.
+bool feed_touch(int evtype, int device, bool direct, unsigned touch, double root_x, double root_y);
 
 }  // namespace present

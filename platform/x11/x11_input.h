@@ -5,6 +5,7 @@
 
 #include <array>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,36 @@ class InputMethod {
     XPoint spot{0, 0};
   };
   std::map<::Window, Context> contexts_;
+};
+
+/// Touch screens: XInput 2.2's touch events on our windows (selected on
+/// each, which keeps the server from making pointer events of those
+/// touches for us), from direct touch devices only (a touchpad's touches
+/// move the pointer already), go to the window manager as touch points.
+/// Without XInput 2.2 nothing is selected.
+class Touch {
+ public:
+  explicit Touch(Display* d);
+  Touch(const Touch&) = delete;
+  Touch& operator=(const Touch&) = delete;
+
+  void window_made(::Window w);
+  /// XInput's events; true when ev was one.
+  bool handle(XEvent& ev);
+  /// A touch event as the server sends it (XI_TouchBegin, XI_TouchUpdate,
+  /// XI_TouchEnd; root coordinates); any thread.
+  void take(int evtype, int device, unsigned touch, double root_x, double root_y);
+  /// Tests: the device is a touch screen (direct) or not from now on.
+  void assume(int device, bool direct);
+
+ private:
+  void load();
+
+  Display* d_;
+  int opcode_ = -1;  // XInput's major opcode; -1 without XInput 2.2
+  std::mutex lock_;  // guards the tables: take runs on any thread
+  std::map<int, bool> direct_;   // the server's touch devices: direct or dependent
+  std::map<int, bool> assumed_;  // the tests' devices
 };
 
 }  // namespace x11in

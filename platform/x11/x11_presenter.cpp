@@ -4,7 +4,7 @@
 // (as the desktop's window manager wants it: x11_wm.h; our frame is the
 // frame), puts the damaged pixels with XPutImage and turns X input into
 // injected input (keys and the input method: x11_keys.cpp,
-// x11_input_method.cpp).
+// x11_input_method.cpp; touch: x11_touch.cpp).
 //
 // Our headers come before Xlib's: its macros (Status, Bool, None...) must
 // not reach them, and this file compiles on its own, outside the batches.
@@ -244,7 +244,7 @@ class Presenter {
       XNextEvent(d_, &ev);
       if (comp_.handle(ev)) continue;
       desk_.handle(ev);
-      if (!input_.handle(ev)) handle(ev);
+      if (!touch_.handle(ev) && !input_.handle(ev)) handle(ev);
       any = true;
     }
     if (!any || g_lost) return;
@@ -308,6 +308,7 @@ class Presenter {
         if (cursor_ != 0) XDefineCursor(d_, w.xid, cursor_);
         input_.window_made(w.xid);
         desk_.adopt(t, w.xid);
+        touch_.window_made(w.xid);
         it = wins_.emplace(t.id, w).first;
       }
       XWin& w = it->second;
@@ -538,6 +539,7 @@ class Presenter {
   x11in::Keyboard keyboard_{d_};
   x11in::InputMethod input_{d_, keyboard_};
   xcomp::Watch comp_{d_};
+  x11in::Touch touch_{d_};
 };
 
 Presenter* g_presenter = nullptr;
