@@ -22,9 +22,12 @@
 #include "testkit/tempdir.h"
 #include "testkit/xserver.h"
 #include "plat/present.h"
+#include "plat/touch.h"
 #include "wm_test_util.h"
+#include "x11/present_internal.h"
 
 #include <X11/cursorfont.h>  // the X font's cursor glyph numbers, nothing else
+#include <X11/extensions/XI2.h>  // XInput's event numbers, nothing else
 
 namespace {
 
@@ -230,6 +233,64 @@ TEST_F(X11, PointerButtonsComeAtTheirClientPoints) {
     EXPECT_EQ(static_cast<short>(HIWORD(got.back().wParam)), delta);
     EXPECT_EQ(got.back().hwnd, w);
   }
+}
+
+// XInput lets one client have a window's touches: the presenter has ours,
+// and what a touch screen sends there comes as touch. Xvfb has no touch
+// screen: its events are handed to the presenter's reader of them as the
+// server would send them.
+TEST_F(X11, OurWindowsTakeTheTouchScreensTouches) {
+  HWND w = framed(u"x11 touch", 200, 150, 200, 120);
+  POINT o{0, 0};
+  ClientToScreen(w, &o);
+  EXPECT_EQ(probe("touch " + std::to_string(o.x + 20) + " " + std::to_string(o.y + 20)), "taken");
+  const RECT r = window_rect(w);
+  EXPECT_EQ(probe("touch " + std::to_string(r.right + 40) + " " + std::to_string(r.bottom + 40)), "free")
+      << "the root is nobody's";
+  // What comes, with GetMessageExtraInfo's word, until the message.
+  auto touch_input_until = [](UINT last) {
+    std::vector<std::pair<MSG, LPARAM>> out;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(zvt::kHangMs);
+    while (std::chrono::steady_clock::now() < limit) {
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        const LPARAM extra = GetMessageExtraInfo();
+        if ((msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) || msg.message == WM_GESTURENOTIFY)
+          out.emplace_back(msg, extra);
+        DispatchMessageW(&msg);
+        if (msg.message == last) return out;
+      }
+      MsgWaitForMultipleObjectsEx(0, nullptr, 50, QS_ALLINPUT, 0);
+    }
+    ADD_FAILURE() << "no message " << std::hex << last;
+    return out;
+  };
+  // A tap of a touch screen, its points between pixels.
+  ASSERT_TRUE(present::feed_touch(XI_TouchBegin, 40, true, 11, o.x + 20.4, o.y + 19.6));
+  ASSERT_TRUE(present::feed_touch(XI_TouchEnd, 40, true, 11, o.x + 31.2, o.y + 20.2));
+  auto got = touch_input_until(WM_LBUTTONUP);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].first.message, static_cast<UINT>(WM_GESTURENOTIFY));
+  EXPECT_EQ(got[1].first.message, static_cast<UINT>(WM_LBUTTONDOWN));
+  EXPECT_EQ(got[1].first.hwnd, w);
+  EXPECT_EQ(got[1].first.lParam, MAKELPARAM(20, 20));
+  EXPECT_EQ(got[2].first.lParam, MAKELPARAM(31, 20));
+  for (size_t i = 1; i < 3; ++i) {
+    EXPECT_EQ(got[i].second & 0xFFFFFF80, static_cast<LPARAM>(0xFF515780)) << "the touch signature";
+    EXPECT_EQ(got[i].second & 0x7F, 11);
+  }
+  // A touchpad's touches (a dependent device) move the pointer already:
+  // they make nothing here. What comes next is the mouse's click.
+  ASSERT_TRUE(present::feed_touch(XI_TouchBegin, 41, false, 12, o.x + 50, o.y + 50));
+  ASSERT_TRUE(present::feed_touch(XI_TouchEnd, 41, false, 12, o.x + 50, o.y + 50));
+  ASSERT_EQ(probe("click " + std::to_string(o.x + 60) + " " + std::to_string(o.y + 30) + " 1"), "ok");
+  got = touch_input_until(WM_LBUTTONUP);
+  ASSERT_FALSE(got.empty());
+  for (const auto& [msg, extra] : got) {
+    EXPECT_NE(msg.message, static_cast<UINT>(WM_GESTURENOTIFY));
+    EXPECT_EQ(extra, 0);
+  }
+  EXPECT_EQ(got.back().first.lParam, MAKELPARAM(60, 30));
 }
 
 // SetCursorPos moves the X server's pointer too (xprobe reads it back).

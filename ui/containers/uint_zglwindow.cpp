@@ -2,11 +2,15 @@
 // host draws into, the host's own windows inside it hooked so that their
 // pointer input becomes the component's; or a frame view with a drawing
 // view that keeps a native window of its own.
+#include <cstdint>
+#include <iterator>
+
 #include "container_common.h"
 #include "ctwcfun/lang.h"
 #include "plat/metrics.h"
 #include "plat/nonclient.h"
 #include "plat/ole.h"
+#include "plat/touch.h"
 #include "plat/window.h"
 #include "rtlcore/memmgr.h"
 #include "uicomponents/comp_window.h"
@@ -187,6 +191,58 @@ LRESULT wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   return DefWindowProcW(w, message, wparam, lparam);
 }
 
+// Whether the message being handled came from a touch screen.
+bool from_touch() { return (GetMessageExtraInfo() & 0xFFFFFF80) == static_cast<LPARAM>(0xFF515780); }
+
+// The gestures a host window wants: all the platform has, the pan with two
+// fingers only (one finger is the pointer); and the gestures themselves.
+// 1 when it took the message.
+int gesture_message(HWND w, UINT message, WPARAM, LPARAM lparam) {
+  if (message == WM_GESTURENOTIFY) {
+    constexpr DWORD kSingleFingerPanGutterInertia = GC_PAN_WITH_SINGLE_FINGER_VERTICALLY |
+                                                    GC_PAN_WITH_SINGLE_FINGER_HORIZONTALLY | GC_PAN_WITH_GUTTER |
+                                                    GC_PAN_WITH_INERTIA;
+    GESTURECONFIG configs[] = {{GID_ZOOM, GC_ZOOM, 0},
+                               {GID_PAN, GC_PAN, kSingleFingerPanGutterInertia},
+                               {GID_ROTATE, GC_ROTATE, 0},
+                               {GID_TWOFINGERTAP, GC_TWOFINGERTAP, 0},
+                               {GID_PRESSANDTAP, GC_PRESSANDTAP, 0}};
+    SetGestureConfig(w, 0, static_cast<UINT>(std::size(configs)), configs, sizeof(GESTURECONFIG));
+    return 0;
+  }
+  if (message != WM_GESTURE) return 0;
+  const auto handle = reinterpret_cast<HGESTUREINFO>(lparam);
+  GESTUREINFO info{};
+  info.cbSize = sizeof info;
+  if (GetGestureInfo(handle, &info) == FALSE) return 0;
+  const auto argument = static_cast<int>(static_cast<uint32_t>(info.ullArguments));
+  double angle = 0;
+  int kind;
+  switch (info.dwID) {
+    case GID_ZOOM: kind = kGestureZoom; break;
+    case GID_PAN: kind = kGesturePan; break;
+    case GID_ROTATE:
+      kind = kGestureRotate;
+      angle = GID_ROTATE_ANGLE_FROM_ARGUMENT(static_cast<uint32_t>(info.ullArguments));
+      break;
+    case GID_TWOFINGERTAP: kind = kGestureTwoFingerTap; break;
+    case GID_PRESSANDTAP: kind = kGesturePressAndTap; break;
+    default: return 0;
+  }
+  const int phase = (info.dwFlags & GF_BEGIN) != 0 ? kGestureBegin : (info.dwFlags & GF_END) != 0 ? kGestureEnd
+                                                                                                 : kGestureMove;
+  const DBHandle c = owner(w);
+  parts* p = alive(c) ? parts_of(c) : nullptr;
+  if (GetCapture() == nullptr && p != nullptr) {
+    // The point in the drawing area, as every point of the component is.
+    POINT at{info.ptsLocation.x, info.ptsLocation.y};
+    ScreenToClient(static_cast<HWND>(p->drawing), &at);
+    gesture(c, phase << 8 | kind, static_cast<int>(GetMessageTime()), 0, at.x, at.y, argument, angle);
+  }
+  CloseGestureInfoHandle(handle);
+  return 1;
+}
+
 // A second press of the same button already queued for w is dropped.
 void drop_second_press(HWND w, UINT message) {
   MSG next{};
@@ -223,8 +279,22 @@ LRESULT hosted_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
         event(c, message == UINT_VWIN_ENTER ? UI_Enter_Action : UI_Exit_Action, 0, key_of(w, message, wparam, lparam),
               0, p.x, p.y);
       break;
+    case WM_GESTURENOTIFY:
+    case WM_GESTURE:
+      if (get(c, UI_allow_gestures_Attr) == 0)
+        return own != nullptr ? CallWindowProcW(own, w, message, wparam, lparam)
+                              : DefWindowProcW(w, message, wparam, lparam);
+      if (gesture_message(w, message, wparam, lparam) != 0) return 0;
+      break;
     case WM_MOUSEMOVE:
-      event(c, UI_Move_Action, 0, key_of(w, message, wparam, lparam), buttons, p.x, p.y);
+      // One finger of a touch screen dragging, when the component takes
+      // gestures.
+      if (from_touch() && (buttons & (kLeft | kMiddle | kRight)) == kLeft && GetCapture() == w &&
+          get(c, UI_allow_gestures_Attr) != 0)
+        gesture(c, kGestureMove << 8 | kGestureOneFinger, static_cast<int>(GetMessageTime()),
+                key_of(w, message, wparam, lparam), p.x, p.y, 0, 0.0);
+      else
+        event(c, UI_Move_Action, 0, key_of(w, message, wparam, lparam), buttons, p.x, p.y);
       break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -232,12 +302,18 @@ LRESULT hosted_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_MBUTTONDBLCLK:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK: {
+      const bool touch = message <= WM_LBUTTONDBLCLK && from_touch() && (buttons & (kMiddle | kRight)) == 0 &&
+                         get(c, UI_allow_gestures_Attr) != 0;
       drop_second_press(w, message);
       if (GetCapture() != w) SetCapture(w);
       const int action = message <= WM_LBUTTONDBLCLK   ? UI_LButtonArm_Action
                          : message <= WM_RBUTTONDBLCLK ? UI_RButtonArm_Action
                                                        : UI_MButtonArm_Action;
-      event(c, action, static_cast<int>(GetMessageTime()), key_of(w, message, wparam, lparam), buttons, p.x, p.y);
+      if (touch)
+        gesture(c, kGestureBegin << 8 | kGestureOneFinger, static_cast<int>(GetMessageTime()),
+                key_of(w, message, wparam, lparam), p.x, p.y, 0, 0.0);
+      else
+        event(c, action, static_cast<int>(GetMessageTime()), key_of(w, message, wparam, lparam), buttons, p.x, p.y);
       break;
     }
     case WM_LBUTTONUP:
@@ -251,7 +327,11 @@ LRESULT hosted_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
                          : message == WM_RBUTTONUP ? (kLeft | kMiddle)
                                                    : (kLeft | kRight);
       if ((buttons & others) == 0) ReleaseCapture();
-      event(c, action, static_cast<int>(GetMessageTime()), key_of(w, message, wparam, lparam), buttons, p.x, p.y);
+      if (message == WM_LBUTTONUP && from_touch() && (buttons & others) == 0 && get(c, UI_allow_gestures_Attr) != 0)
+        gesture(c, kGestureEnd << 8 | kGestureOneFinger, static_cast<int>(GetMessageTime()),
+                key_of(w, message, wparam, lparam), p.x, p.y, 0, 0.0);
+      else
+        event(c, action, static_cast<int>(GetMessageTime()), key_of(w, message, wparam, lparam), buttons, p.x, p.y);
       break;
     }
     case WM_MOUSEWHEEL:

@@ -93,6 +93,7 @@ const host& bound() {
       b.image = vwin::fetch<ui_zgl_get_bg_image_fn>("ZGLWindowUIGetBGImage");
       b.record_motion = vwin::fetch<ui_zgl_record_motion_fn>("ZGLWindowUIRecordMouseMotion");
       b.mouse = vwin::fetch<ui_zgl_mouse_cb_fn>("ZGLWindowUIMouseCB");
+      b.highlight = vwin::fetch<ui_zgl_touch_highlight_fn>("put_oa_sel_prhl");
     }
     _ui_msg_info(UI_MSG_INTERNAL, "%ssing embedded ZGLWindow API", b.in_use ? "U" : "Not u");
     return b;

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <numbers>
 
 #include "container_common.h"
 #include "coreservices/dllaq.h"
@@ -178,6 +180,7 @@ struct queued {
 
 int deliver_event(int type, void* data);
 void free_event(int /*type*/, void* data) { delete static_cast<queued*>(data); }
+void arm_drag(DBHandle c);
 
 int action_type() {
   static int type = -1;
@@ -209,7 +212,25 @@ int deliver_event(int /*type*/, void* data) {
   const host& h = bound();
   if (h.mouse == nullptr || !alive(q.component) || get(q.component, UI_zgl_callbacks_Attr) != 1) return 0;
   if (h.in_use && ctnr::get_ptr(q.component, UI_zgl_window_Attr) != q.host) return 0;
-  return h.mouse(q.host, q.event);
+  // The host highlights what a touch presses until its release.
+  ui_zgl_event_t e;
+  ui_zgl_event_read(q.event, UI_ZGL_EVENT_SIZE, &e);
+  const bool touch_steps = e.kind == 5 && h.highlight != nullptr;
+  const bool touch = (q.record[3] & kTouch) != 0;
+  const uint32_t what = e.event & 0x1FF;
+  const bool press = what == 1 || what == 2 || what == 4 || what == 64 || what == 128 || what == 256;
+  if (touch_steps && touch && press) put(q.component, UI_zgl_touch_highlight_Attr, h.highlight(0));
+  const int result = h.mouse(q.host, q.event);
+  if (!touch_steps || !alive(q.component)) return result;
+  if (what == 1 && (e.state & (0x2u | 0x4u)) == 0) arm_drag(q.component);
+  if ((what == 8 || what == 16 || what == 32) && touch) {
+    const int was = get(q.component, UI_zgl_touch_highlight_Attr, -1);
+    if (was >= 0) {
+      put(q.component, UI_zgl_touch_highlight_Attr, -1);
+      h.highlight(was);
+    }
+  }
+  return result;
 }
 
 bool host_action(int action) {
@@ -396,12 +417,17 @@ void cancel_press(DBHandle c, bool with_motion_help) {
   if (complete && g_press.arm != 0 && (v[3] & bit_of(g_press.arm)) != 0) disarm = g_press.arm + 1;
   g_press.arm = 0;
   g_press.twice = false;
-  if (disarm == 0) return;
+  if (disarm == 0) {
+    gesture(c, kGestureEnd << 8 | kGestureCancel, 0, 0, 0, 0, 0, 0.0);
+    return;
+  }
   const bool in = set_cursor_pos(c, v[0], v[1], v[2], kSynthetic);
   fire(c, disarm, true);
-  if (!alive(c)) return;
-  help(c, 2);
-  if (in && with_motion_help) help(c, 3);
+  if (alive(c)) {
+    help(c, 2);
+    if (in && with_motion_help) help(c, 3);
+  }
+  gesture(c, kGestureEnd << 8 | kGestureCancel, 0, 0, 0, 0, 0, 0.0);
 }
 
 int event(DBHandle c, int action, int time, int key_code, int buttons, int x, int y) {
@@ -435,6 +461,120 @@ int key(DBHandle c, int key_code) {
     return 1;
   }
   return 0;
+}
+
+namespace {
+
+// The gesture under way, the process's as the pointer is.
+struct gesture_state {
+  int start_x = 0, start_y = 0;
+  int start_argument = 0;
+  double start_angle = 0;
+  int pending = 0;  // the release still to come: 0 or MButtonDisarm
+  int modifiers = 0;
+  int last_x = 0, last_y = 0;
+};
+gesture_state g_gesture;
+
+// The press of a gesture the platform reads as a drag: with the touch bit
+// and the button's.
+int gesture_event(DBHandle c, int action, int time, int key_code, int buttons, int x, int y) {
+  return event(c, action, time, key_code, kTouch | buttons, x, y);
+}
+
+}  // namespace
+
+int gesture(DBHandle c, int code, int time, int key_code, int x, int y, int argument, double angle) {
+  gesture_state& g = g_gesture;
+  const int phase = code >> 8, kind = code & 0xFF;
+  if (phase == kGestureBegin) {
+    g.start_x = x, g.start_y = y;
+    g.start_argument = argument;
+    g.start_angle = angle;
+    angle = 0;
+  }
+  const bool allowed = alive(c) && get(c, UI_allow_gestures_Attr) != 0;
+  switch (kind) {
+    case kGesturePan:
+    case kGestureZoom:
+    case kGestureRotate: {
+      // A pan is a Shift middle-button drag, a pinch a Ctrl one up or down,
+      // a turn a Ctrl one sideways.
+      if (!allowed) return 0;
+      const int modifiers = kind == kGesturePan ? kShift : kCtrl;
+      if (kind == kGestureZoom) {
+        x = g.start_x;
+        y = g.start_y + (argument - g.start_argument) * 2 / 3;
+      } else if (kind == kGestureRotate) {
+        const int side = std::min(get(c, UI_zgl_width_Attr), get(c, UI_zgl_height_Attr));
+        x = g.start_x - static_cast<int>(std::trunc(side * 0.5 * angle / std::numbers::pi));
+        y = g.start_y;
+      }
+      if (phase == kGestureBegin) {
+        g.pending = UI_MButtonDisarm_Action;
+        g.last_x = x, g.last_y = y;
+        gesture_event(c, UI_MButtonArm_Action, time, modifiers, kMiddle, x, y);
+      } else if (phase == kGestureMove) {
+        if (x == g.last_x && y == g.last_y) return 1;
+        g.last_x = x, g.last_y = y;
+        if (g.pending != 0) gesture_event(c, UI_Move_Action, 0, modifiers, kMiddle, x, y);
+      } else if (phase == kGestureEnd) {
+        g.last_x = x, g.last_y = y;
+        if (const int release = g.pending; release != 0) {
+          g.pending = 0;
+          gesture_event(c, release, time, modifiers, 0, x, y);
+        }
+      }
+      return 1;
+    }
+    case kGestureOneFinger:
+      if (!allowed || get(c, UI_allow_touch_drag_Attr) != 0) {
+        // A drag with the left button.
+        if (phase == kGestureBegin) gesture_event(c, UI_LButtonArm_Action, time, key_code, kLeft, x, y);
+        else if (phase == kGestureMove) gesture_event(c, UI_Move_Action, 0, key_code, kLeft, x, y);
+        else if (phase == kGestureEnd) gesture_event(c, UI_LButtonDisarm_Action, time, key_code, 0, x, y);
+        return 1;
+      }
+      // A drag with the middle button once the finger has left the start,
+      // else a tap of the left one.
+      if (phase == kGestureBegin) {
+        g.last_x = x, g.last_y = y;
+        g.modifiers = key_code;
+        g.pending = 0;
+      } else if (phase == kGestureMove) {
+        if (x == g.last_x && y == g.last_y) return 1;
+        if (g.pending == 0 && (std::abs(g.last_x - g.start_x) > 2 || std::abs(g.last_y - g.start_y) > 2)) {
+          gesture_event(c, UI_MButtonArm_Action, time, g.modifiers, kMiddle, g.start_x, g.start_y);
+          g.pending = UI_MButtonDisarm_Action;
+        }
+        g.last_x = x, g.last_y = y;
+        if (g.pending != 0) gesture_event(c, UI_Move_Action, 0, key_code, kMiddle, x, y);
+      } else if (phase == kGestureEnd) {
+        g.last_x = x, g.last_y = y;
+        if (const int release = g.pending; release != 0) {
+          g.pending = 0;
+          gesture_event(c, release, time, key_code, 0, x, y);
+        } else {
+          gesture_event(c, UI_LButtonArm_Action, time, g.modifiers, kLeft, g.start_x, g.start_y);
+          gesture_event(c, UI_LButtonDisarm_Action, time, key_code, 0, x, y);
+        }
+      }
+      return 1;
+    case kGestureTwoFingerTap:
+    case kGesturePressAndTap:
+      // A right click where it tapped.
+      if (!allowed) return 0;
+      if (phase == kGestureBegin) {
+        g.pending = 0;
+        gesture_event(c, UI_RButtonArm_Action, time, 0, kRight, x, y);
+        gesture_event(c, UI_RButtonDisarm_Action, time, 0, 0, x, y);
+      }
+      return 1;
+    case kGestureCancel:
+      if (phase == kGestureEnd) g.pending = 0;
+      return 1;
+    default: return 0;
+  }
 }
 
 void bind_action_45(DBHandle c) {

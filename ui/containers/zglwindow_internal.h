@@ -40,6 +40,7 @@ struct host {
   ui_zgl_get_bg_image_fn image = nullptr;
   ui_zgl_record_motion_fn record_motion = nullptr;
   ui_zgl_mouse_cb_fn mouse = nullptr;
+  ui_zgl_touch_highlight_fn highlight = nullptr;
 };
 const host& bound();
 /// The host's handle of c (null without one).
@@ -55,6 +56,14 @@ int key(DBHandle c, int key);
 /// The press of the last arm cancelled as on a lost grab; help event 3
 /// after when the point lies in the area and with_motion_help.
 void cancel_press(DBHandle c, bool with_motion_help);
+/// A touch gesture's step: code is phase (1 begin, 2 move, 3 end) x 256 +
+/// kind (0 cancel, 1 pan, 2 zoom, 3 rotate, 4 one finger, 5 two-finger
+/// tap, 6 press-and-tap), argument the platform's, angle in radians; 1 when
+/// taken. Its state is the process's, as the press state is.
+int gesture(DBHandle c, int code, int time, int key, int x, int y, int argument, double angle);
+constexpr int kGestureBegin = 1, kGestureMove = 2, kGestureEnd = 3;
+constexpr int kGestureCancel = 0, kGesturePan = 1, kGestureZoom = 2, kGestureRotate = 3, kGestureOneFinger = 4,
+              kGestureTwoFingerTap = 5, kGesturePressAndTap = 6;
 /// The Wheel step (the class's mousewheel method).
 int mousewheel(DBHandle c, int x, int y, int key, int count);
 int post_callback(DBHandle c, int action, int flag);

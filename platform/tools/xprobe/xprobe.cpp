@@ -45,10 +45,13 @@
 //                         H pixels high, that the work area leaves out; off: none -> ok
 //   monitors X Y W H ...|off  the screen cut into these monitors (RandR), the first
 //                         holding the screen's output; off: the screen's own -> ok
+//   touch X Y             whether a client holds the touch events of the window at
+//                         the root point (XInput 2.2 lets one client a window) -> taken | free
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/Xfixes.h>
@@ -268,6 +271,43 @@ std::string font_cursor(unsigned glyph) {
   XFreeCursor(g_display, cursor);
   XSync(g_display, False);
   return out;
+}
+
+int g_touch_errors = 0;
+int count_error(Display*, XErrorEvent* e) {
+  if (e->error_code == BadAccess) ++g_touch_errors;
+  return 0;
+}
+
+// Selects the touch events of the deepest window at the point for xprobe
+// itself: the server refuses (BadAccess) while another client has them.
+std::string touch_holder(int x, int y) {
+  int major = 2, minor = 2;
+  if (XIQueryVersion(g_display, &major, &minor) != Success || major < 2 || (major == 2 && minor < 2))
+    return "error the X server has no XInput 2.2";
+  Window at = DefaultRootWindow(g_display), child = None;
+  int wx = 0, wy = 0;
+  while (XTranslateCoordinates(g_display, DefaultRootWindow(g_display), at, x, y, &wx, &wy, &child) != 0 &&
+         child != None)
+    at = child;
+  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+  XISetMask(bits, XI_TouchBegin);
+  XISetMask(bits, XI_TouchUpdate);
+  XISetMask(bits, XI_TouchEnd);
+  XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
+  XSync(g_display, False);
+  g_touch_errors = 0;
+  auto* before = XSetErrorHandler(count_error);
+  XISelectEvents(g_display, at, &mask, 1);
+  XSync(g_display, False);
+  const bool taken = g_touch_errors != 0;
+  if (!taken) {
+    std::fill(std::begin(bits), std::end(bits), 0);
+    XISelectEvents(g_display, at, &mask, 1);
+    XSync(g_display, False);
+  }
+  XSetErrorHandler(before);
+  return taken ? "taken" : "free";
 }
 
 Window g_watched = None;
@@ -540,6 +580,11 @@ std::string run(const std::string& line) {
     if (g_xkb_event < 0) return "error the X server has no XKB extension";
     take_events();
     return std::to_string(g_bells);
+  }
+  if (cmd == "touch") {
+    int x, y;
+    if (!(in >> x >> y)) return "error usage: touch X Y";
+    return touch_holder(x, y);
   }
   if (cmd == "fontcursor") {
     unsigned glyph;

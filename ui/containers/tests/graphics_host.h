@@ -1,7 +1,7 @@
 // A graphics engine of the test's own, bound by name as the CAD host binds
 // its engine: it paints a known picture in a window of its own inside the
 // window it is given (when asked to), and keeps every pointer record it is
-// handed, byte for byte.
+// handed, byte for byte, and what its touch highlight is asked.
 #pragma once
 
 #include <array>
@@ -30,6 +30,7 @@ struct state {
   int handles = 0;
   bool image = false;         // gives its background picture (else refuses)
   std::vector<std::string> image_calls;
+  std::vector<int> highlights;  // what its touch highlight was asked, in order
 };
 inline state& host() {
   static state s;
@@ -94,6 +95,12 @@ inline int mouse(void*, const uint8_t* event) {
   return 0;
 }
 
+// The highlight of what a touch presses: 7 for a new one.
+inline int highlight(int id) {
+  host().highlights.push_back(id);
+  return id == 0 ? 7 : -1;
+}
+
 // The background picture: cyan, its alpha left 0 for the toolkit to set.
 constexpr uint32_t kImagePixel = 0x0000FFFFu;
 
@@ -118,6 +125,7 @@ inline void bind_all() {
   zel_bind("ZGLWindowUIResize", reinterpret_cast<zel_function>(resize));
   zel_bind("ZGLWindowUIMouseCB", reinterpret_cast<zel_function>(mouse));
   zel_bind("ZGLWindowUIGetBGImage", reinterpret_cast<zel_function>(image));
+  zel_bind("put_oa_sel_prhl", reinterpret_cast<zel_function>(highlight));
 }
 
 // A field of a record, read by its offset, little-endian.

@@ -3,11 +3,14 @@
 // pointer made into 80-byte records the engine receives, read here field by
 // field: presses, double presses, releases, the chording rule, the wheel,
 // crossings, a press cancelled with Escape, and trail lines.
+#include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "ctwcfun/lang.h"
 #include "plat/ole.h"
+#include "plat/touch.h"
 #include "plat/wm_input.h"
 #include "testkit/capture.h"
 #include "uikernel/arglist.h"
@@ -492,6 +495,136 @@ TEST_P(ViewWindowTest, ZGLWindowLetsTheEngineLookAtTheNextQueuedRecord) {
   EXPECT_EQ(e.y, 22.0);
   settle();
   EXPECT_EQ(look(&window, bytes), 0);
+}
+
+}  // namespace
+}  // namespace view_tests
+
+namespace view_tests {
+namespace {
+
+// The presses and releases the engine was handed: event, point and the
+// modifiers the gesture gave.
+std::vector<std::string> press_records() {
+  std::vector<std::string> out;
+  for (const Record& r : engine().records) {
+    const uint32_t e = graphics_host::u32(r, 32) & 0x1FF;
+    if (e == 0) continue;
+    const uint32_t state = graphics_host::u32(r, 4);
+    std::string s = std::to_string(e) + " " + std::to_string(std::lround(graphics_host::f64(r, 16))) + "," +
+                    std::to_string(std::lround(graphics_host::f64(r, 24)));
+    if ((state & 0x10000) != 0) s += " shift";
+    if ((state & 0x20000) != 0) s += " ctrl";
+    out.push_back(s);
+  }
+  return out;
+}
+
+TEST_P(ViewWindowTest, ZGLWindowMakesTouchesAndGesturesItsPointerDrags) {
+  if (GetParam() != Mode::windows) GTEST_SKIP() << "touch reaches the engine's own window";
+  using P = plat::TouchPhase;
+  struct Step {
+    unsigned id;
+    P phase;
+    int x, y;
+    int after_ms = 0;
+  };
+  struct Case {
+    const char* what;
+    int gestures, touch_drag;
+    std::vector<Step> steps;
+    std::vector<std::string> records;
+    std::vector<int> highlights;  // the engine's touch highlight asked
+  };
+  const std::vector<Step> drag = {{1, P::down, 40, 40}, {1, P::move, 50, 40}, {1, P::move, 60, 45}, {1, P::up, 60, 45}};
+  std::vector<Step> pan = {{1, P::down, 40, 50}, {2, P::down, 80, 50}};
+  for (int k = 1; k <= 5; ++k) {
+    pan.push_back({1, P::move, 40, 50 + 2 * k});
+    pan.push_back({2, P::move, 80, 50 + 2 * k});
+  }
+  pan.push_back({1, P::up, 40, 60});
+  pan.push_back({2, P::up, 80, 60});
+  const std::vector<Step> pinch = {
+      {1, P::down, 40, 50}, {2, P::down, 80, 50}, {2, P::move, 100, 50}, {2, P::up, 100, 50}, {1, P::up, 40, 50}};
+  const Case cases[] = {
+      {"a tap: a left click where it landed and where it lifted", 1, 0,
+       {{1, P::down, 40, 40}, {1, P::up, 41, 40}}, {"1 40,40", "8 41,40"}, {0, 7}},
+      {"a drag: the middle button from where it landed", 1, 0, drag, {"4 40,40", "32 60,45"}, {0, 7}},
+      {"with touch dragging: the left button", 1, 1, drag, {"1 40,40", "8 60,45"}, {0, 7}},
+      {"without gestures: the mouse's left button", 0, 0, drag, {"1 40,40", "8 60,45"}, {}},
+      {"two fingers tap: a right click between them", 1, 0,
+       {{1, P::down, 40, 40}, {2, P::down, 60, 50, 20}, {1, P::up, 40, 40, 50}, {2, P::up, 60, 50}},
+       {"2 50,45", "16 50,45"}, {0, 7}},
+      {"a finger taps beside a press: a right click at the press", 1, 0,
+       {{1, P::down, 40, 40}, {2, P::down, 70, 40, 300}, {2, P::up, 70, 40, 50}, {1, P::up, 40, 40}},
+       {"2 40,40", "16 40,40"}, {0, 7}},
+      {"a pinch: a Ctrl middle drag, down as the fingers part", 1, 0, pinch, {"4 60,50 ctrl", "32 60,63 ctrl"}, {0, 7}},
+      {"a pinch without gestures: nothing", 0, 0, pinch, {}, {}},
+      {"a pan: a Shift middle drag", 1, 0, pan, {"4 60,50 shift", "32 60,60 shift"}, {0, 7}},
+      {"a quarter turn: a Ctrl middle drag a quarter of the area's side to the left", 1, 0,
+       {{1, P::down, 60, 30}, {2, P::down, 60, 70}, {1, P::move, 40, 50}, {2, P::move, 80, 50},
+        {1, P::up, 40, 50}, {2, P::up, 80, 50}},
+       {"4 60,50 ctrl", "32 36,50 ctrl"}, {0, 7}},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    engine() = graphics_host::state{};
+    engine().page = true;
+    const DBHandle c = zglwindow(*this);
+    ASSERT_NE(c, DB_HANDLE_ERROR);
+    // The component's instance starts without gestures; the host turns them on.
+    EXPECT_EQ(get(c, UI_allow_gestures_Attr), 0);
+    modify(c, UI_allow_gestures_Attr, t.gestures);
+    modify(c, UI_allow_touch_drag_Attr, t.touch_drag);
+    engine().records.clear();
+    wait_ms(1000);  // no earlier click counts
+    for (const Step& s : t.steps) {
+      if (s.after_ms != 0) wait_ms(s.after_ms);
+      const POINT p = area_point(c, s.x, s.y);
+      plat::inject_touch(s.id, s.phase, p.x, p.y);
+      settle();
+    }
+    EXPECT_EQ(press_records(), t.records);
+    EXPECT_EQ(engine().highlights, t.highlights);
+    // What came from touch carries its bit to the pointer record.
+    const auto* pos = static_cast<const int*>(_ui_attr_retrieve_ptr(c, UI_cursor_pos_Attr));
+    if (!t.highlights.empty()) {
+      ASSERT_NE(pos, nullptr);
+      EXPECT_EQ(pos[3] & zgl::kTouch, zgl::kTouch);
+    }
+    close_dialogs();
+  }
+}
+
+TEST_P(ViewWindowTest, ZGLWindowTurnsAQuarterTurnIntoAQuarterOfItsSideAndALostGrabEndsAGesture) {
+  if (GetParam() != Mode::windows) GTEST_SKIP() << "the engine's own window";
+  engine().page = true;
+  const DBHandle c = make("ZGLWindow", "(v.NakedWidth 400) (v.NakedHeight 300)");
+  ASSERT_NE(c, DB_HANDLE_ERROR);
+  ASSERT_EQ(get(c, UI_zgl_width_Attr), 400);
+  ASSERT_EQ(get(c, UI_zgl_height_Attr), 300);
+  modify(c, UI_allow_gestures_Attr, 1);
+  engine().records.clear();
+  using zgl::gesture;
+  const double quarter = std::numbers::pi / 2;
+  EXPECT_EQ(gesture(c, zgl::kGestureBegin << 8 | zgl::kGestureRotate, 5, 0, 200, 150, 0, 1.0), 1);
+  EXPECT_EQ(gesture(c, zgl::kGestureMove << 8 | zgl::kGestureRotate, 6, 0, 210, 160, 0, quarter), 1);
+  EXPECT_EQ(gesture(c, zgl::kGestureEnd << 8 | zgl::kGestureRotate, 7, 0, 210, 160, 0, quarter), 1);
+  settle();
+  EXPECT_EQ(press_records(), (std::vector<std::string>{"4 200,150 ctrl", "32 125,150 ctrl"}));
+  // A lost grab in a pinch: the release it makes is the pinch's last.
+  engine().records.clear();
+  gesture(c, zgl::kGestureBegin << 8 | zgl::kGestureZoom, 5, 0, 200, 150, 40, 0);
+  gesture(c, zgl::kGestureMove << 8 | zgl::kGestureZoom, 6, 0, 200, 150, 70, 0);
+  zgl::event(c, zgl::kGrabLost, 0, 0, 0, 0, 0);
+  gesture(c, zgl::kGestureEnd << 8 | zgl::kGestureZoom, 7, 0, 200, 150, 70, 0);
+  settle();
+  ASSERT_EQ(press_records(), (std::vector<std::string>{"4 200,150 ctrl", "32 200,170 ctrl"}));
+  EXPECT_EQ(graphics_host::u32(engine().records.back(), 72) & 2u, 2u) << "synthetic";
+  // Without gestures the platform's are not taken.
+  modify(c, UI_allow_gestures_Attr, 0);
+  EXPECT_EQ(gesture(c, zgl::kGestureBegin << 8 | zgl::kGesturePan, 5, 0, 200, 150, 40, 0), 0);
+  EXPECT_EQ(gesture(c, zgl::kGestureBegin << 8 | zgl::kGestureTwoFingerTap, 5, 0, 200, 150, 40, 0), 0);
 }
 
 }  // namespace

@@ -58,6 +58,10 @@ using ui_zgl_get_bg_image_fn = int (*)(void* handle, const int* size, const int*
 using ui_zgl_record_motion_fn = int (*)(void* handle);
 /// "ZGLWindowUIMouseCB": the event's bytes (UI_ZGL_EVENT_SIZE of them).
 using ui_zgl_mouse_cb_fn = int (*)(void* handle, const uint8_t* event);
+/// "put_oa_sel_prhl": the host's highlight of what a touch presses, asked
+/// with 0 before a press from touch is handed over; its answer (-1 none)
+/// comes back to it after the release.
+using ui_zgl_touch_highlight_fn = int (*)(int highlight);
 
 /// What the toolkit binds for the host: "get_zgl_action_type" and
 /// "get_zgl_action_data".
