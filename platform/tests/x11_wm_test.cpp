@@ -216,6 +216,10 @@ TEST_P(XManaged, TheFocusLeavesForAnotherProgramAndComesBack) {
   EXPECT_TRUE(comes([&] { return probe("focus") == "Focused window"; })) << probe("focus");
   EXPECT_EQ(GetActiveWindow(), w);
   (void)second;
+  // The other client's window goes: the manager would hand it the focus
+  // when a later case's window is minimised.
+  EXPECT_EQ(probe("unwindow Other"), "ok");
+  EXPECT_TRUE(comes([&] { return probe("client Other") == "none"; }));
 }
 
 TEST_P(XManaged, MinimisingAndMaximisingGoBothWays) {

@@ -36,6 +36,7 @@
 //   iconify TITLE         asks the manager to minimise it (WM_CHANGE_STATE) -> ok
 //   maximize TITLE on|off asks the manager to maximise or restore it -> ok
 //   window TITLE X Y W H  shows a window of xprobe's own (another program's) -> ok
+//   unwindow TITLE        takes such a window away -> ok | none
 //   watch TITLE           notes from now on what becomes of the managed window's
 //                         pointer and keyboard (one window at a time) -> ok | none
 //   grabbed               whether another client's grab has taken the pointer or the
@@ -486,6 +487,20 @@ std::string run(const std::string& line) {
     XMapWindow(g_display, own_window(title, x, y, w, h));
     XSync(g_display, False);
     return "ok";
+  }
+  if (cmd == "unwindow") {
+    // Takes one of xprobe's own windows away, so that it holds no focus or
+    // user time a later case would meet.
+    std::string title;
+    if (!(in >> title)) return "error usage: unwindow TITLE";
+    for (auto it = g_own.begin(); it != g_own.end(); ++it) {
+      if (name_of(*it) != title) continue;
+      XDestroyWindow(g_display, *it);
+      g_own.erase(it);
+      XSync(g_display, False);
+      return "ok";
+    }
+    return "none";
   }
   if (cmd == "panel") {
     static std::vector<Window> panels;

@@ -249,6 +249,8 @@ TEST(DesktopOnScreen, ADialogLivesWithTheManager) {
   EXPECT_TRUE(zvt::run_until([&] { return (attr_of(kMainDevice, UI_minimized_Attr) & 0x7F) == 1; }));
   ASSERT_EQ(g_x.probe("activate Main"), "ok");
   EXPECT_TRUE(zvt::run_until([&] { return (attr_of(kMainDevice, UI_minimized_Attr) & 0x7F) == 0 && IsIconic(main) == FALSE; }));
+  // The click below is the server's: the window must show there first.
+  EXPECT_TRUE(zvt::run_until([&] { return g_x.probe("focus") == "Main"; })) << g_x.probe("focus");
 
   // A modal child, opened from the dialog's button, stays above it; a click
   // on the dialog reaches none of its components.
