@@ -628,13 +628,7 @@ int checkbtn_set_font(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
   return comp::set_font_operation(c, args, font_changed);
 }
 
-int checkbtn_redraw(DBHandle c, int /*operation*/, ui_arg_cursor* /*args*/) {
-  if (comp::windowless()) {
-    _ui_view_invalidate(comp::main_view(c), nullptr);
-    return 0;
-  }
-  return _ui_comp_redraw(c, comp::window_of(c), 0);
-}
+int checkbtn_redraw(DBHandle c, int /*operation*/, ui_arg_cursor* /*args*/) { return comp::redraw_operation(c); }
 
 int checkbtn_toolbar_selection(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
   return set_highlight(c, args->next_int());

@@ -8,6 +8,7 @@
 #include "plat/gdi.h"
 #include "rtlcore/memmgr.h"
 #include "uicomponents/layout.h"
+#include "uicomponents/view_rows.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/class_ids.h"
@@ -21,6 +22,7 @@
 #include "uiplatform/redraw.h"
 #include "uiplatform/services.h"
 #include "uiplatform/uint.h"
+#include "uiplatform/view_tree.h"
 #include "uiplatform/vwin.h"
 #include "uiresources/genclass_methods.h"
 
@@ -369,6 +371,14 @@ int set_font_operation(DBHandle c, ui_arg_cursor* args, void (*changed)(DBHandle
   const double size = args->next_double();
   if (_ui_comp_update_font(c, name, style, size) == 1 && changed != nullptr) changed(c);
   return 0;
+}
+
+int redraw_operation(DBHandle c) {
+  if (windowless()) {
+    _ui_view_invalidate(main_view(c), nullptr);
+    return 0;
+  }
+  return _ui_comp_redraw(c, window_of(c), 0);
 }
 
 }  // namespace comp

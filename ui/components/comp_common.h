@@ -101,6 +101,9 @@ int size_operation(DBHandle c, int operation, ui_arg_cursor* args, measure_fn me
 /// The set-font operation: name, style and size become the component's
 /// font; when that changed the font, changed (when given) follows. 0.
 int set_font_operation(DBHandle c, ui_arg_cursor* args, void (*changed)(DBHandle c));
+/// The redraw operation of a button: its view invalidated, or its window
+/// redrawn.
+int redraw_operation(DBHandle c);
 
 }  // namespace comp
 

@@ -630,13 +630,7 @@ int pushbtn_set_font(DBHandle c, int /*operation*/, ui_arg_cursor* args) {
   return comp::set_font_operation(c, args, button_font_changed);
 }
 
-int pushbtn_redraw(DBHandle c, int /*operation*/, ui_arg_cursor* /*args*/) {
-  if (comp::windowless()) {
-    _ui_view_invalidate(comp::main_view(c), nullptr);
-    return 0;
-  }
-  return _ui_comp_redraw(c, comp::window_of(c), 0);
-}
+int pushbtn_redraw(DBHandle c, int /*operation*/, ui_arg_cursor* /*args*/) { return comp::redraw_operation(c); }
 
 int pushbtn_take_focus_on_action(DBHandle c, int operation, ui_arg_cursor* args) {
   ui_arg_cursor peek(*args);
