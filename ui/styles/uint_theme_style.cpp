@@ -899,13 +899,19 @@ int theme_color(int row, int theme_part, int tstate, int tstate0, int property) 
 // GTK 3 draws no text over a bar's fill (its text stands beside the bar);
 // the next layer draws the label over the fill inverted, between the
 // fill's colour and GTK's selection text colour (a selected tree row's).
-bool filled_bar(int row) { return row == 134 || row == 139 || row == 146 || row == 151; }
+bool filled_bar(int row) {
+  static const int bars[] = {uis_part_by_name("ProgressHorzBar"), uis_part_by_name("ProgressHorzChunkBar"),
+                             uis_part_by_name("ProgressVertBar"), uis_part_by_name("ProgressVertChunkBar")};
+  return std::find(std::begin(bars), std::end(bars), row) != std::end(bars);
+}
 int bar_color(int row, bool fg, int* out) {
-  constexpr int kTreeRow = 173, kTreeItem = 1, kSelected = 3;
+  // The Tree's node part opens the TREEVIEW class, whose selected item
+  // gives the text colour.
+  static const int tree = uis_part_by_name("TreeCollapsedNode");
   const ThemeRow& r = g_rows[static_cast<size_t>(row)];
-  HTHEME t = fg ? _ui_theme_open(kTreeRow) : common(row);
+  HTHEME t = fg ? _ui_theme_open(tree) : common(row);
   COLORREF c = 0;
-  if (!opened(t) || (fg ? _uint_ux_get_theme_color(t, kTreeItem, kSelected, TMT_TEXTCOLOR, &c)
+  if (!opened(t) || (fg ? _uint_ux_get_theme_color(t, TVP_TREEITEM, TREIS_SELECTED, TMT_TEXTCOLOR, &c)
                         : _uint_ux_get_theme_color(t, r.part, theme_state(r, 0), TMT_FILLCOLOR, &c)) != S_OK)
     return -1;
   *out = toolkit_color(c);

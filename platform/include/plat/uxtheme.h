@@ -47,6 +47,8 @@ constexpr int TMT_FONT = 210, TMT_SIZINGMARGINS = 3601, TMT_CONTENTMARGINS = 360
               TMT_TEXTCOLOR = 3803, TMT_BORDERCOLOR = 3801, TMT_FILLTYPE = 4003;
 /// TMT_FILLTYPE's values.
 constexpr int FT_SOLID = 0, FT_TILEIMAGE = 2;
+/// The TREEVIEW class's item part and its selected state.
+constexpr int TVP_TREEITEM = 1, TREIS_SELECTED = 3;
 
 /// True when the desktop's theme draws (a display, the GTK module, no
 /// UI_NO_THEME); decided once.
